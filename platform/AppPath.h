@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// The folder of the running executable, with a trailing separator. Every file the programs keep
+// lives relative to it. Tests point it at a temporary folder with setAppPath().
+QString AppPath();
+void setAppPath(const QString& folder);
+
+} // namespace platform

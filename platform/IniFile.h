@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace platform {
+
+// An INI file read and written the way Windows profile functions do it: sections and keys compare
+// without regard to case, values are taken raw (no escapes, no splitting at commas), the order of
+// sections and keys is kept when the file is written back, and lines end with CR LF.
+// Files are read as UTF-8 and, when they are not valid UTF-8, as GBK (written by Windows tools);
+// they are always written as UTF-8.
+class IniFile {
+public:
+    IniFile() = default;
+    explicit IniFile(const QString& path);
+
+    // Reads the file; a missing file gives an empty profile (and creates nothing).
+    bool load(const QString& path);
+    // Writes the whole profile back to the file it was loaded from (or `path`).
+    bool save(const QString& path = QString()) const;
+
+    QString path() const { return path_; }
+
+    QString readString(const QString& section, const QString& key, const QString& def = QString()) const;
+    // Windows semantics: a value that does not start with a number gives the default.
+    int readInteger(const QString& section, const QString& key, int def) const;
+    bool readBool(const QString& section, const QString& key, bool def) const;
+
+    void writeString(const QString& section, const QString& key, const QString& value);
+    void writeInteger(const QString& section, const QString& key, int value);
+    void writeBool(const QString& section, const QString& key, bool value);
+
+    bool hasSection(const QString& section) const;
+    bool hasKey(const QString& section, const QString& key) const;
+    QStringList sections() const;
+    QStringList keys(const QString& section) const;
+    void eraseKey(const QString& section, const QString& key);
+    void eraseSection(const QString& section);
+
+    void parse(const QByteArray& bytes);
+    QByteArray serialize() const;
+
+private:
+    struct Line {
+        QString key;   // empty for comments and blank lines
+        QString value; // the raw text of a comment line when key is empty
+    };
+    struct Section {
+        QString name;
+        std::vector<Line> lines;
+    };
+    Section* findSection(const QString& name);
+    const Section* findSection(const QString& name) const;
+
+    QString path_;
+    std::vector<Line> preamble_; // lines before the first section
+    std::vector<Section> sections_;
+};
+
+// Decodes bytes as UTF-8, falling back to GBK (code page 936) when they are not valid UTF-8.
+QString decodeUtf8OrGbk(const QByteArray& bytes);
+
+} // namespace platform

@@ -1,0 +1,30 @@
+#include "CoreHost.h"
+
+#include "Clock.h"
+
+#include <QCoreApplication>
+#include <QTcpSocket>
+
+namespace polldesk {
+
+CoreHost::CoreHost() = default;
+CoreHost::~CoreHost() = default;
+
+void CoreHost::AppendInfo(const QString& line) { infoLines << line; }
+
+QTcpSocket& CoreHost::Client() {
+    if (!client_)
+        client_ = std::make_unique<QTcpSocket>();
+    return *client_;
+}
+
+QString MemoTimeStamp() {
+    return QLatin1Char('[') + platform::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char(']');
+}
+
+void ProcessMessages() {
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+} // namespace polldesk

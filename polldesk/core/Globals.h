@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace polldesk {
+
+// Program-wide settings of Polldesk, one global per settings key, holding its default until the
+// settings file is read.
+struct SettingsGlobals {
+    QString AdminPwd;
+    int DelayTime = 200;       // ms, pause before every command on an RS-485 bus (link mode 2)
+    bool AutoDisconnect = false;
+    bool EnableTTS = false;
+    bool AutoDelRec = false;
+    int COM_RespTimeout = 2;   // s
+    int NET_RespTimeout = 5;   // s
+    int NETPort = 5010;
+    bool Enable1N = false;
+    int DeviceType = 0;
+    int SystemCodePage = 936;  // the PC's "ANSI code page"
+};
+
+extern SettingsGlobals Settings;
+
+// The busy flag of a running long operation; the Stop button clears it. UI thread only.
+extern uint8_t BusyFlag;
+
+} // namespace polldesk

@@ -1,0 +1,67 @@
+#include "IniFile.h"
+#include "TextCodec.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using platform::IniFile;
+
+namespace {
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+}
+} // namespace
+
+TEST(IniFile, ReadsLikeWindowsProfiles) {
+    IniFile ini;
+    ini.parse("; comment\r\n[System]\r\nLanguage = English \r\nPath=C:\\a,b;c\r\nQuoted=\"x y\"\r\n"
+              "[SYSCONTROL]\r\nNETPort=5011\r\nBad=12abc\r\nHex=0x10\r\nEmpty=\r\n");
+    EXPECT_EQ(ini.readString("system", "LANGUAGE"), "English");
+    EXPECT_EQ(ini.readString("System", "Path"), "C:\\a,b;c"); // raw: no escapes, no splitting
+    EXPECT_EQ(ini.readString("System", "Quoted"), "x y");
+    EXPECT_EQ(ini.readString("System", "Missing", "def"), "def");
+    EXPECT_EQ(ini.readString("Nowhere", "Language", "def"), "def");
+    EXPECT_EQ(ini.readInteger("syscontrol", "netport", 5010), 5011);
+    EXPECT_EQ(ini.readInteger("SYSCONTROL", "Bad", 7), 7);
+    EXPECT_EQ(ini.readInteger("SYSCONTROL", "Hex", 7), 16);
+    EXPECT_EQ(ini.readInteger("SYSCONTROL", "Empty", 7), 7);
+    EXPECT_EQ(ini.readString("SYSCONTROL", "Empty", "d"), "");
+}
+
+TEST(IniFile, WriteKeepsOrderCaseAndForeignKeys) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("RotaCheck.dat");
+    writeAll(path, "[System]\nLanguage=English\n\n[OPTIONS]\nForeign=keep me\n");
+    IniFile ini(path);
+    ini.writeString("SYSTEM", "language", "Chinese"); // existing key keeps its spelling and place
+    ini.writeString("System", "Style", "1");          // new key after the last key of the section
+    ini.writeInteger("SYSCONTROL", "NETPort", 5010);   // new section at the end
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(readAll(path), QByteArray("[System]\r\nLanguage=Chinese\r\nStyle=1\r\n\r\n[OPTIONS]\r\n"
+                                        "Foreign=keep me\r\n[SYSCONTROL]\r\nNETPort=5010\r\n"));
+}
+
+TEST(IniFile, MissingFileReadsEmptyAndCreatesNothing) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("none.ini");
+    IniFile ini(path);
+    EXPECT_EQ(ini.readInteger("A", "b", 3), 3);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(IniFile, ReadsUtf8AndFallsBackToGbk) {
+    QTemporaryDir dir;
+    const QString text = QStringLiteral("系统提示");
+    writeAll(dir.filePath("u.ini"), "\xEF\xBB\xBF[Message]\r\nCaption=" + text.toUtf8() + "\r\n");
+    writeAll(dir.filePath("g.ini"), "[Message]\r\nCaption=" + platform::encodeCodePage(text, 936) + "\r\n");
+    EXPECT_EQ(IniFile(dir.filePath("u.ini")).readString("Message", "Caption"), text);
+    EXPECT_EQ(IniFile(dir.filePath("g.ini")).readString("Message", "Caption"), text);
+}

@@ -1,0 +1,89 @@
+// termsim: a simulated attendance terminal for trying Polldesk without hardware.
+#include "SimTerminal.h"
+#include "SimTransport.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+namespace {
+volatile std::sig_atomic_t g_stop = 0;
+void onSignal(int) { g_stop = 1; }
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("termsim"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Simulated attendance terminal speaking the terminal frame protocol.\n"
+        "Give at least one of --tcp, --pty or --connect."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("id"), QStringLiteral("Terminal id (default 1)."), QStringLiteral("N"),
+                      QStringLiteral("1")});
+    parser.addOption({QStringLiteral("tcp"), QStringLiteral("Listen on TCP PORT (the PC connects: link mode 1)."),
+                      QStringLiteral("PORT")});
+    parser.addOption({QStringLiteral("bind"), QStringLiteral("Address to listen on (default 127.0.0.1)."),
+                      QStringLiteral("ADDR"), QStringLiteral("127.0.0.1")});
+    parser.addOption({QStringLiteral("pty"),
+                      QStringLiteral("Serve a pseudo-terminal and print its device (serial: link modes 0 and 2).")});
+    parser.addOption({QStringLiteral("connect"),
+                      QStringLiteral("Connect to the PC's server at HOST:PORT (link mode 4)."),
+                      QStringLiteral("HOST:PORT")});
+    parser.process(app);
+
+    bool okId = false;
+    const uint32_t id = parser.value(QStringLiteral("id")).toUInt(&okId);
+    if (!okId) {
+        std::fprintf(stderr, "termsim: --id wants a number\n");
+        return 2;
+    }
+    termsim::Terminal terminal(id);
+    std::unique_ptr<termsim::TcpServer> tcp;
+    std::unique_ptr<termsim::PtyLink> pty;
+    std::unique_ptr<termsim::ClientLink> client;
+
+    if (parser.isSet(QStringLiteral("tcp"))) {
+        bool ok = false;
+        const int port = parser.value(QStringLiteral("tcp")).toInt(&ok);
+        tcp = std::make_unique<termsim::TcpServer>(terminal);
+        if (!ok || port < 0 || port > 65535 ||
+            !tcp->start(static_cast<uint16_t>(port), parser.value(QStringLiteral("bind")))) {
+            std::fprintf(stderr, "termsim: cannot listen on TCP port %s\n",
+                         qPrintable(parser.value(QStringLiteral("tcp"))));
+            return 1;
+        }
+        std::printf("tcp %u\n", tcp->port());
+    }
+    if (parser.isSet(QStringLiteral("pty"))) {
+        pty = std::make_unique<termsim::PtyLink>(terminal);
+        if (!pty->start()) {
+            std::fprintf(stderr, "termsim: cannot open a pseudo-terminal\n");
+            return 1;
+        }
+        std::printf("pty %s\n", qPrintable(pty->devicePath()));
+    }
+    if (parser.isSet(QStringLiteral("connect"))) {
+        const QString target = parser.value(QStringLiteral("connect"));
+        const int colon = static_cast<int>(target.lastIndexOf(QLatin1Char(':')));
+        bool ok = false;
+        const int port = colon > 0 ? target.mid(colon + 1).toInt(&ok) : 0;
+        client = std::make_unique<termsim::ClientLink>(terminal);
+        if (!ok || !client->connectTo(target.left(colon), static_cast<uint16_t>(port))) {
+            std::fprintf(stderr, "termsim: cannot connect to %s\n", qPrintable(target));
+            return 1;
+        }
+        std::printf("connected %s\n", qPrintable(target));
+    }
+    if (!tcp && !pty && !client) {
+        parser.showHelp(2);
+    }
+    std::fflush(stdout);
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    while (!g_stop)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return 0;
+}
