@@ -1,0 +1,80 @@
+#include "Database.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+namespace platform {
+
+QString DbPathFromConnection(const QString& connection, const QString& baseFolder) {
+    for (const QString& part : connection.split(QLatin1Char(';'))) {
+        const int eq = static_cast<int>(part.indexOf(QLatin1Char('=')));
+        if (eq < 0)
+            continue;
+        if (part.left(eq).trimmed().compare(QLatin1String("Data Source"), Qt::CaseInsensitive) != 0)
+            continue;
+        QString path = part.mid(eq + 1).trimmed();
+        if (path.size() >= 2 && path.startsWith(QLatin1Char('"')) && path.endsWith(QLatin1Char('"')))
+            path = path.mid(1, path.size() - 2);
+        if (path.isEmpty())
+            return {};
+        return QFileInfo(path).isAbsolute() ? path : QDir(baseFolder).filePath(path);
+    }
+    return {};
+}
+
+QString DefaultDbConnection(const QString& baseFolder) {
+    return QStringLiteral("Provider=SQLite;Data Source=") + QDir(baseFolder).filePath(QStringLiteral("Tallydb.db"));
+}
+
+bool OpenSqlite(const QString& name, const QString& path, QString* error) {
+    CloseSqlite(name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (path.isEmpty() || !QFileInfo(path).absoluteDir().exists() || !db.open()) {
+        if (error)
+            *error = path.isEmpty() ? QStringLiteral("no data source") : db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        return false;
+    }
+    QSqlQuery q(db);
+    // A file that is not a database fails here, not at the first real statement.
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.exec(QStringLiteral("PRAGMA foreign_keys=OFF")) ||
+        !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        if (error)
+            *error = q.lastError().text();
+        q = QSqlQuery();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        return false;
+    }
+    q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    return true;
+}
+
+void CloseSqlite(const QString& name) {
+    if (!QSqlDatabase::contains(name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+bool IsUniqueViolation(const QSqlError& error) {
+    if (error.type() == QSqlError::NoError)
+        return false;
+    const QString code = error.nativeErrorCode();
+    const QString text = error.databaseText();
+    // SQLITE_CONSTRAINT (19) is shared by NOT NULL and CHECK failures: the message tells them apart.
+    return (code == QLatin1String("2067") || code == QLatin1String("1555") || code == QLatin1String("19")) &&
+           (text.contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive) ||
+            text.contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive) ||
+            text.contains(QLatin1String("is not unique"), Qt::CaseInsensitive));
+}
+
+} // namespace platform

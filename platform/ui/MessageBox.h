@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace platform {
+
+enum class MsgKind { Info, Warning, Error, Confirm };
+
+// Every message box of both programs goes through here. The captions are the language file's
+// information and confirmation titles, given by the caller. Tests install a handler that records
+// the box and answers it, so no test blocks on a modal box.
+// Returns true for OK/Yes, false for Cancel/No (an Info/Warning/Error box always gives true).
+bool ShowMessage(MsgKind kind, const QString& caption, const QString& text, QWidget* parent = nullptr);
+
+inline bool InfoBox(const QString& caption, const QString& text, QWidget* parent = nullptr) {
+    return ShowMessage(MsgKind::Info, caption, text, parent);
+}
+inline bool ErrorBox(const QString& caption, const QString& text, QWidget* parent = nullptr) {
+    return ShowMessage(MsgKind::Error, caption, text, parent);
+}
+inline bool ConfirmBox(const QString& caption, const QString& text, QWidget* parent = nullptr) {
+    return ShowMessage(MsgKind::Confirm, caption, text, parent);
+}
+
+using MessageHandler = std::function<bool(MsgKind kind, const QString& caption, const QString& text)>;
+// Replaces the modal boxes; nullptr restores them.
+void setMessageHandler(MessageHandler handler);
+
+} // namespace platform
