@@ -19,8 +19,9 @@ test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 fuzz: setup
+	./scripts/setup.sh packages-fuzz.txt
 	CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DTALLY_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build build-fuzz -j $(JOBS) --target fuzz_reply_assembly
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_all
 
 clean:
 	rm -rf $(BUILD) build-fuzz

@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, only those that are missing.
 set -euo pipefail
 cd "$(dirname "$0")"
-mapfile -t wanted < <(grep -v '^\s*#' packages.txt | awk 'NF{print $1}')
+list="${1:-packages.txt}"
+mapfile -t wanted < <(grep -v '^\s*#' "$list" | awk 'NF{print $1}')
 missing=()
 for p in "${wanted[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
