@@ -9,17 +9,17 @@ namespace polldesk {
 // settings file is read.
 struct SettingsGlobals {
     QString AdminPwd;
-    int DelayTime = 200; // ms, pause before every command on an RS-485 bus (link mode 2)
+    int DelayTime = 200;       // ms, pause before every command on an RS-485 bus (link mode 2)
     bool AutoDisconnect = false;
     bool EnableTTS = false;
     bool AutoDelRec = false;
-    int COM_RespTimeout = 2; // s
-    int NET_RespTimeout = 5; // s
+    int COM_RespTimeout = 2;   // s
+    int NET_RespTimeout = 5;   // s
     int NETPort = 5010;
     bool Enable1N = false;
     int DeviceType = 0;
-    int SystemCodePage = 936; // the PC's "ANSI code page"
-    int PageCode = 0;         // code page of the language's texts; 0 = SystemCodePage
+    int SystemCodePage = 936;  // the PC's "ANSI code page"
+    int PageCode = 0;          // code page of the language's texts; 0 = SystemCodePage
 };
 
 extern SettingsGlobals Settings;
