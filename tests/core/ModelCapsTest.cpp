@@ -4,6 +4,7 @@
 #include "QtPrinters.h"
 #include "TempAppFolder.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -103,6 +104,14 @@ TEST_F(DeviceTypeUpdate, UnchangedTypeWritesNothing) {
     ASSERT_TRUE(UpdateDeviceType(host));
     EXPECT_EQ(storedType(), -1);
     EXPECT_TRUE(host.visibility.empty());
+}
+
+TEST_F(DeviceTypeUpdate, UnwritableSettingsFileIsReported) {
+    ASSERT_TRUE(QDir(folder.path()).mkdir("RotaCheck.dat")); // a folder where the file should be
+    setModels({"K70"});
+    EXPECT_FALSE(UpdateDeviceType(host));
+    EXPECT_EQ(Settings.DeviceType, 8);
+    EXPECT_TRUE(host.visibility.empty()); // not applied
 }
 
 TEST(DeviceTypeVisibility, TableOfTypes) {
