@@ -2,11 +2,43 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <vector>
 
 class QTcpSocket;
 
 namespace polldesk {
+
+// Sub-items of a terminal list item, as the list builder fills them.
+enum TerminalSubItem {
+    SubClientNumber = 0,
+    SubName = 1,
+    SubDeviceId = 2,
+    SubLinkMode = 3,
+    SubAddress = 4,
+    SubOnline = 5,
+    SubBaudRate = 6,
+    SubRecStatus = 7,
+    SubFloor = 8,
+    SubModel = 9,    // model-name cache
+    SubVersion = 10, // first 10 bytes of the basic parameter block
+    SubLastChange = 11,
+    SubItemCount = 12
+};
+
+// Images of a terminal list item.
+enum TerminalImage { ImageOnline = 0, ImageOffline = 1, ImageOnlineStatusBit = 2 };
+
+// One item of the terminal list `cxListView1`, as the plain default keeps it.
+struct TerminalListItem {
+    QString caption;
+    bool checked = true;
+    QStringList subItems = QStringList(SubItemCount, QString());
+    int image = ImageOffline;
+};
 
 // The main window as the terminal core sees it: the information memo, the TCP client and the
 // state of the controls the core reads. The window overrides what it shows; tests use this class
@@ -29,6 +61,71 @@ public:
     // True while the real-time monitor runs (`S_Start` disabled, `S_End` up).
     virtual bool MonitorRunning() const { return monitorRunning; }
     bool monitorRunning = false;
+
+    // The terminal list `cxListView1`: items by index in list order.
+    virtual int TerminalCount() const { return static_cast<int>(terminals.size()); }
+    virtual QString TerminalCaption(int item) const { return terminals.at(item).caption; }
+    virtual bool TerminalChecked(int item) const { return terminals.at(item).checked; }
+    virtual QString TerminalSubItem(int item, int sub) const {
+        return terminals.at(item).subItems.value(sub);
+    }
+    virtual void SetTerminalSubItem(int item, int sub, const QString& text) {
+        terminals.at(item).subItems[sub] = text;
+    }
+    virtual void SetTerminalImage(int item, int image) { terminals.at(item).image = image; }
+    std::vector<TerminalListItem> terminals;
+
+    // The window's progress bar `PB_`, status-bar panel 0 and Stop button `SP_Stop`.
+    virtual void SetProgress(int position, int maximum) {
+        progressPosition = position;
+        progressMaximum = maximum;
+    }
+    virtual void StepProgress() { ++progressPosition; }
+    virtual void SetStatusText(const QString& text) { statusText = text; }
+    virtual void SetStopEnabled(bool enabled) { stopEnabled = enabled; }
+    int progressPosition = 0;
+    int progressMaximum = 0;
+    QString statusText;
+    bool stopEnabled = false;
+
+    // Message boxes through the window's message-box seam: an information box captioned
+    // `InfoCaption` and an OK/Cancel question captioned `ConfirmCaption`. The default records
+    // the texts and gives `confirmAnswer`.
+    virtual void InfoBox(const QString& text) { boxTexts << text; }
+    virtual bool ConfirmBox(const QString& text) {
+        boxTexts << text;
+        return confirmAnswer;
+    }
+    QStringList boxTexts;
+    bool confirmAnswer = true;
+
+    // Which components the main window shows (objectName -> visible), as `ApplyDeviceType` decides.
+    virtual void ApplyVisibility(const std::map<QString, bool>& visible) { visibility = visible; }
+    std::map<QString, bool> visibility;
+
+    // `TFrmMain.StateListBuffer`: the state-name list as the terminal keeps it.
+    std::array<uint8_t, 161> StateListBuffer{};
+
+    // `StatusText` of the rows 0..15 of table `Status` (the data module's `QryStatus`).
+    virtual QStringList StatusTexts() const { return statusTexts; }
+    QStringList statusTexts;
+
+    // The extended-block writes of the front end (command 0x1D): `TFrmMain.SetExtPassword` and
+    // `TFrmMain.SetManagementCards`. Each writes its own memo line. The default only records the
+    // call and gives `extWriteResult`.
+    virtual bool SetExtPassword(const QString& caption, const QString& password, int64_t deviceId) {
+        extWrites << QStringList{QStringLiteral("SetExtPassword"), caption, password,
+                                 QString::number(deviceId)};
+        return extWriteResult;
+    }
+    virtual bool SetManagementCards(const QString& caption, const QString& card1, const QString& card2,
+                                    int64_t deviceId) {
+        extWrites << QStringList{QStringLiteral("SetManagementCards"), caption, card1, card2,
+                                 QString::number(deviceId)};
+        return extWriteResult;
+    }
+    QList<QStringList> extWrites;
+    bool extWriteResult = false;
 
 private:
     std::unique_ptr<QTcpSocket> client_;

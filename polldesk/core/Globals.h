@@ -19,6 +19,7 @@ struct SettingsGlobals {
     bool Enable1N = false;
     int DeviceType = 0;
     int SystemCodePage = 936;  // the PC's "ANSI code page"
+    int PageCode = 0;          // code page of the language's texts; 0 = SystemCodePage
 };
 
 extern SettingsGlobals Settings;

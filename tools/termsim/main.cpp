@@ -1,4 +1,5 @@
 // termsim: a simulated attendance terminal for trying Polldesk without hardware.
+#include "SimDevice.h"
 #include "SimTerminal.h"
 #include "SimTransport.h"
 
@@ -32,6 +33,9 @@ int main(int argc, char** argv) {
     parser.addOption({QStringLiteral("connect"),
                       QStringLiteral("Connect to the PC's server at HOST:PORT (link mode 4)."),
                       QStringLiteral("HOST:PORT")});
+    parser.addOption({QStringLiteral("model"),
+                      QStringLiteral("Answer as a terminal of model NAME (identity, parameters, network, schedules)."),
+                      QStringLiteral("NAME")});
     parser.process(app);
 
     bool okId = false;
@@ -41,6 +45,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     termsim::Terminal terminal(id);
+    if (parser.isSet(QStringLiteral("model")))
+        termsim::InstallModel(terminal, parser.value(QStringLiteral("model")));
     std::unique_ptr<termsim::TcpServer> tcp;
     std::unique_ptr<termsim::PtyLink> pty;
     std::unique_ptr<termsim::ClientLink> client;

@@ -1,0 +1,149 @@
+#!/usr/bin/env python3
+"""Generates GbkBig5Data.cpp, the GBK-to-Big5 code-pair table of the code-page converters.
+
+Run once when the table has to change; the generated file is kept in the repository:
+
+    apt-get install opencc libopencc-data
+    python3 polldesk/codepage/gen/make_tables.py > polldesk/codepage/GbkBig5Data.cpp
+
+Sources:
+- the CP950 code page (Python's codec) names every Big5 code of the standard set: symbols
+  A140-A3BF, frequent hanzi A440-C67E, less frequent hanzi C940-F9D5 and the seven ETEN
+  hanzi F9D6-F9DC, 13,468 codes in all;
+- OpenCC's character dictionaries (Debian's libopencc-data, dumped with opencc_dict) give each
+  traditional character its simplified form (TSCharacters, after the Taiwan variants are brought
+  to OpenCC's standard forms with TWVariantsRev) and each simplified character its traditional
+  forms, preferred first (STCharacters);
+- the GBK code page (Python's codec) gives the GBK code of that simplified form.
+
+Every Big5 code gets exactly one GBK code, so the Big5-to-GBK table is the exact inverse of the
+table written here. The seven ETEN hanzi have no GBK form and map to "??" (0x3F3F); a Big5
+symbol that GBK lacks maps to its nearest GBK symbol (FALLBACK). Within the run of one GBK code
+the Big5 forms follow STCharacters' preference, then PREFERRED where it settles the order, then
+ascending code.
+"""
+import collections
+import os
+import subprocess
+import sys
+import tempfile
+
+OPENCC = "/usr/share/opencc"
+
+# Big5 symbols without a GBK form, and the GBK symbol each is sent as.
+FALLBACK = {
+    "\u2027": "\u00b7",  # hyphenation point -> middle dot
+    "\u2574": "\u2500",  # light left -> light horizontal
+    "\u00af": "\uffe3",  # macron -> fullwidth macron
+    "\u02cd": "\uff3f",  # modifier low macron -> fullwidth low line
+}
+
+# Runs whose order the system has always used, where it differs from OpenCC's preference.
+PREFERRED = {
+    "干": "干乾幹榦",
+    "台": "台臺颱檯",
+    "后": "後后",
+    "辟": "闢辟",
+    "板": "板闆",
+    "痹": "痺痹",
+}
+
+ETEN_NO_GBK = range(0xF9D6, 0xF9DD)
+QUESTION_MARKS = 0x3F3F
+
+
+def load_dict(name):
+    with tempfile.TemporaryDirectory() as tmp:
+        out = os.path.join(tmp, name + ".txt")
+        subprocess.run(["opencc_dict", "-i", os.path.join(OPENCC, name + ".ocd2"), "-o", out,
+                        "-f", "ocd2", "-t", "text"], check=True)
+        table = {}
+        with open(out, encoding="utf-8") as f:
+            for line in f:
+                key, values = line.rstrip("\n").split("\t")
+                table[key] = values.split(" ")
+        return table
+
+
+def in_standard_big5(code):
+    return 0xA140 <= code <= 0xA3BF or 0xA440 <= code <= 0xC67E or 0xC940 <= code <= 0xF9DC
+
+
+def big5_codes():
+    for lead in range(0xA1, 0xFA):
+        for trail in list(range(0x40, 0x7F)) + list(range(0xA1, 0xFF)):
+            code = lead * 256 + trail
+            if in_standard_big5(code):
+                yield code, bytes([lead, trail]).decode("cp950")
+
+
+def gbk_code(ch):
+    try:
+        b = ch.encode("gbk")
+    except UnicodeEncodeError:
+        return None
+    return int.from_bytes(b, "big") if len(b) == 2 else None
+
+
+def main():
+    ts = load_dict("TSCharacters")
+    st = load_dict("STCharacters")
+    tw_rev = load_dict("TWVariantsRev")
+    tw = load_dict("TWVariants")
+
+    big5_to_gbk = {}
+    char_of_big5 = {}
+    for code, ch in big5_codes():
+        char_of_big5[code] = ch
+        if code in ETEN_NO_GBK:
+            big5_to_gbk[code] = QUESTION_MARKS
+            continue
+        standard = tw_rev.get(ch, [ch])[0]
+        simplified = ts.get(standard, [standard])[0]
+        gbk = gbk_code(simplified)
+        if gbk is None:  # a simplified form beyond GBK: keep the character itself
+            gbk = gbk_code(standard) or gbk_code(ch) or gbk_code(FALLBACK.get(ch, ""))
+        if gbk is None:
+            sys.exit("no GBK form for Big5 %04X %s" % (code, ch))
+        big5_to_gbk[code] = gbk
+
+    runs = collections.defaultdict(list)
+    for code in sorted(big5_to_gbk):
+        runs[big5_to_gbk[code]].append(code)
+
+    def preference(gbk, big5):
+        if gbk == QUESTION_MARKS:
+            return (0, big5)
+        simplified = bytes([gbk >> 8, gbk & 0xFF]).decode("gbk")
+        ch = char_of_big5[big5]
+        order = PREFERRED.get(simplified)
+        if order is None:
+            order = "".join(tw.get(t, [t])[0] for t in st.get(simplified, []))
+        pos = order.find(ch)
+        return (pos if pos >= 0 else len(order), big5)
+
+    pairs = []
+    for gbk in sorted(runs):
+        for big5 in sorted(runs[gbk], key=lambda b: preference(gbk, b)):
+            pairs.append((gbk, big5))
+
+    counts = collections.Counter(n for n in (len(r) for r in runs.values()) if n > 1)
+    sys.stderr.write("pairs %d, GBK keys %d, runs %s\n" % (
+        len(pairs), len(runs), ", ".join("%d x %d" % (counts[n], n) for n in sorted(counts))))
+
+    out = sys.stdout
+    out.write("// Generated by gen/make_tables.py from the CP950 and GBK code pages and OpenCC's character\n")
+    out.write("// dictionaries. Do not edit: change the generator and run it again.\n")
+    out.write('#include "GbkBig5Data.h"\n\n')
+    out.write("namespace polldesk {\n\n")
+    out.write("// clang-format off\n")
+    out.write("const CodePair GbkToBig5Data[kCodePairCount] = {\n")
+    for i in range(0, len(pairs), 6):
+        out.write("    " + " ".join("{0x%04X, 0x%04X}," % p for p in pairs[i:i + 6]) + "\n")
+    out.write("};\n")
+    out.write("// clang-format on\n\n")
+    out.write("} // namespace polldesk\n")
+
+
+if __name__ == "__main__":
+    main()

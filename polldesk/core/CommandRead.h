@@ -1,0 +1,14 @@
+#pragma once
+
+#include "Command.h"
+
+namespace polldesk {
+
+// A command whose reply carries data the operation reads: it succeeds only when the reply has
+// the expected code, status 0 and at least `minDataLength` data bytes, so nothing is read from
+// beyond what the terminal sent. A failure writes the memo line of `failKey` (none when empty).
+bool ReadCommand(CoreHost& host, const QString& caption, int64_t deviceId, uint8_t code,
+                 const QByteArray& data, int minDataLength, const QString& failKey,
+                 const QString& failDefault, Reply& reply);
+
+} // namespace polldesk
