@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Command.h"
+#include "SimUsb.h"
 
 using namespace polldesk;
 
@@ -10,7 +11,8 @@ class CommandShapeTest : public LinkTest {
 protected:
     void SetUp() override {
         LinkTest::SetUp();
-        terminal.setHandler(Cmd::OpenDoor, [](termsim::Terminal&, const termsim::Request&) { return okWith({}); });
+        terminal.setHandler(Cmd::OpenDoor,
+                            [](termsim::Terminal&, const termsim::Request&) { return okWith({}); });
         platform::setClock([] { return QDateTime(QDate(2014, 1, 2), QTime(3, 4, 5)); });
     }
 };
@@ -28,9 +30,12 @@ TEST_F(CommandShapeTest, LinkOpenFlagGuardsTheLink) {
     EXPECT_FALSE(OpenDevice(host)); // a second open while one is open
     CloseDevice(host);
     EXPECT_EQ(LinkOpenFlag, 0);
-    MachineInfo.LinkMode = LinkUsb; // no USB link yet
+    termsim::UsbDrives noDrive;
+    SetScsiPort(&noDrive);
+    MachineInfo.LinkMode = LinkUsb;
     EXPECT_FALSE(OpenDevice(host));
     EXPECT_EQ(LinkOpenFlag, 1);
+    SetScsiPort(nullptr);
 }
 
 TEST_F(CommandShapeTest, SuccessNeedsReplyCodeAndZeroStatus) {
@@ -48,8 +53,9 @@ TEST_F(CommandShapeTest, SuccessNeedsReplyCodeAndZeroStatus) {
     code.replyCode = 0xDD;
     terminal.pushFault(code);
     EXPECT_FALSE(RunCommand(host, "1[Door]", 1, Cmd::OpenDoor, {}, texts));
-    EXPECT_EQ(host.infoLines, QStringList({"[2014-01-02 03:04:05]1[Door]开门成功", "[2014-01-02 03:04:05]1[Door]开门失败",
-                                           "[2014-01-02 03:04:05]1[Door]开门失败"}));
+    EXPECT_EQ(host.infoLines,
+              QStringList({"[2014-01-02 03:04:05]1[Door]开门成功", "[2014-01-02 03:04:05]1[Door]开门失败",
+                           "[2014-01-02 03:04:05]1[Door]开门失败"}));
 }
 
 TEST_F(CommandShapeTest, DelayTimeOnlyOnTheRs485Bus) {
@@ -80,12 +86,14 @@ TEST_F(CommandShapeTest, DelayTimeOnlyOnTheRs485Bus) {
 }
 
 TEST_F(CommandShapeTest, PasswordsNeverReachTheLog) {
-    terminal.setHandler(Cmd::SetBaseParams, [](termsim::Terminal&, const termsim::Request&) { return okWith({}); });
+    terminal.setHandler(Cmd::SetBaseParams,
+                        [](termsim::Terminal&, const termsim::Request&) { return okWith({}); });
     termsim::TcpServer server{terminal};
     ASSERT_TRUE(server.start());
     useTcp(server);
     ASSERT_TRUE(OpenDevice(host));
-    EXPECT_TRUE(RunCommand(host, "x", 1, Cmd::SetBaseParams, QByteArray::fromHex("12345600000000000000"), {}));
+    EXPECT_TRUE(
+        RunCommand(host, "x", 1, Cmd::SetBaseParams, QByteArray::fromHex("12345600000000000000"), {}));
     const QString log = folder.readText("Log/2014-01-02.txt");
     EXPECT_TRUE(log.startsWith("03:04:05  A5 00 00 00 01 31 00 0A ** ** ** 00")) << log.toStdString();
     EXPECT_FALSE(log.contains("12 34 56"));

@@ -13,7 +13,7 @@ void LinkTest::SetUp() {
     MachineInfo.DeviceId = 1;
     MachineInfo.Name = QStringLiteral("1[Test]");
     LinkOpenFlag = 0;
-    CurrentPeer.reset();
+    SetCurrentPeer(nullptr);
     {
         std::lock_guard g(PeerList.lock);
         PeerList.peers.clear();
@@ -24,12 +24,11 @@ void LinkTest::SetUp() {
 }
 
 void LinkTest::TearDown() {
-    if (LinkOpenFlag)
-        CloseDevice(host);
+    if (LinkOpenFlag) CloseDevice(host);
     platform::serial::clearComDevices();
     platform::serial::setComPortLister(nullptr);
     platform::setClock(nullptr);
-    CurrentPeer.reset();
+    SetCurrentPeer(nullptr);
 }
 
 void LinkTest::useSerial(termsim::PtyLink& pty, int port, int linkMode) {
@@ -53,4 +52,6 @@ bool LinkTest::exchange(uint8_t code, const QByteArray& data, Reply* reply) {
     return SendCommand(host, frame, n, r.bytes());
 }
 
-termsim::Response okWith(const QByteArray& data) { return termsim::Response::ok(data); }
+termsim::Response okWith(const QByteArray& data) {
+    return termsim::Response::ok(data);
+}

@@ -10,28 +10,35 @@
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
-void onSignal(int) { g_stop = 1; }
+void onSignal(int) {
+    g_stop = 1;
+}
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("termsim"));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Simulated attendance terminal speaking the terminal frame protocol.\n"
-        "Give at least one of --tcp, --pty or --connect."));
+    parser.setApplicationDescription(
+        QStringLiteral("Simulated attendance terminal speaking the terminal frame protocol.\n"
+                       "Give at least one of --tcp, --pty or --connect."));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("id"), QStringLiteral("Terminal id (default 1)."), QStringLiteral("N"),
                       QStringLiteral("1")});
-    parser.addOption({QStringLiteral("tcp"), QStringLiteral("Listen on TCP PORT (the PC connects: link mode 1)."),
+    parser.addOption({QStringLiteral("tcp"),
+                      QStringLiteral("Listen on TCP PORT (the PC connects: link mode 1)."),
                       QStringLiteral("PORT")});
     parser.addOption({QStringLiteral("bind"), QStringLiteral("Address to listen on (default 127.0.0.1)."),
                       QStringLiteral("ADDR"), QStringLiteral("127.0.0.1")});
-    parser.addOption({QStringLiteral("pty"),
-                      QStringLiteral("Serve a pseudo-terminal and print its device (serial: link modes 0 and 2).")});
+    parser.addOption(
+        {QStringLiteral("pty"),
+         QStringLiteral("Serve a pseudo-terminal and print its device (serial: link modes 0 and 2).")});
     parser.addOption({QStringLiteral("connect"),
                       QStringLiteral("Connect to the PC's server at HOST:PORT (link mode 4)."),
                       QStringLiteral("HOST:PORT")});
+    parser.addOption(
+        {QStringLiteral("reconnect"),
+         QStringLiteral("With --connect: connect again every second while the connection is down.")});
     parser.process(app);
 
     bool okId = false;
@@ -83,7 +90,18 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
-    while (!g_stop)
+    const bool reconnect = client && parser.isSet(QStringLiteral("reconnect"));
+    int sinceTry = 0;
+    while (!g_stop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        sinceTry += 50;
+        if (reconnect && !client->connected() && sinceTry >= 1000) {
+            sinceTry = 0;
+            if (client->reconnect()) {
+                std::printf("reconnected\n");
+                std::fflush(stdout);
+            }
+        }
+    }
     return 0;
 }
