@@ -31,20 +31,20 @@ void reportLinkError(CoreHost& host, const QString& key, const QString& def) {
 
 // Logs a request before it is sent; a log that cannot be written ends the exchange.
 bool logRequest(CoreHost& host, const uint8_t* frame, int length) {
-    if (LogRequestSent(frame, length)) return true;
+    if (LogRequestSent(frame, length))
+        return true;
     reportLinkError(host, QStringLiteral("CommLogError"), QStringLiteral("通讯日志写入失败"));
     return false;
 }
 
 bool logReply(CoreHost& host, const uint8_t* reply, int length) {
-    if (LogReplyAccepted(reply, length)) return true;
+    if (LogReplyAccepted(reply, length))
+        return true;
     reportLinkError(host, QStringLiteral("CommLogError"), QStringLiteral("通讯日志写入失败"));
     return false;
 }
 
-int replyLength(const uint8_t* reply) {
-    return reply[7] * 256 + reply[8] + 11;
-}
+int replyLength(const uint8_t* reply) { return reply[7] * 256 + reply[8] + 11; }
 
 bool openSerial(int port, int baudCode) {
     if (sio_open(port) != 0) {
@@ -61,12 +61,14 @@ bool openSerial(int port, int baudCode) {
 } // namespace
 
 bool OpenDevice(CoreHost& host) {
-    if (LinkOpenFlag) return false;
+    if (LinkOpenFlag)
+        return false;
     LinkOpenFlag = 1;
     switch (MachineInfo.LinkMode) {
     case LinkSerialAuto: {
         const int port = FindComPort();
-        if (port == 0) return false;
+        if (port == 0)
+            return false;
         MachineInfo.Address = QString::number(port);
         return openSerial(port, Baud57600);
     }
@@ -82,7 +84,8 @@ bool OpenDevice(CoreHost& host) {
     case LinkSerialPort: {
         bool ok = false;
         const int port = MachineInfo.Address.trimmed().toInt(&ok);
-        if (!ok) return false;
+        if (!ok)
+            return false;
         return openSerial(port, Baud9600);
     }
     case LinkUsb: {
@@ -115,7 +118,8 @@ void CloseDevice(CoreHost& host) {
     case LinkSerialPort: {
         bool ok = false;
         const int port = MachineInfo.Address.trimmed().toInt(&ok);
-        if (ok) sio_close(port);
+        if (ok)
+            sio_close(port);
         break;
     }
     case LinkTcpClient:
@@ -153,8 +157,10 @@ bool SendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t* repl
 bool SerialSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t* reply) {
     bool ok = false;
     const int port = MachineInfo.Address.trimmed().toInt(&ok);
-    if (!ok) return false;
-    if (!logRequest(host, frame, length)) return false;
+    if (!ok)
+        return false;
+    if (!logRequest(host, frame, length))
+        return false;
     sio_write(port, reinterpret_cast<const char*>(frame), length);
 
     ReplyAssembler assembler(reply);
@@ -166,7 +172,8 @@ bool SerialSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t
         QThread::msleep(1);
         const int n = sio_read(port, reinterpret_cast<char*>(chunk), kFrameBufferSize - 1);
         if (n <= 0) {
-            if (platform::monotonicMs() - silenceStart > limit) return false;
+            if (platform::monotonicMs() - silenceStart > limit)
+                return false;
             continue;
         }
         silenceStart = platform::monotonicMs();
@@ -183,7 +190,8 @@ bool SerialSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t
 
 bool TcpSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t* reply) {
     QTcpSocket& client = host.Client();
-    if (!logRequest(host, frame, length)) return false;
+    if (!logRequest(host, frame, length))
+        return false;
     if (client.state() != QAbstractSocket::ConnectedState ||
         client.write(reinterpret_cast<const char*>(frame), length) != length || !client.flush()) {
         reportLinkError(host, QStringLiteral("SendError"), QStringLiteral("数据发送失败，连接已断开"));
@@ -192,7 +200,8 @@ bool TcpSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t* r
     ReplyAssembler assembler(reply);
     const int timeoutMs = Settings.NET_RespTimeout * 1000;
     while (client.state() == QAbstractSocket::ConnectedState || client.bytesAvailable() > 0) {
-        if (client.bytesAvailable() == 0 && !client.waitForReadyRead(timeoutMs)) return false;
+        if (client.bytesAvailable() == 0 && !client.waitForReadyRead(timeoutMs))
+            return false;
         char byte = 0;
         while (client.getChar(&byte)) {
             switch (assembler.feedByte(static_cast<uint8_t>(byte))) {
@@ -211,8 +220,10 @@ bool TcpSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t* r
 
 bool ServerSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t* reply) {
     const PeerPtr peer = CurrentPeer;
-    if (!peer) return false;
-    if (!logRequest(host, frame, length)) return false;
+    if (!peer)
+        return false;
+    if (!logRequest(host, frame, length))
+        return false;
     peer->ReplyReady.store(0, std::memory_order_release);
     if (peer->Closed.load() || !peer->Send || !peer->Send(frame, length)) {
         reportLinkError(host, QStringLiteral("SendError"), QStringLiteral("数据发送失败，连接已断开"));
@@ -227,7 +238,8 @@ bool ServerSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t
             peer->ReplyReady.store(0, std::memory_order_release);
             return true;
         }
-        if (peer->Closed.load()) return false;
+        if (peer->Closed.load())
+            return false;
         ProcessMessages();
         QThread::msleep(5);
         if (platform::monotonicMs() - start > limit) {
@@ -251,10 +263,10 @@ bool UsbSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t* r
 }
 
 bool ProbeComPort(int port) {
-    if (!openSerial(port, Baud57600)) return false;
+    if (!openSerial(port, Baud57600))
+        return false;
     uint8_t query[16];
-    const int n =
-        BuildRequestFrame(query, static_cast<uint32_t>(MachineInfo.DeviceId), Cmd::Query, nullptr, 0);
+    const int n = BuildRequestFrame(query, static_cast<uint32_t>(MachineInfo.DeviceId), Cmd::Query, nullptr, 0);
     sio_write(port, reinterpret_cast<const char*>(query), n);
     uint8_t collected[64];
     int count = 0;
@@ -287,7 +299,8 @@ bool ProbeComPort(int port) {
 
 int FindComPort() {
     for (int port : listComPorts())
-        if (ProbeComPort(port)) return port;
+        if (ProbeComPort(port))
+            return port;
     return 0;
 }
 

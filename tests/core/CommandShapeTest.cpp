@@ -11,8 +11,7 @@ class CommandShapeTest : public LinkTest {
 protected:
     void SetUp() override {
         LinkTest::SetUp();
-        terminal.setHandler(Cmd::OpenDoor,
-                            [](termsim::Terminal&, const termsim::Request&) { return okWith({}); });
+        terminal.setHandler(Cmd::OpenDoor, [](termsim::Terminal&, const termsim::Request&) { return okWith({}); });
         platform::setClock([] { return QDateTime(QDate(2014, 1, 2), QTime(3, 4, 5)); });
     }
 };
@@ -53,9 +52,8 @@ TEST_F(CommandShapeTest, SuccessNeedsReplyCodeAndZeroStatus) {
     code.replyCode = 0xDD;
     terminal.pushFault(code);
     EXPECT_FALSE(RunCommand(host, "1[Door]", 1, Cmd::OpenDoor, {}, texts));
-    EXPECT_EQ(host.infoLines,
-              QStringList({"[2014-01-02 03:04:05]1[Door]开门成功", "[2014-01-02 03:04:05]1[Door]开门失败",
-                           "[2014-01-02 03:04:05]1[Door]开门失败"}));
+    EXPECT_EQ(host.infoLines, QStringList({"[2014-01-02 03:04:05]1[Door]开门成功", "[2014-01-02 03:04:05]1[Door]开门失败",
+                                           "[2014-01-02 03:04:05]1[Door]开门失败"}));
 }
 
 TEST_F(CommandShapeTest, DelayTimeOnlyOnTheRs485Bus) {
@@ -86,14 +84,12 @@ TEST_F(CommandShapeTest, DelayTimeOnlyOnTheRs485Bus) {
 }
 
 TEST_F(CommandShapeTest, PasswordsNeverReachTheLog) {
-    terminal.setHandler(Cmd::SetBaseParams,
-                        [](termsim::Terminal&, const termsim::Request&) { return okWith({}); });
+    terminal.setHandler(Cmd::SetBaseParams, [](termsim::Terminal&, const termsim::Request&) { return okWith({}); });
     termsim::TcpServer server{terminal};
     ASSERT_TRUE(server.start());
     useTcp(server);
     ASSERT_TRUE(OpenDevice(host));
-    EXPECT_TRUE(
-        RunCommand(host, "x", 1, Cmd::SetBaseParams, QByteArray::fromHex("12345600000000000000"), {}));
+    EXPECT_TRUE(RunCommand(host, "x", 1, Cmd::SetBaseParams, QByteArray::fromHex("12345600000000000000"), {}));
     const QString log = folder.readText("Log/2014-01-02.txt");
     EXPECT_TRUE(log.startsWith("03:04:05  A5 00 00 00 01 31 00 0A ** ** ** 00")) << log.toStdString();
     EXPECT_FALSE(log.contains("12 34 56"));

@@ -24,7 +24,8 @@ void LinkTest::SetUp() {
 }
 
 void LinkTest::TearDown() {
-    if (LinkOpenFlag) CloseDevice(host);
+    if (LinkOpenFlag)
+        CloseDevice(host);
     platform::serial::clearComDevices();
     platform::serial::setComPortLister(nullptr);
     platform::setClock(nullptr);
@@ -52,6 +53,4 @@ bool LinkTest::exchange(uint8_t code, const QByteArray& data, Reply* reply) {
     return SendCommand(host, frame, n, r.bytes());
 }
 
-termsim::Response okWith(const QByteArray& data) {
-    return termsim::Response::ok(data);
-}
+termsim::Response okWith(const QByteArray& data) { return termsim::Response::ok(data); }

@@ -40,17 +40,20 @@ FdLink::FdLink(Terminal& terminal, int fd, bool ownsFd) : terminal_(terminal), f
 
 FdLink::~FdLink() {
     stop();
-    if (ownsFd_ && fd_ >= 0) ::close(fd_);
+    if (ownsFd_ && fd_ >= 0)
+        ::close(fd_);
 }
 
 void FdLink::stop() {
     stop_ = true;
-    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id())
+        thread_.join();
 }
 
 bool FdLink::send(const QByteArray& bytes) {
     std::lock_guard g(writeLock_);
-    if (closed_) return false;
+    if (closed_)
+        return false;
     return writeAll(fd_, bytes.constData(), static_cast<int>(bytes.size()));
 }
 
@@ -59,8 +62,10 @@ void FdLink::run() {
     while (!stop_) {
         pollfd p{fd_, POLLIN, 0};
         const int r = ::poll(&p, 1, 20);
-        if (r < 0 && errno != EINTR) break;
-        if (r <= 0) continue;
+        if (r < 0 && errno != EINTR)
+            break;
+        if (r <= 0)
+            continue;
         if (p.revents & (POLLIN | POLLHUP | POLLERR)) {
             const ssize_t n = ::read(fd_, buf, sizeof buf);
             if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR && errno != EIO)) {
@@ -72,7 +77,8 @@ void FdLink::run() {
                 continue;
             }
             feed(buf, static_cast<int>(n));
-            if (closed_) return;
+            if (closed_)
+                return;
         }
     }
     closed_ = true;
@@ -88,18 +94,22 @@ void FdLink::feed(const char* data, int n) {
             return;
         }
         pending_.remove(0, start);
-        if (pending_.size() < 8) return;
+        if (pending_.size() < 8)
+            return;
         const int len = static_cast<uint8_t>(pending_[6]) * 256 + static_cast<uint8_t>(pending_[7]) + 10;
         if (len > polldesk::kFrameBufferSize) {
             pending_.remove(0, 1);
             continue;
         }
-        if (pending_.size() < len) return;
+        if (pending_.size() < len)
+            return;
         const QByteArray frame = pending_.left(len);
         pending_.remove(0, len);
         for (const auto& w : terminal_.handle(frame)) {
-            if (w.pauseBeforeMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(w.pauseBeforeMs));
-            if (!w.bytes.isEmpty()) send(w.bytes);
+            if (w.pauseBeforeMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(w.pauseBeforeMs));
+            if (!w.bytes.isEmpty())
+                send(w.bytes);
             if (w.closeAfter) {
                 std::lock_guard g(writeLock_);
                 closed_ = true;
@@ -115,21 +125,19 @@ void FdLink::feed(const char* data, int n) {
 }
 
 TcpServer::TcpServer(Terminal& terminal) : terminal_(terminal) {}
-TcpServer::~TcpServer() {
-    stop();
-}
+TcpServer::~TcpServer() { stop(); }
 
 bool TcpServer::start(uint16_t port, const QString& address) {
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listenFd_ < 0) return false;
+    if (listenFd_ < 0)
+        return false;
     int one = 1;
     ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
     if (::inet_pton(AF_INET, address.toLatin1().constData(), &addr.sin_addr) != 1 ||
-        ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(listenFd_, 16) != 0) {
+        ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 16) != 0) {
         ::close(listenFd_);
         listenFd_ = -1;
         return false;
@@ -145,9 +153,11 @@ bool TcpServer::start(uint16_t port, const QString& address) {
 void TcpServer::acceptLoop() {
     while (!stop_) {
         pollfd p{listenFd_, POLLIN, 0};
-        if (::poll(&p, 1, 20) <= 0) continue;
+        if (::poll(&p, 1, 20) <= 0)
+            continue;
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
+        if (fd < 0)
+            continue;
         int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         std::lock_guard g(linksLock_);
@@ -157,7 +167,8 @@ void TcpServer::acceptLoop() {
 
 void TcpServer::stop() {
     stop_ = true;
-    if (thread_.joinable()) thread_.join();
+    if (thread_.joinable())
+        thread_.join();
     if (listenFd_ >= 0) {
         ::close(listenFd_);
         listenFd_ = -1;
@@ -180,13 +191,12 @@ int TcpServer::connectionCount() {
 }
 
 PtyLink::PtyLink(Terminal& terminal) : terminal_(terminal) {}
-PtyLink::~PtyLink() {
-    stop();
-}
+PtyLink::~PtyLink() { stop(); }
 
 bool PtyLink::start() {
     char name[256] = {};
-    if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) return false;
+    if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
+        return false;
     // Raw on both sides, so nothing is echoed or translated before the PC sets the line up.
     termios tio{};
     ::tcgetattr(slave_, &tio);
@@ -201,22 +211,23 @@ bool PtyLink::start() {
 
 void PtyLink::stop() {
     link_.reset();
-    if (master_ >= 0) ::close(master_);
-    if (slave_ >= 0) ::close(slave_);
+    if (master_ >= 0)
+        ::close(master_);
+    if (slave_ >= 0)
+        ::close(slave_);
     master_ = slave_ = -1;
 }
 
 ClientLink::ClientLink(Terminal& terminal) : terminal_(terminal) {}
-ClientLink::~ClientLink() {
-    disconnect();
-}
+ClientLink::~ClientLink() { disconnect(); }
 
 bool ClientLink::connectTo(const QString& host, uint16_t port) {
     disconnect();
     host_ = host;
     port_ = port;
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
@@ -231,18 +242,10 @@ bool ClientLink::connectTo(const QString& host, uint16_t port) {
     return true;
 }
 
-bool ClientLink::reconnect() {
-    return !host_.isEmpty() && connectTo(host_, port_);
-}
+bool ClientLink::reconnect() { return !host_.isEmpty() && connectTo(host_, port_); }
 
-void ClientLink::disconnect() {
-    link_.reset();
-}
-bool ClientLink::connected() const {
-    return link_ && !link_->closed();
-}
-bool ClientLink::send(const QByteArray& bytes) {
-    return link_ && link_->send(bytes);
-}
+void ClientLink::disconnect() { link_.reset(); }
+bool ClientLink::connected() const { return link_ && !link_->closed(); }
+bool ClientLink::send(const QByteArray& bytes) { return link_ && link_->send(bytes); }
 
 } // namespace termsim

@@ -10,29 +10,25 @@
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
-void onSignal(int) {
-    g_stop = 1;
-}
+void onSignal(int) { g_stop = 1; }
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("termsim"));
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Simulated attendance terminal speaking the terminal frame protocol.\n"
-                       "Give at least one of --tcp, --pty or --connect."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Simulated attendance terminal speaking the terminal frame protocol.\n"
+        "Give at least one of --tcp, --pty or --connect."));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("id"), QStringLiteral("Terminal id (default 1)."), QStringLiteral("N"),
                       QStringLiteral("1")});
-    parser.addOption({QStringLiteral("tcp"),
-                      QStringLiteral("Listen on TCP PORT (the PC connects: link mode 1)."),
+    parser.addOption({QStringLiteral("tcp"), QStringLiteral("Listen on TCP PORT (the PC connects: link mode 1)."),
                       QStringLiteral("PORT")});
     parser.addOption({QStringLiteral("bind"), QStringLiteral("Address to listen on (default 127.0.0.1)."),
                       QStringLiteral("ADDR"), QStringLiteral("127.0.0.1")});
-    parser.addOption(
-        {QStringLiteral("pty"),
-         QStringLiteral("Serve a pseudo-terminal and print its device (serial: link modes 0 and 2).")});
+    parser.addOption({QStringLiteral("pty"),
+                      QStringLiteral("Serve a pseudo-terminal and print its device (serial: link modes 0 and 2).")});
     parser.addOption({QStringLiteral("connect"),
                       QStringLiteral("Connect to the PC's server at HOST:PORT (link mode 4)."),
                       QStringLiteral("HOST:PORT")});
