@@ -1,5 +1,6 @@
 #include "Link.h"
 
+#include "CRC16.h"
 #include "Clock.h"
 #include "CommLog.h"
 #include "Globals.h"
@@ -7,6 +8,7 @@
 #include "MachineInfo.h"
 #include "PeerInfo.h"
 #include "SerialPort.h"
+#include "XDisk.h"
 
 #include <QTcpSocket>
 #include <QThread>
@@ -86,19 +88,26 @@ bool OpenDevice(CoreHost& host) {
             return false;
         return openSerial(port, Baud9600);
     }
+    case LinkUsb: {
+        // The first drive that answers as a terminal is the link, whatever the terminal's id.
+        QStringList drives;
+        if (!ListCdromDrives(drives)) return false;
+        for (const QString& drive : drives)
+            if (OpenUsbTerminal(drive, UsbHandle)) return true;
+        return false;
+    }
     case LinkServer: {
         const QString id = QString::number(MachineInfo.DeviceId);
         std::lock_guard<std::mutex> guard(PeerList.lock);
         for (const auto& peer : PeerList.peers) {
             if (peer->DeviceId == id) {
-                CurrentPeer = peer;
+                SetCurrentPeer(peer);
                 return true;
             }
         }
         return false;
     }
     default:
-        // The USB link (mode 3) is not available yet; unknown modes open nothing.
         return false;
     }
 }
@@ -116,8 +125,12 @@ void CloseDevice(CoreHost& host) {
     case LinkTcpClient:
         host.Client().abort();
         break;
+    case LinkUsb:
+        CloseUsbTerminal(UsbHandle);
+        UsbHandle = -1;
+        break;
     case LinkServer:
-        CurrentPeer.reset();
+        SetCurrentPeer(nullptr);
         break;
     default:
         break;
@@ -132,6 +145,8 @@ bool SendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t* repl
         return SerialSendCommand(host, frame, length, reply);
     case LinkTcpClient:
         return TcpSendCommand(host, frame, length, reply);
+    case LinkUsb:
+        return UsbSendCommand(host, frame, length, reply);
     case LinkServer:
         return ServerSendCommand(host, frame, length, reply);
     default:
@@ -232,6 +247,19 @@ bool ServerSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t
             return false;
         }
     }
+}
+
+bool UsbSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t* reply) {
+    if (!logRequest(host, frame, length)) return false;
+    if (!UsbWrite(UsbHandle, length, frame) || !UsbRead(UsbHandle, kUsbReadLength, reply)) return false;
+    // One write and one read make the exchange: no search for the start byte, no wait behind a
+    // busy frame.
+    const int n = reply[7] * 256 + reply[8];
+    if (n > kMaxReplyData) return false;
+    const uint16_t crc = CalcCRC16(reply, n + 9);
+    if (reply[n + 9] != (crc & 0xFF) || reply[n + 10] != (crc >> 8)) return false;
+    if (reply[5] == kBusyCode) return false;
+    return logReply(host, reply, n + 11);
 }
 
 bool ProbeComPort(int port) {

@@ -21,6 +21,7 @@ bool SendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t* repl
 bool SerialSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t* reply);
 bool TcpSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t* reply);
 bool ServerSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t* reply);
+bool UsbSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t* reply);
 
 // The first serial port on which a terminal answers the query, 0 when none does.
 int FindComPort();

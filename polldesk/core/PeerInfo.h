@@ -40,7 +40,13 @@ struct TPeerList {
 };
 
 extern TPeerList PeerList;
-// The connection the current mode-4 operation talks to; UI thread only.
+// The connection the current mode-4 operation talks to; UI thread only, changed through SetCurrentPeer.
 extern PeerPtr CurrentPeer;
+// The record CurrentPeer points at, for the connection threads: they only compare it with their own.
+extern std::atomic<const TPeerInfo*> CurrentPeerRecord;
+void SetCurrentPeer(PeerPtr peer);
+
+// Lets one complete frame at a time, of all server connections, through HandleServerFrame.
+extern std::mutex ServerLock;
 
 } // namespace polldesk

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Command.h"
+#include "SimUsb.h"
 
 using namespace polldesk;
 
@@ -28,9 +29,12 @@ TEST_F(CommandShapeTest, LinkOpenFlagGuardsTheLink) {
     EXPECT_FALSE(OpenDevice(host)); // a second open while one is open
     CloseDevice(host);
     EXPECT_EQ(LinkOpenFlag, 0);
-    MachineInfo.LinkMode = LinkUsb; // no USB link yet
+    termsim::UsbDrives noDrive;
+    SetScsiPort(&noDrive);
+    MachineInfo.LinkMode = LinkUsb;
     EXPECT_FALSE(OpenDevice(host));
     EXPECT_EQ(LinkOpenFlag, 1);
+    SetScsiPort(nullptr);
 }
 
 TEST_F(CommandShapeTest, SuccessNeedsReplyCodeAndZeroStatus) {

@@ -13,7 +13,7 @@ void LinkTest::SetUp() {
     MachineInfo.DeviceId = 1;
     MachineInfo.Name = QStringLiteral("1[Test]");
     LinkOpenFlag = 0;
-    CurrentPeer.reset();
+    SetCurrentPeer(nullptr);
     {
         std::lock_guard g(PeerList.lock);
         PeerList.peers.clear();
@@ -29,7 +29,7 @@ void LinkTest::TearDown() {
     platform::serial::clearComDevices();
     platform::serial::setComPortLister(nullptr);
     platform::setClock(nullptr);
-    CurrentPeer.reset();
+    SetCurrentPeer(nullptr);
 }
 
 void LinkTest::useSerial(termsim::PtyLink& pty, int port, int linkMode) {

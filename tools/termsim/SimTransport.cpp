@@ -223,6 +223,8 @@ ClientLink::~ClientLink() { disconnect(); }
 
 bool ClientLink::connectTo(const QString& host, uint16_t port) {
     disconnect();
+    host_ = host;
+    port_ = port;
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
@@ -239,6 +241,8 @@ bool ClientLink::connectTo(const QString& host, uint16_t port) {
     link_ = std::make_unique<FdLink>(terminal_, fd, true);
     return true;
 }
+
+bool ClientLink::reconnect() { return !host_.isEmpty() && connectTo(host_, port_); }
 
 void ClientLink::disconnect() { link_.reset(); }
 bool ClientLink::connected() const { return link_ && !link_->closed(); }

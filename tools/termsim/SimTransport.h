@@ -88,12 +88,18 @@ public:
     explicit ClientLink(Terminal& terminal);
     ~ClientLink();
     bool connectTo(const QString& host, uint16_t port);
+    // Closes the connection and opens a new one to the same host and port, as a terminal does that
+    // lost its connection or restarted.
+    bool reconnect();
     void disconnect();
     bool connected() const;
+    // Sends bytes unasked (a late reply, a frame of its own).
     bool send(const QByteArray& bytes);
 
 private:
     Terminal& terminal_;
+    QString host_;
+    uint16_t port_ = 0;
     std::unique_ptr<FdLink> link_;
 };
 

@@ -36,6 +36,9 @@ int main(int argc, char** argv) {
     parser.addOption({QStringLiteral("model"),
                       QStringLiteral("Answer as a terminal of model NAME (identity, parameters, network, schedules)."),
                       QStringLiteral("NAME")});
+    parser.addOption(
+        {QStringLiteral("reconnect"),
+         QStringLiteral("With --connect: connect again every second while the connection is down.")});
     parser.process(app);
 
     bool okId = false;
@@ -89,7 +92,18 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
-    while (!g_stop)
+    const bool reconnect = client && parser.isSet(QStringLiteral("reconnect"));
+    int sinceTry = 0;
+    while (!g_stop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        sinceTry += 50;
+        if (reconnect && !client->connected() && sinceTry >= 1000) {
+            sinceTry = 0;
+            if (client->reconnect()) {
+                std::printf("reconnected\n");
+                std::fflush(stdout);
+            }
+        }
+    }
     return 0;
 }

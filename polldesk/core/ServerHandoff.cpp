@@ -1,0 +1,110 @@
+#include "ServerHandoff.h"
+
+#include "Clock.h"
+#include "Frame.h"
+
+#include <QThread>
+#include <algorithm>
+
+namespace polldesk {
+
+namespace {
+constexpr uint8_t kIgnoredCode = 0xFF;
+constexpr int kIdTextWidth = 10;
+
+void discard(TPeerInfo& peer) {
+    peer.Received = 0;
+    peer.ReplyReady.store(0, std::memory_order_release);
+}
+
+// The first item whose terminal id is `idText`, or -1.
+int findItem(const TerminalItems& items, const QString& idText) {
+    for (int i = 0; i < items.ItemCount(); ++i)
+        if (items.SubItemText(i, SubItem::DeviceId) == idText) return i;
+    return -1;
+}
+
+QString nowText() {
+    return platform::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+} // namespace
+
+TServerHandoff::TServerHandoff(TerminalItems& items, QObject* parent) : QObject(parent), items_(items) {}
+
+void TServerHandoff::PostRegistration(const PeerPtr& peer, uint32_t deviceId) {
+    QMetaObject::invokeMethod(
+        this, [this, peer, deviceId] { RegisterPeer(peer, deviceId); }, Qt::QueuedConnection);
+}
+
+void TServerHandoff::PostDisconnection(const PeerPtr& peer) {
+    QMetaObject::invokeMethod(
+        this, [this, peer] { DisconnectPeer(peer); }, Qt::QueuedConnection);
+}
+
+void TServerHandoff::RegisterPeer(const PeerPtr& peer, uint32_t deviceId) {
+    const QString idText = QString::number(deviceId);
+    {
+        std::lock_guard<std::mutex> guard(PeerList.lock);
+        auto& peers = PeerList.peers;
+        if (peer->Closed.load() || std::find(peers.begin(), peers.end(), peer) == peers.end()) return;
+        // The connection's own record is skipped: a terminal that registers again on the same
+        // connection stays reachable.
+        const auto older = std::find_if(peers.begin(), peers.end(),
+                                        [&](const PeerPtr& p) { return p != peer && p->DeviceId == idText; });
+        if (older != peers.end()) peers.erase(older);
+    }
+    const int item = findItem(items_, idText);
+    if (item < 0) return;
+    items_.SetSubItemText(item, SubItem::Online, QStringLiteral("1"));
+    items_.SetItemImage(item, ItemImage::Online);
+    items_.SetSubItemText(item, SubItem::Address, peer->PeerIP);
+    items_.SetSubItemText(item, SubItem::LastConnection, nowText());
+    std::lock_guard<std::mutex> guard(PeerList.lock);
+    peer->ClientNumber = items_.SubItemText(item, SubItem::ClientNumber).left(kIdTextWidth);
+    peer->DeviceId = items_.SubItemText(item, SubItem::DeviceId).left(kIdTextWidth);
+}
+
+void TServerHandoff::DisconnectPeer(const PeerPtr& peer) {
+    {
+        std::lock_guard<std::mutex> guard(PeerList.lock);
+        auto& peers = PeerList.peers;
+        const auto it = std::find(peers.begin(), peers.end(), peer);
+        if (it == peers.end()) return;
+        peers.erase(it);
+    }
+    if (peer->DeviceId.isEmpty()) return;
+    const int item = findItem(items_, peer->DeviceId);
+    if (item < 0) return;
+    items_.SetItemImage(item, ItemImage::Offline);
+    items_.SetSubItemText(item, SubItem::Online, QStringLiteral("0"));
+    items_.SetSubItemText(item, SubItem::LastConnection, nowText());
+}
+
+void HandleServerFrame(const PeerPtr& peer, TServerHandoff& window) {
+    TPeerInfo& p = *peer;
+    const uint8_t code = p.Frame[5];
+    if (code == kBusyCode || code == kIgnoredCode) {
+        discard(p);
+        return;
+    }
+    if (code == kRegistrationCode) {
+        const uint32_t id = (uint32_t(p.Frame[1]) << 24) | (uint32_t(p.Frame[2]) << 16) |
+                            (uint32_t(p.Frame[3]) << 8) | p.Frame[4];
+        window.PostRegistration(peer, id);
+        discard(p);
+        return;
+    }
+    if (CurrentPeerRecord.load(std::memory_order_acquire) != &p) {
+        discard(p);
+        return;
+    }
+    // Frame and Received are complete: the flag publishes them to the waiting command, which
+    // clears it after copying (or on its time-out, or before its next request).
+    p.ReplyReady.store(1, std::memory_order_release);
+    while (CurrentPeerRecord.load(std::memory_order_acquire) == &p &&
+           p.ReplyReady.load(std::memory_order_acquire) == 1 && !p.Closed.load())
+        QThread::msleep(5);
+    discard(p);
+}
+
+} // namespace polldesk
