@@ -113,11 +113,11 @@ QString FillText(const QString& text, const QStringList& args) {
             out += ch;
             continue;
         }
-        const QChar spec = text[i + 1];
-        if (spec == QLatin1Char('%')) {
+        const QChar kind = text[i + 1];
+        if (kind == QLatin1Char('%')) {
             out += QLatin1Char('%');
             ++i;
-        } else if ((spec == QLatin1Char('s') || spec == QLatin1Char('d')) && next < args.size()) {
+        } else if ((kind == QLatin1Char('s') || kind == QLatin1Char('d')) && next < args.size()) {
             out += args[next++];
             ++i;
         } else {

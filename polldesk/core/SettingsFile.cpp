@@ -6,6 +6,7 @@
 #include "DateText.h"
 #include "Globals.h"
 #include "IniFile.h"
+#include "LangText.h"
 #include "SerialPort.h"
 
 #include <QFileInfo>
@@ -110,6 +111,12 @@ bool WriteFirstSettings() {
     ini.writeInteger(kSysControl, QStringLiteral("NET_RespTimeout"), d.NET_RespTimeout);
     ini.writeInteger(kSysControl, QStringLiteral("NETPort"), d.NETPort);
     return ini.save(SettingsFilePath());
+}
+
+QString SaveSettingsErrorText() {
+    return FillText(GetLangText(QStringLiteral("Resource"), QStringLiteral("SaveSettingsError"),
+                                QStringLiteral("设置文件无法写入：%s")),
+                    {SettingsFilePath()});
 }
 
 } // namespace polldesk

@@ -33,4 +33,7 @@ bool WriteSettingsKey(const QString& section, const QString& key, const QString&
 // can be edited by hand. Does nothing when the file exists.
 bool WriteFirstSettings();
 
+// The message when the settings file cannot be written.
+QString SaveSettingsErrorText();
+
 } // namespace polldesk
