@@ -9,7 +9,8 @@ namespace platform {
 // An INI file read and written the way Windows profile functions do it: sections and keys compare
 // without regard to case, values are taken raw (no escapes, no splitting at commas), the order of
 // sections and keys is kept when the file is written back, and lines end with CR LF.
-// Files are read as UTF-8 and, when they are not valid UTF-8, as GBK (written by Windows tools);
+// Files are read as UTF-8 and, when they are not valid UTF-8, as GBK (written by Windows tools), or
+// as UTF-16 when they start with its byte-order mark;
 // they are always written as UTF-8.
 class IniFile {
 public:
@@ -59,7 +60,8 @@ private:
     std::vector<Section> sections_;
 };
 
-// Decodes bytes as UTF-8, falling back to GBK (code page 936) when they are not valid UTF-8.
+// Decodes bytes as UTF-16 when they start with its byte-order mark, else as UTF-8, falling back to
+// GBK (code page 936) when they are not valid UTF-8.
 QString decodeUtf8OrGbk(const QByteArray& bytes);
 
 } // namespace platform

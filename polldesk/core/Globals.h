@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PasswordScrambler.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -8,6 +10,8 @@ namespace polldesk {
 // Program-wide settings of Polldesk, one global per settings key, holding its default until the
 // settings file is read.
 struct SettingsGlobals {
+    // The administrator password as stored (a salted hash, or an older scrambled text); never the
+    // clear password. Empty: no login at start-up.
     QString AdminPwd;
     int DelayTime = 200;       // ms, pause before every command on an RS-485 bus (link mode 2)
     bool AutoDisconnect = false;
@@ -20,6 +24,8 @@ struct SettingsGlobals {
     int DeviceType = 0;
     int SystemCodePage = 936;  // the PC's "ANSI code page"
     int PageCode = 0;          // code page of the language's texts; 0 = SystemCodePage
+    QString DBConnection;      // "Provider=SQLite;Data Source=<path>"; empty until the settings are read
+    uint16_t AdminPwdKey = platform::kPolldeskPasswordKey; // key of the password scrambler
 };
 
 extern SettingsGlobals Settings;

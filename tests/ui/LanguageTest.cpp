@@ -1,0 +1,134 @@
+#include "Globals.h"
+#include "LangForm.h"
+#include "LangText.h"
+#include "MemTableModel.h"
+#include "QtPrinters.h"
+#include "ScriptedMessages.h"
+#include "TempAppFolder.h"
+#include "UnitDM.h"
+#include "UnitLogin.h"
+#include "UnitMain.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace polldesk;
+
+namespace {
+class LanguageTest : public ::testing::Test {
+protected:
+    void SetUp() override { Settings = SettingsGlobals{}; }
+    void TearDown() override {
+        SetCurrentLanguage(QString());
+        SetBuiltInLanguageState();
+        Settings = SettingsGlobals{};
+    }
+    void writeFile(const QString& name, const QByteArray& text) {
+        QFile f(folder.file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    void choose(TFrmMain& w, const QString& language) {
+        auto* combo = w.findChild<QComboBox*>("C_Language");
+        combo->setCurrentIndex(combo->findText(language));
+    }
+    QString stopCaption(TFrmMain& w) { return w.findChild<QToolButton*>("SP_Stop")->text(); }
+
+    TempAppFolder folder;
+    ScriptedMessages messages;
+    TDM dm;
+};
+} // namespace
+
+TEST_F(LanguageTest, SavedLanguageTranslatesTheMainWindowAtStartUp) {
+    writeFile("English.ini", "[FrmMain]\r\nFrmMain.Caption=Terminals\r\nSP_Stop.Caption=Stop\r\n"
+                             "S_OP.Caption=Password\r\nS_OP.Hint=Set the password\r\n"
+                             "[Message]\r\nMsgCaption1=Information\r\nMsgCaption2=Confirm\r\n");
+    writeFile("Plain.ini", "[Message]\r\nMsg1=x\r\n");
+    writeFile("RotaCheck.dat", "[SYSCONTROL]\r\nLanguage=English\r\n");
+    TFrmMain w;
+    ASSERT_TRUE(w.FormCreate());
+    EXPECT_EQ(w.windowTitle(), "Terminals V3.9.6");
+    EXPECT_EQ(ApplicationTitle, "Terminals");
+    EXPECT_EQ(InfoCaption, "Information");
+    EXPECT_EQ(ConfirmCaption, "Confirm");
+    EXPECT_EQ(stopCaption(w), "Stop");
+    auto* op = w.findChild<QAction*>("S_OP");
+    EXPECT_EQ(op->text(), "Password");
+    EXPECT_EQ(op->toolTip(), "Set the password");
+
+    // A language that lacks the keys keeps the texts of the previous one; the version stays once.
+    for (int i = 0; i < 3; ++i) {
+        choose(w, "Plain");
+        EXPECT_EQ(stopCaption(w), "Stop");
+        EXPECT_EQ(w.windowTitle(), "Terminals V3.9.6");
+        choose(w, "English");
+    }
+    choose(w, "Plain");
+    EXPECT_EQ(ApplicationTitle, "Terminals V3.9.6");
+    EXPECT_EQ(InfoCaption, "系统提示");
+    EXPECT_TRUE(messages.boxes.isEmpty());
+}
+
+TEST_F(LanguageTest, LanguageNameMustMatchExactly) {
+    writeFile("English.ini", "[FrmMain]\r\nFrmMain.Caption=Terminals\r\n");
+    writeFile("RotaCheck.dat", "[SYSCONTROL]\r\nLanguage=english\r\n");
+    TFrmMain w;
+    ASSERT_TRUE(w.FormCreate());
+    EXPECT_EQ(w.findChild<QComboBox*>("C_Language")->currentText(), "");
+    EXPECT_EQ(w.windowTitle(), "通讯软件 V3.9.6");
+    EXPECT_EQ(ApplicationTitle, "通讯软件 V3.9.6");
+}
+
+TEST_F(LanguageTest, BadFontSizeStopsTheChange) {
+    writeFile("Good.ini", "[FrmMain]\r\nSP_Stop.Caption=Stop\r\n");
+    writeFile("Bad.ini", "[LanguageOptions]\r\nPageCode=950\r\nFontName=MingLiU\r\nFontSize=abc\r\n"
+                         "[FrmMain]\r\nSP_Stop.Caption=Halt\r\n");
+    writeFile("RotaCheck.dat", "[SYSCONTROL]\r\nLanguage=Good\r\n");
+    TFrmMain w;
+    ASSERT_TRUE(w.FormCreate());
+    ASSERT_EQ(stopCaption(w), "Stop");
+    choose(w, "Bad");
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_TRUE(messages.boxes[0].contains("abc"));
+    EXPECT_EQ(stopCaption(w), "Stop");
+    EXPECT_EQ(PageCode, 950);
+    EXPECT_EQ(LangFont.FontName, "MingLiU");
+}
+
+TEST_F(LanguageTest, DialogTakesItsTextsWhenShown) {
+    writeFile("English.ini", "[LanguageOptions]\r\nFontSize=11\r\n[FrmLogin]\r\nFrmLogin.Caption=Login\r\n"
+                             "Label1.Caption=Password:\r\nSP_OK.Caption=&OK\r\nImage1.Caption=\r\n");
+    SetCurrentLanguage("English");
+    QString error;
+    ASSERT_TRUE(LoadLanguageOptions(&error));
+    TFrmLogin login(nullptr);
+    login.show();
+    EXPECT_EQ(login.windowTitle(), "Login");
+    EXPECT_EQ(login.findChild<QLabel*>("Label1")->text(), "Password:");
+    EXPECT_EQ(login.findChild<QPushButton*>("SP_OK")->text(), "&OK");
+    EXPECT_EQ(login.findChild<QPushButton*>("SP_Exit")->text(), "取消(&C)");
+    EXPECT_EQ(login.findChild<QLabel*>("Label2")->text(), "系统登录");
+    EXPECT_EQ(login.font().pointSize(), 11);
+}
+
+TEST_F(LanguageTest, GridColumnsAreTranslatedByName) {
+    writeFile("English.ini", "[FrmMessage]\r\nUcode.Caption=No.\r\nUname.Caption=Name\r\n");
+    SetCurrentLanguage("English");
+    QDialog form;
+    form.setObjectName("FrmMessage");
+    auto* grid = new QTableView(&form);
+    grid->setObjectName("cxGrid1DBTableView1");
+    MemTableModel<MemMessageRow> model(dm.MemMessage);
+    grid->setModel(&model);
+    ApplyFormLanguage(&form);
+    EXPECT_EQ(model.headerData(model.columnOf("Ucode"), Qt::Horizontal).toString(), "No.");
+    EXPECT_EQ(model.headerData(model.columnOf("Uname"), Qt::Horizontal).toString(), "Name");
+    EXPECT_EQ(model.headerData(model.columnOf("Udept"), Qt::Horizontal).toString(), "Udept");
+}
