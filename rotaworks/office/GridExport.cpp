@@ -1,6 +1,8 @@
 #include "GridExport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <xlsxwriter.h>
 
@@ -65,6 +67,10 @@ bool WriteGridXlsx(const GridContent& content, const QString& path, QString* err
     // libxlsxwriter writes the file itself; build it beside the target and move it into place so a
     // failed export leaves an existing file as it was.
     const QString temp = path + QStringLiteral(".part");
+    if (!QFileInfo(path).absoluteDir().exists()) {
+        if (error) *error = QStringLiteral("cannot write %1").arg(path);
+        return false;
+    }
     QFile::remove(temp);
     lxw_workbook* book = workbook_new(QFile::encodeName(temp).constData());
     if (!book) {

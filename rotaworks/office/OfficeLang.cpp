@@ -82,7 +82,9 @@ QString LangFilePath() {
 
 QByteArray WideToAnsi(const QString& wide, int count, int codePage) {
     const int chars = std::min<int>({count, kMaxChars, static_cast<int>(wide.size())});
-    const int capacity = std::min(2 * chars, 2 * kMaxChars);
+    const bool utf8 = codePage == 0 || codePage == 65001;
+    // Two bytes per character hold any character of a double-byte code page; UTF-8 is held whole.
+    const int capacity = utf8 ? 4 * chars : 2 * chars;
     QByteArray out;
     for (int i = 0; i < chars; ++i) {
         const QChar c = wide.at(i);
@@ -90,8 +92,7 @@ QByteArray WideToAnsi(const QString& wide, int count, int codePage) {
         // A surrogate pair is one character to the code page.
         QString unit(c);
         if (c.isHighSurrogate() && i + 1 < chars) unit += wide.at(++i);
-        const QByteArray bytes =
-            (codePage == 0 || codePage == 65001) ? unit.toUtf8() : platform::encodeCodePage(unit, codePage);
+        const QByteArray bytes = utf8 ? unit.toUtf8() : platform::encodeCodePage(unit, codePage);
         if (out.size() + bytes.size() > capacity) break;
         out += bytes;
     }

@@ -24,8 +24,9 @@ int LangCodePage();
 QString LangFilePath();
 
 // The text narrowed to the code page as the profile read hands it over: at most `count` characters
-// of `wide` (and never more than 511), encoded into at most twice as many bytes (1022 at most), cut
-// at the first NUL. Code page 0 keeps every character.
+// of `wide` (and never more than 511), cut at the first NUL, encoded into at most twice as many
+// bytes as characters (1022 at most); characters the code page lacks become '?'. Code page 0 (and
+// 65001) is UTF-8, which keeps every character.
 QByteArray WideToAnsi(const QString& wide, int count, int codePage);
 
 // The text of `key` in `section` of the language file, or `def`. Every four-character sequence
