@@ -15,6 +15,7 @@ struct TMainSettings {
     QString DBConnection;
     bool ViewMenuConnDev = true;
     int OpPwdKey = 5174; // key of the legacy operator-password scrambler
+    QString ApplicationTitle;
 
     QString MsgCaption1;
     QString MsgCaption2;

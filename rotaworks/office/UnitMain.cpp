@@ -71,7 +71,8 @@ TFrmmain::TFrmmain(TDM& dm, QWidget* parent) : QMainWindow(parent), dm_(dm) {
 }
 
 TFrmmain::~TFrmmain() {
-    WriteOptions();
+    if (settingsRead_)
+        WriteOptions();
 }
 
 void TFrmmain::buildStatusBar() {

@@ -88,6 +88,7 @@ private:
     TDM& dm_;
     bool dbLinked_ = false;
     bool shown_ = false;
+    bool settingsRead_ = false; // OPTIONS are written back only over what was read
     QHash<QString, QAction*> entries_;
     QHash<QString, std::function<void()>> handlers_;
     QHash<QString, int> rights_;

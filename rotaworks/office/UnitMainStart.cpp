@@ -33,7 +33,10 @@ int langNumber(const QString& key, int def) {
 
 bool TFrmmain::FormCreate() {
     ReadSettings();
+    settingsRead_ = true;
     EnsureTemplateDir();
+    MainSettings.ApplicationTitle = GetLangText(QStringLiteral("System"), QStringLiteral("Application.Title"),
+                                                QStringLiteral("指纹考勤管理系统"));
     FontSet.FontName =
         GetLangText(QStringLiteral("LanguageOptions"), QStringLiteral("FontName"), QStringLiteral("宋体"));
     FontSet.FontSize = langNumber(QStringLiteral("FontSize"), 9);
