@@ -15,6 +15,8 @@ constexpr uint16_t kMultiplier = 52845;
 constexpr uint16_t kAddend = 22719;
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
+// A hand-edited iteration count must not stall the login for minutes.
+constexpr int kMaxIterations = 10'000'000;
 const QString kPrefix = QStringLiteral("pbkdf2-sha256");
 
 uint16_t advance(uint16_t k, uint8_t c) {
@@ -66,8 +68,8 @@ QString HashPassword(const QString& password, int iterations) {
     if (password.isEmpty()) return {};
     QByteArray salt(kSaltBytes, Qt::Uninitialized);
     QRandomGenerator::system()->generate(salt.begin(), salt.end());
-    return QStringList{kPrefix, QString::number(iterations), QString::fromLatin1(salt.toBase64()),
-                       QString::fromLatin1(derive(password, salt, iterations).toBase64())}
+    return QStringList{kPrefix, QString::number(iterations), QString::fromLatin1(salt.toHex()),
+                       QString::fromLatin1(derive(password, salt, iterations).toHex())}
         .join(QLatin1Char('$'));
 }
 
@@ -82,10 +84,13 @@ bool VerifyPassword(const QString& typed, const QString& stored, uint16_t key, b
         const QStringList parts = stored.split(QLatin1Char('$'));
         bool ok = false;
         const int iterations = parts.size() == 4 ? parts[1].toInt(&ok) : 0;
-        if (!ok || iterations <= 0) return false;
-        const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
-        const QByteArray hash = QByteArray::fromBase64(parts[3].toLatin1());
-        if (salt.isEmpty() || hash.size() != kHashBytes) return false;
+        if (!ok || iterations <= 0 || iterations > kMaxIterations) return false;
+        const QByteArray salt = QByteArray::fromHex(parts[2].toLatin1());
+        const QByteArray hash = QByteArray::fromHex(parts[3].toLatin1());
+        // fromHex passes over what is not hex: only a text that is hex throughout is a hash.
+        if (salt.isEmpty() || hash.size() != kHashBytes || salt.toHex() != parts[2].toLower().toLatin1() ||
+            hash.toHex() != parts[3].toLower().toLatin1())
+            return false;
         return sameBytes(derive(typed, salt, iterations), hash);
     }
     const bool match = sameBytes(DecryptPassword(stored, key), platform::encodeCodePage(typed, 936));

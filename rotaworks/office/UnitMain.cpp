@@ -71,8 +71,7 @@ TFrmmain::TFrmmain(TDM& dm, QWidget* parent) : QMainWindow(parent), dm_(dm) {
 }
 
 TFrmmain::~TFrmmain() {
-    if (settingsRead_)
-        WriteOptions();
+    if (settingsRead_) WriteOptions();
 }
 
 void TFrmmain::buildStatusBar() {

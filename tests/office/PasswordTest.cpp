@@ -54,6 +54,8 @@ TEST(PasswordTest, HashesAreSaltedAndVerified) {
         {EncryptPassword(platform::encodeCodePage("密码", 936), 5174), "密码", true, true},
         {"pbkdf2-sha256$0$AAAA$AAAA", "", false, false},
         {"pbkdf2-sha256$x$y", "y", false, false},
+        {"pbkdf2-sha256$20000000$00$" + QString(64, '0'), "", false, false},
+        {h1.left(h1.size() - 1) + "g", "口令1", false, false},
         {h1.left(h1.size() - 4), "口令1", false, false},
     };
     for (const auto& c : cases) {
