@@ -11,7 +11,14 @@ std::array<StatusEntry, 16> StatusCache;
 
 namespace {
 
-QStringList schemaStatements() {
+bool execQuietly(QSqlDatabase& db, const QString& sql) {
+    QSqlQuery q(db);
+    return q.exec(sql);
+}
+
+} // namespace
+
+QStringList SchemaStatements() {
     QFile f(QStringLiteral(":/schema/Tallydb.sql"));
     if (!f.open(QIODevice::ReadOnly))
         return {};
@@ -30,13 +37,6 @@ QStringList schemaStatements() {
     return statements;
 }
 
-bool execQuietly(QSqlDatabase& db, const QString& sql) {
-    QSqlQuery q(db);
-    return q.exec(sql);
-}
-
-} // namespace
-
 bool IsFreshDatabase(const QSqlDatabase& db) {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table','view')")) || !q.next())
@@ -45,7 +45,7 @@ bool IsFreshDatabase(const QSqlDatabase& db) {
 }
 
 bool CreateSchema(QSqlDatabase& db, QString* error) {
-    const QStringList statements = schemaStatements();
+    const QStringList statements = SchemaStatements();
     if (statements.isEmpty()) {
         if (error)
             *error = QStringLiteral("schema resource missing");

@@ -2,10 +2,13 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <array>
 
 namespace polldesk {
 
+// The statements of the one schema file, in order (tables, unique keys, indexes, views).
+QStringList SchemaStatements();
 // True when the database holds no table yet (a file just created).
 bool IsFreshDatabase(const QSqlDatabase& db);
 // Creates every table, unique key and view of the shared database in one transaction.

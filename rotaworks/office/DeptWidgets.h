@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QComboBox>
+#include <QSqlDatabase>
+#include <QString>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace rotaworks {
+
+// A drop-down department selector: the departments of a tree in depth-first order, each shown
+// indented below its parent and carrying its Deptid.
+class TDeptCombo : public QComboBox {
+    Q_OBJECT
+public:
+    explicit TDeptCombo(QWidget* parent = nullptr);
+    static constexpr int DeptidRole = Qt::UserRole;
+    static constexpr int DepthRole = Qt::UserRole + 1;
+    int deptidAt(int index) const;
+    int depthAt(int index) const;
+};
+
+// The Deptid a department node carries.
+int NodeDeptid(const QTreeWidgetItem* node);
+
+// The departments within the operator's reach: every root (checked when permitted), below them the
+// permitted departments. The tree is expanded and its first node selected. When the table has no
+// root department, one named after the company is added first.
+bool FillDeptTree(QSqlDatabase& db, QTreeWidget* tree, QString* error = nullptr);
+// The same for a selector; the caller selects with SelectSavedDept.
+bool FillDeptCombo(QSqlDatabase& db, TDeptCombo* combo, QString* error = nullptr);
+// Selects the remembered department (Selinfo), or the first one.
+void SelectSavedDept(TDeptCombo* combo);
+// Appends "," and the id of every department below the node, depth first, to ChildDeptIds.
+void GetChildDeptIds(const QTreeWidgetItem* node);
+void GetChildDeptIds(const TDeptCombo* combo, int index);
+// Every department, each checked when it is one of the operator's (the operators window marks them).
+bool FillDeptPowerTree(QSqlDatabase& db, QTreeWidget* tree, QString* error = nullptr);
+
+} // namespace rotaworks

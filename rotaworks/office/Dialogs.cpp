@@ -1,0 +1,50 @@
+#include "Dialogs.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QStringList>
+
+namespace rotaworks {
+
+namespace {
+std::function<int(QDialog&)>& modalRunner() {
+    static std::function<int(QDialog&)> runner;
+    return runner;
+}
+std::function<QString(const QString&, int*)>& saveHandler() {
+    static std::function<QString(const QString&, int*)> handler;
+    return handler;
+}
+} // namespace
+
+int RunModal(QDialog& dialog) {
+    if (modalRunner()) return modalRunner()(dialog);
+    return dialog.exec();
+}
+
+void setModalRunner(std::function<int(QDialog&)> runner) {
+    modalRunner() = std::move(runner);
+}
+
+QString GetSaveFileName(QWidget* parent, const QString& filter, int* filterIndex) {
+    if (saveHandler()) return saveHandler()(filter, filterIndex);
+    // "name (*.ext)|*.ext|…": every first part of a pair is a Qt filter.
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i < parts.size(); i += 2)
+        filters << parts.at(i);
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(filters);
+    // The caller asks before replacing a file, in its own words.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    if (filterIndex) *filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    return dialog.selectedFiles().constFirst();
+}
+
+void setSaveFileHandler(std::function<QString(const QString&, int*)> handler) {
+    saveHandler() = std::move(handler);
+}
+
+} // namespace rotaworks

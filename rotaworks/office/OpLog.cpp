@@ -1,0 +1,23 @@
+#include "OpLog.h"
+
+#include "Clock.h"
+#include "DateText.h"
+#include "OfficeGlobals.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace rotaworks {
+
+bool WriteOpLog(QSqlDatabase& db, const QString& text, QString* error) {
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO OPLog (OPid, Optime, OPlog) VALUES (?, ?, ?)"));
+    q.addBindValue(CZY.OPid);
+    q.addBindValue(platform::DateTimeText(platform::now()));
+    q.addBindValue(text);
+    if (q.exec()) return true;
+    if (error) *error = q.lastError().text();
+    return false;
+}
+
+} // namespace rotaworks

@@ -1,0 +1,40 @@
+#include "UnitProcess.h"
+
+#include "LangCaptions.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+namespace rotaworks {
+
+TFrmProcess::TFrmProcess(QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName(QStringLiteral("FrmProcess"));
+    setFixedSize(478, 61);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(255, 255, 128));
+    setPalette(p);
+    N_Process = new QLabel(this);
+    N_Process->setObjectName(QStringLiteral("N_Process"));
+    N_Process->setGeometry(12, 6, 454, 20);
+    QFont bold = N_Process->font();
+    bold.setBold(true);
+    N_Process->setFont(bold);
+    G_Process = new QProgressBar(this);
+    G_Process->setObjectName(QStringLiteral("G_Process"));
+    G_Process->setGeometry(12, 32, 454, 20);
+    G_Process->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: blue; }"));
+    G_Process->setValue(0);
+    G_Process->hide();
+}
+
+void TFrmProcess::showEvent(QShowEvent* event) {
+    ApplyFontSet(this);
+    QFont bold = font();
+    bold.setBold(true);
+    N_Process->setFont(bold);
+    QWidget::showEvent(event);
+}
+
+} // namespace rotaworks

@@ -1,0 +1,19 @@
+#include "DataModule.h"
+#include "SingleCopy.h"
+#include "UnitMain.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // A second copy ends at once, silently.
+    const auto lock = rotaworks::AcquireSingleCopy(QStringLiteral("Rotaworks2003"));
+    if (!lock) return 0;
+    rotaworks::TDM dm;
+    rotaworks::DM = &dm;
+    rotaworks::TFrmmain window(dm);
+    // Without a successful login the program ends before any other window is created.
+    if (!window.FormCreate()) return 0;
+    window.showMaximized();
+    return app.exec();
+}

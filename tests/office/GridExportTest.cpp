@@ -1,0 +1,185 @@
+#include "GridExport.h"
+#include "Dialogs.h"
+#include "GridTools.h"
+#include "OfficeFixture.h"
+#include "OfficeGlobals.h"
+#include "OfficeSettings.h"
+#include "OpLog.h"
+#include "Registry.h"
+#include "SingleCopy.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <zlib.h>
+
+using namespace rotaworks;
+
+namespace {
+
+// The text of one member of a zip file (stored or deflated), enough to look into a spreadsheet.
+QByteArray zipMember(const QString& path, const QByteArray& name) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray zip = f.readAll();
+    auto u16 = [&](qsizetype at) { return quint16(quint8(zip[at]) | quint8(zip[at + 1]) << 8); };
+    auto u32 = [&](qsizetype at) { return quint32(u16(at) | quint32(u16(at + 2)) << 16); };
+    const qsizetype end = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (end < 0) return {};
+    qsizetype entry = u32(end + 16);
+    for (int i = 0; i < u16(end + 10); ++i) {
+        const quint16 method = u16(entry + 10);
+        const quint32 packed = u32(entry + 20);
+        const quint32 size = u32(entry + 24);
+        const quint16 nameLen = u16(entry + 28);
+        const qsizetype local = u32(entry + 42);
+        if (zip.mid(entry + 46, nameLen) == name) {
+            const qsizetype data = local + 30 + u16(local + 26) + u16(local + 28);
+            if (method == 0) return zip.mid(data, size);
+            QByteArray out(static_cast<qsizetype>(size), '\0');
+            z_stream s{};
+            inflateInit2(&s, -MAX_WBITS);
+            s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zip.constData() + data));
+            s.avail_in = packed;
+            s.next_out = reinterpret_cast<Bytef*>(out.data());
+            s.avail_out = size;
+            inflate(&s, Z_FINISH);
+            inflateEnd(&s);
+            return out;
+        }
+        entry += 46 + nameLen + u16(entry + 30) + u16(entry + 32);
+    }
+    return {};
+}
+
+QStandardItemModel* sampleModel(QObject* parent) {
+    auto* model = new QStandardItemModel(0, 3, parent);
+    model->setHorizontalHeaderLabels({"编号", "姓名", "数值"});
+    auto row = [&](const QString& a, const QString& b, const QVariant& n) {
+        QList<QStandardItem*> items{new QStandardItem(a), new QStandardItem(b), new QStandardItem};
+        items[2]->setData(n, Qt::DisplayRole);
+        model->appendRow(items);
+    };
+    row("1", "张\t三", 8);
+    row("=1+1", "+SUM(A1)", 2.5);
+    row("-2", "@x\r\ny", QVariant());
+    return model;
+}
+
+} // namespace
+
+TEST_F(OfficeTest, TextExportSeparatesByTabAndBlanksControlCharacters) {
+    QObject owner;
+    const QStandardItemModel* model = sampleModel(&owner);
+    ASSERT_TRUE(WriteGridText(GridContentOf(*model, {0, 1, 2}), folder.file("out.txt")));
+    EXPECT_EQ(folder.readText("out.txt"), "1\t张 三\t8\r\n=1+1\t+SUM(A1)\t2.5\r\n-2\t@x  y\t\r\n");
+    ASSERT_TRUE(WriteGridText(GridContentOf(*model, {2, 0}), folder.file("two.txt")));
+    EXPECT_EQ(folder.readText("two.txt"), "8\t1\r\n2.5\t=1+1\r\n\t-2\r\n");
+}
+
+TEST_F(OfficeTest, SpreadsheetExportKeepsFormulaLikeTextAsText) {
+    QObject owner;
+    const QStandardItemModel* model = sampleModel(&owner);
+    const QString path = folder.file("out.xlsx");
+    ASSERT_TRUE(WriteGridXlsx(GridContentOf(*model, {0, 1, 2}), path));
+    const QByteArray sheet = zipMember(path, "xl/worksheets/sheet1.xml");
+    const QByteArray strings = zipMember(path, "xl/sharedStrings.xml");
+    ASSERT_FALSE(sheet.isEmpty());
+    EXPECT_FALSE(sheet.contains("<f>"));
+    EXPECT_TRUE(sheet.contains("<v>2.5</v>"));
+    for (const char* text : {"=1+1", "+SUM(A1)", "-2", "编号"})
+        EXPECT_TRUE(strings.contains(QByteArray(text))) << text;
+    EXPECT_FALSE(QFile::exists(path + ".part"));
+    EXPECT_FALSE(WriteGridXlsx(GridContentOf(*model, {0}), folder.file("no/such/dir/x.xlsx")));
+}
+
+TEST_F(OfficeTest, ExportGridAsksForTheFileAndBeforeReplacingIt) {
+    ReadSettings();
+    QTableView grid;
+    grid.setModel(sampleModel(&grid));
+    grid.setColumnHidden(1, true);
+    int chosen = 1;
+    QString file = folder.file("report");
+    setSaveFileHandler([&](const QString& filter, int* index) {
+        EXPECT_TRUE(filter.contains("*.xlsx"));
+        *index = chosen;
+        return file;
+    });
+    ExportGrid(&grid, nullptr);
+    EXPECT_EQ(folder.readText("report.txt"), "1\t8\r\n=1+1\t2.5\r\n-2\t\r\n");
+    EXPECT_EQ(messages.boxes, QStringList({"记录已成功导出到“ " + folder.file("report.txt") + " ”"}));
+
+    // An existing file: Cancel writes nothing and tells nothing more.
+    messages.boxes.clear();
+    file = folder.file("report.doc");
+    writeFile("report.txt", "old");
+    messages.answers = {false};
+    ExportGrid(&grid, nullptr);
+    EXPECT_EQ(messages.boxes,
+              QStringList({"此文件夹中已包含一个名为\" report.txt \"的文件,\r\n是否替换现有文件?"}));
+    EXPECT_EQ(folder.readText("report.txt"), "old");
+
+    chosen = 2;
+    messages.boxes.clear();
+    ExportGrid(&grid, nullptr);
+    EXPECT_TRUE(QFile::exists(folder.file("report.xlsx")));
+    EXPECT_EQ(messages.boxes.size(), 1);
+
+    // Cancelling the save dialog does nothing at all.
+    file.clear();
+    messages.boxes.clear();
+    ExportGrid(&grid, nullptr);
+    EXPECT_TRUE(messages.boxes.isEmpty());
+}
+
+TEST_F(OfficeTest, ColumnVisibilityAndToggle) {
+    const QString key = ColumnKey("UserInfo", "Name");
+    EXPECT_EQ(key, "Software\\QueltFingerPrint\\UserInfo\\Columns\\Name");
+    EXPECT_TRUE(IsColumnVisible(key));
+    SetColumnVisible(key, false);
+    EXPECT_FALSE(IsColumnVisible(key));
+    EXPECT_TRUE(IsColumnVisible(ColumnKey("UserInfo", "Other")));
+    SetColumnVisible(key, true);
+    EXPECT_TRUE(IsColumnVisible(key));
+
+    WriteRegString("SoftWare\\Quelt\\SysParam", "BackSelectBmp", "/tmp/a.png");
+    EXPECT_EQ(ReadRegString("SoftWare\\Quelt\\SysParam", "BackSelectBmp"), "/tmp/a.png");
+    EXPECT_EQ(ReadRegString("SoftWare\\Quelt\\SysParam", "Missing"), "");
+
+    QTableView grid;
+    grid.setModel(sampleModel(&grid));
+    QAction item;
+    item.setCheckable(true);
+    item.setChecked(true);
+    ToggleColumn(&item, &grid, 1);
+    EXPECT_FALSE(item.isChecked());
+    EXPECT_TRUE(grid.isColumnHidden(1));
+    ToggleColumn(&item, &grid, 1);
+    EXPECT_TRUE(item.isChecked());
+    EXPECT_FALSE(grid.isColumnHidden(1));
+}
+
+TEST_F(OfficeTest, OperatorLogRowsCarryTheOperator) {
+    connect();
+    CZY.OPid = 42;
+    QSqlDatabase d = db();
+    ASSERT_TRUE(WriteOpLog(d, "更改数据库连接"));
+    EXPECT_EQ(scalar("SELECT OPid || '|' || OPlog FROM OPLog").toString(), "42|更改数据库连接");
+    EXPECT_TRUE(QDateTime::fromString(scalar("SELECT Optime FROM OPLog").toString(), "yyyy-MM-dd HH:mm:ss")
+                    .isValid());
+    exec("DROP TABLE OPLog");
+    QString error;
+    EXPECT_FALSE(WriteOpLog(d, "x", &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(SingleCopyTest, ASecondCopyIsRefused) {
+    const QString name = QStringLiteral("RotaworksTest%1").arg(QCoreApplication::applicationPid());
+    auto first = AcquireSingleCopy(name);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(AcquireSingleCopy(name));
+    first.reset();
+    EXPECT_TRUE(AcquireSingleCopy(name));
+}

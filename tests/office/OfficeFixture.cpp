@@ -1,0 +1,74 @@
+#include "OfficeFixture.h"
+
+#include "Dialogs.h"
+#include "OfficeGlobals.h"
+#include "OfficeLang.h"
+#include "OfficeSettings.h"
+#include "Schema.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QSqlRecord>
+
+using namespace rotaworks;
+
+void OfficeTest::SetUp() {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, store.path());
+    CZY = TCZY{};
+    BasePar = TBasePar{};
+    Rule = {};
+    RulesLoaded = false;
+    Selinfo = TSelinfo{};
+    ChildDeptIds.clear();
+    MainSettings = TMainSettings{};
+    SetLanguage(QStringLiteral("Chinese"));
+    SetLangCodePage(0);
+    dm = std::make_unique<TDM>();
+    DM = dm.get();
+}
+
+void OfficeTest::TearDown() {
+    setModalRunner(nullptr);
+    setSaveFileHandler(nullptr);
+    DM = nullptr;
+    dm.reset();
+}
+
+void OfficeTest::writeFile(const QString& name, const QString& text) {
+    writeBytes(name, text.toUtf8());
+}
+
+void OfficeTest::writeBytes(const QString& name, const QByteArray& bytes) {
+    QFile f(folder.file(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+void OfficeTest::connect() {
+    QString error;
+    ASSERT_TRUE(dm->Connect(QStringLiteral("Provider=SQLite;Data Source=Tallydb.db"), &error))
+        << error.toStdString();
+    QSqlDatabase d = db();
+    ASSERT_TRUE(polldesk::EnsureSchema(d, &error)) << error.toStdString();
+}
+
+bool OfficeTest::exec(const QString& sql) {
+    QSqlQuery q(db());
+    const bool ok = q.exec(sql);
+    EXPECT_TRUE(ok) << sql.toStdString();
+    return ok;
+}
+
+QVariant OfficeTest::scalar(const QString& sql) {
+    QSqlQuery q(db());
+    EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+    return q.next() ? q.value(0) : QVariant();
+}
+
+QStringList OfficeTest::columns(const QString& table) {
+    QStringList r;
+    const QSqlRecord rec = db().record(table);
+    for (int i = 0; i < rec.count(); ++i)
+        r << rec.fieldName(i);
+    return r;
+}
