@@ -1,7 +1,7 @@
 #include "Login.h"
 
 #include "OfficeGlobals.h"
-#include "Passwords.h"
+#include "PasswordHash.h"
 #include "Rights.h"
 
 #include <QSqlError>
@@ -63,14 +63,14 @@ TLoginCheck::Result TLoginCheck::attempt(QSqlDatabase& db, const QString& name, 
         return Result::DatabaseError;
     }
     bool legacy = false;
-    if (!VerifyPassword(password, row.Pwd, key_, &legacy)) {
+    if (!platform::CheckStoredPassword(password, row.Pwd, key_, 936, &legacy)) {
         ++tries_;
         return tries_ >= 3 ? Result::TooManyTries : Result::WrongPassword;
     }
     if (legacy) {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("UPDATE OPinfo SET Pwd = ? WHERE OPid = ?"));
-        q.addBindValue(HashPassword(password));
+        q.addBindValue(platform::HashPassword(password));
         q.addBindValue(row.OPid);
         // The operator is in all the same; the scrambled value is replaced at a later login.
         q.exec();
@@ -83,7 +83,7 @@ bool CreateFirstAdmin(QSqlDatabase& db, const QString& password, const QString& 
     QSqlQuery q(db);
     q.prepare(QStringLiteral("INSERT INTO OPinfo (Name, Pwd, Authority, Deptpower) VALUES (?, ?, ?, ?)"));
     q.addBindValue(QStringLiteral("Admin"));
-    q.addBindValue(HashPassword(password));
+    q.addBindValue(platform::HashPassword(password));
     q.addBindValue(AllRights());
     q.addBindValue(allDepts);
     return q.exec() || fail(q, error);

@@ -2,7 +2,8 @@
 #include "OfficeFixture.h"
 #include "OfficeGlobals.h"
 #include "OfficeSettings.h"
-#include "Passwords.h"
+#include "PasswordHash.h"
+#include "PasswordScrambler.h"
 #include "UnitLogin.h"
 
 #include <QComboBox>
@@ -20,8 +21,8 @@ protected:
         OfficeTest::SetUp();
         ReadSettings();
         connect();
-        addOperator("Admin", HashPassword("right", 1000), "YNYY", "A1ZA5ZA12Z");
-        addOperator("Clerk", EncryptPassword("old", 5174), QString(40, 'Y'), "");
+        addOperator("Admin", platform::HashPassword("right", 1000), "YNYY", "A1ZA5ZA12Z");
+        addOperator("Clerk", platform::EncryptPassword("old", 5174), QString(40, 'Y'), "");
         addOperator("NoPwd", "", "", "A3Z");
     }
     void addOperator(const QString& name, const QString& pwd, const QString& authority,
@@ -102,8 +103,8 @@ TEST_F(LoginTest, LoginFillsTheOperatorAndUpgradesALegacyPassword) {
     EXPECT_EQ(CZY.Authority.size(), 32);
     EXPECT_EQ(CZY.DeptIds, "-1");
     const QString stored = scalar("SELECT Pwd FROM OPinfo WHERE Name = 'Clerk'").toString();
-    EXPECT_TRUE(IsPasswordHash(stored));
-    EXPECT_TRUE(VerifyPassword("old", stored, 5174));
+    EXPECT_TRUE(platform::IsPasswordHash(stored));
+    EXPECT_TRUE(platform::CheckStoredPassword("old", stored, 5174, 936));
     TLoginCheck again(5174);
     EXPECT_EQ(again.attempt(d, "Clerk", "old"), R::Accepted);
 }

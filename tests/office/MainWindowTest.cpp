@@ -3,7 +3,8 @@
 #include "OfficeFixture.h"
 #include "OfficeGlobals.h"
 #include "OfficeSettings.h"
-#include "Passwords.h"
+#include "PasswordHash.h"
+#include "PasswordScrambler.h"
 #include "Rights.h"
 #include "UnitAdminPwd.h"
 #include "UnitLogin.h"
@@ -94,8 +95,8 @@ TEST_F(MainWindowTest, FreshFolderAsksForTheFirstAdministratorAndLogsIn) {
     EXPECT_TRUE(QFile::exists(folder.file("Tallydb.db")));
     EXPECT_EQ(scalar("SELECT count(*) FROM OPinfo").toInt(), 1);
     const QString pwd = scalar("SELECT Pwd FROM OPinfo").toString();
-    EXPECT_TRUE(IsPasswordHash(pwd));
-    EXPECT_TRUE(VerifyPassword("secret", pwd, 5174));
+    EXPECT_TRUE(platform::IsPasswordHash(pwd));
+    EXPECT_TRUE(platform::CheckStoredPassword("secret", pwd, 5174, 936));
     EXPECT_EQ(CZY.Name, "Admin");
     EXPECT_EQ(CZY.Authority, AllRights());
     EXPECT_TRUE(RulesLoaded);
@@ -272,7 +273,7 @@ TEST_F(MainWindowTest, OperatorsNamedAdminRegainEveryRight) {
     q.prepare("INSERT INTO OPinfo (Name, Pwd, Authority, Deptpower) VALUES (?, ?, 'NNN', '')");
     for (const char* name : {"Clerk", "aDmIn", "ADMIN"}) {
         q.addBindValue(QString::fromLatin1(name));
-        q.addBindValue(HashPassword("pw", 1000));
+        q.addBindValue(platform::HashPassword("pw", 1000));
         ASSERT_TRUE(q.exec());
     }
     dm->Disconnect();
