@@ -10,13 +10,9 @@ namespace polldesk {
 CoreHost::CoreHost() = default;
 CoreHost::~CoreHost() = default;
 
-void CoreHost::AppendInfo(const QString& line) {
-    infoLines << line;
-}
+void CoreHost::AppendInfo(const QString& line) { infoLines << line; }
 
-QSqlDatabase CoreHost::Database() {
-    return QSqlDatabase::database(databaseConnection, false);
-}
+QSqlDatabase CoreHost::Database() { return QSqlDatabase::database(databaseConnection, false); }
 
 bool CoreHost::AddMemRecord(const MemRecordRow& row) {
     MemRecord.append(row);
@@ -25,31 +21,26 @@ bool CoreHost::AddMemRecord(const MemRecordRow& row) {
 
 bool CoreHost::IncreaseCounter(PunchCounter counter) {
     switch (counter) {
-    case PunchCounter::In:
-        ++countIn;
-        break;
-    case PunchCounter::Out:
-        ++countOut;
-        break;
-    case PunchCounter::Other:
-        ++countOther;
-        break;
+    case PunchCounter::In: ++countIn; break;
+    case PunchCounter::Out: ++countOut; break;
+    case PunchCounter::Other: ++countOther; break;
     }
     return true;
 }
 
 QTcpSocket& CoreHost::Client() {
-    if (!client_) client_ = std::make_unique<QTcpSocket>();
+    if (!client_)
+        client_ = std::make_unique<QTcpSocket>();
     return *client_;
 }
 
 QString MemoTimeStamp() {
-    return QLatin1Char('[') + platform::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
-           QLatin1Char(']');
+    return QLatin1Char('[') + platform::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char(']');
 }
 
 void ProcessMessages() {
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
 }
 
 } // namespace polldesk
