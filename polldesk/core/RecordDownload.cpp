@@ -55,7 +55,8 @@ enum class BatchOutcome { Stored, ReadFailed, StoreFailed };
 
 // Asks for one batch and stores it. A reply that arrived damaged, or that holds fewer records than
 // asked for, is asked for again (flag 0x10) up to three times; only a batch stored whole counts.
-BatchOutcome fetchBatch(CoreHost& host, int64_t deviceId, uint8_t flag, int asked, QString* error) {
+BatchOutcome fetchBatch(CoreHost& host, int64_t deviceId, uint8_t flag, int asked, int recStatus,
+                        QString* error) {
     Reply reply;
     for (int resends = 0;; ++resends) {
         const QByteArray request = batchRequest(flag, asked);
@@ -69,7 +70,7 @@ BatchOutcome fetchBatch(CoreHost& host, int64_t deviceId, uint8_t flag, int aske
         if (!damaged || resends >= kMaxResends) return BatchOutcome::ReadFailed;
         flag = kFlagAgain;
     }
-    const SaveResult saved = SaveRecords(host, reply, asked);
+    const SaveResult saved = SaveRecords(host, reply, asked, recStatus);
     if (!saved.ok) {
         *error = saved.error;
         return BatchOutcome::StoreFailed;
@@ -98,6 +99,16 @@ bool downloadRecords(CoreHost& host, const QString& caption, int64_t deviceId, b
         return true;
     }
 
+    QSqlDatabase db = host.Database();
+    int recStatus = 0;
+    {
+        QString error;
+        if (!ReadRecStatus(db, MachineInfo.DeviceId, &recStatus, &error)) {
+            reportStoreFailed(host, caption, error);
+            return false;
+        }
+    }
+    CheckpointHold checkpoints(db);
     host.SetProgressMaximum(total);
     host.SetProgressPosition(0);
     int done = 0;
@@ -109,7 +120,7 @@ bool downloadRecords(CoreHost& host, const QString& caption, int64_t deviceId, b
         const uint8_t flag = b == 0 ? (all ? kFlagFirstAll : kFlagFirstNew) : kFlagNext;
         const int asked = std::min(kRecordsPerBatch, total - kRecordsPerBatch * b);
         QString error;
-        switch (fetchBatch(host, deviceId, flag, asked, &error)) {
+        switch (fetchBatch(host, deviceId, flag, asked, recStatus, &error)) {
         case BatchOutcome::Stored:
             break;
         case BatchOutcome::ReadFailed:
@@ -119,6 +130,7 @@ bool downloadRecords(CoreHost& host, const QString& caption, int64_t deviceId, b
             reportStoreFailed(host, caption, error);
             return false;
         }
+        checkpoints.BatchStored();
         host.SetProgressPosition(host.ProgressPosition() + asked);
         done += asked;
     }
@@ -137,6 +149,7 @@ bool downloadRecords(CoreHost& host, const QString& caption, int64_t deviceId, b
             return false;
         }
     }
+    checkpoints.Flush();
     const bool mayErase = Settings.AutoDelRec && (all || monitorOff);
     const int firstNew = first.NewRecordCount;
     if (!mayErase) {
@@ -185,11 +198,13 @@ bool ReadNewRecordBatch(CoreHost& host, const QString& caption, int64_t deviceId
         if (monitorOff) reportReadFailed(host, caption);
         return false;
     }
+    CheckpointHold checkpoints(host.Database());
     const SaveResult saved = SaveRecords(host, reply, held);
     if (!saved.ok) {
         reportStoreFailed(host, caption, saved.error);
         return false;
     }
+    checkpoints.Flush();
     return ClearNewRecordFlag(host, caption, saved.records, deviceId);
 }
 

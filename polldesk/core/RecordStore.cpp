@@ -22,20 +22,6 @@ QString resourceText(const char* key, const char* def) {
     return GetLangText(QStringLiteral("Resource"), QString::fromLatin1(key), QString::fromUtf8(def));
 }
 
-// The terminal's `RecStatus`: 1 stores every punch with state 0, 2 with state 1, else the state
-// stays as sent. False when the terminal table cannot be read.
-bool recStatusOf(QSqlDatabase& db, int64_t deviceId, int* recStatus, QString* error) {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT RecStatus FROM FingerClient WHERE Clientid = :Clientid"));
-    q.bindValue(QStringLiteral(":Clientid"), qint64(deviceId));
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    *recStatus = q.next() ? q.value(0).toInt() : 0;
-    return true;
-}
-
 struct Employee {
     QString Name;
     QString Duty;
@@ -106,6 +92,18 @@ void showOnMonitor(CoreHost& host, QSqlDatabase& db, const Punch& p, int batchCo
 }
 
 } // namespace
+
+bool ReadRecStatus(QSqlDatabase& db, int64_t deviceId, int* recStatus, QString* error) {
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT RecStatus FROM FingerClient WHERE Clientid = :Clientid"));
+    q.bindValue(QStringLiteral(":Clientid"), qint64(deviceId));
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    *recStatus = q.next() ? q.value(0).toInt() : 0;
+    return true;
+}
 
 QString AttFlagName(int verifyMode) {
     const QString finger1 = resourceText("AttFlag1", "指纹1");
@@ -190,17 +188,43 @@ bool StorePunches(QSqlDatabase& db, const std::vector<Punch>& punches, std::vect
     return true;
 }
 
+CheckpointHold::CheckpointHold(QSqlDatabase db) : db_(std::move(db)) {
+    QSqlQuery q(db_);
+    if (q.exec(QStringLiteral("PRAGMA wal_autocheckpoint")) && q.next()) {
+        saved_ = q.value(0).toInt();
+        q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    }
+}
+
+CheckpointHold::~CheckpointHold() {
+    if (saved_ < 0) return;
+    QSqlQuery q(db_);
+    q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(saved_));
+}
+
+void CheckpointHold::BatchStored() {
+    if (++batches_ % 400 == 0) Flush();
+}
+
+void CheckpointHold::Flush() {
+    // A reader of the other program may keep part of the log from being copied; the punches are
+    // committed either way, and the sync of the log happens first.
+    QSqlQuery q(db_);
+    q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+}
+
 void SetPunchStore(PunchStore store) {
     currentStore = store ? store : &StorePunches;
 }
 
-SaveResult SaveRecords(CoreHost& host, const Reply& reply, int batchCount) {
+SaveResult SaveRecords(CoreHost& host, const Reply& reply, int batchCount,
+                       std::optional<int> recStatusGiven) {
     SaveResult result;
     result.records = RecordsHeld(reply);
     if (result.records == 0) return result;
     QSqlDatabase db = host.Database();
-    int recStatus = 0;
-    if (!recStatusOf(db, MachineInfo.DeviceId, &recStatus, &result.error)) {
+    int recStatus = recStatusGiven.value_or(0);
+    if (!recStatusGiven && !ReadRecStatus(db, MachineInfo.DeviceId, &recStatus, &result.error)) {
         result.ok = false;
         return result;
     }

@@ -6,6 +6,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace polldesk {
@@ -35,7 +36,13 @@ int RecordsHeld(const Reply& reply);
 // Stores the records of one accepted record-batch reply of the current terminal in one transaction.
 // A unique-key violation is a punch already stored. While the real-time monitor runs, every new punch
 // also becomes a monitor row and a count and, when `batchCount` is below 10, a popup and speech.
-SaveResult SaveRecords(CoreHost& host, const Reply& reply, int batchCount);
+// `recStatus`: the terminal's `RecStatus` as read for a whole download; looked up when not given.
+SaveResult SaveRecords(CoreHost& host, const Reply& reply, int batchCount,
+                       std::optional<int> recStatus = std::nullopt);
+
+// The `RecStatus` of the terminal with this id (0 when it is not listed): 1 stores every punch with
+// state 0, 2 with state 1. False (with the database's message) when the table cannot be read.
+bool ReadRecStatus(QSqlDatabase& db, int64_t deviceId, int* recStatus, QString* error);
 
 // Inserts the punches in one transaction; `inserted[i]` tells whether punch i is new. False (with
 // the database's message) on any error other than a duplicate, and then nothing is written.
@@ -46,6 +53,26 @@ bool StorePunches(QSqlDatabase& db, const std::vector<Punch>& punches, std::vect
 // Replaces the store of SaveRecords (the benchmark measures the exchanges alone with it); nullptr
 // restores StorePunches.
 void SetPunchStore(PunchStore store);
+
+// Checkpoints of the write-ahead log during a download. SQLite's automatic checkpoint (every 1000
+// log pages) would copy pages and sync both files every few dozen batches; the hold switches it off
+// and checkpoints itself every 400 batches (keeping the log to a few dozen megabytes) and at
+// `Flush`, which also syncs the committed punches to disk: a download flushes before it tells the
+// terminal they were read. The automatic checkpoint returns when the hold ends.
+class CheckpointHold {
+public:
+    explicit CheckpointHold(QSqlDatabase db);
+    ~CheckpointHold();
+    CheckpointHold(const CheckpointHold&) = delete;
+    CheckpointHold& operator=(const CheckpointHold&) = delete;
+    void BatchStored();
+    void Flush();
+
+private:
+    QSqlDatabase db_;
+    int saved_ = -1;
+    int batches_ = 0;
+};
 
 // The verification-mode name of the monitor row ("指纹1", "密码+指纹1", …); empty for other modes.
 QString AttFlagName(int verifyMode);

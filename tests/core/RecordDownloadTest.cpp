@@ -513,3 +513,16 @@ TEST_F(RecordDownloadTest, DownloadOverASerialLine) {
     CloseDevice(host);
     platform::serial::clearComDevices();
 }
+
+// The download holds back the automatic checkpoints and writes the log through before it marks;
+// afterwards the connection checkpoints as before.
+TEST_F(RecordDownloadTest, CheckpointPolicyIsRestoredAndTheLogWrittenThrough) {
+    ASSERT_TRUE(exec("PRAGMA wal_autocheckpoint=500"));
+    sim.add(makeRecords(60));
+    EXPECT_TRUE(DownloadNewRecords(host, kCaption, 1));
+    EXPECT_EQ(count("PRAGMA wal_autocheckpoint"), 500);
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec("PRAGMA wal_checkpoint(PASSIVE)") && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 0);                  // not blocked
+    EXPECT_EQ(q.value(1).toInt(), q.value(2).toInt()); // every frame of the log is in the file
+}

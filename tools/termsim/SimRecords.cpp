@@ -78,8 +78,11 @@ SimRecords::SimRecords(Terminal& terminal) : terminal_(terminal) {
     });
     terminal.setHandler(polldesk::Cmd::ReadRecords,
                         [this](Terminal& t, const Request& r) { return readBatch(t, r); });
-    terminal.setHandler(polldesk::Cmd::ClearRecordFlags,
-                        [this](Terminal&, const Request& r) { return mark(r); });
+    terminal.setHandler(polldesk::Cmd::ClearRecordFlags, [this](Terminal&, const Request& r) {
+        const Response response = mark(r);
+        if (response.status == 0 && onMark) onMark(*this, r.data);
+        return response;
+    });
     terminal.setHandler(polldesk::Cmd::RestoreRecord, [this](Terminal&, const Request& r) {
         if (r.data.size() != 14) return Response::fail();
         const SimRecord rec = recordFrom(r.data);

@@ -65,6 +65,8 @@ public:
     // Called (under the lock) when a batch is served for the first time, with its number: records
     // added here arrive during the download.
     std::function<void(SimRecords&, int batch)> onBatch;
+    // Called (under the lock) once a mark or erase request (0x4E) took effect, before the reply.
+    std::function<void(SimRecords&, const QByteArray& data)> onMark;
 
     // What the other commands left.
     QByteArray clock;               // the 6 bytes of the last 0x39
