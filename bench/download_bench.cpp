@@ -9,6 +9,8 @@
 //
 // With --tcp HOST:PORT --id N --db FILE: downloads from that terminal into that database file
 // instead (new records; --all for every record, --old-time for the old time format).
+// With --server PORT --id N --db FILE: listens as Polldesk's server does, waits for terminal N to
+// register, downloads from it over that connection into the database file and exits.
 #include "AppPath.h"
 #include "Database.h"
 #include "Globals.h"
@@ -19,6 +21,8 @@
 #include "Schema.h"
 #include "SimRecords.h"
 #include "SimTransport.h"
+#include "TerminalItems.h"
+#include "TerminalServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -26,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -197,37 +202,12 @@ int runSimulated(int n, int runs) {
     return 0;
 }
 
-int runExternal(const QString& target, qint64 id, const QString& dbPath, bool all, bool oldTime) {
-    const int colon = int(target.lastIndexOf(QLatin1Char(':')));
-    bool okPort = false;
-    const int port = colon > 0 ? target.mid(colon + 1).toInt(&okPort) : 0;
-    if (!okPort || port <= 0 || port > 65535) {
-        std::fprintf(stderr, "--tcp wants HOST:PORT\n");
-        return 2;
-    }
-    const QFileInfo dbFile(dbPath);
-    if (!openDatabase(dbFile.absoluteFilePath())) return 1;
-    // The traffic log goes beside the database, as the program keeps both in its folder.
-    platform::setAppPath(dbFile.absolutePath());
-    QDir(platform::AppPath()).mkpath(QStringLiteral("Log"));
-    Settings.NETPort = port;
-    MachineInfo.DeviceId = id;
-    MachineInfo.ClientNumber = 1;
-    MachineInfo.Name = target;
-    MachineInfo.LinkMode = LinkTcpClient;
-    MachineInfo.Address = target.left(colon);
-    MachineInfo.NewTimeFormat = oldTime ? 0 : 1;
-    MachineInfo.DatesChecked = 1;
-    CoreHost host;
-    prepareHost(host);
-    if (!OpenDevice(host)) {
-        std::fprintf(stderr, "cannot connect to %s\n", qPrintable(target));
-        return 1;
-    }
+// Downloads from the terminal of the open link and prints what came of it.
+int downloadOverLink(CoreHost& host, const QString& name, qint64 id, bool all) {
     const int before = rowCount();
     QElapsedTimer timer;
     timer.start();
-    const QString caption = QStringLiteral("1[") + target + QLatin1Char(']');
+    const QString caption = QStringLiteral("1[") + name + QLatin1Char(']');
     const bool ok = all ? DownloadAllRecords(host, caption, id) : DownloadNewRecords(host, caption, id);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     CloseDevice(host);
@@ -236,8 +216,85 @@ int runExternal(const QString& target, qint64 id, const QString& dbPath, bool al
     const int added = rowCount() - before;
     std::printf("%s: %d punches received, %d rows added in %.3f s (%.0f punches/s)\n", ok ? "done" : "failed",
                 host.progressPosition, added, seconds, seconds > 0 ? host.progressPosition / seconds : 0.0);
-    platform::CloseSqlite(kConnection);
     return ok ? 0 : 1;
+}
+
+// Opens the database file and keeps the traffic log beside it, as the program keeps both in its folder.
+bool prepareExternal(const QString& dbPath, qint64 id, const QString& name, bool oldTime) {
+    const QFileInfo dbFile(dbPath);
+    if (!openDatabase(dbFile.absoluteFilePath())) return false;
+    platform::setAppPath(dbFile.absolutePath());
+    QDir(platform::AppPath()).mkpath(QStringLiteral("Log"));
+    MachineInfo.DeviceId = id;
+    MachineInfo.ClientNumber = 1;
+    MachineInfo.Name = name;
+    MachineInfo.NewTimeFormat = oldTime ? 0 : 1;
+    MachineInfo.DatesChecked = 1;
+    return true;
+}
+
+int runExternal(const QString& target, qint64 id, const QString& dbPath, bool all, bool oldTime) {
+    const int colon = int(target.lastIndexOf(QLatin1Char(':')));
+    bool okPort = false;
+    const int port = colon > 0 ? target.mid(colon + 1).toInt(&okPort) : 0;
+    if (!okPort || port <= 0 || port > 65535) {
+        std::fprintf(stderr, "--tcp wants HOST:PORT\n");
+        return 2;
+    }
+    if (!prepareExternal(dbPath, id, target, oldTime)) return 1;
+    Settings.NETPort = port;
+    MachineInfo.LinkMode = LinkTcpClient;
+    MachineInfo.Address = target.left(colon);
+    CoreHost host;
+    prepareHost(host);
+    if (!OpenDevice(host)) {
+        std::fprintf(stderr, "cannot connect to %s\n", qPrintable(target));
+        platform::CloseSqlite(kConnection);
+        return 1;
+    }
+    const int rc = downloadOverLink(host, target, id, all);
+    platform::CloseSqlite(kConnection);
+    return rc;
+}
+
+int runServer(int port, qint64 id, const QString& dbPath, bool all, bool oldTime, int waitSeconds) {
+    if (port <= 0 || port > 65535) {
+        std::fprintf(stderr, "--server wants a port 1..65535\n");
+        return 2;
+    }
+    const QString name = QStringLiteral("terminal %1").arg(id);
+    if (!prepareExternal(dbPath, id, name, oldTime)) return 1;
+    MemoryTerminalItems items;
+    const int item = items.AddItem(QStringLiteral("1"), QString::number(id));
+    TTerminalServer server(items);
+    if (!server.Start(static_cast<quint16>(port))) {
+        std::fprintf(stderr, "cannot listen on port %d\n", port);
+        platform::CloseSqlite(kConnection);
+        return 1;
+    }
+    std::printf("listening on %d, waiting for terminal %lld\n", port, static_cast<long long>(id));
+    std::fflush(stdout);
+    QElapsedTimer wait;
+    wait.start();
+    while (items.SubItemText(item, SubItem::Online) != QLatin1String("1") && wait.elapsed() < waitSeconds * 1000LL) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(5);
+    }
+    int rc = 1;
+    CoreHost host;
+    prepareHost(host);
+    MachineInfo.LinkMode = LinkServer;
+    if (items.SubItemText(item, SubItem::Online) != QLatin1String("1")) {
+        std::fprintf(stderr, "terminal %lld did not register within %d s\n", static_cast<long long>(id), waitSeconds);
+    } else if (!OpenDevice(host)) {
+        std::fprintf(stderr, "terminal %lld registered but its connection is gone\n", static_cast<long long>(id));
+        LinkOpenFlag = 0;
+    } else {
+        rc = downloadOverLink(host, name, id, all);
+    }
+    server.Stop();
+    platform::CloseSqlite(kConnection);
+    return rc;
 }
 
 } // namespace
@@ -255,6 +312,12 @@ int main(int argc, char** argv) {
     parser.addOption({QStringLiteral("tcp"),
                       QStringLiteral("Download from the terminal at HOST:PORT instead."),
                       QStringLiteral("HOST:PORT")});
+    parser.addOption({QStringLiteral("server"),
+                      QStringLiteral("Listen on PORT as Polldesk's server and download from terminal --id "
+                                     "once it registers."),
+                      QStringLiteral("PORT")});
+    parser.addOption({QStringLiteral("wait"), QStringLiteral("With --server: seconds to wait for the terminal (60)."),
+                      QStringLiteral("S"), QStringLiteral("60")});
     parser.addOption({QStringLiteral("id"), QStringLiteral("Its terminal id (1)."), QStringLiteral("N"),
                       QStringLiteral("1")});
     parser.addOption({QStringLiteral("db"),
@@ -265,13 +328,17 @@ int main(int argc, char** argv) {
     parser.addOption({QStringLiteral("old-time"), QStringLiteral("The terminal uses the old time format.")});
     parser.process(app);
 
-    if (parser.isSet(QStringLiteral("tcp"))) {
+    if (parser.isSet(QStringLiteral("tcp")) || parser.isSet(QStringLiteral("server"))) {
         bool okId = false;
         const qint64 id = parser.value(QStringLiteral("id")).toLongLong(&okId);
         if (!okId) {
             std::fprintf(stderr, "--id wants a number\n");
             return 2;
         }
+        if (parser.isSet(QStringLiteral("server")))
+            return runServer(parser.value(QStringLiteral("server")).toInt(), id, parser.value(QStringLiteral("db")),
+                             parser.isSet(QStringLiteral("all")), parser.isSet(QStringLiteral("old-time")),
+                             std::max(1, parser.value(QStringLiteral("wait")).toInt()));
         return runExternal(parser.value(QStringLiteral("tcp")), id, parser.value(QStringLiteral("db")),
                            parser.isSet(QStringLiteral("all")), parser.isSet(QStringLiteral("old-time")));
     }
