@@ -236,13 +236,13 @@ MemStat EvaluateSlots(QList<MemTab>& memTab, const QList<MemRecord>& memRecord, 
     ctx.rules.RoundTotals(t.stat);
 
     t.stat.Worktime = FormatFixed(t.stat.Worktime, 1, 8).toDouble();
-    if (t.dueDays == 0.0) {
-        t.stat.Attrate = 0.0;
-    } else {
-        const double rate = RoundHalfEven((t.attendedDays + t.tripDays) / t.dueDays * 100.0);
-        t.stat.Attrate = std::clamp(rate, 0.0, 100.0);
-    }
+    t.stat.Attrate = AttendanceRate(t.dueDays, t.attendedDays, t.tripDays);
     return t.stat;
+}
+
+double AttendanceRate(double dueDays, double attendedDays, double tripDays) {
+    if (dueDays == 0.0) return 0.0;
+    return std::clamp(RoundHalfEven((attendedDays + tripDays) / dueDays * 100.0), 0.0, 100.0);
 }
 
 void CopySlotsToView(const QList<MemTab>& memTab, QList<MemUClass>& memUClass) {

@@ -22,6 +22,10 @@ void MarkSlotsToEvaluate(QList<MemTab>& memTab);
 MemStat EvaluateSlots(QList<MemTab>& memTab, const QList<MemRecord>& memRecord, const QList<LeaveRow>& leave,
                       const CalcEmployee& employee, const EvalContext& ctx, QList<MemAbnor>& memAbnor);
 
+// The attendance rate in percent: attended and trip workdays over due workdays, to the nearest whole
+// number (halfway to even), kept within 0..100; 0 when nothing was due.
+double AttendanceRate(double dueDays, double attendedDays, double tripDays);
+
 // Appends the evaluated slots (MaxFlag 2, with an employee) to the view of all employees.
 void CopySlotsToView(const QList<MemTab>& memTab, QList<MemUClass>& memUClass);
 
