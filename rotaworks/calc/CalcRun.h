@@ -7,7 +7,6 @@
 #include "BasePar.h"
 #include "CalcInput.h"
 #include "CalcTexts.h"
-#include "Evaluation.h"
 #include "ScheduleExpansion.h"
 #include "WorkTables.h"
 

@@ -42,7 +42,7 @@ struct SlotState {
 
 class LeaveJudge {
 public:
-    LeaveJudge(const EvalContext& ctx, EmployeeTotals& t) : ctx_(ctx), count_(ctx), t_(t) {}
+    LeaveJudge(const EvalContext& ctx, EmployeeTotals& t) : count_(ctx), t_(t) {}
 
     // Lays one record over one slot it covers; m, w: the covered minutes and workdays.
     void cover(MemTab& s, SlotState& state, const QString& LeaveType, Moment begin, Moment B, Moment E,
@@ -140,7 +140,6 @@ private:
         return *c;
     }
 
-    const EvalContext& ctx_;
     ItemCounter count_;
     EmployeeTotals& t_;
 };

@@ -14,7 +14,7 @@ using namespace calctime;
 namespace {
 
 constexpr qint64 kEightHours = 8 * 3600;
-constexpr double kSecondsPerDay = 86400.0;
+constexpr double kDaySeconds = 86400.0;
 constexpr int kClockWidth = 8; // TLate, TEarly and TAdd keep 8 characters
 
 Moment readMoment(const MemTab& slot, const QString& text) {
@@ -66,13 +66,13 @@ private:
             s.TLate = clockText(d);
             s.AbnorFlag = 1;
             stat.Worktime -= double(d) / 3600.0;
-            stat.Latetime += count_.measured(RuleItem::Late, double(d) / kSecondsPerDay, FromUnit::Days);
+            stat.Latetime += count_.measured(RuleItem::Late, double(d) / kDaySeconds, FromUnit::Days);
         };
         const auto early = [&](qint64 d) {
             s.TEarly = clockText(d);
             s.AbnorFlag = 2;
             stat.Worktime -= double(d) / 3600.0;
-            stat.Earlytime += count_.measured(RuleItem::Early, double(d) / kSecondsPerDay, FromUnit::Days);
+            stat.Earlytime += count_.measured(RuleItem::Early, double(d) / kDaySeconds, FromUnit::Days);
         };
 
         // Sign-in: late beyond the allowance, or overtime when far enough before the start.
@@ -85,7 +85,7 @@ private:
             } else if (par.IsovertimeIn && d < -threshold) {
                 before = par.DeductIn ? -d - threshold : -d;
                 s.TAdd = clockText(before);
-                count_.overtimeAfter(t_, double(before) / kSecondsPerDay, dayType);
+                count_.overtimeAfter(t_, double(before) / kDaySeconds, dayType);
             }
         } else if (s.OnFlag) {
             late(qint64(par.Latetime) * 60);
@@ -104,7 +104,7 @@ private:
             } else if (par.Isovertime && d < -threshold) {
                 const qint64 after = par.DeductOut ? -d - threshold : -d;
                 s.TAdd = clockText(before + after);
-                count_.overtimeAfter(t_, double(after) / kSecondsPerDay, dayType);
+                count_.overtimeAfter(t_, double(after) / kDaySeconds, dayType);
             }
         } else if (s.OffFlag) {
             early(qint64(par.Leavetime) * 60);
@@ -146,7 +146,7 @@ private:
         }
         const int dayType = ctx_.dayTypes.GetDayType(s.UDate);
         const double m = DayMultiplier(dayType, ctx_.BasePar);
-        const double days = double(w) / kSecondsPerDay;
+        const double days = double(w) / kDaySeconds;
         s.TAdd = FormatLongDuration(days * m).left(kClockWidth);
         const TRULE& rule = ctx_.rules.rule(RuleItem::Overtime);
         if (rule.Istimes) {
@@ -191,11 +191,11 @@ void CountPairs(const QList<MemRecord>& memRecord, const EvalContext& ctx, Emplo
         row.Timelong = clockText(d);
         memAbnor.append(std::move(row));
         if (overtime) {
-            count.overtimeAfter(t, double(d < 0 ? -d : d) / kSecondsPerDay,
+            count.overtimeAfter(t, double(d < 0 ? -d : d) / kDaySeconds,
                                 ctx.dayTypes.GetDayType(start.Checktime));
         } else {
             t.stat.Worktime -= double(d) / 3600.0;
-            t.stat.Awaytime += count.measured(RuleItem::Out, double(d) / kSecondsPerDay, FromUnit::Days);
+            t.stat.Awaytime += count.measured(RuleItem::Out, double(d) / kDaySeconds, FromUnit::Days);
         }
     }
 }
