@@ -86,6 +86,16 @@ struct PunchRow {
     int WorkType = 0;
 };
 
+// A row of `UserLeave`: a leave (LeaveClassid the class) or a business trip (LeaveClassid 0).
+struct LeaveRow {
+    int Lsh = 0;
+    QString Userid;
+    QString BeginTime; // "yyyy-MM-dd HH:mm:ss"
+    QString EndTime;   // "yyyy-MM-dd HH:mm:ss"
+    int LeaveClassid = 0;
+    QString Whys;
+};
+
 // The per-run rows in the order the database gives them.
 struct RunRows {
     QList<TimeTableRow> timeTables;
@@ -110,6 +120,10 @@ public:
     // The employee's punches with FromText <= CheckTime <= ToText (texts), in time order.
     virtual QList<PunchRow> readPunches(const QString& Userid, const QString& FromText,
                                         const QString& ToText) = 0;
+    // The employee's leave and business trips with BeginTime < ToText and EndTime > FromText (texts),
+    // in the order they were stored.
+    virtual QList<LeaveRow> readLeave(const QString& Userid, const QString& FromText,
+                                      const QString& ToText) = 0;
 };
 
 // One shift as the expansion walks it: its `V_Class` rows and, per cycle day, which of them it holds.

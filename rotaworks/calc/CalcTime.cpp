@@ -110,4 +110,26 @@ QString timeText(int minutesOfDay) {
     return s;
 }
 
+QString clockText(qint64 seconds) {
+    if (seconds < 0) seconds = -seconds;
+    const int sec = int(seconds % kSecondsPerDay);
+    QString s(8, Qt::Uninitialized);
+    auto* out = reinterpret_cast<char16_t*>(s.data());
+    put(out, sec / 3600, 2);
+    out[2] = u':';
+    put(out + 3, sec / 60 % 60, 2);
+    out[5] = u':';
+    put(out + 6, sec % 60, 2);
+    return s;
+}
+
+std::optional<qint64> parseClock(QStringView text) {
+    text = text.trimmed();
+    if (text.size() != 5 && text.size() != 8) return std::nullopt;
+    if (text[2] != u':' || (text.size() == 8 && text[5] != u':')) return std::nullopt;
+    const int h = digits(text, 0, 2), m = digits(text, 3, 2), s = text.size() == 8 ? digits(text, 6, 2) : 0;
+    if (h < 0 || m < 0 || m > 59 || s < 0 || s > 59) return std::nullopt;
+    return qint64(h) * 3600 + m * 60 + s;
+}
+
 } // namespace rotaworks::calctime

@@ -39,4 +39,10 @@ QString minuteText(QDate day, int minutesOfDay); // "yyyy-MM-dd HH:mm"
 QString secondText(Moment m);                    // "yyyy-MM-dd HH:mm:ss"
 QString timeText(int minutesOfDay);              // "HH:mm"
 
+// A length of time as "HH:mm:ss" with whole days dropped (90000 s gives "01:00:00"); a negative length
+// is written as its size.
+QString clockText(qint64 seconds);
+// "HH:mm:ss" (or "HH:mm") back into seconds; empty when the text is none.
+std::optional<qint64> parseClock(QStringView text);
+
 } // namespace rotaworks::calctime

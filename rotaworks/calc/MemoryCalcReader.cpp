@@ -73,4 +73,14 @@ QList<PunchRow> MemoryCalcReader::readPunches(const QString& Userid, const QStri
     return rows;
 }
 
+QList<LeaveRow> MemoryCalcReader::readLeave(const QString& Userid, const QString& FromText,
+                                            const QString& ToText) {
+    QList<LeaveRow> rows;
+    for (const LeaveRow& l : UserLeave)
+        if (sameUser(l.Userid, Userid) && l.BeginTime < ToText && l.EndTime > FromText) rows.append(l);
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const LeaveRow& a, const LeaveRow& b) { return a.Lsh < b.Lsh; });
+    return rows;
+}
+
 } // namespace rotaworks

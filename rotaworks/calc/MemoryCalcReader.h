@@ -31,11 +31,13 @@ public:
     QList<UsershiftRow> Usershift;
     QList<TempShiftRow> UserTempshift;
     QList<PunchRow> Checkinout;
+    QList<LeaveRow> UserLeave;
 
     RunRows readRun(QDate FromDate, QDate ToDate) override;
     ScheduleRows readSchedule(const QString& Userid, QDate FromDate, QDate ToDate) override;
     QList<PunchRow> readPunches(const QString& Userid, const QString& FromText,
                                 const QString& ToText) override;
+    QList<LeaveRow> readLeave(const QString& Userid, const QString& FromText, const QString& ToText) override;
 };
 
 } // namespace rotaworks

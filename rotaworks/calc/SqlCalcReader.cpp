@@ -145,4 +145,22 @@ QList<PunchRow> SqlCalcReader::readPunches(const QString& Userid, const QString&
     return rows;
 }
 
+QList<LeaveRow> SqlCalcReader::readLeave(const QString& Userid, const QString& FromText,
+                                         const QString& ToText) {
+    QSqlQuery& q =
+        prepared(leave_, QStringLiteral("select Lsh, Userid, BeginTime, EndTime, LeaveClassid, Whys "
+                                        "from UserLeave where Userid=? and BeginTime<? and "
+                                        "EndTime>? order by Lsh"));
+    q.addBindValue(Userid);
+    q.addBindValue(ToText);
+    q.addBindValue(FromText);
+    run(q);
+    QList<LeaveRow> rows;
+    while (q.next())
+        rows.append(LeaveRow{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(),
+                             q.value(3).toString(), q.value(4).toInt(), q.value(5).toString()});
+    q.finish();
+    return rows;
+}
+
 } // namespace rotaworks

@@ -20,6 +20,7 @@ public:
     ScheduleRows readSchedule(const QString& Userid, QDate FromDate, QDate ToDate) override;
     QList<PunchRow> readPunches(const QString& Userid, const QString& FromText,
                                 const QString& ToText) override;
+    QList<LeaveRow> readLeave(const QString& Userid, const QString& FromText, const QString& ToText) override;
 
 private:
     QSqlQuery& prepared(std::optional<QSqlQuery>& query, const QString& statement);
@@ -28,6 +29,7 @@ private:
     std::optional<QSqlQuery> assignments_;
     std::optional<QSqlQuery> tempShifts_;
     std::optional<QSqlQuery> punches_;
+    std::optional<QSqlQuery> leave_;
 };
 
 } // namespace rotaworks

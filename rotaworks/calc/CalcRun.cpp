@@ -1,0 +1,113 @@
+#include "CalcRun.h"
+
+#include "CalcTime.h"
+#include "DayMap.h"
+#include "EmployeeCalc.h"
+#include "SlotEvaluation.h"
+
+#include <algorithm>
+
+namespace rotaworks {
+
+namespace {
+
+int compareText(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive);
+}
+
+// Text order of the key fields, case ignored.
+template <class Row, class... Keys> void sortOn(QList<Row>& rows, Keys... keys) {
+    std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+        int c = 0;
+        ((c = c != 0 ? c : compareText(a.*keys, b.*keys)), ...);
+        return c < 0;
+    });
+}
+
+template <class Row> int nextLsh(const QList<Row>& rows) {
+    return rows.isEmpty() ? 1 : rows.last().Lsh + 1;
+}
+
+void CalculateEmployee(CalcReader& reader, const CalcRunData& run, const EvalContext& ctx,
+                       const CalcSettings& settings, const CalcEmployee& employee, const CalcRange& range,
+                       CalcViewTables& tables) {
+    ExpandAndClassify(reader, run, settings.BasePar, settings.texts, employee, range.FromDate, range.ToDate,
+                      range.FromText, range.ToText, tables.memTab, tables.memRecord);
+    const QList<LeaveRow> leave = reader.readLeave(employee.Userid, range.FromText, range.ToText);
+    QList<MemAbnor> abnor;
+    MemStat stat = EvaluateSlots(tables.memTab, tables.memRecord, leave, employee, ctx, abnor);
+
+    MemDay day;
+    day.Ucode = employee.Userid;
+    day.Uname = employee.Name;
+    day.Udept = employee.DeptName;
+    BuildDayMap(tables.memTab, abnor, range.FromDate, run.leaveClasses, settings.texts, day);
+
+    // The employee's rows join the views together, so a failure leaves no half-done employee there.
+    for (MemRecord r : tables.memRecord) {
+        r.Lsh = nextLsh(tables.memRecord2);
+        tables.memRecord2.append(std::move(r));
+    }
+    CopySlotsToView(tables.memTab, tables.memUClass);
+    for (MemAbnor& a : abnor) {
+        a.Lsh = nextLsh(tables.memAbnor);
+        tables.memAbnor.append(std::move(a));
+    }
+    stat.Lsh = nextLsh(tables.memStat);
+    tables.memStat.append(std::move(stat));
+    tables.memDay.append(std::move(day));
+}
+
+} // namespace
+
+void CalcViewTables::clear() {
+    memRecord2.clear();
+    memUClass.clear();
+    memAbnor.clear();
+    memStat.clear();
+    memDay.clear();
+    memTab.clear();
+    memRecord.clear();
+}
+
+void SortViewTables(CalcViewTables& tables) {
+    sortOn(tables.memAbnor, &MemAbnor::Udept, &MemAbnor::Ucode, &MemAbnor::Begintime);
+    sortOn(tables.memStat, &MemStat::Udept, &MemStat::Ucode);
+    sortOn(tables.memUClass, &MemUClass::Udept, &MemUClass::Ucode, &MemUClass::OnTime);
+    sortOn(tables.memDay, &MemDay::Udept, &MemDay::Ucode);
+}
+
+CalcRange CalcRange::of(QDate S_Date, QTime S_Time, QDate E_Date, QTime E_Time) {
+    const auto text = [](QDate d, QTime t) {
+        return calctime::secondText(calctime::momentOf(d, t.hour() * 3600 + t.minute() * 60 + t.second()));
+    };
+    return CalcRange{S_Date, E_Date, text(S_Date, S_Time), text(E_Date, E_Time)};
+}
+
+QString FillText(const QString& text, const QString& value) {
+    QString out = text;
+    const qsizetype at = out.indexOf(QLatin1String("%s"));
+    if (at >= 0) out.replace(at, 2, value);
+    return out;
+}
+
+RunEnd RunCalculation(CalcReader& reader, const CalcSettings& settings, const QList<CalcEmployee>& employees,
+                      const CalcRange& range, CalcViewTables& tables, CalcRunObserver& observer) {
+    const CalcRunData run = PrepareRun(reader.readRun(range.FromDate, range.ToDate));
+    const StatRules rules(settings.Rule, settings.BasePar.Workdaylong);
+    const DayTypes dayTypes(run.holidays, range.FromDate, range.ToDate);
+    const EvalContext ctx{settings.BasePar, rules, settings.texts, dayTypes, run.leaveClasses};
+
+    int position = 0;
+    for (const CalcEmployee& employee : employees) {
+        if (observer.cancelRequested()) return RunEnd::Cancelled;
+        observer.progress(FillText(settings.texts.CheckRecordProcess2,
+                                   employee.Name + QLatin1Char('(') + employee.Userid + QLatin1Char(')')),
+                          ++position);
+        if (!employee.IsAtt) continue;
+        CalculateEmployee(reader, run, ctx, settings, employee, range, tables);
+    }
+    return RunEnd::Completed;
+}
+
+} // namespace rotaworks
