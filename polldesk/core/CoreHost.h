@@ -165,6 +165,26 @@ public:
     virtual void SetVoiceText(const QString& text) { voiceText = text; }
     QString voiceText;
 
+    // The compare-photo dialog `TFrmAttPic` while it is shown: the display texts of view columns 1
+    // (`Ucode`) and 3 (`Utime`) of the n-th selected row of its grid `cxGrid1DBTableView1`, and its
+    // progress gauge `PB_`. The default keeps the selection in `attPicSelection`.
+    struct AttPicRowTexts {
+        QString Ucode;
+        QString Utime;
+    };
+    virtual bool AttPicSelectedRow(int n, AttPicRowTexts& row) const {
+        if (n < 0 || n >= static_cast<int>(attPicSelection.size())) return false;
+        row = attPicSelection[static_cast<size_t>(n)];
+        return true;
+    }
+    virtual void SetAttPicProgress(int position, int maximum) {
+        attPicProgressPosition = position;
+        attPicProgressMaximum = maximum;
+    }
+    std::vector<AttPicRowTexts> attPicSelection;
+    int attPicProgressPosition = 0;
+    int attPicProgressMaximum = 0;
+
 private:
     std::unique_ptr<QTcpSocket> client_;
 };

@@ -1,13 +1,19 @@
 // termsim: a simulated attendance terminal for trying Polldesk without hardware.
+#include "ModelCaps.h"
 #include "SimDevice.h"
 
 #include "SimRecords.h"
+
+#include "SimStore.h"
 #include "SimTerminal.h"
 #include "SimTransport.h"
 
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
+
+#include <QImage>
 #include <csignal>
 #include <cstdio>
 #include <thread>
@@ -16,6 +22,23 @@
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
 void onSignal(int) { g_stop = 1; }
+
+// A few compare photos to list and download: small grey JPEGs of users 1 and 2.
+std::vector<termsim::SimPhoto> samplePhotos() {
+    std::vector<termsim::SimPhoto> photos;
+    const uint32_t times[] = {452'000'000, 452'003'600, 452'007'200};
+    for (int i = 0; i < 3; ++i) {
+        QImage image(120, 160, QImage::Format_Grayscale8);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.scanLine(y)[x] = static_cast<uchar>((x + y + 60 * i) & 0xFF);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPG");
+        photos.push_back({static_cast<uint64_t>(1 + i % 2), times[i], buffer.data()});
+    }
+    return photos;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -38,7 +61,8 @@ int main(int argc, char** argv) {
                       QStringLiteral("Connect to the PC's server at HOST:PORT (link mode 4)."),
                       QStringLiteral("HOST:PORT")});
     parser.addOption({QStringLiteral("model"),
-                      QStringLiteral("Answer as a terminal of model NAME (identity, parameters, network, schedules)."),
+                      QStringLiteral("Answer as a terminal of model NAME (identity, parameters, network, "
+                                     "schedules, messages, compare photos)."),
                       QStringLiteral("NAME")});
     parser.addOption(
         {QStringLiteral("reconnect"),
@@ -57,9 +81,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     termsim::Terminal terminal(id);
-    if (parser.isSet(QStringLiteral("model")))
-        termsim::InstallModel(terminal, parser.value(QStringLiteral("model")));
-
     termsim::SimRecords records(terminal);
     {
         const int n = parser.value(QStringLiteral("records")).toInt();
@@ -72,6 +93,17 @@ int main(int argc, char** argv) {
             punches.push_back({uint64_t(1 + i % 2000), time, 1, 0, 0});
         }
         records.add(punches);
+    }
+    if (parser.isSet(QStringLiteral("model"))) {
+        const QString model = parser.value(QStringLiteral("model"));
+        termsim::InstallModel(terminal, model);
+        if (polldesk::ModelSupports(model, 9))
+            termsim::InstallMessageHandlers(terminal, std::make_shared<termsim::MessageState>());
+        if (polldesk::ModelSupports(model, 6)) {
+            auto photos = std::make_shared<termsim::PhotoState>();
+            photos->photos = samplePhotos();
+            termsim::InstallPhotoHandlers(terminal, photos);
+        }
     }
     std::unique_ptr<termsim::TcpServer> tcp;
     std::unique_ptr<termsim::PtyLink> pty;
