@@ -98,6 +98,8 @@ private:
     bool ContinueAfterConnect();
     void EnsureTemplateDir();
     bool ReopenDatabase();
+    // One line of the operator log; a failure is reported.
+    void logAction(const QString& line);
     friend class TMainCanvas;
     void paintBackground(QPainter& painter, int width, int height);
 

@@ -73,6 +73,12 @@ void TFrmmain::InstallMaintenanceEntries() {
     SetEntryHandler(QStringLiteral("S2"), [this] { S2Click(); });
 }
 
+void TFrmmain::logAction(const QString& line) {
+    QSqlDatabase db = dm_.db();
+    QString error;
+    if (!WriteOpLog(db, line, &error)) platform::ErrorBox(MainSettings.MsgCaption1, error, this);
+}
+
 bool TFrmmain::ReopenDatabase() {
     QString error;
     dbLinked_ = dm_.Connect(MainSettings.DBConnection, &error);
@@ -95,14 +101,10 @@ void TFrmmain::L1Click() {
                            this);
         return;
     }
-    if (dbLinked_) {
-        // Into the database that is being left.
-        QSqlDatabase db = dm_.db();
-        QString error;
-        const QString line = resText("WriteOPLog1", QStringLiteral("将数据库连接到：")) +
-                             platform::DbPathFromConnection(connection, ExeDir());
-        if (!WriteOpLog(db, line, &error)) platform::ErrorBox(MainSettings.MsgCaption1, error, this);
-    }
+    // Into the database that is being left.
+    if (dbLinked_)
+        logAction(resText("WriteOPLog1", QStringLiteral("将数据库连接到：")) +
+                  platform::DbPathFromConnection(connection, ExeDir()));
     MainSettings.DBConnection = connection;
     dbLinked_ = ConnectDatabase();
     if (!dbLinked_) {
@@ -133,10 +135,13 @@ void TFrmmain::Y1Click() {
            : resText("CompactDBProcess3", QStringLiteral("压缩数据库失败，可能是数据库正被别的程序打开！"));
     progress.setText(text);
     PauseForProgress();
-    ReopenDatabase();
+    const bool reopened = ReopenDatabase();
     progress.close();
     // A failure stays on screen until it is read.
-    if (!ok) platform::ErrorBox(MainSettings.MsgCaption1, withDetail(text, error), this);
+    if (!ok)
+        platform::ErrorBox(MainSettings.MsgCaption1, withDetail(text, error), this);
+    else if (reopened)
+        logAction(resText("WriteOPLogCompact", QStringLiteral("压缩和修复数据库")));
 }
 
 void TFrmmain::B3Click() {
@@ -165,6 +170,10 @@ void TFrmmain::B3Click() {
     PauseForProgress();
     progress.close();
     if (!ok) platform::ErrorBox(MainSettings.MsgCaption1, withDetail(text, error), this);
+    // A copy of every row leaves the program: who made it is kept.
+    else
+        logAction(resText("WriteOPLogBackup", QStringLiteral("备份数据库到：")) +
+                  QFileInfo(target).absoluteFilePath());
 }
 
 void TFrmmain::X2Click() {
@@ -197,11 +206,7 @@ void TFrmmain::X2Click() {
     DeleteDir(FindFileIgnoringCase(ExeDir(), QStringLiteral("Template")));
     EnsureTemplateDir();
     progress.setText(resText("InitSystemProcess2", QStringLiteral("初始化系统完成！")));
-    if (reopened) {
-        QSqlDatabase db = dm_.db();
-        if (!WriteOpLog(db, resText("WriteOPLog2", QStringLiteral("初始化系统")), &error))
-            platform::ErrorBox(MainSettings.MsgCaption1, error, this);
-    }
+    if (reopened) logAction(resText("WriteOPLog2", QStringLiteral("初始化系统")));
     PauseForProgress();
 }
 
