@@ -2,11 +2,19 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlQuery>
+#include <sqlite3.h>
 
 namespace platform {
 
 QString DbPathFromConnection(const QString& connection, const QString& baseFolder) {
+    for (const QString& part : connection.split(QLatin1Char(';'))) {
+        const int eq = static_cast<int>(part.indexOf(QLatin1Char('=')));
+        if (eq > 0 && part.left(eq).trimmed().compare(QLatin1String("Provider"), Qt::CaseInsensitive) == 0 &&
+            part.mid(eq + 1).trimmed().compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0)
+            return {};
+    }
     for (const QString& part : connection.split(QLatin1Char(';'))) {
         const int eq = static_cast<int>(part.indexOf(QLatin1Char('=')));
         if (eq < 0)
@@ -24,7 +32,11 @@ QString DbPathFromConnection(const QString& connection, const QString& baseFolde
 }
 
 QString DefaultDbConnection(const QString& baseFolder) {
-    return QStringLiteral("Provider=SQLite;Data Source=") + QDir(baseFolder).filePath(QStringLiteral("Tallydb.db"));
+    return SqliteConnection(QDir(baseFolder).filePath(QStringLiteral("Tallydb.db")));
+}
+
+QString SqliteConnection(const QString& path) {
+    return QStringLiteral("Provider=SQLite;Data Source=") + path;
 }
 
 bool OpenSqlite(const QString& name, const QString& path, QString* error) {
@@ -63,6 +75,42 @@ void CloseSqlite(const QString& name) {
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+namespace {
+// The driver's own handle; null when the connection is not open on the SQLite driver.
+sqlite3* sqliteHandle(const QSqlDatabase& db) {
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+} // namespace
+
+bool CopySqliteDatabase(const QSqlDatabase& source, const QSqlDatabase& target, QString* error) {
+    sqlite3* from = sqliteHandle(source);
+    sqlite3* to = sqliteHandle(target);
+    if (!from || !to) {
+        if (error)
+            *error = QStringLiteral("no open SQLite connection");
+        return false;
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup) {
+        if (error)
+            *error = QString::fromUtf8(sqlite3_errmsg(to));
+        return false;
+    }
+    // All pages in one step: the target is never left half copied.
+    const int stepped = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (stepped == SQLITE_DONE && finished == SQLITE_OK)
+        return true;
+    if (error)
+        *error = QString::fromUtf8(sqlite3_errstr(stepped == SQLITE_DONE ? finished : stepped));
+    return false;
 }
 
 bool IsUniqueViolation(const QSqlError& error) {

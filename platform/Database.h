@@ -7,14 +7,22 @@
 namespace platform {
 
 // The database file named by a connection setting "Provider=SQLite;Data Source=<path>"; a relative
-// path is taken in `baseFolder`. Empty when the setting names no data source.
+// path is taken in `baseFolder`. Empty when the setting names no data source or another provider
+// (an old Access setting must not open, or create, a file of that name).
 QString DbPathFromConnection(const QString& connection, const QString& baseFolder);
 QString DefaultDbConnection(const QString& baseFolder);
+// The connection setting of an SQLite file.
+QString SqliteConnection(const QString& path);
 
 // Opens (creating when missing) the SQLite file as connection `name`, in WAL mode with a busy
 // time-out, so both programs can hold the file at once.
 bool OpenSqlite(const QString& name, const QString& path, QString* error);
 void CloseSqlite(const QString& name);
+
+// Replaces the whole content of `target` (schema and rows) by that of `source` with SQLite's backup
+// API: one write transaction on `target` under its locks and busy time-out, so another program that
+// holds the file open sees either the old or the new content, and a failure changes nothing.
+bool CopySqliteDatabase(const QSqlDatabase& source, const QSqlDatabase& target, QString* error);
 
 // True only for a unique-key violation: the one database error that means "already stored".
 bool IsUniqueViolation(const QSqlError& error);

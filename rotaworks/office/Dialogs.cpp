@@ -15,6 +15,18 @@ std::function<QString(const QString&, int*)>& saveHandler() {
     static std::function<QString(const QString&, int*)> handler;
     return handler;
 }
+std::function<QString(const QString&, int*)>& openHandler() {
+    static std::function<QString(const QString&, int*)> handler;
+    return handler;
+}
+// "name (*.ext)|*.ext|…": every first part of a pair is a Qt filter.
+QStringList qtFilters(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i < parts.size(); i += 2)
+        filters << parts.at(i);
+    return filters;
+}
 } // namespace
 
 int RunModal(QDialog& dialog) {
@@ -28,11 +40,7 @@ void setModalRunner(std::function<int(QDialog&)> runner) {
 
 QString GetSaveFileName(QWidget* parent, const QString& filter, int* filterIndex) {
     if (saveHandler()) return saveHandler()(filter, filterIndex);
-    // "name (*.ext)|*.ext|…": every first part of a pair is a Qt filter.
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList filters;
-    for (int i = 0; i < parts.size(); i += 2)
-        filters << parts.at(i);
+    const QStringList filters = qtFilters(filter);
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters(filters);
@@ -45,6 +53,22 @@ QString GetSaveFileName(QWidget* parent, const QString& filter, int* filterIndex
 
 void setSaveFileHandler(std::function<QString(const QString&, int*)> handler) {
     saveHandler() = std::move(handler);
+}
+
+QString GetOpenFileName(QWidget* parent, const QString& filter, int* filterIndex) {
+    if (openHandler()) return openHandler()(filter, filterIndex);
+    const QStringList filters = qtFilters(filter);
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(filters);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    if (filterIndex) *filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    return dialog.selectedFiles().constFirst();
+}
+
+void setOpenFileHandler(std::function<QString(const QString&, int*)> handler) {
+    openHandler() = std::move(handler);
 }
 
 } // namespace rotaworks

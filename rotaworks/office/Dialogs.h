@@ -21,4 +21,8 @@ void setModalRunner(std::function<int(QDialog&)> runner);
 QString GetSaveFileName(QWidget* parent, const QString& filter, int* filterIndex);
 void setSaveFileHandler(std::function<QString(const QString& filter, int* filterIndex)> handler);
 
+// The open dialog, with the same filter form; returns the chosen existing file, empty when cancelled.
+QString GetOpenFileName(QWidget* parent, const QString& filter, int* filterIndex);
+void setOpenFileHandler(std::function<QString(const QString& filter, int* filterIndex)> handler);
+
 } // namespace rotaworks

@@ -4,6 +4,7 @@
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -66,6 +67,20 @@ public:
     void ArrangeButtons();
     void Timer1Timer();
 
+    // Database maintenance, clearing old data and the launched programs (UnitMainMaint.cpp,
+    // UnitMainProg.cpp); InstallMaintenanceEntries gives their menu entries these handlers.
+    void InstallMaintenanceEntries();
+    void L1Click();
+    void Y1Click();
+    void B3Click();
+    void X2Click();
+    void C2Click();
+    void L4Click();
+    void S2Click();
+    // Rebuilds the entries of the external programs after "连接考勤机(&L)", one per `OutProg` row.
+    void LoadOutProgMenu();
+    void RunOutProg(QAction* entry);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -82,6 +97,9 @@ private:
     bool ConnectDatabase();
     bool ContinueAfterConnect();
     void EnsureTemplateDir();
+    bool ReopenDatabase();
+    // One line of the operator log; a failure is reported.
+    void logAction(const QString& line);
     friend class TMainCanvas;
     void paintBackground(QPainter& painter, int width, int height);
 
@@ -100,6 +118,8 @@ private:
     QPixmap back_;
     QPixmap backLeft_;
     QPixmap backRight_;
+    QList<QAction*> outProgEntries_;
+    QStringList outProgPaths_; // the program of the entry with tag i at position i - 1
 };
 
 } // namespace rotaworks

@@ -107,6 +107,7 @@ bool TFrmmain::ContinueAfterConnect() {
         if (!login.LoggedIn()) return false;
     }
     LoadBasePara();
+    LoadOutProgMenu();
     if (QAction* l4 = Entry(QStringLiteral("L4"))) l4->setVisible(MainSettings.ViewMenuConnDev);
     return true;
 }

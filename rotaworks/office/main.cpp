@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
     rotaworks::TDM dm;
     rotaworks::DM = &dm;
     rotaworks::TFrmmain window(dm);
+    window.InstallMaintenanceEntries();
     // Without a successful login the program ends before any other window is created.
     if (!window.FormCreate()) return 0;
     window.showMaximized();

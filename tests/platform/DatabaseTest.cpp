@@ -23,6 +23,11 @@ TEST(Database, ConnectionSetting) {
     EXPECT_EQ(DbPathFromConnection("Provider=SQLite;Data Source=/x/Tallydb.db", "/app"), "/x/Tallydb.db");
     EXPECT_EQ(DbPathFromConnection("provider=SQLite; data source = other.db ", "/app"), "/app/other.db");
     EXPECT_EQ(DbPathFromConnection("Provider=SQLite", "/app"), "");
+    // An old Access setting names no file here, so nothing of that name is opened or created.
+    EXPECT_EQ(DbPathFromConnection("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\x\\Tallydb.mdb", "/app"),
+              "");
+    EXPECT_EQ(DbPathFromConnection("Data Source=other.db", "/app"), "/app/other.db");
+    EXPECT_EQ(SqliteConnection("/x/a.db"), "Provider=SQLite;Data Source=/x/a.db");
     EXPECT_EQ(DefaultDbConnection("/app"), "Provider=SQLite;Data Source=/app/Tallydb.db");
 }
 

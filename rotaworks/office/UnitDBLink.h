@@ -1,0 +1,18 @@
+#pragma once
+
+#include "DBLinkDialog.h"
+
+namespace rotaworks {
+
+// The connection dialog of the attendance office program: picks the SQLite file that the setting
+// DBConnection names.
+class TFrmDBLink : public platform::TDBLinkDialog {
+    Q_OBJECT
+public:
+    TFrmDBLink(const QString& connection, QWidget* parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+} // namespace rotaworks
