@@ -135,13 +135,11 @@ void TFrmmain::Y1Click() {
            : resText("CompactDBProcess3", QStringLiteral("压缩数据库失败，可能是数据库正被别的程序打开！"));
     progress.setText(text);
     PauseForProgress();
-    const bool reopened = ReopenDatabase();
+    ReopenDatabase();
     progress.close();
-    // A failure stays on screen until it is read.
+    // A failure stays on screen until it is read. Compacting changes no data: no operator-log line.
     if (!ok)
         platform::ErrorBox(MainSettings.MsgCaption1, withDetail(text, error), this);
-    else if (reopened)
-        logAction(resText("WriteOPLogCompact", QStringLiteral("压缩和修复数据库")));
 }
 
 void TFrmmain::B3Click() {
@@ -169,11 +167,8 @@ void TFrmmain::B3Click() {
     progress.setText(text);
     PauseForProgress();
     progress.close();
+    // A backup changes no data, so the operator log gets no line.
     if (!ok) platform::ErrorBox(MainSettings.MsgCaption1, withDetail(text, error), this);
-    // A copy of every row leaves the program: who made it is kept.
-    else
-        logAction(resText("WriteOPLogBackup", QStringLiteral("备份数据库到：")) +
-                  QFileInfo(target).absoluteFilePath());
 }
 
 void TFrmmain::X2Click() {

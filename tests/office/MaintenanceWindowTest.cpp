@@ -215,7 +215,7 @@ TEST_F(MaintenanceWindowTest, CompactKeepsTheRowsAndReportsALockedFile) {
     EXPECT_TRUE(messages.boxes.isEmpty()) << messages.boxes.join('|').toStdString();
     EXPECT_TRUE(window->DBLinked());
     EXPECT_EQ(scalar("SELECT count(*) FROM Userinfo").toInt(), 1);
-    EXPECT_EQ(scalar("SELECT group_concat(OPlog) FROM OPLog").toString(), "压缩和修复数据库");
+    EXPECT_EQ(scalar("SELECT count(*) FROM OPLog").toInt(), 0); // compacting changes no data
 
     QSqlQuery(other()).exec("BEGIN IMMEDIATE");
     trigger("Y1");
@@ -224,7 +224,7 @@ TEST_F(MaintenanceWindowTest, CompactKeepsTheRowsAndReportsALockedFile) {
     QSqlQuery(other()).exec("ROLLBACK");
     EXPECT_TRUE(window->DBLinked());
     EXPECT_EQ(scalar("SELECT count(*) FROM Userinfo").toInt(), 1);
-    EXPECT_EQ(scalar("SELECT count(*) FROM OPLog").toInt(), 1);
+    EXPECT_EQ(scalar("SELECT count(*) FROM OPLog").toInt(), 0);
 }
 
 TEST_F(MaintenanceWindowTest, BackupNeverOverTheDatabaseAndAsksBeforeReplacing) {
@@ -270,9 +270,8 @@ TEST_F(MaintenanceWindowTest, BackupNeverOverTheDatabaseAndAsksBeforeReplacing) 
     trigger("B3");
     ASSERT_EQ(messages.boxes.size(), 1);
     EXPECT_TRUE(messages.boxes[0].startsWith("备份数据库失败！"));
-    // Each copy made is in the operator log; the refused and failed ones are not.
-    EXPECT_EQ(scalar("SELECT group_concat(OPlog, '|') FROM OPLog").toString(),
-              QStringList(2, "备份数据库到：" + folder.file("Copy.db")).join('|'));
+    // A backup changes no data: the operator log gets no line.
+    EXPECT_EQ(scalar("SELECT count(*) FROM OPLog").toInt(), 0);
 }
 
 TEST_F(MaintenanceWindowTest, InitialiseEmptiesTheDatabaseAndTheTemplates) {
