@@ -12,6 +12,22 @@ CoreHost::~CoreHost() = default;
 
 void CoreHost::AppendInfo(const QString& line) { infoLines << line; }
 
+QSqlDatabase CoreHost::Database() { return QSqlDatabase::database(databaseConnection, false); }
+
+bool CoreHost::AddMemRecord(const MemRecordRow& row) {
+    MemRecord.append(row);
+    return true;
+}
+
+bool CoreHost::IncreaseCounter(PunchCounter counter) {
+    switch (counter) {
+    case PunchCounter::In: ++countIn; break;
+    case PunchCounter::Out: ++countOut; break;
+    case PunchCounter::Other: ++countOther; break;
+    }
+    return true;
+}
+
 QTcpSocket& CoreHost::Client() {
     if (!client_)
         client_ = std::make_unique<QTcpSocket>();

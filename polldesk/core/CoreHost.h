@@ -1,5 +1,9 @@
 #pragma once
 
+#include "MemTables.h"
+
+#include <QByteArray>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -137,6 +141,41 @@ public:
     }
     QList<QStringList> extWrites;
     bool extWriteResult = false;
+
+    // The shared database: the data module's connection. The default is the connection named
+    // `databaseConnection`.
+    virtual QSqlDatabase Database();
+    QString databaseConnection;
+
+    // The progress bar `PB_` of the status bar.
+    virtual void SetProgressMaximum(int maximum) { progressMaximum = maximum; }
+    virtual void SetProgressPosition(int position) { progressPosition = position; }
+    virtual int ProgressPosition() const { return progressPosition; }
+
+    // Sinks of the real-time monitor, fed by the record storing while the monitor runs.
+    // A monitor row (`MemRecord`); false when the row could not be posted.
+    virtual bool AddMemRecord(const MemRecordRow& row);
+    MemTable<MemRecordRow> MemRecord;
+    // The counter edits `E_IN`, `E_Out`, `E_Other`; false when the edit holds no number.
+    enum class PunchCounter { In, Out, Other };
+    virtual bool IncreaseCounter(PunchCounter counter);
+    int countIn = 0;
+    int countOut = 0;
+    int countOther = 0;
+    // The popup notifier, shown for each punch of a small batch.
+    struct PunchPopup {
+        QString Title;
+        QString Text;
+        int Width = 0;
+        int Height = 0;
+        // The picture file's bytes; empty keeps the picture the notifier already holds.
+        QByteArray Picture;
+    };
+    virtual void ShowPunchPopup(const PunchPopup& popup) { popups.push_back(popup); }
+    std::vector<PunchPopup> popups;
+    // Replaces the text waiting to be spoken (`VoiceText`).
+    virtual void SetVoiceText(const QString& text) { voiceText = text; }
+    QString voiceText;
 
 private:
     std::unique_ptr<QTcpSocket> client_;

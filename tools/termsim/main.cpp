@@ -1,13 +1,16 @@
 // termsim: a simulated attendance terminal for trying Polldesk without hardware.
 #include "SimDevice.h"
+#include "SimRecords.h"
 #include "SimTerminal.h"
 #include "SimTransport.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <csignal>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
@@ -39,6 +42,10 @@ int main(int argc, char** argv) {
     parser.addOption(
         {QStringLiteral("reconnect"),
          QStringLiteral("With --connect: connect again every second while the connection is down.")});
+    parser.addOption({QStringLiteral("records"),
+                      QStringLiteral("Hold N new punches (users 1..2000, one every 7 s from 2014-01-02 07:00:00)."),
+                      QStringLiteral("N"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("old-time"), QStringLiteral("Keep punch times in the old time format.")});
     parser.process(app);
 
     bool okId = false;
@@ -50,6 +57,19 @@ int main(int argc, char** argv) {
     termsim::Terminal terminal(id);
     if (parser.isSet(QStringLiteral("model")))
         termsim::InstallModel(terminal, parser.value(QStringLiteral("model")));
+    termsim::SimRecords records(terminal);
+    {
+        const int n = parser.value(QStringLiteral("records")).toInt();
+        const bool oldTime = parser.isSet(QStringLiteral("old-time"));
+        const QDateTime start(QDate(2014, 1, 2), QTime(7, 0), Qt::UTC); // wall-clock steps
+        std::vector<termsim::SimRecord> punches;
+        for (int i = 0; i < n; ++i) {
+            const QString moment = start.addSecs(7LL * i).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            const uint32_t time = oldTime ? termsim::OldFormatTime(moment) : termsim::NewFormatTime(moment);
+            punches.push_back({uint64_t(1 + i % 2000), time, 1, 0, 0});
+        }
+        records.add(punches);
+    }
     std::unique_ptr<termsim::TcpServer> tcp;
     std::unique_ptr<termsim::PtyLink> pty;
     std::unique_ptr<termsim::ClientLink> client;

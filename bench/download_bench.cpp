@@ -1,0 +1,286 @@
+// Record download benchmark.
+//
+// Without arguments: a simulated terminal in this process, reached over loopback TCP, holds
+// 100,000 new punches; DownloadNewRecords stores them into a fresh database. Three runs:
+//   full         – exchanges, parsing and storing;
+//   protocol     – the same exchanges, records parsed but not stored;
+//   duplicates   – as full, with half of the punches already in the database.
+// Prints punches per second of each and the ratio full / protocol.
+//
+// With --tcp HOST:PORT --id N --db FILE: downloads from that terminal into that database file
+// instead (new records; --all for every record, --old-time for the old time format).
+#include "AppPath.h"
+#include "Database.h"
+#include "Globals.h"
+#include "Link.h"
+#include "MachineInfo.h"
+#include "RecordDownload.h"
+#include "RecordStore.h"
+#include "Schema.h"
+#include "SimRecords.h"
+#include "SimTransport.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace polldesk;
+
+namespace {
+
+const char* const kConnection = "bench";
+
+bool noStore(QSqlDatabase&, const std::vector<Punch>& punches, std::vector<bool>& inserted, QString*) {
+    inserted.assign(punches.size(), false);
+    return true;
+}
+
+bool openDatabase(const QString& path) {
+    QString error;
+    if (!platform::OpenSqlite(kConnection, path, &error)) {
+        std::fprintf(stderr, "database %s: %s\n", qPrintable(path), qPrintable(error));
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::database(kConnection);
+    if (!EnsureSchema(db, &error) || !LoadStatusTable(db, &error)) {
+        std::fprintf(stderr, "schema: %s\n", qPrintable(error));
+        return false;
+    }
+    UpgradeSchema(db);
+    return true;
+}
+
+int rowCount() {
+    QSqlQuery q(QSqlDatabase::database(kConnection));
+    q.exec(QStringLiteral("SELECT count(*) FROM Checkinout"));
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+void prepareHost(CoreHost& host) {
+    host.databaseConnection = QString::fromLatin1(kConnection);
+    host.CurrentClientNumber = QString::number(MachineInfo.ClientNumber);
+    BusyFlag = 1;
+}
+
+std::vector<termsim::SimRecord> makePunches(int n) {
+    std::vector<termsim::SimRecord> out;
+    out.reserve(size_t(n));
+    const uint32_t start = termsim::NewFormatTime(QStringLiteral("2014-01-02 07:00:00"));
+    for (int i = 0; i < n; ++i)
+        out.push_back({uint64_t(1 + i % 2000), start + uint32_t(i) * 7, uint8_t(1 << (i % 4)), uint8_t(i % 6),
+                       uint32_t(i % 100)});
+    return out;
+}
+
+struct RunResult {
+    double seconds = 0;
+    int rows = 0;
+    bool ok = false;
+};
+
+enum class Kind { Full, Protocol, HalfStored };
+
+// One download of `n` new punches from a fresh simulated terminal into a fresh database.
+RunResult runOnce(Kind kind, int n) {
+    RunResult result;
+    QTemporaryDir folder;
+    QDir(folder.path()).mkpath(QStringLiteral("Log"));
+    platform::setAppPath(folder.path());
+    if (!openDatabase(folder.filePath(QStringLiteral("Tallydb.db")))) return result;
+
+    termsim::Terminal terminal(1);
+    termsim::SimRecords sim(terminal);
+    const std::vector<termsim::SimRecord> punches = makePunches(n);
+    sim.add(punches);
+    termsim::TcpServer server(terminal);
+    if (!server.start()) {
+        std::fprintf(stderr, "cannot listen on loopback\n");
+        return result;
+    }
+    Settings = SettingsGlobals{};
+    Settings.NETPort = server.port();
+    MachineInfo = TMachineInfo{};
+    MachineInfo.DeviceId = 1;
+    MachineInfo.ClientNumber = 1;
+    MachineInfo.Name = QStringLiteral("Bench");
+    MachineInfo.LinkMode = LinkTcpClient;
+    MachineInfo.Address = QStringLiteral("127.0.0.1");
+    MachineInfo.NewTimeFormat = 1;
+    MachineInfo.DatesChecked = 1;
+    {
+        CoreHost host;
+        prepareHost(host);
+        if (kind == Kind::HalfStored) {
+            // Every other punch is in the database already, stored as a download would have.
+            std::vector<Punch> stored;
+            for (size_t i = 0; i < punches.size(); i += 2) {
+                Punch p;
+                p.record.UserId = punches[i].userId;
+                p.Userid = QString::number(punches[i].userId);
+                p.CheckTime = NewFormatTimeText(punches[i].time);
+                p.CheckType = QStringLiteral("I");
+                p.Sensorid = host.CurrentClientNumber;
+                stored.push_back(p);
+            }
+            QSqlDatabase db = QSqlDatabase::database(kConnection);
+            std::vector<bool> inserted;
+            QString error;
+            if (!StorePunches(db, stored, inserted, &error)) {
+                std::fprintf(stderr, "pre-store: %s\n", qPrintable(error));
+                return result;
+            }
+        }
+        SetPunchStore(kind == Kind::Protocol ? &noStore : nullptr);
+        if (!OpenDevice(host)) {
+            std::fprintf(stderr, "cannot reach the simulated terminal\n");
+            return result;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        result.ok = DownloadNewRecords(host, QStringLiteral("1[Bench]"), 1);
+        result.seconds = double(timer.nsecsElapsed()) / 1e9;
+        CloseDevice(host);
+        SetPunchStore(nullptr);
+        for (const QString& line : host.infoLines)
+            if (!result.ok) std::fprintf(stderr, "%s\n", qPrintable(line));
+        result.ok = result.ok && sim.readCount() == n;
+    }
+    result.rows = rowCount();
+    server.stop();
+    platform::CloseSqlite(kConnection);
+    platform::setAppPath(QString());
+    return result;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+int runSimulated(int n, int runs) {
+    struct Series {
+        const char* name;
+        Kind kind;
+        int expectedRows;
+        std::vector<double> seconds;
+    };
+    Series series[] = {{"full", Kind::Full, n, {}},
+                       {"protocol only", Kind::Protocol, 0, {}},
+                       {"half duplicates", Kind::HalfStored, n, {}}};
+    // Interleaved, so that a busy moment of the machine does not fall on one series alone.
+    for (int r = 0; r < runs; ++r) {
+        for (Series& s : series) {
+            const RunResult res = runOnce(s.kind, n);
+            if (!res.ok || res.rows != s.expectedRows) {
+                std::fprintf(stderr, "%s: download failed (rows %d, expected %d)\n", s.name, res.rows,
+                             s.expectedRows);
+                return 1;
+            }
+            s.seconds.push_back(res.seconds);
+        }
+    }
+    std::printf("%d punches, %d batches of 25, median of %d runs\n", n, (n + 24) / 25, runs);
+    for (const Series& s : series) {
+        const double t = median(s.seconds);
+        std::printf("  %-16s %8.3f s  %9.0f punches/s\n", s.name, t, n / t);
+    }
+    const double full = median(series[0].seconds);
+    const double proto = median(series[1].seconds);
+    std::printf("  full / protocol only: %.2f (storage adds %.0f%% of the protocol-only time)\n",
+                full / proto, 100.0 * (full - proto) / proto);
+    return 0;
+}
+
+int runExternal(const QString& target, qint64 id, const QString& dbPath, bool all, bool oldTime) {
+    const int colon = int(target.lastIndexOf(QLatin1Char(':')));
+    bool okPort = false;
+    const int port = colon > 0 ? target.mid(colon + 1).toInt(&okPort) : 0;
+    if (!okPort || port <= 0 || port > 65535) {
+        std::fprintf(stderr, "--tcp wants HOST:PORT\n");
+        return 2;
+    }
+    const QFileInfo dbFile(dbPath);
+    if (!openDatabase(dbFile.absoluteFilePath())) return 1;
+    // The traffic log goes beside the database, as the program keeps both in its folder.
+    platform::setAppPath(dbFile.absolutePath());
+    QDir(platform::AppPath()).mkpath(QStringLiteral("Log"));
+    Settings.NETPort = port;
+    MachineInfo.DeviceId = id;
+    MachineInfo.ClientNumber = 1;
+    MachineInfo.Name = target;
+    MachineInfo.LinkMode = LinkTcpClient;
+    MachineInfo.Address = target.left(colon);
+    MachineInfo.NewTimeFormat = oldTime ? 0 : 1;
+    MachineInfo.DatesChecked = 1;
+    CoreHost host;
+    prepareHost(host);
+    if (!OpenDevice(host)) {
+        std::fprintf(stderr, "cannot connect to %s\n", qPrintable(target));
+        return 1;
+    }
+    const int before = rowCount();
+    QElapsedTimer timer;
+    timer.start();
+    const QString caption = QStringLiteral("1[") + target + QLatin1Char(']');
+    const bool ok = all ? DownloadAllRecords(host, caption, id) : DownloadNewRecords(host, caption, id);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    CloseDevice(host);
+    for (const QString& line : host.infoLines)
+        std::printf("%s\n", qPrintable(line));
+    const int added = rowCount() - before;
+    std::printf("%s: %d punches received, %d rows added in %.3f s (%.0f punches/s)\n", ok ? "done" : "failed",
+                host.progressPosition, added, seconds, seconds > 0 ? host.progressPosition / seconds : 0.0);
+    platform::CloseSqlite(kConnection);
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Record download benchmark."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("records"),
+                      QStringLiteral("Punches of the simulated terminal (100000)."), QStringLiteral("N"),
+                      QStringLiteral("100000")});
+    parser.addOption({QStringLiteral("runs"), QStringLiteral("Runs per series (3)."), QStringLiteral("R"),
+                      QStringLiteral("3")});
+    parser.addOption({QStringLiteral("tcp"),
+                      QStringLiteral("Download from the terminal at HOST:PORT instead."),
+                      QStringLiteral("HOST:PORT")});
+    parser.addOption({QStringLiteral("id"), QStringLiteral("Its terminal id (1)."), QStringLiteral("N"),
+                      QStringLiteral("1")});
+    parser.addOption({QStringLiteral("db"),
+                      QStringLiteral("Database file to store into (created when missing)."),
+                      QStringLiteral("FILE"), QStringLiteral("Tallydb.db")});
+    parser.addOption(
+        {QStringLiteral("all"), QStringLiteral("Download every record, not only the new ones.")});
+    parser.addOption({QStringLiteral("old-time"), QStringLiteral("The terminal uses the old time format.")});
+    parser.process(app);
+
+    if (parser.isSet(QStringLiteral("tcp"))) {
+        bool okId = false;
+        const qint64 id = parser.value(QStringLiteral("id")).toLongLong(&okId);
+        if (!okId) {
+            std::fprintf(stderr, "--id wants a number\n");
+            return 2;
+        }
+        return runExternal(parser.value(QStringLiteral("tcp")), id, parser.value(QStringLiteral("db")),
+                           parser.isSet(QStringLiteral("all")), parser.isSet(QStringLiteral("old-time")));
+    }
+    bool okN = false, okRuns = false;
+    const int n = parser.value(QStringLiteral("records")).toInt(&okN);
+    const int runs = parser.value(QStringLiteral("runs")).toInt(&okRuns);
+    if (!okN || n <= 0 || n > 0xFFFFFF || !okRuns || runs <= 0) {
+        std::fprintf(stderr, "--records wants 1..16777215 and --runs a positive number\n");
+        return 2;
+    }
+    return runSimulated(n, runs);
+}

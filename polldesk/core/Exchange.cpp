@@ -1,0 +1,25 @@
+#include "Exchange.h"
+
+#include "Globals.h"
+#include "Link.h"
+#include "MachineInfo.h"
+
+#include <QThread>
+
+namespace polldesk {
+
+void PauseOnBus() {
+    if (MachineInfo.LinkMode == LinkSerialPort && Settings.DelayTime > 0)
+        QThread::msleep(static_cast<unsigned long>(Settings.DelayTime));
+}
+
+bool SendRequest(CoreHost& host, int64_t deviceId, uint8_t code, const QByteArray& data, Reply& reply) {
+    uint8_t request[kFrameBufferSize];
+    const int length =
+        BuildRequestFrame(request, static_cast<uint32_t>(deviceId), code,
+                          reinterpret_cast<const uint8_t*>(data.constData()), static_cast<int>(data.size()));
+    if (length < 0) return false;
+    return SendCommand(host, request, length, reply.bytes());
+}
+
+} // namespace polldesk
