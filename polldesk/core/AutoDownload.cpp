@@ -42,7 +42,7 @@ DownloadDue CheckDownloadDue(const QDateTime& due, const QDateTime& now) {
     return now.date() == due.date() ? DownloadDue::Due : DownloadDue::Missed;
 }
 
-bool ReadAutoDownSetting(QSqlDatabase& db, TAutoDownSetting* out, QString* error) {
+bool ReadAutoDownSetting(QSqlDatabase db, TAutoDownSetting* out, QString* error) {
     *out = TAutoDownSetting{};
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT IsAutoDownRec, DownRecTime FROM BasePara ORDER BY rowid LIMIT 1"))) {
@@ -56,7 +56,7 @@ bool ReadAutoDownSetting(QSqlDatabase& db, TAutoDownSetting* out, QString* error
     return true;
 }
 
-bool WriteAutoDownSetting(QSqlDatabase& db, bool isAuto, const QString& downRecTime, const QString& company,
+bool WriteAutoDownSetting(QSqlDatabase db, bool isAuto, const QString& downRecTime, const QString& company,
                           QString* error) {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT rowid FROM BasePara ORDER BY rowid LIMIT 1"))) {

@@ -27,9 +27,9 @@ struct TAutoDownSetting {
     bool IsAutoDownRec = false;
     QString DownRecTime;
 };
-bool ReadAutoDownSetting(QSqlDatabase& db, TAutoDownSetting* out, QString* error);
+bool ReadAutoDownSetting(QSqlDatabase db, TAutoDownSetting* out, QString* error);
 // Writes both columns into the first row, or inserts a row named `company` when there is none.
-bool WriteAutoDownSetting(QSqlDatabase& db, bool isAuto, const QString& downRecTime, const QString& company,
+bool WriteAutoDownSetting(QSqlDatabase db, bool isAuto, const QString& downRecTime, const QString& company,
                           QString* error);
 
 } // namespace polldesk

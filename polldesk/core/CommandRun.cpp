@@ -98,6 +98,7 @@ void WalkTerminals(CoreHost& host, const TTerminalWalk& walk) {
         const bool ok = walk.step(i, caption, deviceId);
         // A command that failed because the operator stopped the run did reach its terminal.
         MarkTerminal(host, i, ok || (stopped() && !RunEndedByFailure));
+        if (walk.afterStep) walk.afterStep(i, deviceId);
         CloseDevice(host);
         skipStep();
     }

@@ -48,6 +48,8 @@ struct TTerminalWalk {
     // The per-terminal text and the unreachable terminal's line also go to the memo.
     bool perTerminalMemo = true;
     bool stoppable = true;
+    // Runs after the step's mark, with the link still open (the monitor's status poll).
+    std::function<void(int item, int64_t deviceId)> afterStep;
 };
 void WalkTerminals(CoreHost& host, const TTerminalWalk& walk);
 
