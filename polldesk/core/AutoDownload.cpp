@@ -38,7 +38,7 @@ std::optional<QDateTime> NextDownTime(const QString& downRecTime, const QDateTim
 }
 
 DownloadDue CheckDownloadDue(const QDateTime& due, const QDateTime& now) {
-    if (now < due) return DownloadDue::NotYet;
+    if (!due.isValid() || now < due) return DownloadDue::NotYet;
     return now.date() == due.date() ? DownloadDue::Due : DownloadDue::Missed;
 }
 

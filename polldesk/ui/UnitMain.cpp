@@ -232,8 +232,8 @@ void TFrmMain::buildRibbon() {
         largeButton(this, machines, "S_Init", QStringLiteral("初始化设备"), QStyle::SP_DialogResetButton);
     S_ReadNewRec =
         largeButton(this, machines, "S_ReadNewRec", QStringLiteral("读取  新记录"), QStyle::SP_ArrowDown);
-    S_ReadRec =
-        largeButton(this, machines, "S_ReadRec", QStringLiteral("读取   全部记录"), QStyle::SP_DriveNetIcon);
+    S_ReadRec = largeButton(this, machines, "S_ReadRec", QStringLiteral("读取   全部记录"),
+                            QStyle::SP_FileDialogContentsView);
     S_DelRec =
         largeButton(this, machines, "S_DelRec", QStringLiteral("清除记录"), QStyle::SP_DialogDiscardButton);
     connect(S_AddC, &QAction::triggered, this, &TFrmMain::S_AddCClick);
@@ -283,7 +283,7 @@ void TFrmMain::buildViews() {
     auto* all = new QTreeWidgetItem(cxTreeView2, {QStringLiteral("所有组")});
     for (int g = 1; g <= 5; ++g)
         new QTreeWidgetItem(all, {QStringLiteral("第%1组").arg(g)});
-    cxTreeView2->setMaximumWidth(160);
+    cxTreeView2->expandAll();
     connect(cxTreeView2, &QTreeWidget::itemClicked, this, [this] { cxTreeView2Click(); });
 
     cxListView1 = new TTerminalList(this);
@@ -346,6 +346,7 @@ void TFrmMain::buildViews() {
     body->addWidget(cxTreeView2);
     body->addWidget(cxSplitter1);
     body->setStretchFactor(1, 1);
+    body->setSizes({150, 850});
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
