@@ -1,5 +1,6 @@
 // The command run and the single-terminal command through the real window, against simulated
 // terminals over loopback sockets.
+#include "Clock.h"
 #include "Frame.h"
 #include "Globals.h"
 #include "MachineInfo.h"
@@ -231,4 +232,28 @@ TEST_F(CommandRunTest, GroupTreeShowsOneGroupCheckedAndOffline) {
     EXPECT_FALSE(window->TerminalChecked(0));
     window->S_AllClick();
     EXPECT_TRUE(window->TerminalChecked(1));
+}
+
+TEST_F(CommandRunTest, TimersDoNotStartWhileASingleTerminalLinkIsOpen) {
+    SimTerminal& sim = addSim(1);
+    addTerminalRow("1", "A", sim);
+    reloadList();
+    exec("INSERT INTO BasePara (Company, IsAutoDownRec, DownRecTime) VALUES ('X', 1, '12:00')");
+    platform::setClock([] { return QDateTime(QDate(2024, 5, 6), QTime(11, 0)); });
+    QString error;
+    ASSERT_TRUE(window->ScheduleAutoDownload(&error));
+    window->TerminalList().SelectItem(0);
+    int busyInside = -1;
+    // Runs inside the door command, when its reply has come and the link is still open.
+    probeDuringRun([&] {
+        busyInside = BusyFlag;
+        platform::setClock([] { return QDateTime(QDate(2024, 5, 6), QTime(12, 0, 1)); });
+        window->Timer3Timer();
+        window->Timer1Timer();
+    });
+    trigger("S_OpenDoor");
+    EXPECT_EQ(busyInside, 1);
+    EXPECT_EQ(memoTexts(), (QStringList{"正在执行其他操作，本次定时下载被忽略！", "1[A]软件开门成功"}));
+    EXPECT_EQ(sim.requests(Cmd::GetRecordCount), 0);
+    EXPECT_EQ(BusyFlag, 0);
 }
