@@ -27,8 +27,12 @@ bool ShowMessage(MsgKind kind, const QString& caption, const QString& text, QWid
         QMessageBox::critical(parent, caption, text);
         return true;
     case MsgKind::Confirm:
-        return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-               QMessageBox::Yes;
+    case MsgKind::ConfirmDefaultOk: {
+        const QMessageBox::StandardButton byDefault =
+            kind == MsgKind::Confirm ? QMessageBox::Cancel : QMessageBox::Ok;
+        return QMessageBox::question(parent, caption, text, QMessageBox::Ok | QMessageBox::Cancel, byDefault) ==
+               QMessageBox::Ok;
+    }
     }
     return false;
 }

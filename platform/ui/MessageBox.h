@@ -7,7 +7,8 @@ class QWidget;
 
 namespace platform {
 
-enum class MsgKind { Info, Warning, Error, Confirm };
+// Confirm has Cancel as its default button, ConfirmDefaultOk has OK.
+enum class MsgKind { Info, Warning, Error, Confirm, ConfirmDefaultOk };
 
 // Every message box of both programs goes through here. The captions are the language file's
 // information and confirmation titles, given by the caller. Tests install a handler that records
@@ -24,6 +25,7 @@ inline bool ErrorBox(const QString& caption, const QString& text, QWidget* paren
 inline bool ConfirmBox(const QString& caption, const QString& text, QWidget* parent = nullptr) {
     return ShowMessage(MsgKind::Confirm, caption, text, parent);
 }
+inline bool IsConfirmation(MsgKind kind) { return kind == MsgKind::Confirm || kind == MsgKind::ConfirmDefaultOk; }
 
 using MessageHandler = std::function<bool(MsgKind kind, const QString& caption, const QString& text)>;
 // Replaces the modal boxes; nullptr restores them.

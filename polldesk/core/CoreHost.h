@@ -95,13 +95,24 @@ public:
     // Message boxes through the window's message-box seam: an information box captioned
     // `InfoCaption` and an OK/Cancel question captioned `ConfirmCaption`. The default records
     // the texts and gives `confirmAnswer`.
+    // `defaultOk`: OK is the default button (else Cancel).
     virtual void InfoBox(const QString& text) { boxTexts << text; }
-    virtual bool ConfirmBox(const QString& text) {
+    virtual bool ConfirmBox(const QString& text, bool defaultOk = true) {
         boxTexts << text;
+        confirmDefaults << defaultOk;
         return confirmAnswer;
     }
     QStringList boxTexts;
+    QList<bool> confirmDefaults;
     bool confirmAnswer = true;
+
+    // Locks the window while a run walks the terminal list: the ribbon, the list and the group tree
+    // take no input.
+    virtual void SetWindowLocked(bool locked) { windowLocked = locked; }
+    bool windowLocked = false;
+
+    // The read time-out of `Client` in ms; 0 reads `NET_RespTimeout` seconds.
+    int clientReadTimeoutMs = 0;
 
     // Which components the main window shows (objectName -> visible), as `ApplyDeviceType` decides.
     virtual void ApplyVisibility(const std::map<QString, bool>& visible) { visibility = visible; }
@@ -184,6 +195,7 @@ public:
     std::vector<AttPicRowTexts> attPicSelection;
     int attPicProgressPosition = 0;
     int attPicProgressMaximum = 0;
+
 
 private:
     std::unique_ptr<QTcpSocket> client_;

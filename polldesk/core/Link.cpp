@@ -198,7 +198,8 @@ bool TcpSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t* r
         return false;
     }
     ReplyAssembler assembler(reply);
-    const int timeoutMs = Settings.NET_RespTimeout * 1000;
+    const int timeoutMs =
+        host.clientReadTimeoutMs > 0 ? host.clientReadTimeoutMs : Settings.NET_RespTimeout * 1000;
     while (client.state() == QAbstractSocket::ConnectedState || client.bytesAvailable() > 0) {
         if (client.bytesAvailable() == 0 && !client.waitForReadyRead(timeoutMs))
             return false;

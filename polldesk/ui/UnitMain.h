@@ -3,32 +3,53 @@
 #include "CoreHost.h"
 #include "MainSeams.h"
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <memory>
 
 class QAction;
+class QActionGroup;
 class QComboBox;
 class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
+class QProgressBar;
+class QSplitter;
+class QStackedWidget;
 class QStatusBar;
+class QTabWidget;
+class QTableView;
+class QTimer;
 class QToolBar;
 class QToolButton;
+class QTreeWidget;
 
 namespace polldesk {
 
+class TPopUp;
+class TTerminalList;
+class TTerminalServer;
 class TVoiceThread;
+template <typename Row> class MemTableModel;
 
 // The program's version, at the end of the main window's caption.
 inline const QString MainCaptionVersion = QStringLiteral(" V3.9.6");
 
-// The main window of Polldesk; the terminal core writes its report lines into the memo `cx_info`.
-// Its start-up and shutdown are in UnitMainStartup.cpp, its language in UnitMainLanguage.cpp.
+// The main window of Polldesk: the ribbon (a tab strip of tool bars), the terminal-group tree
+// `cxTreeView2`, the terminal list `cxListView1`, the views under it (memo `cx_info`, real-time
+// grid `cxGrid1`, staff page `Panel2`, record grid `cxGrid3`) and the status bar `SB_` with `PB_`
+// and the Stop button `SP_Stop`. The terminal core sees it as its CoreHost.
+// Start-up and shutdown are in UnitMainStartup.cpp, the language in UnitMainLanguage.cpp, the
+// terminal list in UnitMainTerminals.cpp, the terminal commands in UnitMainCommands.cpp, the
+// real-time monitor and the schedule in UnitMainMonitor.cpp, terminal maintenance in
+// UnitMainMaintenance.cpp, the CoreHost sinks in UnitMainHost.cpp.
 class TFrmMain : public QMainWindow, public CoreHost {
     Q_OBJECT
 public:
     explicit TFrmMain(QWidget* parent = nullptr);
     ~TFrmMain() override;
-    void AppendInfo(const QString& line) override;
 
     // The start-up sequence, run once after construction. False when the program is to end at once
     // (the administrator login was refused or cancelled); the database is then untouched.
@@ -47,7 +68,7 @@ public:
     // True once a command has ended the program without the close question.
     bool EndRequested() const { return endRequested_; }
 
-    // Commands.
+    // Commands of the application menu and the status bar.
     void SP_StopClick();
     void S_DBClick();
     void S_OPClick();
@@ -55,6 +76,8 @@ public:
     void S_blueClick();
     void S_BlackClick();
     void S_SilverClick();
+    void S_BaseSetClick();
+    void S_AutoDownClick();
     // The second half of S_DBClick: takes a new connection setting. When it is the same nothing
     // happens; else it is stored, and the program ends when the database opens.
     void ChangeDBConnection(const QString& connection);
@@ -62,6 +85,88 @@ public:
     // The language combo's change and the translation of this window.
     void C_LanguageChange();
     void ApplyLanguage();
+
+    // The terminal list and the group tree.
+    bool LoadTerminalList(QString* error);
+    int CheckedTerminalCount() const;
+    void S_AllClick();
+    void S_OtherClick();
+    void cxTreeView2Click();
+    void cxListView1Click();
+    void cxListView1DblClick();
+    void dxPopupMenu1Popup();
+    // The text shown as the hint of an item.
+    QString DetailText(int item) const;
+    TTerminalList& TerminalList() { return *cxListView1; }
+
+    // Record downloads and housekeeping commands.
+    void S_SyncTimeClick();
+    void S_InitClick();
+    void S_ReadNewRecClick();
+    void S_ReadRecClick();
+    void S_DelRecClick();
+    void S_OpenDoorClick();
+    void S_ClearMGClick();
+    // Connects to the selected terminal and reads its model.
+    bool TestSelectedTerminal();
+
+    // Real-time monitor and scheduled download.
+    void S_StartClick();
+    void S_EndClick();
+    void Timer1Timer();
+    bool ScheduleAutoDownload(QString* error);
+    void Timer3Timer();
+    // The next scheduled time "HH:MM", empty when none is armed.
+    QString NextDownTime() const;
+    QDateTime NextDownMoment() const { return nextDown_; }
+    void dxRibbon1TabChanged(int index);
+    TPopUp& PopUp() { return *popUp_; }
+
+    // Terminal maintenance.
+    void S_AddCClick();
+    void S_ModifyCClick();
+    void S_DelCClick();
+    void C_DeviceTypeChange();
+    // A new terminal's item, checked, offline and selected, from its stored columns.
+    void AddTerminalItem(const QStringList& subItems);
+    // Puts the changed columns of a terminal into its item (the cached sub-items stay).
+    void UpdateTerminalItem(int item, const QStringList& subItems);
+
+    // The PC's server for terminals of link mode 4.
+    TTerminalServer& Server() { return *server_; }
+    // Moves the server to `port`; when that port cannot be bound it listens on `oldPort` again
+    // and gives false.
+    bool RestartServer(int port, int oldPort);
+
+    // CoreHost.
+    void AppendInfo(const QString& line) override;
+    bool MonitorRunning() const override;
+    int TerminalCount() const override;
+    QString TerminalCaption(int item) const override;
+    bool TerminalChecked(int item) const override;
+    QString TerminalSubItem(int item, int sub) const override;
+    void SetTerminalSubItem(int item, int sub, const QString& text) override;
+    void SetTerminalImage(int item, int image) override;
+    void SetProgress(int position, int maximum) override;
+    void StepProgress() override;
+    void SetProgressMaximum(int maximum) override;
+    void SetProgressPosition(int position) override;
+    int ProgressPosition() const override;
+    void SetStatusText(const QString& text) override;
+    void SetStopEnabled(bool enabled) override;
+    void InfoBox(const QString& text) override;
+    bool ConfirmBox(const QString& text, bool defaultOk = true) override;
+    void SetWindowLocked(bool locked) override;
+    void ApplyVisibility(const std::map<QString, bool>& visible) override;
+    QStringList StatusTexts() const override;
+    QSqlDatabase Database() override;
+    bool AddMemRecord(const MemRecordRow& row) override;
+    bool IncreaseCounter(PunchCounter counter) override;
+    void ShowPunchPopup(const PunchPopup& popup) override;
+    void SetVoiceText(const QString& text) override;
+
+    // The text of status-bar panel 0 and the progress bar's state.
+    QString StatusPanelText() const;
 
     // Steps plugged in by the other parts of the window.
     TMainSeams seams;
@@ -71,6 +176,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void buildRibbon();
+    void buildViews();
+    void buildStatusBar();
+    void buildPopupMenu();
+    void plugSeams();
     void LoadSettings();
     bool EnsureFolders(QString* error);
     bool ConnectDatabase();
@@ -78,19 +188,83 @@ private:
     void FillLanguages();
     void ReportError(const QString& text);
     void EndProgram();
+    bool loadRows(const QString& sql, QString* error);
+    void downloadRun(bool all);
+    bool downloadStep(int item, const QString& caption, int64_t deviceId, bool all);
+    void scheduledPass();
+    void showView(QWidget* view);
+    void showProgress();
 
-    QPlainTextEdit* cx_info;
-    QComboBox* C_Language;
-    QToolBar* LanguageBar;
-    QStatusBar* SB_;
-    QFrame* Panel3;
-    QToolButton* SP_Stop;
+    // Ribbon.
+    QTabWidget* dxRibbon1;
+    QWidget* dxRibbon1Tab1;
+    QWidget* dxRibbon1Tab2;
+    QWidget* dxRibbon1Tab3;
+    QWidget* dxRibbon1Tab4;
+    QWidget* dxRibbon1Tab5;
+    QAction* S_AddC;
+    QAction* S_ModifyC;
+    QAction* S_DelC;
+    QAction* S_SyncTime;
+    QAction* S_Init;
+    QAction* S_ReadNewRec;
+    QAction* S_ReadRec;
+    QAction* S_DelRec;
+    QAction* S_Start;
+    QAction* S_End;
+    QLineEdit* E_Start;
+    QLineEdit* E_End;
+    QLineEdit* E_UserCount;
+    QLineEdit* E_IN;
+    QLineEdit* E_Out;
+    QLineEdit* E_Other;
+
+    // Application menu, quick-access bar and colour schemes.
     QAction* S_OP;
     QAction* S_DB;
+    QAction* S_AutoDown;
+    QAction* S_BaseSet;
     QAction* S_Exit;
     QAction* S_blue;
     QAction* S_Black;
     QAction* S_Silver;
+    QComboBox* C_Language;
+    QComboBox* C_DeviceType;
+    QToolBar* LanguageBar;
+
+    // Terminal list, group tree, context menu.
+    QTreeWidget* cxTreeView2;
+    TTerminalList* cxListView1;
+    QSplitter* cxSplitter1;
+    QMenu* dxPopupMenu1;
+    QAction* S_All;
+    QAction* S_Other;
+    QAction* S_OpenDoor;
+    QAction* S_ClearMG;
+
+    // Views.
+    QStackedWidget* views_;
+    QPlainTextEdit* cx_info;
+    QWidget* cxGrid1;
+    QTableView* cxGrid1DBTableView1;
+    QWidget* Panel2;
+    QWidget* cxGrid3;
+    MemTableModel<MemRecordRow>* memRecord_;
+
+    // Status bar.
+    QStatusBar* SB_;
+    QLabel* statusPanel0_;
+    QProgressBar* PB_;
+    QFrame* Panel3;
+    QToolButton* SP_Stop;
+    int progressPosition_ = 0;
+    int progressMaximum_ = 0;
+
+    QTimer* Timer1;
+    QTimer* Timer3;
+    QDateTime nextDown_;
+    TPopUp* popUp_;
+    std::unique_ptr<TTerminalServer> server_;
 
     QString style_ = QStringLiteral("Blue");
     std::unique_ptr<TVoiceThread> voice_;

@@ -10,6 +10,8 @@
 #include "PeerInfo.h"
 #include "Schema.h"
 #include "SettingsFile.h"
+#include "TerminalServer.h"
+#include "UnitBaseSet.h"
 #include "UnitDBLink.h"
 #include "UnitDM.h"
 #include "UnitLogin.h"
@@ -159,6 +161,8 @@ void TFrmMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // A run still walking the list ends at its next terminal.
+    BusyFlag = 0;
     if (MonitorRunning() && seams.StopMonitor) seams.StopMonitor();
     if (!SaveCloseSettings(C_Language->currentText(), size(), style_)) ReportError(SaveSettingsErrorText());
     StopVoiceThread();
@@ -229,6 +233,19 @@ void TFrmMain::S_ExitClick() {
 void TFrmMain::S_OPClick() {
     TFrmSetPwd dialog(this);
     dialog.exec();
+}
+
+void TFrmMain::S_BaseSetClick() {
+    TFrmBaseSet dialog(this);
+    dialog.exec();
+}
+
+bool TFrmMain::RestartServer(int port, int oldPort) {
+    // Stopping closes every terminal's connection; each is marked offline as it closes.
+    server_->Stop();
+    if (server_->Start(static_cast<quint16>(port))) return true;
+    server_->Start(static_cast<quint16>(oldPort));
+    return false;
 }
 
 void TFrmMain::S_DBClick() {

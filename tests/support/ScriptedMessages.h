@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <vector>
 
 // Records every message box and answers confirmations from a script (default: yes), for the
 // life of the object.
@@ -13,7 +14,8 @@ public:
         platform::setMessageHandler([this](platform::MsgKind kind, const QString& caption, const QString& text) {
             boxes << text;
             captions << caption;
-            if (kind != platform::MsgKind::Confirm)
+            kinds.push_back(kind);
+            if (!platform::IsConfirmation(kind))
                 return true;
             if (answers.empty())
                 return true;
@@ -25,5 +27,6 @@ public:
     ~ScriptedMessages() { platform::setMessageHandler(nullptr); }
     QStringList boxes;
     QStringList captions;
+    std::vector<platform::MsgKind> kinds;
     std::deque<bool> answers;
 };
