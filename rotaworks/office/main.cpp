@@ -1,4 +1,5 @@
 #include "DataModule.h"
+#include "OperatorWindows.h"
 #include "SingleCopy.h"
 #include "UnitMain.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     rotaworks::TDM dm;
     rotaworks::DM = &dm;
     rotaworks::TFrmmain window(dm);
+    rotaworks::RegisterOperatorWindows(window, dm);
     // Without a successful login the program ends before any other window is created.
     if (!window.FormCreate()) return 0;
     window.showMaximized();
