@@ -42,7 +42,8 @@ bool grantDept(QSqlDatabase& db, int opid, int deptid, QString* error) {
 
 } // namespace
 
-DeptWrite AddDept(QSqlDatabase& db, const QString& name, int parentId, int opid, int* newId, QString* error) {
+DeptWrite AddDept(QSqlDatabase& db, const QString& name, int parentId, int opid, const QString& logText,
+                  int* newId, QString* error) {
     TDbTransaction tx(db);
     if (!tx.begun(error)) return DeptWrite::Failed;
     QSqlQuery q(db);
@@ -51,17 +52,23 @@ DeptWrite AddDept(QSqlDatabase& db, const QString& name, int parentId, int opid,
     q.addBindValue(parentId);
     if (!q.exec()) return writeResult(q, error);
     const int id = q.lastInsertId().toInt();
-    if (!grantDept(db, opid, id, error) || !tx.commit(error)) return DeptWrite::Failed;
+    if (!grantDept(db, opid, id, error) || !WriteOpLog(db, logText, error) || !tx.commit(error))
+        return DeptWrite::Failed;
     if (newId) *newId = id;
     return DeptWrite::Done;
 }
 
-DeptWrite RenameDept(QSqlDatabase& db, int deptid, const QString& name, QString* error) {
+DeptWrite RenameDept(QSqlDatabase& db, int deptid, const QString& name, const QString& logText,
+                     QString* error) {
+    TDbTransaction tx(db);
+    if (!tx.begun(error)) return DeptWrite::Failed;
     QSqlQuery q(db);
     q.prepare(QStringLiteral("UPDATE Dept SET DeptName = ? WHERE Deptid = ?"));
     q.addBindValue(name);
     q.addBindValue(deptid);
-    return q.exec() ? DeptWrite::Done : writeResult(q, error);
+    if (!q.exec()) return writeResult(q, error);
+    if (!WriteOpLog(db, logText, error) || !tx.commit(error)) return DeptWrite::Failed;
+    return DeptWrite::Done;
 }
 
 int DeptForMovedEmployees(QSqlDatabase& db, int deletedId, QString* error) {

@@ -14,11 +14,14 @@ enum class DeptWrite {
     Failed,   // any other refusal; `error` holds the database's message
 };
 
-// Adds `name` below `parentId` and grants it to the operator `opid` (appending its "A<id>Z" to
-// the operator's departments unless it is there), in one transaction; `newId` receives its id.
-DeptWrite AddDept(QSqlDatabase& db, const QString& name, int parentId, int opid, int* newId,
-                  QString* error = nullptr);
-DeptWrite RenameDept(QSqlDatabase& db, int deptid, const QString& name, QString* error = nullptr);
+// Adds `name` below `parentId`, grants it to the operator `opid` (appending its "A<id>Z" to the
+// operator's departments unless it is there) and writes the operator-log line `logText`, in one
+// transaction; `newId` receives its id.
+DeptWrite AddDept(QSqlDatabase& db, const QString& name, int parentId, int opid, const QString& logText,
+                  int* newId, QString* error = nullptr);
+// Renames the department and writes the operator-log line `logText`, in one transaction.
+DeptWrite RenameDept(QSqlDatabase& db, int deptid, const QString& name, const QString& logText,
+                     QString* error = nullptr);
 
 enum class DeptDelete { Deleted, HasChildren, Failed };
 // Deletes a department without sub-departments (whether or not the operator sees them), moves its

@@ -71,7 +71,8 @@ OperatorWrite AddOperator(QSqlDatabase& db, OperatorRecord& record, const QStrin
     return OperatorWrite::Done;
 }
 
-OperatorWrite UpdateOperator(QSqlDatabase& db, const OperatorRecord& record, QString* error) {
+OperatorWrite UpdateOperator(QSqlDatabase& db, const OperatorRecord& record, const QString& logText,
+                             QString* error) {
     TDbTransaction tx(db);
     if (!tx.begun(error)) return OperatorWrite::Failed;
     if (const OperatorWrite named = checkName(db, record, error); named != OperatorWrite::Done) return named;
@@ -85,7 +86,8 @@ OperatorWrite UpdateOperator(QSqlDatabase& db, const OperatorRecord& record, QSt
         fail(q, error);
         return OperatorWrite::Failed;
     }
-    return tx.commit(error) ? OperatorWrite::Done : OperatorWrite::Failed;
+    if (!WriteOpLog(db, logText, error) || !tx.commit(error)) return OperatorWrite::Failed;
+    return OperatorWrite::Done;
 }
 
 bool DeleteOperator(QSqlDatabase& db, int opid, const QString& logText, QString* error) {
@@ -119,13 +121,17 @@ PasswordCheck CheckOperatorPassword(QSqlDatabase& db, int opid, const QString& t
                                                                                        : PasswordCheck::Wrong;
 }
 
-bool SetOperatorPassword(QSqlDatabase& db, int opid, const QString& password, QString* error) {
+bool SetOperatorPassword(QSqlDatabase& db, int opid, const QString& password, const QString& logText,
+                         QString* error) {
+    TDbTransaction tx(db);
+    if (!tx.begun(error)) return false;
     QSqlQuery q(db);
     q.prepare(QStringLiteral("UPDATE OPinfo SET Pwd = ? WHERE OPid = ?"));
     q.addBindValue(password.isEmpty() ? QStringLiteral("") : platform::HashPassword(password));
     q.addBindValue(opid);
     if (!q.exec()) return fail(q, error);
-    return q.numRowsAffected() > 0;
+    if (q.numRowsAffected() == 0) return false;
+    return WriteOpLog(db, logText, error) && tx.commit(error);
 }
 
 } // namespace rotaworks

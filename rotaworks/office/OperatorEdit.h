@@ -34,8 +34,10 @@ enum class OperatorWrite {
 // operator-log line `logText`; `record.OPid` receives the new id.
 OperatorWrite AddOperator(QSqlDatabase& db, OperatorRecord& record, const QString& storedPwd,
                           const QString& logText, QString* error = nullptr);
-// Changes name, rights and departments of `record.OPid`; the password stays.
-OperatorWrite UpdateOperator(QSqlDatabase& db, const OperatorRecord& record, QString* error = nullptr);
+// Changes name, rights and departments of `record.OPid` (the password stays) and writes the
+// operator-log line `logText`, in one transaction.
+OperatorWrite UpdateOperator(QSqlDatabase& db, const OperatorRecord& record, const QString& logText,
+                             QString* error = nullptr);
 // Writes the operator-log line `logText` and deletes the operator, in one transaction.
 bool DeleteOperator(QSqlDatabase& db, int opid, const QString& logText, QString* error = nullptr);
 
@@ -49,8 +51,10 @@ enum class PasswordCheck { Match, Wrong, NoOperator, Failed };
 // under `legacyKey`; an empty stored value is matched by an empty password only.
 PasswordCheck CheckOperatorPassword(QSqlDatabase& db, int opid, const QString& typed, uint16_t legacyKey,
                                     QString* error = nullptr);
-// Stores the hash of `password` (empty: no password); false when the database refused or the
-// operator no longer exists (then `error` stays empty).
-bool SetOperatorPassword(QSqlDatabase& db, int opid, const QString& password, QString* error = nullptr);
+// Stores the hash of `password` (empty: no password) and writes the operator-log line `logText`, in
+// one transaction; false when the database refused or the operator no longer exists (then `error`
+// stays empty).
+bool SetOperatorPassword(QSqlDatabase& db, int opid, const QString& password, const QString& logText,
+                         QString* error = nullptr);
 
 } // namespace rotaworks

@@ -4,6 +4,8 @@
 #include "Database.h"
 #include "DateText.h"
 #include "DbTransaction.h"
+#include "OfficeLang.h"
+#include "OpLog.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -51,8 +53,8 @@ PunchWrite AddHandPunch(QSqlDatabase& db, const QString& userid, const QString& 
     return tx.commit(error) ? PunchWrite::Added : PunchWrite::Failed;
 }
 
-bool RestoreChanges(QSqlDatabase& db, const std::vector<CheckLogEntry>& entries, int* restored,
-                    QString* error) {
+bool RestoreChanges(QSqlDatabase& db, const std::vector<CheckLogEntry>& entries, const QString& logText,
+                    int* restored, QString* error) {
     TDbTransaction tx(db);
     if (!tx.begun(error)) return false;
     int count = 0;
@@ -92,7 +94,8 @@ bool RestoreChanges(QSqlDatabase& db, const std::vector<CheckLogEntry>& entries,
         }
         if (q.numRowsAffected() > 0) ++count;
     }
-    if (!tx.commit(error)) return false;
+    if (!WriteOpLog(db, FillText(logText, {QString::number(count)}), error) || !tx.commit(error))
+        return false;
     if (restored) *restored = count;
     return true;
 }

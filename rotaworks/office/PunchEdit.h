@@ -38,8 +38,9 @@ struct CheckLogEntry {
 // deleted, a changed one gets its logged type back (not checked), a deleted one is inserted again.
 // A change that cannot be undone because the punch is there again (a second insert) or no longer
 // there is passed over; any other database error undoes the whole restore and gives false.
-// `CheckLog` stays as it is. `restored` counts the changes that altered a row.
-bool RestoreChanges(QSqlDatabase& db, const std::vector<CheckLogEntry>& entries, int* restored = nullptr,
-                    QString* error = nullptr);
+// `CheckLog` stays as it is; the operator log gets the line `logText`, its "%d" filled with the
+// number of changes that altered a row (also given in `restored`).
+bool RestoreChanges(QSqlDatabase& db, const std::vector<CheckLogEntry>& entries, const QString& logText,
+                    int* restored = nullptr, QString* error = nullptr);
 
 } // namespace rotaworks

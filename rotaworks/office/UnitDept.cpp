@@ -182,8 +182,16 @@ void TFrmDept::T_SaveClick() {
     QString error;
     const int deptid = NodeDeptid(node);
     int newId = 0;
-    const DeptWrite result = state_ == State::Adding ? AddDept(db, name, deptid, CZY.OPid, &newId, &error)
-                                                     : RenameDept(db, deptid, name, &error);
+    const DeptWrite result =
+        state_ == State::Adding
+            ? AddDept(db, name, deptid, CZY.OPid,
+                      ResText(QStringLiteral("WriteOPLogAddDept"), QStringLiteral("增加部门 ")) + name,
+                      &newId, &error)
+            : RenameDept(db, deptid, name,
+                         FillText(ResText(QStringLiteral("WriteOPLogRenameDept"),
+                                          QStringLiteral("部门 %s 改名为 %s")),
+                                  {node->text(0), name}),
+                         &error);
     if (result == DeptWrite::SameName) {
         WarningBox(ResText(QStringLiteral("SameDept"), QStringLiteral("输入的部门名称与已有部门重复！")),
                    this);

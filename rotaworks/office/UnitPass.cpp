@@ -92,7 +92,8 @@ void TFrmPass::S_OKClick() {
         NewPass->setFocus();
         return;
     }
-    if (!SetOperatorPassword(db, CZY.OPid, NewPass->text(), &error)) {
+    const QString log = ResText(QStringLiteral("WriteOPLogPwd"), QStringLiteral("修改管理员密码"));
+    if (!SetOperatorPassword(db, CZY.OPid, NewPass->text(), log, &error)) {
         if (!error.isEmpty()) DatabaseErrorBox(error, this);
         return;
     }

@@ -215,7 +215,10 @@ void TFrmRLog::S_restoreClick() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QSqlDatabase db = dm_.db();
     QString error;
-    const bool ok = RestoreChanges(db, entries, nullptr, &error);
+    const bool ok = entries.empty() || RestoreChanges(db, entries,
+                                                      ResText(QStringLiteral("WriteOPLogRestore"),
+                                                              QStringLiteral("记录修改日志：恢复 %d 条记录")),
+                                                      nullptr, &error);
     QApplication::restoreOverrideCursor();
     if (!ok) DatabaseErrorBox(error, this);
     if (!dm_.QryRlog.open(&error)) DatabaseErrorBox(error, this);

@@ -290,7 +290,9 @@ void TFrmop::T_SaveClick() {
         const int row = DB_OP->currentSourceRow();
         if (row < 0) return;
         record.OPid = dm_.QryOP.fieldValue(row, QStringLiteral("OPid")).toInt();
-        result = UpdateOperator(db, record, &error);
+        const QString log =
+            ResText(QStringLiteral("WriteOPLogEditOP"), QStringLiteral("修改管理员 ")) + record.Name;
+        result = UpdateOperator(db, record, log, &error);
     }
     switch (result) {
     case OperatorWrite::Done:

@@ -39,15 +39,18 @@ TEST_F(DeptMaintTest, WritesKeepNamesUniqueAndGrantNewDepartments) {
     QSqlDatabase d = db();
     QString error;
     int id = 0;
-    ASSERT_EQ(AddDept(d, "West", sales, me, &id, &error), DeptWrite::Done);
+    ASSERT_EQ(AddDept(d, "West", sales, me, "增加部门 West", &id, &error), DeptWrite::Done);
     EXPECT_EQ(rows(QString("SELECT DeptName, SupDeptid FROM Dept WHERE Deptid = %1").arg(id)),
               QStringList({QString("West|%1").arg(sales)}));
     EXPECT_EQ(scalar(QString("SELECT Deptpower FROM OPinfo WHERE OPid = %1").arg(me)).toString(),
               DeptItem(root) + DeptItem(sales) + DeptItem(east) + DeptItem(id));
-    EXPECT_EQ(AddDept(d, "west", root, me, &id), DeptWrite::SameName);
-    EXPECT_EQ(RenameDept(d, east, "SALES"), DeptWrite::SameName);
-    EXPECT_EQ(RenameDept(d, east, "EAST"), DeptWrite::Done); // its own name in another case
+    EXPECT_EQ(AddDept(d, "west", root, me, "增加部门 west", &id), DeptWrite::SameName);
+    EXPECT_EQ(RenameDept(d, east, "SALES", "x"), DeptWrite::SameName);
+    EXPECT_EQ(RenameDept(d, east, "EAST", "部门 East 改名为 EAST"),
+              DeptWrite::Done); // its own name in another case
     EXPECT_EQ(scalar(QString("SELECT count(*) FROM Dept WHERE DeptName = 'west'")).toInt(), 1);
+    EXPECT_EQ(opLog(), QStringList({QString("%1|增加部门 West").arg(me),
+                                    QString("%1|部门 East 改名为 EAST").arg(me)}));
 
     // Any other refusal is no repeated name and undoes the grant too.
     exec("CREATE TRIGGER NoNorth BEFORE INSERT ON Dept WHEN NEW.DeptName = 'North' "
@@ -55,10 +58,11 @@ TEST_F(DeptMaintTest, WritesKeepNamesUniqueAndGrantNewDepartments) {
     exec(QString("CREATE TRIGGER NoGrant BEFORE UPDATE ON OPinfo WHEN NEW.Deptpower LIKE '%%A%1Z%%' "
                  "BEGIN SELECT RAISE(ABORT, 'no grant'); END")
              .arg(id + 1));
-    EXPECT_EQ(AddDept(d, "North", root, me, &id, &error), DeptWrite::Failed);
+    EXPECT_EQ(AddDept(d, "North", root, me, "增加部门 North", &id, &error), DeptWrite::Failed);
     EXPECT_TRUE(error.contains("refused"));
-    EXPECT_EQ(AddDept(d, "South", root, me, &id, &error), DeptWrite::Failed);
+    EXPECT_EQ(AddDept(d, "South", root, me, "增加部门 South", &id, &error), DeptWrite::Failed);
     EXPECT_EQ(scalar("SELECT count(*) FROM Dept WHERE DeptName = 'South'").toInt(), 0);
+    EXPECT_EQ(opLog().size(), 2);
 }
 
 TEST_F(DeptMaintTest, DeletionMovesTheEmployeesInOneStep) {
@@ -149,7 +153,7 @@ TEST_F(DeptMaintTest, NewDepartmentIsGrantedAtOnce) {
     EXPECT_EQ(CZY.DeptIds, QString("%1,%2,%3,%4").arg(root).arg(sales).arg(east).arg(west));
     EXPECT_EQ(scalar(QString("SELECT Deptpower FROM OPinfo WHERE OPid = %1").arg(me)).toString(),
               CZY.Deptpower);
-    EXPECT_TRUE(opLog().isEmpty());
+    EXPECT_EQ(opLog(), QStringList({QString("%1|增加部门 West").arg(me)}));
 
     // The department lists built afterwards show it.
     TDeptCombo combo;
@@ -181,6 +185,7 @@ TEST_F(DeptMaintTest, RepeatedNamesAreRefused) {
     EXPECT_EQ(form.DeptList->currentItem()->text(0), "Eastern");
     EXPECT_EQ(form.SelDept->text(), "Eastern");
     EXPECT_EQ(scalar(QString("SELECT DeptName FROM Dept WHERE Deptid = %1").arg(east)).toString(), "Eastern");
+    EXPECT_EQ(opLog(), QStringList({QString("%1|部门 East 改名为 Eastern").arg(me)}));
 
     form.T_Insert->trigger();
     form.NewDept->setText("Hidden");

@@ -92,16 +92,17 @@ TEST_F(OperatorsTest, WritesBelongWithTheirLogLines) {
     OperatorRecord blank{0, "  ", "", ""};
     EXPECT_EQ(AddOperator(d, blank, "", "x"), OperatorWrite::EmptyName);
     OperatorRecord renamed{clerk, "BOB", "Y", ""};
-    EXPECT_EQ(UpdateOperator(d, renamed), OperatorWrite::SameName);
+    EXPECT_EQ(UpdateOperator(d, renamed, "修改管理员 BOB"), OperatorWrite::SameName);
     renamed.Name = "clerk"; // its own name in another case
-    EXPECT_EQ(UpdateOperator(d, renamed), OperatorWrite::Done);
+    EXPECT_EQ(UpdateOperator(d, renamed, "修改管理员 clerk"), OperatorWrite::Done);
     EXPECT_EQ(rows(QString("SELECT Name, Pwd, Authority FROM OPinfo WHERE OPid = %1").arg(clerk)),
               QStringList({"clerk||Y"}));
 
     ASSERT_TRUE(DeleteOperator(d, bob.OPid, "删除管理员 Bob"));
     EXPECT_EQ(scalar(QString("SELECT count(*) FROM OPinfo WHERE OPid = %1").arg(bob.OPid)).toInt(), 0);
-    EXPECT_EQ(opLog(), QStringList({QString("%1|增加管理员 Bob").arg(admin),
-                                    QString("%1|删除管理员 Bob").arg(admin)}));
+    EXPECT_EQ(opLog(),
+              QStringList({QString("%1|增加管理员 Bob").arg(admin), QString("%1|修改管理员 clerk").arg(admin),
+                           QString("%1|删除管理员 Bob").arg(admin)}));
 
     // Without its log line an operator is neither added nor deleted.
     exec("DROP TABLE OPLog");
@@ -109,6 +110,9 @@ TEST_F(OperatorsTest, WritesBelongWithTheirLogLines) {
     EXPECT_EQ(AddOperator(d, eve, "", "增加管理员 Eve", &error), OperatorWrite::Failed);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(DeleteOperator(d, clerk, "删除管理员 clerk"));
+    EXPECT_EQ(UpdateOperator(d, renamed, "修改管理员 clerk", &error), OperatorWrite::Failed);
+    EXPECT_FALSE(SetOperatorPassword(d, clerk, "pw", "修改管理员密码", &error));
+    EXPECT_EQ(scalar(QString("SELECT Pwd FROM OPinfo WHERE OPid = %1").arg(clerk)).toString(), "");
     EXPECT_EQ(rows("SELECT Name FROM OPinfo ORDER BY OPid"), QStringList({"Admin", "clerk"}));
 }
 
@@ -140,16 +144,17 @@ TEST_F(OperatorsTest, PasswordChecksEveryStoredForm) {
     for (const Case& c : cases)
         EXPECT_EQ(CheckOperatorPassword(d, c.opid, c.typed, 5174), c.result) << c.opid << " " << c.typed;
 
-    ASSERT_TRUE(SetOperatorPassword(d, legacy, "new"));
+    ASSERT_TRUE(SetOperatorPassword(d, legacy, "new", "修改管理员密码"));
     const QString stored = scalar(QString("SELECT Pwd FROM OPinfo WHERE OPid = %1").arg(legacy)).toString();
     EXPECT_TRUE(platform::VerifyPasswordHash("new", stored));
-    ASSERT_TRUE(SetOperatorPassword(d, legacy, ""));
+    ASSERT_TRUE(SetOperatorPassword(d, legacy, "", "修改管理员密码"));
     EXPECT_EQ(scalar(QString("SELECT Pwd IS NOT NULL AND Pwd = '' FROM OPinfo WHERE OPid = %1").arg(legacy))
                   .toInt(),
               1);
     QString error;
-    EXPECT_FALSE(SetOperatorPassword(d, 999, "x", &error));
+    EXPECT_FALSE(SetOperatorPassword(d, 999, "x", "修改管理员密码", &error));
     EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(opLog().size(), 2);
 }
 
 TEST_F(OperatorsTest, NewOperatorTakesWhatIsShown) {
@@ -228,7 +233,7 @@ TEST_F(OperatorsTest, RightsAndDepartmentsAreChangedAndStored) {
     EXPECT_FALSE(form.C_limit->isEnabled());
     EXPECT_EQ(rows(QString("SELECT Name, Authority FROM OPinfo WHERE OPid = %1").arg(empty)),
               QStringList({"Empty|" + QString(16, 'Y') + QString(16, 'N')}));
-    EXPECT_TRUE(opLog().isEmpty()); // changes write no log line
+    EXPECT_EQ(opLog(), QStringList(2, QString("%1|修改管理员 Empty").arg(admin)));
 }
 
 TEST_F(OperatorsTest, NamesMustBeUniqueAndNotBlank) {
@@ -363,6 +368,7 @@ TEST_F(OperatorsTest, OwnPasswordIsChangedAfterTheOldOneIsChecked) {
     }
     const QString stored = scalar(QString("SELECT Pwd FROM OPinfo WHERE OPid = %1").arg(admin)).toString();
     EXPECT_TRUE(platform::VerifyPasswordHash("n1", stored));
+    EXPECT_EQ(opLog(), QStringList(2, QString("%1|修改管理员密码").arg(admin)));
 
     // An operator without a password gives an empty old password, and may keep none.
     login(clerk);
