@@ -97,6 +97,7 @@ TFieldGrid::TFieldGrid(QWidget* parent)
     horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     sorter_->sort(-1);
     verticalHeader()->setDefaultSectionSize(22);
+    horizontalHeader()->setStretchLastSection(true);
 }
 
 void TFieldGrid::setDataSet(TDataSet* dataSet, std::vector<GridColumn> columns) {
