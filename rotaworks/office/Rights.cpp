@@ -40,7 +40,7 @@ QString DeptPowerToIdList(const QString& deptpower) {
 
 QString AllDeptPower(QSqlDatabase& db, QString* error) {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT Deptid FROM Dept"))) {
+    if (!q.exec(QStringLiteral("SELECT Deptid FROM Dept ORDER BY Deptid"))) {
         if (error) *error = q.lastError().text();
         return {};
     }
@@ -95,7 +95,7 @@ std::vector<DeptNode> LoadDeptTree(QSqlDatabase& db, const QString& deptpower, D
                                    QString* error) {
     std::vector<DeptNode> roots;
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT Deptid, DeptName FROM Dept WHERE SupDeptid = 0"))) {
+    if (!q.exec(QStringLiteral("SELECT Deptid, DeptName FROM Dept WHERE SupDeptid = 0 ORDER BY Deptid"))) {
         if (error) *error = q.lastError().text();
         return roots;
     }

@@ -1,4 +1,5 @@
 #include "DataModule.h"
+#include "OperatorWindows.h"
 #include "SingleCopy.h"
 #include "UnitMain.h"
 
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
     rotaworks::DM = &dm;
     rotaworks::TFrmmain window(dm);
     window.InstallMaintenanceEntries();
+
+    rotaworks::RegisterOperatorWindows(window, dm);
     // Without a successful login the program ends before any other window is created.
     if (!window.FormCreate()) return 0;
     window.showMaximized();

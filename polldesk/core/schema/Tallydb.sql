@@ -9,6 +9,9 @@ CREATE TABLE Dept (
   SupDeptid INTEGER DEFAULT 0
 )
 ;;
+-- A department name names one department.
+CREATE UNIQUE INDEX DeptDeptName ON Dept (DeptName)
+;;
 CREATE TABLE Userinfo (
   Userid VARCHAR(20) NOT NULL COLLATE NOCASE,
   Name VARCHAR(50) COLLATE NOCASE,

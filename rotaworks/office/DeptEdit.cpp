@@ -1,0 +1,124 @@
+#include "DeptEdit.h"
+
+#include "Database.h"
+#include "DbTransaction.h"
+#include "OpLog.h"
+#include "Rights.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace rotaworks {
+
+namespace {
+
+bool fail(const QSqlQuery& q, QString* error) {
+    if (error) *error = q.lastError().text();
+    return false;
+}
+
+DeptWrite writeResult(const QSqlQuery& q, QString* error) {
+    if (platform::IsUniqueViolation(q.lastError())) return DeptWrite::SameName;
+    fail(q, error);
+    return DeptWrite::Failed;
+}
+
+// Grants the department to the operator unless the operator holds it already.
+bool grantDept(QSqlDatabase& db, int opid, int deptid, QString* error) {
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT Deptpower FROM OPinfo WHERE OPid = ?"));
+    q.addBindValue(opid);
+    if (!q.exec()) return fail(q, error);
+    if (!q.next()) return true;
+    const QString power = q.value(0).toString();
+    q.finish();
+    if (DeptPermitted(power, deptid)) return true;
+    QSqlQuery u(db);
+    u.prepare(QStringLiteral("UPDATE OPinfo SET Deptpower = ? WHERE OPid = ?"));
+    u.addBindValue(power + DeptItem(deptid));
+    u.addBindValue(opid);
+    return u.exec() || fail(u, error);
+}
+
+} // namespace
+
+DeptWrite AddDept(QSqlDatabase& db, const QString& name, int parentId, int opid, const QString& logText,
+                  int* newId, QString* error) {
+    TDbTransaction tx(db);
+    if (!tx.begun(error)) return DeptWrite::Failed;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO Dept (DeptName, SupDeptid) VALUES (?, ?)"));
+    q.addBindValue(name);
+    q.addBindValue(parentId);
+    if (!q.exec()) return writeResult(q, error);
+    const int id = q.lastInsertId().toInt();
+    if (!grantDept(db, opid, id, error) || (!logText.isEmpty() && !WriteOpLog(db, logText, error)) ||
+        !tx.commit(error))
+        return DeptWrite::Failed;
+    if (newId) *newId = id;
+    return DeptWrite::Done;
+}
+
+DeptWrite RenameDept(QSqlDatabase& db, int deptid, const QString& name, const QString& logText,
+                     QString* error) {
+    TDbTransaction tx(db);
+    if (!tx.begun(error)) return DeptWrite::Failed;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("UPDATE Dept SET DeptName = ? WHERE Deptid = ?"));
+    q.addBindValue(name);
+    q.addBindValue(deptid);
+    if (!q.exec()) return writeResult(q, error);
+    if ((!logText.isEmpty() && !WriteOpLog(db, logText, error)) || !tx.commit(error)) return DeptWrite::Failed;
+    return DeptWrite::Done;
+}
+
+int DeptForMovedEmployees(QSqlDatabase& db, int deletedId, QString* error) {
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT Deptid FROM Dept WHERE Deptid <> ? AND (Deptid = 1 OR SupDeptid = 0) "
+                             "ORDER BY Deptid <> 1, Deptid"));
+    q.addBindValue(deletedId);
+    if (!q.exec()) {
+        fail(q, error);
+        return 0;
+    }
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+DeptDelete DeleteDept(QSqlDatabase& db, int deptid, const QString& logText, QString* error) {
+    TDbTransaction tx(db);
+    if (!tx.begun(error)) return DeptDelete::Failed;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT count(*) FROM Dept WHERE SupDeptid = ?"));
+    q.addBindValue(deptid);
+    if (!q.exec() || !q.next()) {
+        fail(q, error);
+        return DeptDelete::Failed;
+    }
+    if (q.value(0).toInt() > 0) return DeptDelete::HasChildren;
+    q.finish();
+    QString lookupError;
+    const int home = DeptForMovedEmployees(db, deptid, &lookupError);
+    if (!lookupError.isEmpty()) {
+        if (error) *error = lookupError;
+        return DeptDelete::Failed;
+    }
+    QSqlQuery del(db);
+    del.prepare(QStringLiteral("DELETE FROM Dept WHERE Deptid = ?"));
+    del.addBindValue(deptid);
+    QSqlQuery move(db);
+    move.prepare(QStringLiteral("UPDATE Userinfo SET Deptid = ? WHERE Deptid = ?"));
+    move.addBindValue(home);
+    move.addBindValue(deptid);
+    if (!del.exec()) {
+        fail(del, error);
+        return DeptDelete::Failed;
+    }
+    if (!move.exec()) {
+        fail(move, error);
+        return DeptDelete::Failed;
+    }
+    if (!WriteOpLog(db, logText, error) || !tx.commit(error)) return DeptDelete::Failed;
+    return DeptDelete::Deleted;
+}
+
+} // namespace rotaworks

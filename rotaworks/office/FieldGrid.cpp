@@ -1,0 +1,145 @@
+#include "FieldGrid.h"
+
+#include "DataSet.h"
+#include "OfficeLang.h"
+
+#include <QHeaderView>
+
+namespace rotaworks {
+
+TGridColumns::TGridColumns(QObject* parent) : QAbstractProxyModel(parent) {}
+
+void TGridColumns::setSource(TDataSet* source, std::vector<GridColumn> columns) {
+    beginResetModel();
+    if (sourceModel()) disconnect(sourceModel(), nullptr, this, nullptr);
+    dataSet_ = source;
+    columns_ = std::move(columns);
+    QAbstractProxyModel::setSourceModel(source);
+    // A data set changes only by being opened or closed, which resets it.
+    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+    connect(source, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
+    endResetModel();
+}
+
+void TGridColumns::setCaption(int column, const QString& caption) {
+    if (column < 0 || column >= static_cast<int>(columns_.size())) return;
+    columns_[static_cast<size_t>(column)].caption = caption;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+int TGridColumns::sourceColumn(int column) const {
+    if (!dataSet_ || column < 0 || column >= static_cast<int>(columns_.size())) return -1;
+    return dataSet_->fieldIndex(columns_[static_cast<size_t>(column)].field);
+}
+
+QModelIndex TGridColumns::index(int row, int column, const QModelIndex& parent) const {
+    if (parent.isValid() || row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return {};
+    return createIndex(row, column);
+}
+
+QModelIndex TGridColumns::parent(const QModelIndex&) const {
+    return {};
+}
+
+int TGridColumns::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() || !dataSet_ ? 0 : dataSet_->rowCount();
+}
+
+int TGridColumns::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+QModelIndex TGridColumns::mapToSource(const QModelIndex& proxy) const {
+    if (!proxy.isValid() || !dataSet_) return {};
+    const int column = sourceColumn(proxy.column());
+    return column < 0 ? QModelIndex() : dataSet_->index(proxy.row(), column);
+}
+
+QModelIndex TGridColumns::mapFromSource(const QModelIndex& source) const {
+    if (!source.isValid()) return {};
+    for (int c = 0; c < columnCount(); ++c)
+        if (sourceColumn(c) == source.column()) return index(source.row(), c);
+    return {};
+}
+
+QVariant TGridColumns::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < static_cast<int>(columns_.size()))
+        return columns_[static_cast<size_t>(section)].caption;
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole) return section + 1;
+    return {};
+}
+
+Qt::ItemFlags TGridColumns::flags(const QModelIndex& index) const {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+class TFieldGrid::Sorter : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    BackgroundRule rule;
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role == Qt::BackgroundRole && rule && index.isValid())
+            return rule(index.row(), index.column(), QSortFilterProxyModel::data(index).toString());
+        return QSortFilterProxyModel::data(index, role);
+    }
+};
+
+TFieldGrid::TFieldGrid(QWidget* parent)
+    : QTableView(parent), columns_(new TGridColumns(this)), sorter_(new Sorter(this)) {
+    sorter_->setSourceModel(columns_);
+    sorter_->setSortRole(Qt::EditRole);
+    setModel(sorter_);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(true);
+    // Unsorted until a header is clicked: the rows stay in the order of the statement.
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    sorter_->sort(-1);
+    verticalHeader()->setDefaultSectionSize(22);
+    horizontalHeader()->setStretchLastSection(true);
+}
+
+void TFieldGrid::setDataSet(TDataSet* dataSet, std::vector<GridColumn> columns) {
+    dataSet_ = dataSet;
+    columns_->setSource(dataSet, std::move(columns));
+}
+
+void TFieldGrid::applyCaptions(const QString& section) {
+    for (int c = 0; c < static_cast<int>(columns_->columns().size()); ++c) {
+        const GridColumn& col = columns_->columns()[static_cast<size_t>(c)];
+        columns_->setCaption(c, GetLangText(section, col.name + QStringLiteral(".Caption"), col.caption));
+    }
+}
+
+void TFieldGrid::setBackgroundRule(BackgroundRule rule) {
+    sorter_->rule = std::move(rule);
+    viewport()->update();
+}
+
+int TFieldGrid::sourceRowAt(int shownRow) const {
+    const QModelIndex shown = sorter_->index(shownRow, 0);
+    return shown.isValid() ? sorter_->mapToSource(shown).row() : -1;
+}
+
+int TFieldGrid::currentSourceRow() const {
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? sourceRowAt(current.row()) : -1;
+}
+
+std::vector<int> TFieldGrid::selectedSourceRows() const {
+    std::vector<int> rows;
+    if (!selectionModel()) return rows;
+    for (const QModelIndex& shown : selectionModel()->selectedRows())
+        rows.push_back(sourceRowAt(shown.row()));
+    return rows;
+}
+
+void TFieldGrid::selectSourceRow(int sourceRow) {
+    const QModelIndex shown = sorter_->mapFromSource(columns_->index(sourceRow, 0));
+    if (!shown.isValid()) return;
+    setCurrentIndex(shown);
+    selectRow(shown.row());
+}
+
+} // namespace rotaworks

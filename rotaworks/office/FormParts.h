@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QAction>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QToolBar>
+
+namespace rotaworks {
+
+// Small builders for the office windows' components, each given its component name.
+
+inline QLabel* NamedLabel(const char* name, const QString& caption, QWidget* parent) {
+    auto* l = new QLabel(caption, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+inline QAction* ToolAction(QToolBar* bar, const char* name, const QString& caption) {
+    QAction* a = bar->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+
+inline QPushButton* SpeedButton(const char* name, const QString& caption, QWidget* parent) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+// A date picker "yyyy-MM-dd" or a time picker "HH:mm:ss".
+template <class Edit> Edit* Picker(const char* name, QWidget* parent) {
+    auto* e = new Edit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setDisplayFormat(std::is_same_v<Edit, QTimeEdit> ? QStringLiteral("HH:mm:ss")
+                                                        : QStringLiteral("yyyy-MM-dd"));
+    e->setCalendarPopup(true);
+    return e;
+}
+
+// The moment a date picker and a time picker show together, as the database holds moments.
+inline QString PickedMoment(const QDateEdit* date, const QTimeEdit* time) {
+    return date->date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+           time->time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+} // namespace rotaworks

@@ -1,0 +1,45 @@
+#include "OperatorWindows.h"
+
+#include "DataModule.h"
+#include "Dialogs.h"
+#include "OfficeGlobals.h"
+#include "UnitDept.h"
+#include "UnitFInOut.h"
+#include "UnitMain.h"
+#include "UnitOpLog.h"
+#include "UnitPass.h"
+#include "UnitRLog.h"
+#include "Unitop.h"
+
+#include <QLabel>
+
+namespace rotaworks {
+
+namespace {
+
+template <class Form> void showModal(TFrmmain& main, TDM& dm) {
+    Form form(dm, &main);
+    RunModal(form);
+}
+
+} // namespace
+
+void RegisterOperatorWindows(TFrmmain& main, TDM& dm) {
+    main.SetEntryHandler(QStringLiteral("G1"), [&main, &dm] {
+        TFrmop form(dm, &main);
+        // The operator's own new name and rights take effect at once.
+        form.OnOwnOperatorChanged = [&main] {
+            if (auto* panel = main.findChild<QLabel*>(QStringLiteral("SB_Panel1")))
+                panel->setText(QStringLiteral("  ") + CZY.Name);
+            main.ApplyRights();
+        };
+        RunModal(form);
+    });
+    main.SetEntryHandler(QStringLiteral("B1"), [&main, &dm] { showModal<TFrmPass>(main, dm); });
+    main.SetEntryHandler(QStringLiteral("M1"), [&main, &dm] { showModal<TFrmDept>(main, dm); });
+    main.SetEntryHandler(QStringLiteral("L2"), [&main, &dm] { showModal<TFrmRLog>(main, dm); });
+    main.SetEntryHandler(QStringLiteral("W1"), [&main, &dm] { showModal<TFrmFInout>(main, dm); });
+    main.SetEntryHandler(QStringLiteral("N11"), [&main, &dm] { showModal<TFrmOpLog>(main, dm); });
+}
+
+} // namespace rotaworks

@@ -1,0 +1,104 @@
+#include "PunchEdit.h"
+
+#include "Clock.h"
+#include "Database.h"
+#include "DateText.h"
+#include "DbTransaction.h"
+#include "OfficeLang.h"
+#include "OpLog.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace rotaworks {
+
+namespace {
+
+void setError(const QSqlQuery& q, QString* error) {
+    if (error) *error = q.lastError().text();
+}
+
+} // namespace
+
+PunchWrite AddHandPunch(QSqlDatabase& db, const QString& userid, const QString& checkTime,
+                        const QString& checkType, const QString& whys, const QString& opName,
+                        QString* error) {
+    TDbTransaction tx(db);
+    if (!tx.begun(error)) return PunchWrite::Failed;
+    QSqlQuery punch(db);
+    punch.prepare(QStringLiteral("INSERT INTO Checkinout (Userid, CheckTime, CheckType) VALUES (?, ?, ?)"));
+    punch.addBindValue(userid);
+    punch.addBindValue(checkTime);
+    punch.addBindValue(checkType);
+    if (!punch.exec()) {
+        if (platform::IsUniqueViolation(punch.lastError())) return PunchWrite::Duplicate;
+        setError(punch, error);
+        return PunchWrite::Failed;
+    }
+    QSqlQuery log(db);
+    log.prepare(
+        QStringLiteral("INSERT INTO CheckLog (Userid, Checktime, Checktype, OPFlag, Whys, OPname, DTime) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    log.addBindValue(userid);
+    log.addBindValue(checkTime);
+    log.addBindValue(checkType);
+    log.addBindValue(static_cast<int>(PunchAdded));
+    log.addBindValue(whys);
+    log.addBindValue(opName);
+    log.addBindValue(platform::DateTimeText(platform::now()));
+    if (!log.exec()) {
+        setError(log, error);
+        return PunchWrite::Failed;
+    }
+    return tx.commit(error) ? PunchWrite::Added : PunchWrite::Failed;
+}
+
+bool RestoreChanges(QSqlDatabase& db, const std::vector<CheckLogEntry>& entries, const QString& logText,
+                    int* restored, QString* error) {
+    TDbTransaction tx(db);
+    if (!tx.begun(error)) return false;
+    int count = 0;
+    for (const CheckLogEntry& e : entries) {
+        // A row that names no punch has nothing to undo.
+        if (e.Userid.isNull() || e.Checktime.isNull()) continue;
+        QSqlQuery q(db);
+        switch (e.OPFlag) {
+        case PunchAdded:
+            q.prepare(QStringLiteral("DELETE FROM Checkinout WHERE Userid = ? AND CheckTime = ?"));
+            q.addBindValue(e.Userid);
+            q.addBindValue(e.Checktime);
+            break;
+        case PunchTypeChanged:
+            q.prepare(QStringLiteral(
+                "UPDATE Checkinout SET CheckType = ?, Checked = 0 WHERE Userid = ? AND CheckTime = ?"));
+            q.addBindValue(e.Checktype);
+            q.addBindValue(e.Userid);
+            q.addBindValue(e.Checktime);
+            break;
+        case PunchDeleted:
+            q.prepare(QStringLiteral(
+                "INSERT INTO Checkinout (Userid, CheckTime, CheckType, Sensorid) VALUES (?, ?, ?, ?)"));
+            q.addBindValue(e.Userid);
+            q.addBindValue(e.Checktime);
+            q.addBindValue(e.Checktype);
+            q.addBindValue(e.Sensorid);
+            break;
+        default:
+            continue;
+        }
+        if (!q.exec()) {
+            // The punch is back already: nothing to undo for this row.
+            if (platform::IsUniqueViolation(q.lastError())) continue;
+            setError(q, error);
+            return false;
+        }
+        if (q.numRowsAffected() > 0) ++count;
+    }
+    if ((!logText.isEmpty() && !WriteOpLog(db, FillText(logText, {QString::number(count)}), error)) ||
+        !tx.commit(error))
+        return false;
+    if (restored) *restored = count;
+    return true;
+}
+
+} // namespace rotaworks

@@ -1,0 +1,133 @@
+#include "UnitOpLog.h"
+
+#include "Clock.h"
+#include "DataModule.h"
+#include "FieldGrid.h"
+#include "FormParts.h"
+#include "LangCaptions.h"
+#include "LogSearch.h"
+#include "OfficeBoxes.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPalette>
+#include <QTimeEdit>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace rotaworks {
+
+namespace {
+
+const QString kSection = QStringLiteral("FrmOpLog");
+
+} // namespace
+
+TFrmOpLog::TFrmOpLog(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
+    setObjectName(QStringLiteral("FrmOpLog"));
+    setWindowTitle(QStringLiteral("管理员操作日志"));
+    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowState(Qt::WindowMaximized);
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    S_Search = ToolAction(ToolBar1, "S_Search", QStringLiteral("开始查找"));
+    S_Close = ToolAction(ToolBar1, "S_Close", QStringLiteral(" 关 闭 "));
+
+    Label1 = NamedLabel("Label1", QStringLiteral("管理员:"), this);
+    U_Code = new QComboBox(this);
+    U_Code->setObjectName(QStringLiteral("U_Code"));
+    U_Code->setMaxVisibleItems(10);
+    U_Code->setMinimumWidth(150);
+    GroupBox1 = new QGroupBox(QStringLiteral("起止时间"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    Label2 = NamedLabel("Label2", QStringLiteral("从"), GroupBox1);
+    S_Date = Picker<QDateEdit>("S_Date", GroupBox1);
+    S_Time = Picker<QTimeEdit>("S_Time", GroupBox1);
+    S_Time->setTime(QTime(0, 0, 1));
+    Label3 = NamedLabel("Label3", QStringLiteral("到"), GroupBox1);
+    E_Date = Picker<QDateEdit>("E_Date", GroupBox1);
+    E_Time = Picker<QTimeEdit>("E_Time", GroupBox1);
+    E_Time->setTime(QTime(23, 59, 59));
+    auto* period = new QHBoxLayout(GroupBox1);
+    for (QWidget* w :
+         {static_cast<QWidget*>(Label2), static_cast<QWidget*>(S_Date), static_cast<QWidget*>(S_Time),
+          static_cast<QWidget*>(Label3), static_cast<QWidget*>(E_Date), static_cast<QWidget*>(E_Time)})
+        period->addWidget(w);
+    auto* panel = new QHBoxLayout;
+    panel->addWidget(Label1);
+    panel->addWidget(U_Code);
+    panel->addWidget(GroupBox1);
+    panel->addStretch();
+
+    DB_Oplog = new TFieldGrid(this);
+    DB_Oplog->setObjectName(QStringLiteral("DB_Oplog"));
+    DB_Oplog->setSelectionMode(QAbstractItemView::SingleSelection);
+    DB_Oplog->setDataSet(
+        &dm_.QryOlog,
+        {{QStringLiteral("DB_OplogColumn1"), QStringLiteral("序号"), QStringLiteral("Logid")},
+         {QStringLiteral("DB_OplogColumn2"), QStringLiteral("姓名"), QStringLiteral("OPname")},
+         {QStringLiteral("DB_OplogColumn3"), QStringLiteral("日期时间"), QStringLiteral("Optime")},
+         {QStringLiteral("DB_OplogColumn4"), QStringLiteral("备注说明"), QStringLiteral("OPlog")}});
+    // Alternate rows as shown: the tool-tip colour first, then aqua.
+    const QColor first = palette().color(QPalette::ToolTipBase);
+    DB_Oplog->setBackgroundRule([first](int row, int, const QString&) -> QVariant {
+        return row % 2 == 0 ? first : QColor(0, 255, 255);
+    });
+
+    auto* top = new QVBoxLayout(this);
+    top->setMenuBar(ToolBar1);
+    top->addLayout(panel);
+    top->addWidget(DB_Oplog, 1);
+
+    connect(S_Search, &QAction::triggered, this, &TFrmOpLog::S_SearchClick);
+    connect(S_Close, &QAction::triggered, this, &QDialog::reject);
+
+    // FormCreate.
+    const QDate today = platform::now().date();
+    S_Date->setDate(today.addDays(-30));
+    E_Date->setDate(today);
+    U_Code->addItem(MainSettings.SelAll, -1);
+    QSqlDatabase db = dm_.db();
+    std::vector<OperatorEntry> operators;
+    QString error;
+    if (!OperatorList(db, &operators, &error)) DatabaseErrorBox(error, this);
+    for (const OperatorEntry& op : operators)
+        U_Code->addItem(op.Name, op.OPid);
+    U_Code->setCurrentIndex(0);
+    // The operators' names of the log lines.
+    if (!dm_.QryOP.open(&error)) DatabaseErrorBox(error, this);
+    dm_.QryOlog.close();
+}
+
+void TFrmOpLog::showEvent(QShowEvent* event) {
+    ApplyFontSet(this);
+    ApplyWindowCaption(this, kSection);
+    ApplyControlCaptions(this, kSection);
+    ApplyActionCaptions({S_Search, S_Close}, kSection);
+    DB_Oplog->applyCaptions(kSection);
+    QDialog::showEvent(event);
+}
+
+void TFrmOpLog::S_SearchClick() {
+    const QString from = PickedMoment(S_Date, S_Time);
+    const QString to = PickedMoment(E_Date, E_Time);
+    if (from > to) return;
+    // The chosen entry's own operator: two operators never share an entry, whatever their names.
+    const int opid = U_Code->currentIndex() <= 0 ? -1 : U_Code->currentData().toInt();
+    const Statement s = OpLogSearch(from, to, opid);
+    TDataSet& log = dm_.QryOlog;
+    log.setStatement(s.sql);
+    for (const auto& [name, value] : s.params)
+        log.setParam(name, value);
+    QString error;
+    if (!log.open(&error)) DatabaseErrorBox(error, this);
+}
+
+} // namespace rotaworks

@@ -1,0 +1,225 @@
+#include "UnitRLog.h"
+
+#include "Clock.h"
+#include "DataModule.h"
+#include "DeptWidgets.h"
+#include "EmployeeCombo.h"
+#include "FieldGrid.h"
+#include "FormParts.h"
+#include "LangCaptions.h"
+#include "LogSearch.h"
+#include "OfficeBoxes.h"
+#include "OfficeGlobals.h"
+#include "PunchEdit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTimeEdit>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace rotaworks {
+
+namespace {
+
+const QString kSection = QStringLiteral("FrmRLog");
+
+} // namespace
+
+TFrmRLog::TFrmRLog(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
+    setObjectName(QStringLiteral("FrmRLog"));
+    setWindowTitle(QStringLiteral("记录修改日志"));
+    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowState(Qt::WindowMaximized);
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    S_Search = ToolAction(ToolBar1, "S_Search", QStringLiteral("开始查找"));
+    S_restore = ToolAction(ToolBar1, "S_restore", QStringLiteral("记录恢复"));
+    S_Close = ToolAction(ToolBar1, "S_Close", QStringLiteral("关 闭"));
+
+    Label1 = NamedLabel("Label1", QStringLiteral("工作部门:"), this);
+    U_Dept = new TDeptCombo(this);
+    U_Dept->setObjectName(QStringLiteral("U_Dept"));
+    U_Dept->setMinimumWidth(150);
+    Label2 = NamedLabel("Label2", QStringLiteral("员工编号:"), this);
+    U_Code = new QComboBox(this);
+    U_Code->setObjectName(QStringLiteral("U_Code"));
+    U_Code->setMaxVisibleItems(10);
+    U_Code->setMinimumWidth(180);
+    GroupBox1 = new QGroupBox(QStringLiteral("起止时间"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    Label3 = NamedLabel("Label3", QStringLiteral("从"), GroupBox1);
+    S_Date = Picker<QDateEdit>("S_Date", GroupBox1);
+    S_Time = Picker<QTimeEdit>("S_Time", GroupBox1);
+    S_Time->setTime(QTime(0, 0, 1));
+    Label4 = NamedLabel("Label4", QStringLiteral("到"), GroupBox1);
+    E_Date = Picker<QDateEdit>("E_Date", GroupBox1);
+    E_Time = Picker<QTimeEdit>("E_Time", GroupBox1);
+    E_Time->setTime(QTime(23, 59, 59));
+    auto* period = new QHBoxLayout(GroupBox1);
+    for (QWidget* w :
+         {static_cast<QWidget*>(Label3), static_cast<QWidget*>(S_Date), static_cast<QWidget*>(S_Time),
+          static_cast<QWidget*>(Label4), static_cast<QWidget*>(E_Date), static_cast<QWidget*>(E_Time)})
+        period->addWidget(w);
+    auto* panel = new QHBoxLayout;
+    panel->addWidget(Label1);
+    panel->addWidget(U_Dept);
+    panel->addWidget(Label2);
+    panel->addWidget(U_Code);
+    panel->addWidget(GroupBox1);
+    panel->addStretch();
+
+    DB_Record = new TFieldGrid(this);
+    DB_Record->setObjectName(QStringLiteral("DB_Record"));
+    DB_Record->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    DB_Record->setDataSet(
+        &dm_.QryRlog,
+        {
+            {QStringLiteral("DB_RecordColumn1"), QStringLiteral("部门"), QStringLiteral("Deptname")},
+            {QStringLiteral("DB_RecordColumn2"), QStringLiteral("员工编号"), QStringLiteral("Userid")},
+            {QStringLiteral("DB_RecordColumn3"), QStringLiteral("姓名"), QStringLiteral("Username")},
+            {QStringLiteral("DB_RecordColumn4"), QStringLiteral("日期时间"), QStringLiteral("Checktime")},
+            {QStringLiteral("DB_RecordColumn5"), QStringLiteral("状态"), QStringLiteral("Typename")},
+            {QStringLiteral("DB_RecordColumn6"), QStringLiteral("修改类型"), QStringLiteral("Edittype")},
+            {QStringLiteral("DB_RecordColumn7"), QStringLiteral("原因"), QStringLiteral("Whys")},
+            {QStringLiteral("DB_RecordColumn8"), QStringLiteral("管理员"), QStringLiteral("OPname")},
+            {QStringLiteral("DB_RecordColumn9"), QStringLiteral("日期"), QStringLiteral("DTime")},
+        });
+    // The kind of change by colour: added green, changed yellow, deleted red (the built-in captions).
+    DB_Record->setBackgroundRule([](int, int column, const QString& text) -> QVariant {
+        if (column != 5) return {};
+        if (text == QStringLiteral("增加")) return QColor(0, 255, 0);
+        if (text == QStringLiteral("修改")) return QColor(255, 255, 0);
+        if (text == QStringLiteral("删除")) return QColor(255, 0, 0);
+        return {};
+    });
+
+    SB_ = new QStatusBar(this);
+    SB_->setObjectName(QStringLiteral("SB_"));
+    SB_->setSizeGripEnabled(false);
+    SB_Panel0 = NamedLabel("SB_Panel0", QStringLiteral("  符合条件的记录数："), SB_);
+    SB_Panel1 = NamedLabel("SB_Panel1", QStringLiteral("0"), SB_);
+    SB_Panel2 = NamedLabel("SB_Panel2", QString(), SB_);
+    SB_->addWidget(SB_Panel0);
+    SB_->addWidget(SB_Panel1);
+    SB_->addWidget(SB_Panel2, 1);
+
+    auto* top = new QVBoxLayout(this);
+    top->setMenuBar(ToolBar1);
+    top->addLayout(panel);
+    top->addWidget(DB_Record, 1);
+    top->addWidget(SB_);
+
+    connect(S_Search, &QAction::triggered, this, &TFrmRLog::S_searchClick);
+    connect(S_restore, &QAction::triggered, this, &TFrmRLog::S_restoreClick);
+    connect(S_Close, &QAction::triggered, this, &QDialog::reject);
+    connect(U_Dept, &QComboBox::currentIndexChanged, this, &TFrmRLog::U_DeptChange);
+    connect(DB_Record->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (!S_restore->isEnabled()) S_restore->setEnabled(true);
+    });
+
+    // FormCreate.
+    QString error;
+    if (!dm_.ResetDeptUserQueries(&error) || !dm_.QryUser.open(&error)) DatabaseErrorBox(error, this);
+    const QDate today = platform::now().date();
+    S_Date->setDate(today);
+    E_Date->setDate(today);
+    // The last search of the run is shown again (the first opening finds no row).
+    if (!dm_.QryRlog.open(&error)) DatabaseErrorBox(error, this);
+    showCount();
+    QSqlDatabase db = dm_.db();
+    if (!FillDeptCombo(db, U_Dept))
+        WarningBox(ResText(QStringLiteral("ErrorDeptlist"),
+                           QStringLiteral("读取部门列表错误，请重新进行部门管理！")),
+                   this);
+}
+
+void TFrmRLog::showEvent(QShowEvent* event) {
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+    QDialog::showEvent(event);
+}
+
+void TFrmRLog::FormShow() {
+    ApplyFontSet(this);
+    ApplyWindowCaption(this, kSection);
+    ApplyControlCaptions(this, kSection);
+    ApplyActionCaptions({S_Search, S_Close}, kSection);
+    S_restore->setText(GetLangText(kSection, QStringLiteral("S_Restore.Caption"), S_restore->text()));
+    SB_Panel0->setText(GetLangText(kSection, QStringLiteral("SB_.Panels[0].Text"), SB_Panel0->text()));
+    DB_Record->applyCaptions(kSection);
+    SelectSavedDept(U_Dept);
+    if (Selinfo.SelectedUser >= 0 && Selinfo.SelectedUser < U_Code->count())
+        U_Code->setCurrentIndex(Selinfo.SelectedUser);
+    if (Selinfo.FromDate.isValid()) S_Date->setDate(Selinfo.FromDate);
+    if (Selinfo.EndDate.isValid()) E_Date->setDate(Selinfo.EndDate);
+}
+
+void TFrmRLog::U_DeptChange() {
+    QSqlDatabase db = dm_.db();
+    std::vector<EmployeeEntry> employees;
+    QString error;
+    if (!EmployeesOfDepts(db, SelectedDeptIds(U_Dept), &employees, &error)) DatabaseErrorBox(error, this);
+    FillEmployeeCombo(U_Code, employees, MainSettings.SelAll);
+    U_Code->setCurrentIndex(0);
+}
+
+void TFrmRLog::S_searchClick() {
+    if (CZY.DeptIds.isEmpty()) return;
+    const QString from = PickedMoment(S_Date, S_Time);
+    const QString to = PickedMoment(E_Date, E_Time);
+    if (from > to) return;
+    const QString userid = ChosenUserid(U_Code);
+    const Statement s =
+        CheckLogSearch(from, to, userid, userid.isEmpty() ? SelectedDeptIds(U_Dept) : QString());
+    TDataSet& log = dm_.QryRlog;
+    log.setStatement(s.sql);
+    for (const auto& [name, value] : s.params)
+        log.setParam(name, value);
+    QString error;
+    if (!log.open(&error)) DatabaseErrorBox(error, this);
+    showCount();
+}
+
+void TFrmRLog::showCount() {
+    SB_Panel1->setText(QString::number(dm_.QryRlog.rowCount()));
+}
+
+void TFrmRLog::S_restoreClick() {
+    if (!ConfirmText(ResText(QStringLiteral("RestoreRecord"), QStringLiteral("确定要恢复选中的记录吗？")),
+                     this))
+        return;
+    const TDataSet& log = dm_.QryRlog;
+    std::vector<CheckLogEntry> entries;
+    for (const int row : DB_Record->selectedSourceRows()) {
+        if (row < 0) continue;
+        CheckLogEntry e;
+        e.Userid = log.fieldValue(row, QStringLiteral("Userid"));
+        e.Checktime = log.fieldValue(row, QStringLiteral("Checktime"));
+        e.Checktype = log.fieldValue(row, QStringLiteral("Checktype"));
+        e.Sensorid = log.fieldValue(row, QStringLiteral("Sensorid"));
+        e.OPFlag = log.fieldValue(row, QStringLiteral("OPFlag")).toInt();
+        entries.push_back(e);
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QSqlDatabase db = dm_.db();
+    QString error;
+    const bool ok = entries.empty() || RestoreChanges(db, entries, QString(), nullptr, &error);
+    QApplication::restoreOverrideCursor();
+    if (!ok) DatabaseErrorBox(error, this);
+    if (!dm_.QryRlog.open(&error)) DatabaseErrorBox(error, this);
+    showCount();
+}
+
+} // namespace rotaworks
