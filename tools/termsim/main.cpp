@@ -2,6 +2,7 @@
 #include "SimDevice.h"
 #include "SimTerminal.h"
 #include "SimTransport.h"
+#include "SimUsers.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -39,6 +40,10 @@ int main(int argc, char** argv) {
     parser.addOption(
         {QStringLiteral("reconnect"),
          QStringLiteral("With --connect: connect again every second while the connection is down.")});
+    parser.addOption({QStringLiteral("users"),
+                      QStringLiteral("Keep N users (ids 1..N, fingers 1 and 2 enrolled) for the user and template "
+                                     "commands."),
+                      QStringLiteral("N")});
     parser.process(app);
 
     bool okId = false;
@@ -50,6 +55,25 @@ int main(int argc, char** argv) {
     termsim::Terminal terminal(id);
     if (parser.isSet(QStringLiteral("model")))
         termsim::InstallModel(terminal, parser.value(QStringLiteral("model")));
+    std::unique_ptr<termsim::SimUsers> users;
+    if (parser.isSet(QStringLiteral("users"))) {
+        bool ok = false;
+        const int n = parser.value(QStringLiteral("users")).toInt(&ok);
+        if (!ok || n < 0 || n > 10000) {
+            std::fprintf(stderr, "termsim: --users wants a number from 0 to 10000\n");
+            return 2;
+        }
+        users = std::make_unique<termsim::SimUsers>(terminal);
+        users->InstallCounters();
+        for (int i = 1; i <= n; ++i) {
+            termsim::SimUser u;
+            u.id = static_cast<uint64_t>(i);
+            u.name = QByteArrayLiteral("User") + QByteArray::number(i);
+            for (int finger = 1; finger <= 2; ++finger)
+                u.templates[finger] = QByteArray(338, char((i + finger) & 0xFF));
+            users->add(u);
+        }
+    }
     std::unique_ptr<termsim::TcpServer> tcp;
     std::unique_ptr<termsim::PtyLink> pty;
     std::unique_ptr<termsim::ClientLink> client;
