@@ -142,8 +142,8 @@ QByteArray QltHueBmp(const uint8_t* image) {
     }
     // Rows of a BMP run from the bottom up; 280 bytes a row need no padding.
     for (int row = 0; row < kScanImageHeight; ++row)
-        std::memcpy(b + pixelsAt + row * kScanImageWidth, image + (kScanImageHeight - 1 - row) * kScanImageWidth,
-                    kScanImageWidth);
+        std::memcpy(b + pixelsAt + row * kScanImageWidth,
+                    image + (kScanImageHeight - 1 - row) * kScanImageWidth, kScanImageWidth);
     return bmp;
 }
 

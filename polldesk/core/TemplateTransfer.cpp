@@ -24,7 +24,8 @@ int FingersOfModel(const QString& model) {
 bool DownloadTemplate(CoreHost& host, int finger, uint64_t userId, int64_t deviceId) {
     if (!validFinger(finger, userId)) return false;
     Reply reply;
-    if (!ExchangeAnyStatus(host, deviceId, Cmd::DownloadTemplate, UserIdBytes(userId) + char(finger), reply) ||
+    if (!ExchangeAnyStatus(host, deviceId, Cmd::DownloadTemplate, UserIdBytes(userId) + char(finger),
+                           reply) ||
         reply.code() != uint8_t(Cmd::DownloadTemplate + 0x80) || reply.status() == 1)
         return false;
     if (reply.status() != 0) return true;
@@ -66,8 +67,9 @@ bool DownloadSelectedTemplates(CoreHost& host, const QString& caption, int64_t d
         }
         for (int finger = 1; finger <= fingers; ++finger) {
             if (DownloadTemplate(host, finger, id, deviceId)) continue;
-            host.AppendInfo(QString::number(id) +
-                            MessageWithNumber(QStringLiteral("Msg23"), QStringLiteral("下载指纹 %d 失败"), finger));
+            host.AppendInfo(QString::number(id) + MessageWithNumber(QStringLiteral("Msg23"),
+                                                                    QStringLiteral("下载指纹 %d 失败"),
+                                                                    finger));
             if (Settings.AutoDisconnect) {
                 BusyFlag = 0;
                 return false;

@@ -19,6 +19,11 @@ namespace polldesk {
 namespace {
 
 constexpr int kMaxResends = 3;
+
+// Empty texts are stored as empty texts, not as NULL.
+QString text(const QString& value) {
+    return value.isNull() ? QStringLiteral("") : value;
+}
 constexpr int kCounterBytes = 18;
 
 void report(CoreHost& host, const QString& caption, const char* key, const char* def) {
@@ -28,7 +33,8 @@ void report(CoreHost& host, const QString& caption, const char* key, const char*
 // The terminal's user count: the first of the six 24-bit counters that command 0x3C reports.
 bool readUserCount(CoreHost& host, const QString& caption, int64_t deviceId, int* users) {
     Reply reply;
-    if (!ExchangeCommand(host, deviceId, Cmd::GetRecordCount, {}, reply) || reply.dataLength() < kCounterBytes) {
+    if (!ExchangeCommand(host, deviceId, Cmd::GetRecordCount, {}, reply) ||
+        reply.dataLength() < kCounterBytes) {
         if (!host.MonitorRunning()) report(host, caption, "Msg119", "读取考勤机上的记录数信息失败");
         return false;
     }
@@ -50,7 +56,8 @@ BatchResult readBatch(CoreHost& host, const UserRecordLayout& l, UserRecordKind 
         uint8_t request[kFrameBufferSize];
         const int length = BuildRequestFrame(request, static_cast<uint32_t>(deviceId), l.readCode, data, 2);
         const bool got = SendCommand(host, request, length, reply.bytes());
-        if (got && (reply.code() != uint8_t(l.readCode + 0x80) || reply.status() != 0)) return BatchResult::Failed;
+        if (got && (reply.code() != uint8_t(l.readCode + 0x80) || reply.status() != 0))
+            return BatchResult::Failed;
         if (got && UserRecordsHeld(reply, kind, asked) == asked) return BatchResult::Read;
         // The reply area is cleared once per batch: a code byte from any try means a reply came back.
         if (reply.code() == 0 || resends == kMaxResends) return BatchResult::Failed;
@@ -76,37 +83,41 @@ bool storeUser(const MemUserRow& row, const QString& clientNumber, QString* erro
         return false;
     };
     // A stored name stays, and so does a stored card when the terminal has none for the user.
-    q.prepare(row.UCardNo.isEmpty()
-                  ? QStringLiteral("UPDATE Userinfo SET Pwd = :pwd, Groupid = :grp, MgFlag = :mg, UserFlag = :uf "
-                                   "WHERE Userid = :id")
-                  : QStringLiteral("UPDATE Userinfo SET Pwd = :pwd, Groupid = :grp, MgFlag = :mg, UserFlag = :uf, "
-                                   "Cardnum = :card WHERE Userid = :id"));
-    q.bindValue(QStringLiteral(":pwd"), row.Upwd);
+    q.prepare(
+        row.UCardNo.isEmpty()
+            ? QStringLiteral("UPDATE Userinfo SET Pwd = :pwd, Groupid = :grp, MgFlag = :mg, UserFlag = :uf "
+                             "WHERE Userid = :id")
+            : QStringLiteral("UPDATE Userinfo SET Pwd = :pwd, Groupid = :grp, MgFlag = :mg, UserFlag = :uf, "
+                             "Cardnum = :card WHERE Userid = :id"));
+    q.bindValue(QStringLiteral(":pwd"), text(row.Upwd));
     q.bindValue(QStringLiteral(":grp"), row.Ugroup);
     q.bindValue(QStringLiteral(":mg"), row.UAuth);
     q.bindValue(QStringLiteral(":uf"), row.Uattmode);
-    if (!row.UCardNo.isEmpty()) q.bindValue(QStringLiteral(":card"), row.UCardNo);
+    if (!row.UCardNo.isEmpty()) q.bindValue(QStringLiteral(":card"), text(row.UCardNo));
     q.bindValue(QStringLiteral(":id"), row.Ucode);
     if (!q.exec()) return fail();
     if (q.numRowsAffected() == 0) {
-        q.prepare(QStringLiteral("INSERT INTO Userinfo (Userid, Name, Cardnum, Pwd, Groupid, MgFlag, UserFlag) "
-                                 "VALUES (:id, :name, :card, :pwd, :grp, :mg, :uf)"));
+        q.prepare(
+            QStringLiteral("INSERT INTO Userinfo (Userid, Name, Cardnum, Pwd, Groupid, MgFlag, UserFlag) "
+                           "VALUES (:id, :name, :card, :pwd, :grp, :mg, :uf)"));
         q.bindValue(QStringLiteral(":id"), row.Ucode);
-        q.bindValue(QStringLiteral(":name"), row.Uname);
-        q.bindValue(QStringLiteral(":card"), row.UCardNo);
-        q.bindValue(QStringLiteral(":pwd"), row.Upwd);
+        q.bindValue(QStringLiteral(":name"), text(row.Uname));
+        q.bindValue(QStringLiteral(":card"), text(row.UCardNo));
+        q.bindValue(QStringLiteral(":pwd"), text(row.Upwd));
         q.bindValue(QStringLiteral(":grp"), row.Ugroup);
         q.bindValue(QStringLiteral(":mg"), row.UAuth);
         q.bindValue(QStringLiteral(":uf"), row.Uattmode);
         if (!q.exec()) return fail();
     }
-    q.prepare(QStringLiteral("UPDATE UserPower SET PowerFlag = :flag WHERE Userid = :id AND ClientNumber = :client"));
+    q.prepare(QStringLiteral(
+        "UPDATE UserPower SET PowerFlag = :flag WHERE Userid = :id AND ClientNumber = :client"));
     q.bindValue(QStringLiteral(":flag"), row.UAuth);
     q.bindValue(QStringLiteral(":id"), row.Ucode);
     q.bindValue(QStringLiteral(":client"), clientNumber);
     if (!q.exec()) return fail();
     if (q.numRowsAffected() == 0) {
-        q.prepare(QStringLiteral("INSERT INTO UserPower (Userid, ClientNumber, PowerFlag) VALUES (:id, :client, :flag)"));
+        q.prepare(QStringLiteral(
+            "INSERT INTO UserPower (Userid, ClientNumber, PowerFlag) VALUES (:id, :client, :flag)"));
         q.bindValue(QStringLiteral(":id"), row.Ucode);
         q.bindValue(QStringLiteral(":client"), clientNumber);
         q.bindValue(QStringLiteral(":flag"), row.UAuth);

@@ -17,13 +17,14 @@ bool UploadUsers(CoreHost& host, UserRecordKind kind, const QByteArray& records,
     data.reserve(records.size() + 1);
     data.append(char(count)).append(records);
     Reply reply;
-    if (!ExchangeAnyStatus(host, deviceId, l.writeCode, data, reply) || reply.code() != uint8_t(l.writeCode + 0x80) ||
-        reply.status() == 1)
+    if (!ExchangeAnyStatus(host, deviceId, l.writeCode, data, reply) ||
+        reply.code() != uint8_t(l.writeCode + 0x80) || reply.status() == 1)
         return false;
     mask = kUploadAllStored;
     // Any status but 0 and 1 may carry the terminal's per-record mask; a reply too short for it says
     // nothing against the batch.
-    if (reply.status() != 0 && reply.dataLength() >= 2) mask = uint16_t(reply.data()[0] << 8 | reply.data()[1]);
+    if (reply.status() != 0 && reply.dataLength() >= 2)
+        mask = uint16_t(reply.data()[0] << 8 | reply.data()[1]);
     return true;
 }
 
@@ -72,7 +73,8 @@ bool DeleteSelectedUsers(CoreHost& host, const QString& caption, int64_t deviceI
         const QString idText = QString::number(id);
         if (DeleteUser(host, id, deviceId)) {
             QSqlQuery q(UserDatabase());
-            q.prepare(QStringLiteral("DELETE FROM UserPower WHERE Userid = :userid AND ClientNumber = :clientnumber"));
+            q.prepare(QStringLiteral(
+                "DELETE FROM UserPower WHERE Userid = :userid AND ClientNumber = :clientnumber"));
             q.bindValue(QStringLiteral(":userid"), idText);
             q.bindValue(QStringLiteral(":clientnumber"), host.CurrentClientNumber);
             if (!q.exec()) {

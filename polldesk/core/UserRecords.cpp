@@ -35,8 +35,9 @@ void putBigEndian(uint8_t* p, uint64_t v, int n) {
 }
 
 bool allDigits(const QString& text) {
-    return !text.isEmpty() &&
-           std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
 }
 
 // The decimal value of a text of digits, false beyond `max`.
@@ -55,18 +56,23 @@ bool decimalValue(const QString& text, uint64_t max, uint64_t* value) {
 
 const UserRecordLayout& LayoutOf(UserRecordKind kind) {
     switch (kind) {
-    case UserRecordKind::Rec27: return kLayout27;
-    case UserRecordKind::Rec84: return kLayout84;
-    case UserRecordKind::Rec30: break;
+    case UserRecordKind::Rec27:
+        return kLayout27;
+    case UserRecordKind::Rec84:
+        return kLayout84;
+    case UserRecordKind::Rec30:
+        break;
     }
     return kLayout30;
 }
 
 UserRecordKind ChooseUserRecordKind(const QString& model, const QByteArray& versionBytes) {
     if (ModelSupports(model, 2))
-        return versionBytes.mid(1, 4) < QByteArrayLiteral("1.53") ? UserRecordKind::Rec27 : UserRecordKind::Rec30;
+        return versionBytes.mid(1, 4) < QByteArrayLiteral("1.53") ? UserRecordKind::Rec27
+                                                                  : UserRecordKind::Rec30;
     if (ModelSupports(model, 7))
-        return versionBytes.mid(8, 2) < QByteArrayLiteral("01") ? UserRecordKind::Rec30 : UserRecordKind::Rec84;
+        return versionBytes.mid(8, 2) < QByteArrayLiteral("01") ? UserRecordKind::Rec30
+                                                                : UserRecordKind::Rec84;
     return UserRecordKind::Rec30;
 }
 
@@ -80,8 +86,8 @@ MemUserRow ParseUserRecord(const uint8_t* r, UserRecordKind kind) {
     row.Ucode = QString::number(bigEndian(r, 5));
     row.Upwd = DecodePasswordField(r + 5);
     const uint8_t* card = r + 8;
-    const bool noCard = l.cardBytes == 3 ? card[0] == 0xFF
-                                         : std::all_of(card, card + 4, [](uint8_t b) { return b == 0xFF; });
+    const bool noCard =
+        l.cardBytes == 3 ? card[0] == 0xFF : std::all_of(card, card + 4, [](uint8_t b) { return b == 0xFF; });
     if (!noCard) row.UCardNo = QString::number(bigEndian(card, l.cardBytes));
     row.Uname = DecodeTerminalText(ReadTextField(r + l.nameOffset, l.nameBytes));
     row.Udept = r[l.deptOffset];

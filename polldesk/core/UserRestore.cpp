@@ -30,7 +30,9 @@ public:
     }
 
     // The line of a user that is not sent or that the terminal refused.
-    void reportUser(const QString& id) { host_.AppendInfo(failText_ + QLatin1Char('(') + id + QLatin1Char(')')); }
+    void reportUser(const QString& id) {
+        host_.AppendInfo(failText_ + QLatin1Char('(') + id + QLatin1Char(')'));
+    }
 
     // Sends the collected records (when there are any) and the templates of the users the terminal
     // stored. False when `AutoDisconnect` ends the operation.
@@ -56,8 +58,8 @@ public:
             if (!fingerprints_) continue;
             for (int finger = 1; finger <= fingers_; ++finger) {
                 if (UploadTemplate(host_, finger, ids[i], deviceId_)) continue;
-                host_.AppendInfo(
-                    id + MessageWithNumber(QStringLiteral("Msg35"), QStringLiteral(" 上传指纹 %d 失败"), finger));
+                host_.AppendInfo(id + MessageWithNumber(QStringLiteral("Msg35"),
+                                                        QStringLiteral(" 上传指纹 %d 失败"), finger));
                 if (endOnFailure()) return false;
             }
         }
@@ -122,8 +124,9 @@ bool RestoreUsers(CoreHost& host, UserRecordKind kind, const QString& caption, i
     std::vector<UserFields> users;
     {
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT Userid, Pwd, Cardnum, Name, Groupid, UserFlag, MgFlag FROM V_UserClient "
-                                 "WHERE ClientNumber = :clientnumber ORDER BY Userid"));
+        q.prepare(
+            QStringLiteral("SELECT Userid, Pwd, Cardnum, Name, Groupid, UserFlag, MgFlag FROM V_UserClient "
+                           "WHERE ClientNumber = :clientnumber ORDER BY Userid"));
         q.bindValue(QStringLiteral(":clientnumber"), host.CurrentClientNumber);
         if (!q.exec()) {
             ReportUserDatabaseError(host, caption, q.lastError().text());

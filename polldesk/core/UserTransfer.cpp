@@ -16,9 +16,9 @@ bool ExchangeAnyStatus(CoreHost& host, int64_t deviceId, uint8_t code, const QBy
     if (MachineInfo.LinkMode == LinkSerialPort && Settings.DelayTime > 0)
         QThread::msleep(static_cast<unsigned long>(Settings.DelayTime));
     uint8_t request[kFrameBufferSize];
-    const int length = BuildRequestFrame(request, static_cast<uint32_t>(deviceId), code,
-                                         reinterpret_cast<const uint8_t*>(data.constData()),
-                                         static_cast<int>(data.size()));
+    const int length =
+        BuildRequestFrame(request, static_cast<uint32_t>(deviceId), code,
+                          reinterpret_cast<const uint8_t*>(data.constData()), static_cast<int>(data.size()));
     if (length < 0) return false;
     reply.buf.fill(0);
     return SendCommand(host, request, length, reply.bytes());
@@ -58,7 +58,8 @@ bool LoadAssignedUsers(const QString& clientNumber, QSet<QString>* userIds, QStr
 
 void ReportUserDatabaseError(CoreHost& host, const QString& caption, const QString& error) {
     host.AppendInfo(MemoTimeStamp() + caption +
-                    MessageText(QStringLiteral("UserDbError"), QStringLiteral("人员资料数据库操作失败：")) + error);
+                    MessageText(QStringLiteral("UserDbError"), QStringLiteral("人员资料数据库操作失败：")) +
+                    error);
 }
 
 void ReportBadUserId(CoreHost& host, const QString& userId) {

@@ -22,9 +22,12 @@ struct KindInfo {
 
 KindInfo infoOf(SimRecordKind kind) {
     switch (kind) {
-    case SimRecordKind::Rec27: return {27, 3, 11, 10, 21, 26};
-    case SimRecordKind::Rec84: return {84, 4, 12, 64, 76, 83};
-    case SimRecordKind::Rec30: break;
+    case SimRecordKind::Rec27:
+        return {27, 3, 11, 10, 21, 26};
+    case SimRecordKind::Rec84:
+        return {84, 4, 12, 64, 76, 83};
+    case SimRecordKind::Rec30:
+        break;
     }
     return {30, 4, 12, 10, 22, 29};
 }
@@ -101,11 +104,14 @@ SimUsers::SimUsers(Terminal& terminal) : terminal_(terminal) {
     };
     for (const auto& [kind, codes] : kinds) {
         const SimRecordKind k = kind;
-        terminal.setHandler(codes.first, [this, k](Terminal& t, const Request& r) { return download(t, k, r); });
+        terminal.setHandler(codes.first,
+                            [this, k](Terminal& t, const Request& r) { return download(t, k, r); });
         terminal.setHandler(codes.second, [this, k](Terminal&, const Request& r) { return upload(k, r); });
     }
-    terminal.setHandler(Cmd::DownloadTemplate, [this](Terminal&, const Request& r) { return downloadTemplate(r); });
-    terminal.setHandler(Cmd::UploadTemplate, [this](Terminal&, const Request& r) { return uploadTemplate(r); });
+    terminal.setHandler(Cmd::DownloadTemplate,
+                        [this](Terminal&, const Request& r) { return downloadTemplate(r); });
+    terminal.setHandler(Cmd::UploadTemplate,
+                        [this](Terminal&, const Request& r) { return uploadTemplate(r); });
     terminal.setHandler(Cmd::DeleteUser, [this](Terminal&, const Request& r) { return remove(r); });
 }
 
