@@ -102,7 +102,9 @@ public:
     // The user grid `cxGrid2DBTableView1`: the number of selected rows and the display text of a
     // column (by position, `UserGridColumn`) of the i-th selected row, in the order of the selection.
     virtual int SelectedUserCount() const { return static_cast<int>(selectedUsers.size()); }
-    virtual QString SelectedUserText(int row, int column) const { return selectedUsers.at(row).value(column); }
+    virtual QString SelectedUserText(int row, int column) const {
+        return selectedUsers.at(row).value(column);
+    }
     std::vector<QStringList> selectedUsers;
 
     // Message boxes through the window's message-box seam: an information box captioned

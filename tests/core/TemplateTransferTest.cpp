@@ -96,7 +96,8 @@ TEST_F(TemplateTransferTest, SelectedUsersOfThisTerminal) {
     addEmployee("5", "x");
     assign("6", "4");
     addEmployee("7", "x");
-    host.selectedUsers = {gridRow("5"), gridRow("6"), gridRow("7")};
+    assign("../5"); // an id that would name another file is no terminal user id
+    host.selectedUsers = {gridRow("5"), gridRow("6"), gridRow("../5"), gridRow("7")};
 
     ASSERT_TRUE(DownloadSelectedTemplates(host, "1[T]", 1));
     const auto asked = sent(Cmd::DownloadTemplate);
@@ -108,9 +109,9 @@ TEST_F(TemplateTransferTest, SelectedUsersOfThisTerminal) {
     EXPECT_TRUE(QFile::exists(TemplateFilePath(5, 2)));
     EXPECT_FALSE(QFile::exists(TemplateFilePath(5, 3)));
     EXPECT_FALSE(QFile::exists(TemplateFilePath(7, 1))); // the terminal has none
-    EXPECT_EQ(host.infoLines, QStringList({line("1[T]", "下载指纹完成")}));
+    EXPECT_EQ(host.infoLines, QStringList({"../5 不是有效的人员编号", line("1[T]", "下载指纹完成")}));
     EXPECT_EQ(host.statusText, "1[T]下载指纹完成");
-    EXPECT_EQ(host.progressPosition, 3);
+    EXPECT_EQ(host.progressPosition, 4);
 }
 
 TEST_F(TemplateTransferTest, TenFingerModelsAndFailures) {

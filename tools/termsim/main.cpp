@@ -40,10 +40,10 @@ int main(int argc, char** argv) {
     parser.addOption(
         {QStringLiteral("reconnect"),
          QStringLiteral("With --connect: connect again every second while the connection is down.")});
-    parser.addOption({QStringLiteral("users"),
-                      QStringLiteral("Keep N users (ids 1..N, fingers 1 and 2 enrolled) for the user and template "
-                                     "commands."),
-                      QStringLiteral("N")});
+    parser.addOption(
+        {QStringLiteral("users"),
+         QStringLiteral("Keep N users (ids 1..N, fingers 1 and 2 enrolled) for the user and template commands."),
+         QStringLiteral("N")});
     parser.process(app);
 
     bool okId = false;
