@@ -44,6 +44,17 @@ struct TerminalListItem {
     int image = ImageOffline;
 };
 
+// Columns of the user grid, by position, as the core reads them.
+enum UserGridColumn {
+    UserColUserid = 0,
+    UserColCardnum = 1,
+    UserColName = 2,
+    UserColPwd = 4,
+    UserColMgFlag = 5,
+    UserColGroupid = 13,
+    UserColUserFlag = 14
+};
+
 // The main window as the terminal core sees it: the information memo, the TCP client and the
 // state of the controls the core reads. The window overrides what it shows; tests use this class
 // as it is and read `infoLines`.
@@ -91,6 +102,14 @@ public:
     int progressMaximum = 0;
     QString statusText;
     bool stopEnabled = false;
+
+    // The user grid `cxGrid2DBTableView1`: the number of selected rows and the display text of a
+    // column (by position, `UserGridColumn`) of the i-th selected row, in the order of the selection.
+    virtual int SelectedUserCount() const { return static_cast<int>(selectedUsers.size()); }
+    virtual QString SelectedUserText(int row, int column) const {
+        return selectedUsers.at(row).value(column);
+    }
+    std::vector<QStringList> selectedUsers;
 
     // Message boxes through the window's message-box seam: an information box captioned
     // `InfoCaption` and an OK/Cancel question captioned `ConfirmCaption`. The default records

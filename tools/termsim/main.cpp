@@ -1,4 +1,5 @@
 // termsim: a simulated attendance terminal for trying Polldesk without hardware.
+#include "Frame.h"
 #include "ModelCaps.h"
 #include "SimDevice.h"
 
@@ -7,6 +8,7 @@
 #include "SimStore.h"
 #include "SimTerminal.h"
 #include "SimTransport.h"
+#include "SimUsers.h"
 
 #include <QBuffer>
 #include <QCommandLineParser>
@@ -72,6 +74,10 @@ int main(int argc, char** argv) {
                       QStringLiteral("Hold N new punches (users 1..2000, one every 7 s from 2014-01-02 07:00:00)."),
                       QStringLiteral("N"), QStringLiteral("0")});
     parser.addOption({QStringLiteral("old-time"), QStringLiteral("Keep punch times in the old time format.")});
+    parser.addOption(
+        {QStringLiteral("users"),
+         QStringLiteral("Keep N users (ids 1..N, fingers 1 and 2 enrolled) for the user and template commands."),
+         QStringLiteral("N")});
     parser.process(app);
 
     bool okId = false;
@@ -104,6 +110,40 @@ int main(int argc, char** argv) {
             photos->photos = samplePhotos();
             termsim::InstallPhotoHandlers(terminal, photos);
         }
+    }
+    std::unique_ptr<termsim::SimUsers> users;
+    if (parser.isSet(QStringLiteral("users"))) {
+        bool ok = false;
+        const int n = parser.value(QStringLiteral("users")).toInt(&ok);
+        if (!ok || n < 0 || n > 10000) {
+            std::fprintf(stderr, "termsim: --users wants a number from 0 to 10000\n");
+            return 2;
+        }
+        users = std::make_unique<termsim::SimUsers>(terminal);
+        for (int i = 1; i <= n; ++i) {
+            termsim::SimUser u;
+            u.id = static_cast<uint64_t>(i);
+            u.name = QByteArrayLiteral("User") + QByteArray::number(i);
+            for (int finger = 1; finger <= 2; ++finger)
+                u.templates[finger] = QByteArray(338, char((i + finger) & 0xFF));
+            users->add(u);
+        }
+        // The counters follow the users as they are uploaded and deleted, and the punches as they are read.
+        terminal.setHandler(polldesk::Cmd::GetRecordCount, [&users, &records](termsim::Terminal&,
+                                                                               const termsim::Request&) {
+            int templates = 0, passwords = 0, cards = 0;
+            const auto all = users->users();
+            for (const termsim::SimUser& u : all) {
+                templates += static_cast<int>(u.templates.size());
+                passwords += u.password[0] != 0xFF;
+                cards += u.hasCard;
+            }
+            const int total = static_cast<int>(records.records().size());
+            QByteArray d;
+            for (int v : {int(all.size()), templates, passwords, cards, total, total - records.readCount()})
+                d.append(char((v >> 16) & 0xFF)).append(char((v >> 8) & 0xFF)).append(char(v & 0xFF));
+            return termsim::Response::ok(d);
+        });
     }
     std::unique_ptr<termsim::TcpServer> tcp;
     std::unique_ptr<termsim::PtyLink> pty;
