@@ -31,14 +31,15 @@ public:
     // Builds the work tables empty with their layouts (MemStat in the data module's own layout).
     void CreateWorkTables();
 
-    WorkTable<MemClassRow> MemClass{MemClassLayout()};
-    WorkTable<MemTabRow> MemTab{MemTabLayout()};
-    WorkTable<MemUClassRow> MemUClass{MemUClassLayout()};
-    WorkTable<MemRecordRow> MemRecord{MemRecordLayout()};
-    WorkTable<MemRecordRow> MemRecord2{MemRecordLayout()};
-    WorkTable<MemAbnorRow> MemAbnor{MemAbnorLayout()};
-    WorkTable<MemStatRow> MemStat{MemStatBaseLayout()};
-    WorkTable<MemDayRow> MemDay{MemDayLayout()};
+    // Each table is named after its row type, as the calculation names the rows.
+    WorkTable<rotaworks::MemClass> MemClass{MemClassLayout()};
+    WorkTable<rotaworks::MemTab> MemTab{MemTabLayout()};
+    WorkTable<rotaworks::MemUClass> MemUClass{MemUClassLayout()};
+    WorkTable<rotaworks::MemRecord> MemRecord{MemRecordLayout()};
+    WorkTable<rotaworks::MemRecord> MemRecord2{MemRecordLayout()};
+    WorkTable<rotaworks::MemAbnor> MemAbnor{MemAbnorLayout()};
+    WorkTable<rotaworks::MemStat> MemStat{MemStatBaseLayout()};
+    WorkTable<rotaworks::MemDay> MemDay{MemDayLayout()};
 
     // Data sets (each opened by the window that uses it).
     TDataSet QryDept;
