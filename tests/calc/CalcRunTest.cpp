@@ -233,6 +233,16 @@ TEST(CalcRun, DepartmentRightsAndTree) {
     EXPECT_EQ(DeptAndChildIds(tree({a, a11}), a, &hasParent), QList<int>({a}));
     EXPECT_EQ(DeptAndChildIds(tree({a, b}), root, &hasParent), QList<int>({root, a, b}));
     EXPECT_FALSE(hasParent);
+
+    // A department moved below one created after it: its rows come before its parent's in the
+    // table's order, and the tree (the one the department selectors show) holds it all the same.
+    const int moved = d.addDept("Moved", root);
+    const int later = d.addDept("Later", root);
+    const int below = d.addDept("Below", moved);
+    d.exec("update Dept set SupDeptid=? where Deptid=?", {later, moved});
+    EXPECT_EQ(DeptAndChildIds(tree({later, moved, below}), later, &hasParent),
+              QList<int>({later, moved, below}));
+    EXPECT_TRUE(hasParent);
 }
 
 namespace {
