@@ -2,6 +2,7 @@
 
 #include "AppPath.h"
 #include "Database.h"
+#include "DialogParts.h"
 #include "LangForm.h"
 
 #include <QFileDialog>
@@ -20,30 +21,21 @@ TFrmDBLink::TFrmDBLink(const QString& connection, QWidget* parent) : QDialog(par
     E_DataSource->setObjectName(QStringLiteral("E_DataSource"));
     E_DataSource->setMinimumWidth(360);
     E_DataSource->setText(platform::DbPathFromConnection(connection, platform::AppPath()));
-    Label1 = new QLabel(QStringLiteral("数据库文件:"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setBuddy(E_DataSource);
+    Label1 = platform::NamedLabel(this, "Label1", QStringLiteral("数据库文件:"), E_DataSource);
     S_Browse = new QPushButton(QStringLiteral("..."), this);
     S_Browse->setObjectName(QStringLiteral("S_Browse"));
-    S_OK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    S_OK->setObjectName(QStringLiteral("S_OK"));
-    S_OK->setDefault(true);
-    S_Exit = new QPushButton(QStringLiteral("取消(&C)"), this);
-    S_Exit->setObjectName(QStringLiteral("S_Exit"));
+    const platform::OkCancelButtons buttons = platform::AddOkCancelButtons(this, "S_OK", "S_Exit");
+    S_OK = buttons.ok;
+    S_Exit = buttons.cancel;
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(Label1, 0, 0);
     grid->addWidget(E_DataSource, 0, 1);
     grid->addWidget(S_Browse, 0, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(S_OK);
-    buttons->addWidget(S_Exit);
-    grid->addLayout(buttons, 1, 0, 1, 3);
+    grid->addLayout(buttons.row, 1, 0, 1, 3);
 
     connect(S_Browse, &QPushButton::clicked, this, &TFrmDBLink::S_BrowseClick);
     connect(S_OK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(S_Exit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFrmDBLink::showEvent(QShowEvent* event) {

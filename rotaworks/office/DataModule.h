@@ -22,7 +22,8 @@ public:
     static const QString ConnectionName;
 
     // Opens the database the connection setting names ("Provider=SQLite;Data Source=<path>", a
-    // relative path taken in the program folder), closing any open one first.
+    // relative path taken in the program folder), closing any open one first; a setting of another
+    // provider is refused.
     bool Connect(const QString& connectionString, QString* error = nullptr);
     void Disconnect();
     bool Connected() const;
