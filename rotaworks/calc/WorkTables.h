@@ -1,10 +1,11 @@
 #pragma once
 
 // The in-memory work tables of the attendance calculation: their rows and their layouts. Nothing of
-// them is stored: each run empties them and refills them. Each row struct keeps the fields of its
-// table in the table's order; texts of fixed width hold dates ("yyyy-MM-dd", 10), scheduled times
-// ("yyyy-MM-dd HH:mm", 16), punches ("yyyy-MM-dd HH:mm:ss", 19) and durations ("HH:mm:ss", 8), so that
-// text order is time order. A field the calculation leaves empty reads as an empty text, 0 or false.
+// them is stored: each run empties them and refills them. The row structs keep the fields of their
+// tables in the tables' order (MemTab and MemUClass share theirs in SlotFields); texts of fixed
+// width hold dates ("yyyy-MM-dd", 10), scheduled times ("yyyy-MM-dd HH:mm", 16), punches
+// ("yyyy-MM-dd HH:mm:ss", 19) and durations ("HH:mm:ss", 8), so that text order is time order. A
+// field the calculation leaves empty reads as an empty text, 0 or false.
 
 #include <QList>
 #include <QString>
@@ -15,8 +16,9 @@
 
 namespace rotaworks {
 
-// One slot: one time table on one day of the employee under calculation.
-struct MemTab {
+// The fields of a slot that MemTab and MemUClass share, in the tables' order except that MemTab has
+// MaxFlag and AutoClass between AbnorFlag and OnView (the layouts give the order of the columns).
+struct SlotFields {
     QString Ucode;    // text 20
     QString UDate;    // text 10
     QString Udept;    // text 50
@@ -47,10 +49,8 @@ struct MemTab {
     bool IsOverTime = false;
     QString Memo;      // text 20
     int AbnorFlag = 0; // -1 not evaluated, 0 normal, 1 late, 2 early, 3 absent, 4 no sign-in, 5 no sign-out
-    int MaxFlag = 0;   // 1 chosen by the classification, 2 taken up by the evaluation
-    bool AutoClass = false;
-    QString OnView;        // text 8
-    QString OffView;       // text 8
+    QString OnView;    // text 8
+    QString OffView;   // text 8
     QString APassfromtime; // text 19
     QString APasstotime;   // text 19
     QString PassfromView;  // text 8
@@ -60,48 +60,15 @@ struct MemTab {
     double FAdd = 0.0;
 };
 
+// One slot: one time table on one day of the employee under calculation.
+struct MemTab : SlotFields {
+    int MaxFlag = 0; // 1 chosen by the classification, 2 taken up by the evaluation
+    bool AutoClass = false;
+};
+
 // Evaluated slots of all employees of a run: the fields of MemTab without MaxFlag and AutoClass,
 // followed by UDate2.
-struct MemUClass {
-    QString Ucode;
-    QString UDate;
-    QString Udept;
-    QString Uname;
-    QString TimeName;
-    int TimeID = 0;
-    QString OnTime;
-    QString OffTime;
-    QString SOntime;
-    QString SOfftime;
-    QString EOntime;
-    QString EOfftime;
-    int LateTime = 0;
-    int EarlyTime = 0;
-    bool OnFlag = false;
-    bool OffFlag = false;
-    double Workday = 0.0;
-    int WorkLong = 0;
-    QString AOntime;
-    QString AOfftime;
-    QString TLate;
-    QString TEarly;
-    QString TAdd;
-    bool IsNoIn = false;
-    bool IsNoOut = false;
-    bool IsNowork = false;
-    bool IsFreeTime = false;
-    bool IsOverTime = false;
-    QString Memo;
-    int AbnorFlag = 0;
-    QString OnView;
-    QString OffView;
-    QString APassfromtime;
-    QString APasstotime;
-    QString PassfromView;
-    QString PasstoView;
-    double FLate = 0.0;
-    double FAbsent = 0.0;
-    double FAdd = 0.0;
+struct MemUClass : SlotFields {
     QString UDate2; // text 10
 };
 
