@@ -100,25 +100,6 @@ QStringList storedStats(CalcDb& d) {
         "Freeovertime, Leave, Awaytime, BLeave, Noin, Noout, Worktime, Attrate from MemStat order by Lsh");
 }
 
-TimeTableRow timeTable(const QString& name, const QString& in, const QString& out, const QString& bIn,
-                       const QString& eIn, const QString& bOut, const QString& eOut, int Longtime,
-                       double WorkDays) {
-    TimeTableRow t;
-    t.Timename = name;
-    t.Intime = in;
-    t.Outtime = out;
-    t.BIntime = bIn;
-    t.EIntime = eIn;
-    t.BOuttime = bOut;
-    t.EOuttime = eOut;
-    t.Latetime = 5;
-    t.Leavetime = 5;
-    t.WorkDays = WorkDays;
-    t.Longtime = Longtime;
-    t.MustIn = t.MustOut = true;
-    return t;
-}
-
 } // namespace
 
 // The database reader gives the run the same rows as the reader over tables in memory.
