@@ -32,7 +32,7 @@ public:
     // Builds the work tables empty with their layouts (MemStat in the data module's own layout).
     void CreateWorkTables();
 
-    // Each table is named after its row type, as the calculation names the rows.
+    // Each table has the name of its row type; inside the class the member hides the type.
     WorkTable<rotaworks::MemClass> MemClass{MemClassLayout()};
     WorkTable<rotaworks::MemTab> MemTab{MemTabLayout()};
     WorkTable<rotaworks::MemUClass> MemUClass{MemUClassLayout()};
