@@ -3,8 +3,9 @@
 // overtime punches, holidays, leave and business trips) it times the whole run as the statistics window
 // starts it, the time just to read the same punches from SQLite (the floor), their ratio and the time
 // per employee-day. With --db FILE --from yyyy-MM-dd --to yyyy-MM-dd it runs the calculation on that
-// database for every employee instead and leaves the results in its table MemStat. --generate FILE
-// writes the generated database of --employees N (default 1000) to FILE, to run --db on it.
+// database for every employee instead and leaves the results in its table MemStat (the parameters are
+// loaded as the program loads them at start-up, which adds the rows BasePara and Statitems lack). --generate
+// FILE writes the generated database of --employees N (default 1000) to FILE, to run --db on it.
 
 #include "CalcParams.h"
 #include "CalcTime.h"
@@ -212,10 +213,15 @@ qint64 ReadFloor(const QSqlDatabase& db, const QList<CalcEmployee>& employees, c
     return rows;
 }
 
+// The parameters and rules as the program loads them at start-up.
 CalcSettings Settings(const QSqlDatabase& db) {
     CalcSettings s;
-    s.BasePar = ReadBasePar(db);
-    s.Rule = ReadStatRules(db);
+    QSqlDatabase connection = db;
+    QString error;
+    if (!LoadBaseParaRules(connection, kDefaultCompany, s.BasePar, s.Rule, &error)) {
+        std::fprintf(stderr, "BasePara/Statitems: %s\n", qPrintable(error));
+        std::exit(1);
+    }
     return s;
 }
 

@@ -44,9 +44,12 @@ bool OpenSqlite(const QString& name, const QString& path, QString* error) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (path.isEmpty() || !QFileInfo(path).absoluteDir().exists() || !db.open()) {
+    const bool folderExists = !path.isEmpty() && QFileInfo(path).absoluteDir().exists();
+    if (!folderExists || !db.open()) {
         if (error)
-            *error = path.isEmpty() ? QStringLiteral("no data source") : db.lastError().text();
+            *error = path.isEmpty()  ? QStringLiteral("no data source")
+                     : !folderExists ? QStringLiteral("no such folder: ") + QFileInfo(path).absolutePath()
+                                     : db.lastError().text();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
         return false;
@@ -111,6 +114,33 @@ bool CopySqliteDatabase(const QSqlDatabase& source, const QSqlDatabase& target, 
     if (error)
         *error = QString::fromUtf8(sqlite3_errstr(stepped == SQLITE_DONE ? finished : stepped));
     return false;
+}
+
+namespace {
+// The provider named by a connection setting; empty when it names none.
+QString providerOf(const QString& connection) {
+    for (const QString& part : connection.split(QLatin1Char(';'))) {
+        const qsizetype eq = part.indexOf(QLatin1Char('='));
+        if (eq > 0 && part.left(eq).trimmed().compare(QLatin1String("Provider"), Qt::CaseInsensitive) == 0)
+            return part.mid(eq + 1).trimmed();
+    }
+    return {};
+}
+} // namespace
+
+bool OpenDbConnection(const QString& name, const QString& connection, const QString& baseFolder,
+                      QString* error) {
+    CloseSqlite(name);
+    const QString provider = providerOf(connection);
+    if (!provider.isEmpty() && provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0) {
+        if (error) *error = QStringLiteral("unsupported provider: ") + provider;
+        return false;
+    }
+    return OpenSqlite(name, DbPathFromConnection(connection, baseFolder), error);
+}
+
+bool DbConnectionOpen(const QString& name) {
+    return QSqlDatabase::contains(name) && QSqlDatabase::database(name, false).isOpen();
 }
 
 bool IsUniqueViolation(const QSqlError& error) {

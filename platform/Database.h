@@ -24,6 +24,14 @@ void CloseSqlite(const QString& name);
 // holds the file open sees either the old or the new content, and a failure changes nothing.
 bool CopySqliteDatabase(const QSqlDatabase& source, const QSqlDatabase& target, QString* error);
 
+// Opens the database that a connection setting names as connection `name` (a relative path taken in
+// `baseFolder`). A setting for another provider than SQLite (an Access file of the Windows
+// programs) is refused with the reason in `error`, and no file is created for it.
+bool OpenDbConnection(const QString& name, const QString& connection, const QString& baseFolder,
+                      QString* error);
+// True while connection `name` exists and is open.
+bool DbConnectionOpen(const QString& name);
+
 // True only for a unique-key violation: the one database error that means "already stored".
 bool IsUniqueViolation(const QSqlError& error);
 

@@ -2,6 +2,7 @@
 
 #include "AppPath.h"
 #include "IniFile.h"
+#include "LangRules.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,9 +17,6 @@ QString ConfirmCaption = QStringLiteral("请确认...");
 QString ApplicationTitle = QStringLiteral("考勤 管理软件");
 
 namespace {
-const QString kEscapedBreak = QStringLiteral("\\r\\n");
-const QString kLineBreak = QStringLiteral("\r\n");
-
 // Lookups may come from any thread; the parsed file is shared.
 struct LanguageCache {
     QMutex lock;
@@ -34,17 +32,6 @@ LanguageCache& cache() {
 
 QString languagePath(const QString& name) {
     return platform::AppPath() + name + QStringLiteral(".ini");
-}
-
-QString withLineBreaks(const QString& value) {
-    QString result;
-    bool first = true;
-    for (const QString& piece : value.split(kEscapedBreak)) {
-        if (!first && !result.isEmpty()) result += kLineBreak;
-        result += piece;
-        first = false;
-    }
-    return result;
 }
 
 bool readNumber(const QString& key, const QString& def, int* out, QString* error) {
@@ -87,8 +74,7 @@ QString GetLangText(const QString& section, const QString& key, const QString& d
         }
         value = c.file.readString(section, key, def);
     }
-    const QString result = withLineBreaks(value);
-    return result.isEmpty() ? def : result;
+    return platform::LangTextValue(value, def);
 }
 
 QStringList ListLanguageFiles() {
@@ -104,27 +90,7 @@ QStringList ListLanguageFiles() {
 }
 
 QString FillText(const QString& text, const QStringList& args) {
-    QString out;
-    out.reserve(text.size());
-    qsizetype next = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text[i];
-        if (ch != QLatin1Char('%') || i + 1 >= text.size()) {
-            out += ch;
-            continue;
-        }
-        const QChar kind = text[i + 1];
-        if (kind == QLatin1Char('%')) {
-            out += QLatin1Char('%');
-            ++i;
-        } else if ((kind == QLatin1Char('s') || kind == QLatin1Char('d')) && next < args.size()) {
-            out += args[next++];
-            ++i;
-        } else {
-            out += ch;
-        }
-    }
-    return out;
+    return platform::FillText(text, args, platform::UnfilledMark::Kept);
 }
 
 bool LoadLanguageOptions(QString* error) {

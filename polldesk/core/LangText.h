@@ -33,14 +33,14 @@ QString CurrentLanguage();
 
 // The text of `key` in `section` of the current language file, or `def`. Every "\r\n" of the text
 // becomes a line break, except at its very start; a text that is empty (or only line breaks) gives
-// `def` exactly as passed.
+// `def` exactly as passed (platform::LangTextValue).
 QString GetLangText(const QString& section, const QString& key, const QString& def);
 
 // The names of the language files in the program folder, in directory order.
 QStringList ListLanguageFiles();
 
-// Fills the "%s" and "%d" of a language text with `args` in order ("%%" is a percent sign).
-// Language texts are data: they never reach a printf-style formatter.
+// Fills the "%s" and "%d" of a language text with `args` in order ("%%" is a percent sign); a mark
+// with no argument left stays in the text. The rules are platform::FillText's.
 QString FillText(const QString& text, const QStringList& args);
 
 // Reads the current language's [LanguageOptions] into PageCode and LangFont. A value that is not a

@@ -6,7 +6,7 @@
 #include "Command.h"
 #include "Exchange.h"
 #include "Globals.h"
-#include "LangFormat.h"
+#include "LangRules.h"
 #include "LangText.h"
 #include "MachineInfo.h"
 #include "OldDates.h"
@@ -139,7 +139,7 @@ bool downloadRecords(CoreHost& host, const QString& caption, int64_t deviceId, b
         const QString text = GetLangText(QStringLiteral("Message"), QStringLiteral("Msg16"),
                                          QStringLiteral("读取考勤记录完成，记录总数：%d ，读取成功：%d "));
         host.AppendInfo(MemoTimeStamp() + caption +
-                        FormatLangText(text, {QString::number(total), QString::number(done)}));
+                        platform::FillText(text, {QString::number(total), QString::number(done)}));
     }
     if (all && MachineInfo.DatesChecked == 0) {
         QString error;

@@ -4,8 +4,6 @@
 #include "Database.h"
 #include "DateText.h"
 
-#include <QStringList>
-
 namespace polldesk {
 
 TDM* DM = nullptr;
@@ -20,16 +18,6 @@ const QString TDM::QryRecStatusSql =
 const QString TDM::QryMachineSql = QStringLiteral("SELECT * FROM UserPower ORDER BY Userid, ClientNumber");
 
 namespace {
-// The provider named by a connection setting; empty when it names none.
-QString providerOf(const QString& connection) {
-    for (const QString& part : connection.split(QLatin1Char(';'))) {
-        const qsizetype eq = part.indexOf(QLatin1Char('='));
-        if (eq > 0 && part.left(eq).trimmed().compare(QLatin1String("Provider"), Qt::CaseInsensitive) == 0)
-            return part.mid(eq + 1).trimmed();
-    }
-    return {};
-}
-
 // Dates of the record search are compared as moment texts, so a date stands for its midnight.
 QString momentText(const QString& text) {
     const QDateTime moment = platform::ParseDateTimeText(text);
@@ -55,14 +43,7 @@ void TDM::DataModuleCreate() {
 }
 
 bool TDM::Open(const QString& connection, QString* error) {
-    Close();
-    const QString provider = providerOf(connection);
-    if (!provider.isEmpty() && provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0) {
-        if (error) *error = QStringLiteral("unsupported provider: ") + provider;
-        return false;
-    }
-    return platform::OpenSqlite(ConnectionName,
-                                platform::DbPathFromConnection(connection, platform::AppPath()), error);
+    return platform::OpenDbConnection(ConnectionName, connection, platform::AppPath(), error);
 }
 
 void TDM::Close() {
@@ -70,7 +51,7 @@ void TDM::Close() {
 }
 
 bool TDM::IsOpen() const {
-    return QSqlDatabase::contains(ConnectionName) && QSqlDatabase::database(ConnectionName, false).isOpen();
+    return platform::DbConnectionOpen(ConnectionName);
 }
 
 QSqlDatabase TDM::Database() const {

@@ -1,6 +1,7 @@
 #include "UnitSetpwd.h"
 
 #include "AdminPassword.h"
+#include "DialogParts.h"
 #include "LangForm.h"
 #include "LangText.h"
 #include "MessageBox.h"
@@ -23,13 +24,6 @@ QLineEdit* passwordEdit(QWidget* parent, const char* name) {
     return e;
 }
 
-QLabel* namedLabel(QWidget* parent, const char* name, const QString& text, QWidget* buddy) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setBuddy(buddy);
-    return l;
-}
-
 QString message(const char* key, const QString& def) {
     return GetLangText(QStringLiteral("Message"), QString::fromLatin1(key), def);
 }
@@ -41,14 +35,12 @@ TFrmSetPwd::TFrmSetPwd(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::MSWin
     OldPass = passwordEdit(this, "OldPass");
     NewPass = passwordEdit(this, "NewPass");
     RePass = passwordEdit(this, "RePass");
-    Label1 = namedLabel(this, "Label1", QStringLiteral("旧密码:"), OldPass);
-    Label2 = namedLabel(this, "Label2", QStringLiteral("新密码:"), NewPass);
-    Label3 = namedLabel(this, "Label3", QStringLiteral("重复新密码:"), RePass);
-    S_OK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    S_OK->setObjectName(QStringLiteral("S_OK"));
-    S_OK->setDefault(true);
-    S_Exit = new QPushButton(QStringLiteral("取消(&C)"), this);
-    S_Exit->setObjectName(QStringLiteral("S_Exit"));
+    Label1 = platform::NamedLabel(this, "Label1", QStringLiteral("旧密码:"), OldPass);
+    Label2 = platform::NamedLabel(this, "Label2", QStringLiteral("新密码:"), NewPass);
+    Label3 = platform::NamedLabel(this, "Label3", QStringLiteral("重复新密码:"), RePass);
+    const platform::OkCancelButtons buttons = platform::AddOkCancelButtons(this, "S_OK", "S_Exit");
+    S_OK = buttons.ok;
+    S_Exit = buttons.cancel;
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(Label1, 0, 0);
@@ -57,15 +49,10 @@ TFrmSetPwd::TFrmSetPwd(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::MSWin
     grid->addWidget(NewPass, 1, 1);
     grid->addWidget(Label3, 2, 0);
     grid->addWidget(RePass, 2, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(S_OK);
-    buttons->addWidget(S_Exit);
-    grid->addLayout(buttons, 3, 0, 1, 2);
+    grid->addLayout(buttons.row, 3, 0, 1, 2);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(S_OK, &QPushButton::clicked, this, &TFrmSetPwd::S_OKClick);
-    connect(S_Exit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TFrmSetPwd::~TFrmSetPwd() {

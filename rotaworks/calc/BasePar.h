@@ -1,7 +1,8 @@
 #pragma once
 
-// The system parameters and the nine statistic rules that the calculation reads. The program loads
-// them from `BasePara` and `Statitems`; a NULL column reads as 0, 0.0 or false.
+// The system parameters and the nine statistic rules: the program's globals `BasePar` and `Rule`,
+// and what a calculation run reads. LoadBaseParaRules loads them from `BasePara` and `Statitems`; a
+// NULL column reads as 0, 0.0 or false.
 
 #include <QString>
 #include <array>
@@ -27,20 +28,25 @@ struct TBasePar {
     bool DeductOut = false;
 };
 
+// The rule of one statistic item (a row of `Statitems`).
 struct TRULE {
     QString Itemname;
-    int Units = 0; // 0 minutes, 1 hours, 2 workdays
-    double MinUnit = 0.0;
-    int SRControl = 0; // 0 down, 1 up, 2 nearest
+    int Units = 0;        // 0 minutes, 1 hours, 2 workdays
+    double MinUnit = 0.0; // the rounding step in that unit
+    int SRControl = 0;    // 0 down, 1 up, 2 nearest
     bool Isaddup = false;
     bool Istimes = false;
 };
 
 // Index of each statistic item in the rule array, in the order of the `Statitems` item names.
 namespace RuleItem {
-enum : int { Normal = 0, Late, Early, BLeave, Leave, Absent, Out, Overtime, FreeOT };
+enum : int { Normal = 0, Late, Early, BLeave, Leave, Absent, Out, Overtime, FreeOT, Count };
 }
 
-using TRuleSet = std::array<TRULE, 9>;
+using TRuleSet = std::array<TRULE, RuleItem::Count>;
+
+// The `Statitems` item name of each rule, in rule order.
+inline constexpr std::array<const char*, RuleItem::Count> kStatItemNames{
+    "Normal", "Late", "Early", "BLeave", "Leave", "Absent", "Out", "Overtime", "FreeOT"};
 
 } // namespace rotaworks

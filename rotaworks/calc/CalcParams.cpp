@@ -1,75 +1,139 @@
 #include "CalcParams.h"
 
-#include "CalcInput.h"
+#include "DeptTree.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QVariant>
+#include <QSqlRecord>
 
 namespace rotaworks {
 
-const std::array<const char*, 9> kStatItemNames{"Normal", "Late", "Early",    "BLeave", "Leave",
-                                                "Absent", "Out",  "Overtime", "FreeOT"};
-
 namespace {
 
-[[noreturn]] void fail(const QSqlQuery& q) {
-    throw CalcError(QStringLiteral("%1 (%2)").arg(q.lastError().text(), q.lastQuery()));
+bool fail(const QSqlQuery& q, QString* error) {
+    if (error) *error = q.lastError().text();
+    return false;
+}
+
+int intOf(const QSqlRecord& r, const char* column) {
+    return r.value(QString::fromLatin1(column)).toInt();
+}
+double realOf(const QSqlRecord& r, const char* column) {
+    return r.value(QString::fromLatin1(column)).toDouble();
+}
+bool boolOf(const QSqlRecord& r, const char* column) {
+    return r.value(QString::fromLatin1(column)).toInt() != 0;
+}
+
+bool selectBasePara(QSqlDatabase& db, QSqlQuery& q) {
+    q = QSqlQuery(db);
+    return q.exec(QStringLiteral("SELECT * FROM BasePara"));
+}
+
+// Inserts the row holding only the company and, when there is no root department, the root.
+bool createBasePara(QSqlDatabase& db, const QString& company, QString* error) {
+    QSqlQuery ins(db);
+    ins.prepare(QStringLiteral("INSERT INTO BasePara (Company) VALUES (?)"));
+    ins.addBindValue(company);
+    if (!ins.exec()) return fail(ins, error);
+    return EnsureRootDept(db, company, error);
 }
 
 } // namespace
 
-TBasePar ReadBasePar(const QSqlDatabase& db) {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral(
-            "select Company, Workdaylong, Twoday, Noclockin, Noclockout, Isovertime, Latetime, "
-            "Leavetime, Overtime, WOvertime, HOvertime, FOvertime, IsovertimeIn, OvertimeIn, "
-            "DeductIn, DeductOut from BasePara")))
-        fail(q);
-    TBasePar p;
-    if (!q.next()) return p;
-    p.Company = q.value(0).toString();
-    p.Workdaylong = q.value(1).toInt();
-    p.Twoday = q.value(2).toInt();
-    p.Noclockin = q.value(3).toBool();
-    p.Noclockout = q.value(4).toBool();
-    p.Isovertime = q.value(5).toBool();
-    p.Latetime = q.value(6).toInt();
-    p.Leavetime = q.value(7).toInt();
-    p.Overtime = q.value(8).toInt();
-    p.WOvertime = q.value(9).toDouble();
-    p.HOvertime = q.value(10).toDouble();
-    p.FOvertime = q.value(11).toDouble();
-    p.IsovertimeIn = q.value(12).toBool();
-    p.OvertimeIn = q.value(13).toInt();
-    p.DeductIn = q.value(14).toBool();
-    p.DeductOut = q.value(15).toBool();
-    return p;
+bool RenameLegacyItems(QSqlDatabase& db, QString* error) {
+    struct Rename {
+        const char* table;
+        const char* column;
+        const char* to;
+        const char* from;
+    };
+    static const Rename renames[] = {
+        {"DefineField", "FieldName", "Field1", "职务"},  {"DefineField", "FieldName", "Field2", "学历"},
+        {"DefineField", "FieldName", "Field3", "专业"},  {"DefineField", "FieldName", "Field4", "民族"},
+        {"Statitems", "Itemname", "Normal", "正常"},     {"Statitems", "Itemname", "Late", "迟到"},
+        {"Statitems", "Itemname", "Early", "早退"},      {"Statitems", "Itemname", "BLeave", "公出"},
+        {"Statitems", "Itemname", "Leave", "请假"},      {"Statitems", "Itemname", "Absent", "旷工"},
+        {"Statitems", "Itemname", "Out", "外出"},        {"Statitems", "Itemname", "Overtime", "加班"},
+        {"Statitems", "Itemname", "FreeOT", "自由加班"},
+    };
+    for (const Rename& r : renames) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?")
+                      .arg(QLatin1String(r.table), QLatin1String(r.column)));
+        q.addBindValue(QString::fromLatin1(r.to));
+        q.addBindValue(QString::fromUtf8(r.from));
+        if (!q.exec()) return fail(q, error);
+    }
+    return true;
 }
 
-TRuleSet ReadStatRules(const QSqlDatabase& db) {
+bool LoadStatRule(QSqlDatabase& db, const QString& name, TRULE& rule, QString* error) {
+    auto select = [&](QSqlQuery& q) {
+        q = QSqlQuery(db);
+        q.prepare(QStringLiteral("SELECT * FROM Statitems WHERE Itemname = ? ORDER BY Itemid"));
+        q.addBindValue(name);
+        return q.exec();
+    };
     QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("select Units, MinUnit, SRControl, Isaddup, Istimes from Statitems "
-                                  "where Itemname=? order by Itemid")))
-        fail(q);
-    TRuleSet rules;
-    for (size_t i = 0; i < rules.size(); ++i) {
-        TRULE& r = rules[i];
-        r.Itemname = QLatin1String(kStatItemNames[i]);
-        q.addBindValue(r.Itemname);
-        if (!q.exec()) fail(q);
-        if (q.next()) {
-            r.Units = q.value(0).toInt();
-            r.MinUnit = q.value(1).toDouble();
-            r.SRControl = q.value(2).toInt();
-            r.Isaddup = q.value(3).toBool();
-            r.Istimes = q.value(4).toBool();
+    if (!select(q)) return fail(q, error);
+    if (!q.next()) {
+        QSqlQuery ins(db);
+        ins.prepare(QStringLiteral("INSERT INTO Statitems (Itemname) VALUES (?)"));
+        ins.addBindValue(name);
+        if (!ins.exec()) return fail(ins, error);
+        if (!select(q)) return fail(q, error);
+        if (!q.next()) {
+            if (error) *error = QStringLiteral("Statitems: %1").arg(name);
+            return false;
         }
-        q.finish();
     }
-    return rules;
+    const QSqlRecord r = q.record();
+    rule.Itemname = name;
+    rule.Units = intOf(r, "Units");
+    rule.MinUnit = realOf(r, "MinUnit");
+    rule.SRControl = intOf(r, "SRControl");
+    rule.Isaddup = boolOf(r, "Isaddup");
+    rule.Istimes = boolOf(r, "Istimes");
+    return true;
+}
+
+bool LoadBaseParaRules(QSqlDatabase& db, const QString& company, TBasePar& basePar, TRuleSet& rules,
+                       QString* error) {
+    QSqlQuery q(db);
+    if (!selectBasePara(db, q)) return fail(q, error);
+    if (!q.next()) {
+        basePar.Company = company;
+        if (!createBasePara(db, company, error)) return false;
+        if (!selectBasePara(db, q)) return fail(q, error);
+        if (!q.next()) {
+            if (error) *error = QStringLiteral("BasePara");
+            return false;
+        }
+    }
+    const QSqlRecord r = q.record();
+    basePar.Company = r.value(QStringLiteral("Company")).toString();
+    basePar.Workdaylong = intOf(r, "Workdaylong");
+    basePar.Twoday = intOf(r, "Twoday");
+    basePar.Noclockin = boolOf(r, "Noclockin");
+    basePar.Noclockout = boolOf(r, "Noclockout");
+    basePar.Isovertime = boolOf(r, "Isovertime");
+    basePar.Latetime = intOf(r, "Latetime");
+    basePar.Leavetime = intOf(r, "Leavetime");
+    basePar.Overtime = intOf(r, "Overtime");
+    basePar.WOvertime = realOf(r, "WOvertime");
+    basePar.HOvertime = realOf(r, "HOvertime");
+    basePar.FOvertime = realOf(r, "FOvertime");
+    basePar.IsovertimeIn = boolOf(r, "IsovertimeIn");
+    basePar.OvertimeIn = intOf(r, "OvertimeIn");
+    basePar.DeductIn = boolOf(r, "DeductIn");
+    basePar.DeductOut = boolOf(r, "DeductOut");
+    q = QSqlQuery();
+
+    if (!RenameLegacyItems(db, error)) return false;
+    for (size_t i = 0; i < rules.size(); ++i)
+        if (!LoadStatRule(db, QLatin1String(kStatItemNames[i]), rules[i], error)) return false;
+    return true;
 }
 
 } // namespace rotaworks

@@ -3,6 +3,7 @@
 #include "CalcTime.h"
 #include "DayMap.h"
 #include "EmployeeCalc.h"
+#include "LangRules.h"
 #include "SlotEvaluation.h"
 
 #include <algorithm>
@@ -84,13 +85,6 @@ CalcRange CalcRange::of(QDate S_Date, QTime S_Time, QDate E_Date, QTime E_Time) 
     return CalcRange{S_Date, E_Date, text(S_Date, S_Time), text(E_Date, E_Time)};
 }
 
-QString FillText(const QString& text, const QString& value) {
-    QString out = text;
-    const qsizetype at = out.indexOf(QLatin1String("%s"));
-    if (at >= 0) out.replace(at, 2, value);
-    return out;
-}
-
 RunEnd RunCalculation(CalcReader& reader, const CalcSettings& settings, const QList<CalcEmployee>& employees,
                       const CalcRange& range, CalcViewTables& tables, CalcRunObserver& observer) {
     const CalcRunData run = PrepareRun(reader.readRun(range.FromDate, range.ToDate));
@@ -101,9 +95,10 @@ RunEnd RunCalculation(CalcReader& reader, const CalcSettings& settings, const QL
     int position = 0;
     for (const CalcEmployee& employee : employees) {
         if (observer.cancelRequested()) return RunEnd::Cancelled;
-        observer.progress(FillText(settings.texts.CheckRecordProcess2,
-                                   employee.Name + QLatin1Char('(') + employee.Userid + QLatin1Char(')')),
-                          ++position);
+        observer.progress(
+            platform::FillText(settings.texts.CheckRecordProcess2,
+                               {employee.Name + QLatin1Char('(') + employee.Userid + QLatin1Char(')')}),
+            ++position);
         if (!employee.IsAtt) continue;
         CalculateEmployee(reader, run, ctx, settings, employee, range, tables);
     }

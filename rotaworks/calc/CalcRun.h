@@ -79,9 +79,6 @@ struct CalcRange {
     static CalcRange of(QDate S_Date, QTime S_Time, QDate E_Date, QTime E_Time);
 };
 
-// A run's language text with its one "%s" filled.
-QString FillText(const QString& text, const QString& value);
-
 enum class RunEnd { Completed, Cancelled };
 
 // Calculates the employees in order (those whose IsAtt is false are passed over) and appends their

@@ -1,10 +1,10 @@
 #include "CountHandler.h"
 
+#include "DeptTree.h"
 #include "SqlCalcReader.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStringList>
 #include <QVariant>
 
 namespace rotaworks {
@@ -23,13 +23,6 @@ void exec(QSqlQuery& q, const QString& statement) {
 const QString kEmployeeColumns =
     QStringLiteral("select Userinfo.Userid, Userinfo.Name, Userinfo.IsAtt, Userinfo.Isrest, Dept.DeptName "
                    "from Userinfo left join Dept on Userinfo.Deptid=Dept.Deptid ");
-
-QString idList(const QList<int>& ids) {
-    QStringList parts;
-    for (const int id : ids)
-        parts << QString::number(id);
-    return parts.isEmpty() ? QStringLiteral("-1") : parts.join(QLatin1Char(','));
-}
 
 // The view tables are emptied when a run starts and the window's actions come back however it ends.
 class RunGuard {
@@ -58,64 +51,6 @@ private:
 
 } // namespace
 
-QList<int> DeptPowerIds(const QString& Deptpower) {
-    QList<int> ids;
-    const QString text = Deptpower.trimmed();
-    qsizetype from = 0;
-    while (true) {
-        const qsizetype z = text.indexOf(QLatin1Char('Z'), from);
-        if (z < 0) break;
-        // The digits after the leading "A" of the item.
-        bool ok = false;
-        const int id = text.mid(from + 1, z - from - 1).toInt(&ok);
-        if (ok) ids.append(id);
-        from = z + 1;
-    }
-    return ids;
-}
-
-QList<int> ChildDeptIds(const QSqlDatabase& db, int Deptid, const QList<int>& permitted, bool* hasParent) {
-    struct Node {
-        int id;
-        qsizetype parent; // index of the parent node, -1 for a root
-    };
-    QList<Node> nodes;
-    QSqlQuery q(db);
-    exec(q, QStringLiteral("select Deptid from Dept where SupDeptid=0"));
-    while (q.next())
-        nodes.append(Node{q.value(0).toInt(), -1});
-    exec(q,
-         QStringLiteral("select Deptid, SupDeptid from Dept where SupDeptid<>0 order by SupDeptid, Deptid"));
-    while (q.next()) {
-        const int id = q.value(0).toInt();
-        const int parent = q.value(1).toInt();
-        if (!permitted.contains(id)) continue;
-        for (qsizetype i = 0; i < nodes.size(); ++i) {
-            if (nodes[i].id == parent) {
-                nodes.append(Node{id, i});
-                break;
-            }
-        }
-    }
-
-    qsizetype selected = -1;
-    for (qsizetype i = 0; i < nodes.size() && selected < 0; ++i)
-        if (nodes[i].id == Deptid) selected = i;
-    if (hasParent) *hasParent = selected >= 0 && nodes[selected].parent >= 0;
-    QList<int> ids{Deptid};
-    if (selected < 0) return ids;
-    // A node always comes after its parent, so one pass finds everything below the selected node.
-    QList<bool> below(nodes.size(), false);
-    below[selected] = true;
-    for (qsizetype i = selected + 1; i < nodes.size(); ++i) {
-        if (nodes[i].parent >= 0 && below[nodes[i].parent]) {
-            below[i] = true;
-            ids.append(nodes[i].id);
-        }
-    }
-    return ids;
-}
-
 QList<CalcEmployee> SelectEmployees(const QSqlDatabase& db, const CountSelection& selection,
                                     const QString& SelAll) {
     QSqlQuery q(db);
@@ -131,14 +66,16 @@ QList<CalcEmployee> SelectEmployees(const QSqlDatabase& db, const CountSelection
         q.addBindValue(id);
         if (!q.exec()) fail(q);
     } else {
-        const QList<int> permitted = DeptPowerIds(selection.Deptpower);
-        QList<int> ids = permitted;
+        QString ids = DeptPowerToIdList(selection.Deptpower);
         if (selection.Deptid) {
+            QString error;
+            const auto tree = LoadDeptTree(db, selection.Deptpower, DeptScope::Operator, &error);
+            if (!error.isEmpty()) throw CalcError(error);
             bool hasParent = false;
-            const QList<int> below = ChildDeptIds(db, *selection.Deptid, permitted, &hasParent);
-            if (hasParent) ids = below;
+            const QList<int> below = DeptAndChildIds(tree, *selection.Deptid, &hasParent);
+            if (hasParent) ids = DeptIdList(below);
         }
-        exec(q, kEmployeeColumns + QStringLiteral("where Userinfo.Deptid in (%1)").arg(idList(ids)) + order);
+        exec(q, kEmployeeColumns + QStringLiteral("where Userinfo.Deptid in (%1)").arg(ids) + order);
     }
 
     QList<CalcEmployee> employees;

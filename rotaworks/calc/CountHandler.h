@@ -43,18 +43,10 @@ struct CountResult {
     QString error;
 };
 
-// The ids of the departments in a rights text ("A3ZA7Z" gives 3, 7), in its order.
-QList<int> DeptPowerIds(const QString& Deptpower);
-
-// The department and every department below it, as the operator's department tree holds them: the
-// root departments, and below them each permitted department whose parent the tree holds already
-// (rows taken by parent, then id). `hasParent` tells whether the tree shows the department under
-// another one. Throws CalcError when `Dept` cannot be read.
-QList<int> ChildDeptIds(const QSqlDatabase& db, int Deptid, const QList<int>& permitted,
-                        bool* hasParent = nullptr);
-
-// The employees the selection chooses, in stored order, their ids trimmed. Throws CalcError when
-// `Userinfo` cannot be read.
+// The employees the selection chooses, in stored order, their ids trimmed. A chosen department that
+// the operator's department tree (LoadDeptTree) shows under another one stands for itself and every
+// department below it there; a root department, or none, for the operator's departments. Throws
+// CalcError when `Dept` or `Userinfo` cannot be read.
 QList<CalcEmployee> SelectEmployees(const QSqlDatabase& db, const CountSelection& selection,
                                     const QString& SelAll);
 

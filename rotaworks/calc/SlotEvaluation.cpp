@@ -249,36 +249,7 @@ void CopySlotsToView(const QList<MemTab>& memTab, QList<MemUClass>& memUClass) {
     for (const MemTab& s : memTab) {
         if (s.MaxFlag != 2 || s.Ucode.isEmpty()) continue;
         MemUClass v;
-        v.Ucode = s.Ucode;
-        v.UDate = s.UDate;
-        v.Udept = s.Udept;
-        v.TimeName = s.TimeName;
-        v.TimeID = s.TimeID;
-        v.Uname = s.Uname;
-        v.OnTime = s.OnTime;
-        v.OffTime = s.OffTime;
-        v.SOntime = s.SOntime;
-        v.SOfftime = s.SOfftime;
-        v.EOntime = s.EOntime;
-        v.EOfftime = s.EOfftime;
-        v.LateTime = s.LateTime;
-        v.EarlyTime = s.EarlyTime;
-        v.OnFlag = s.OnFlag;
-        v.OffFlag = s.OffFlag;
-        v.Workday = s.Workday;
-        v.WorkLong = s.WorkLong;
-        v.AOntime = s.AOntime;
-        v.AOfftime = s.AOfftime;
-        v.TLate = s.TLate;
-        v.TEarly = s.TEarly;
-        v.TAdd = s.TAdd;
-        v.IsNoIn = s.IsNoIn;
-        v.IsNoOut = s.IsNoOut;
-        v.IsNowork = s.IsNowork;
-        v.Memo = s.Memo;
-        v.AbnorFlag = s.AbnorFlag;
-        v.IsFreeTime = s.IsFreeTime;
-        v.IsOverTime = s.IsOverTime;
+        static_cast<SlotFields&>(v) = s;
         memUClass.append(std::move(v));
     }
 }

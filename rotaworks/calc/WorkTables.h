@@ -1,18 +1,24 @@
 #pragma once
 
-// Rows of the in-memory work tables of the attendance calculation. Each struct keeps the fields of its
-// table in the table's order; texts of fixed width hold dates ("yyyy-MM-dd"), scheduled times
-// ("yyyy-MM-dd HH:mm") and punches ("yyyy-MM-dd HH:mm:ss"), so that text order is time order.
-// A field the calculation leaves empty reads as an empty text, 0 or false.
+// The in-memory work tables of the attendance calculation: their rows and their layouts. Nothing of
+// them is stored: each run empties them and refills them. The row structs keep the fields of their
+// tables in the tables' order (MemTab and MemUClass share theirs in SlotFields); texts of fixed
+// width hold dates ("yyyy-MM-dd", 10), scheduled times ("yyyy-MM-dd HH:mm", 16), punches
+// ("yyyy-MM-dd HH:mm:ss", 19) and durations ("HH:mm:ss", 8), so that text order is time order. A
+// field the calculation leaves empty reads as an empty text, 0 or false.
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <array>
+#include <vector>
 
 namespace rotaworks {
 
-// One slot: one time table on one day of the employee under calculation.
-struct MemTab {
+// The fields of a slot that MemTab and MemUClass share, in the tables' order except that MemTab has
+// MaxFlag and AutoClass between AbnorFlag and OnView (the layouts give the order of the columns).
+struct SlotFields {
     QString Ucode;    // text 20
     QString UDate;    // text 10
     QString Udept;    // text 50
@@ -41,12 +47,10 @@ struct MemTab {
     bool IsNowork = false;
     bool IsFreeTime = false;
     bool IsOverTime = false;
-    QString Memo; // text 20
-    int AbnorFlag = 0;
-    int MaxFlag = 0;
-    bool AutoClass = false;
-    QString OnView;        // text 8
-    QString OffView;       // text 8
+    QString Memo;      // text 20
+    int AbnorFlag = 0; // -1 not evaluated, 0 normal, 1 late, 2 early, 3 absent, 4 no sign-in, 5 no sign-out
+    QString OnView;    // text 8
+    QString OffView;   // text 8
     QString APassfromtime; // text 19
     QString APasstotime;   // text 19
     QString PassfromView;  // text 8
@@ -56,48 +60,15 @@ struct MemTab {
     double FAdd = 0.0;
 };
 
+// One slot: one time table on one day of the employee under calculation.
+struct MemTab : SlotFields {
+    int MaxFlag = 0; // 1 chosen by the classification, 2 taken up by the evaluation
+    bool AutoClass = false;
+};
+
 // Evaluated slots of all employees of a run: the fields of MemTab without MaxFlag and AutoClass,
 // followed by UDate2.
-struct MemUClass {
-    QString Ucode;
-    QString UDate;
-    QString Udept;
-    QString Uname;
-    QString TimeName;
-    int TimeID = 0;
-    QString OnTime;
-    QString OffTime;
-    QString SOntime;
-    QString SOfftime;
-    QString EOntime;
-    QString EOfftime;
-    int LateTime = 0;
-    int EarlyTime = 0;
-    bool OnFlag = false;
-    bool OffFlag = false;
-    double Workday = 0.0;
-    int WorkLong = 0;
-    QString AOntime;
-    QString AOfftime;
-    QString TLate;
-    QString TEarly;
-    QString TAdd;
-    bool IsNoIn = false;
-    bool IsNoOut = false;
-    bool IsNowork = false;
-    bool IsFreeTime = false;
-    bool IsOverTime = false;
-    QString Memo;
-    int AbnorFlag = 0;
-    QString OnView;
-    QString OffView;
-    QString APassfromtime;
-    QString APasstotime;
-    QString PassfromView;
-    QString PasstoView;
-    double FLate = 0.0;
-    double FAbsent = 0.0;
-    double FAdd = 0.0;
+struct MemUClass : SlotFields {
     QString UDate2; // text 10
 };
 
@@ -132,13 +103,18 @@ struct MemAbnor {
     QString Remark; // text 20
 };
 
-// Totals of one employee, in the layout the statistics window gives the table: the fixed fields up to
-// Leave, one value per leave class (in the order of the leave-class table), then Worktime and Attrate.
+// Totals of one employee: every field of both layouts of the table (the data module's, up to FAdd, and
+// the statistics window's from Normal on). The leave-class columns are values by position
+// (LeaveClassValues[i] belongs to the i-th leave class of the layout), so a class name never becomes
+// an identifier.
 struct MemStat {
     int Lsh = 0;
-    QString Udept; // text 20
+    QString Udept; // text 50 (20 in the statistics window's layout)
     QString Ucode; // text 20
-    QString Uname; // text 30
+    QString Uname; // text 50 (30 in the statistics window's layout)
+    double FLate = 0.0;
+    double FAbsent = 0.0;
+    double FAdd = 0.0;
     double Normal = 0.0;
     double Actual = 0.0;
     double Latetime = 0.0;
@@ -154,7 +130,7 @@ struct MemStat {
     double Awaytime = 0.0;
     double Busyleave = 0.0;
     double Leave = 0.0;
-    QList<double> LeaveClassValues; // one per leave class, named by its Classname
+    QList<double> LeaveClassValues; // one per leave class
     double Worktime = 0.0;
     double Attrate = 0.0;
 };
@@ -175,6 +151,82 @@ struct MemClass {
     QString TimeName; // text 20
     QString OnTime;   // text 16
     QString OffTime;  // text 16
+};
+
+// The layouts of the tables, as the in-memory dataset defines them: field kinds and sizes, indexes.
+
+enum class FieldKind { Text, Integer, Float, Boolean, AutoInc };
+
+// One field of a table's layout: its name, kind and, for text, its largest number of characters.
+struct FieldDef {
+    QString name;
+    FieldKind kind;
+    int size = 0;
+};
+
+// An index of a table: its name and the fields it sorts on (ascending, not unique).
+struct IndexDef {
+    QString name;
+    QStringList fields;
+};
+
+struct TableLayout {
+    std::vector<FieldDef> fields;
+    std::vector<IndexDef> indexes;
+    // MemStat only: the columns that hold leave-class values, by position.
+    int leaveFirst = -1;
+    int leaveCount = 0;
+    int indexOf(const QString& field) const;
+};
+
+// A row of a work table as a value by field name, for the grids and for the layout checks.
+QVariant FieldValue(const MemTab& r, const QString& field);
+QVariant FieldValue(const MemUClass& r, const QString& field);
+QVariant FieldValue(const MemRecord& r, const QString& field);
+QVariant FieldValue(const MemAbnor& r, const QString& field);
+QVariant FieldValue(const MemDay& r, const QString& field);
+QVariant FieldValue(const MemClass& r, const QString& field);
+// By column of `layout`, which tells the leave-class columns from the named ones.
+QVariant FieldValue(const MemStat& r, int column, const TableLayout& layout);
+
+const TableLayout& MemTabLayout();
+const TableLayout& MemUClassLayout();
+const TableLayout& MemRecordLayout(); // also MemRecord2's
+const TableLayout& MemAbnorLayout();
+const TableLayout& MemDayLayout();
+const TableLayout& MemClassLayout();
+// MemStat as the data module creates it, and as the statistics window defines it with one float
+// column per leave class (in the leave-class table's order) between `Leave` and `Worktime`.
+const TableLayout& MemStatBaseLayout();
+TableLayout MemStatStatisticsLayout(const QStringList& leaveClassNames);
+
+// A work table: its layout and rows. `Lsh` of rows that have one is numbered from 1 on append.
+template <typename Row> class WorkTable {
+public:
+    explicit WorkTable(const TableLayout& layout) : layout_(layout) {}
+    const TableLayout& layout() const { return layout_; }
+    // Replaces the field and index definitions; the table is left empty.
+    void setLayout(TableLayout layout) {
+        layout_ = std::move(layout);
+        clear();
+    }
+    std::vector<Row>& rows() { return rows_; }
+    const std::vector<Row>& rows() const { return rows_; }
+    Row& append(Row row) {
+        if constexpr (requires { row.Lsh; }) row.Lsh = nextLsh_++;
+        rows_.push_back(std::move(row));
+        return rows_.back();
+    }
+    // Emptying a table (closing and opening it) also restarts its counter.
+    void clear() {
+        rows_.clear();
+        nextLsh_ = 1;
+    }
+
+private:
+    TableLayout layout_;
+    std::vector<Row> rows_;
+    int nextLsh_ = 1;
 };
 
 } // namespace rotaworks

@@ -105,8 +105,7 @@ void TDM::defineFields() {
 
 bool TDM::Connect(const QString& connectionString, QString* error) {
     Disconnect();
-    const QString path = platform::DbPathFromConnection(connectionString, ExeDir());
-    return platform::OpenSqlite(ConnectionName, path, error);
+    return platform::OpenDbConnection(ConnectionName, connectionString, ExeDir(), error);
 }
 
 void TDM::Disconnect() {
@@ -118,7 +117,7 @@ void TDM::Disconnect() {
 }
 
 bool TDM::Connected() const {
-    return QSqlDatabase::contains(ConnectionName) && QSqlDatabase::database(ConnectionName, false).isOpen();
+    return platform::DbConnectionOpen(ConnectionName);
 }
 
 QSqlDatabase TDM::db() const {

@@ -22,7 +22,8 @@ public:
     static const QString ConnectionName;
 
     // Opens the database the connection setting names ("Provider=SQLite;Data Source=<path>", a
-    // relative path taken in the program folder), closing any open one first.
+    // relative path taken in the program folder), closing any open one first; a setting of another
+    // provider is refused.
     bool Connect(const QString& connectionString, QString* error = nullptr);
     void Disconnect();
     bool Connected() const;
@@ -31,14 +32,15 @@ public:
     // Builds the work tables empty with their layouts (MemStat in the data module's own layout).
     void CreateWorkTables();
 
-    WorkTable<MemClassRow> MemClass{MemClassLayout()};
-    WorkTable<MemTabRow> MemTab{MemTabLayout()};
-    WorkTable<MemUClassRow> MemUClass{MemUClassLayout()};
-    WorkTable<MemRecordRow> MemRecord{MemRecordLayout()};
-    WorkTable<MemRecordRow> MemRecord2{MemRecordLayout()};
-    WorkTable<MemAbnorRow> MemAbnor{MemAbnorLayout()};
-    WorkTable<MemStatRow> MemStat{MemStatBaseLayout()};
-    WorkTable<MemDayRow> MemDay{MemDayLayout()};
+    // Each table has the name of its row type; inside the class the member hides the type.
+    WorkTable<rotaworks::MemClass> MemClass{MemClassLayout()};
+    WorkTable<rotaworks::MemTab> MemTab{MemTabLayout()};
+    WorkTable<rotaworks::MemUClass> MemUClass{MemUClassLayout()};
+    WorkTable<rotaworks::MemRecord> MemRecord{MemRecordLayout()};
+    WorkTable<rotaworks::MemRecord> MemRecord2{MemRecordLayout()};
+    WorkTable<rotaworks::MemAbnor> MemAbnor{MemAbnorLayout()};
+    WorkTable<rotaworks::MemStat> MemStat{MemStatBaseLayout()};
+    WorkTable<rotaworks::MemDay> MemDay{MemDayLayout()};
 
     // Data sets (each opened by the window that uses it).
     TDataSet QryDept;

@@ -4,11 +4,8 @@
 
 namespace rotaworks {
 
-const std::array<const char*, Item::Count> StatItemNames = {"Normal", "Late", "Early",    "BLeave", "Leave",
-                                                            "Absent", "Out",  "Overtime", "FreeOT"};
-
 TBasePar BasePar;
-std::array<TRULE, Item::Count> Rule;
+TRuleSet Rule;
 bool RulesLoaded = false;
 TSelinfo Selinfo;
 TSyshint Syshint;

@@ -1,49 +1,14 @@
 #pragma once
 
+#include "BasePar.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
-#include <array>
 
 namespace rotaworks {
 
 // The global records of the attendance office program, loaded at start-up and read by every window.
-
-// One copy of the single `BasePara` row; a NULL column reads as 0, 0.0 or false.
-struct TBasePar {
-    QString Company;
-    int Twoday = 0;
-    bool Noclockin = false;
-    bool Noclockout = false;
-    bool Isovertime = false;
-    int Latetime = 0;
-    int Leavetime = 0;
-    int Overtime = 0;
-    int Workdaylong = 0;
-    double WOvertime = 0;
-    double HOvertime = 0;
-    double FOvertime = 0;
-    bool IsovertimeIn = false;
-    int OvertimeIn = 0;
-    bool DeductIn = false;
-    bool DeductOut = false;
-};
-
-// The rule of one statistic item (a row of `Statitems`).
-struct TRULE {
-    QString Itemname;
-    int Units = 0;      // 0 minutes, 1 hours, 2 workdays
-    double MinUnit = 0; // the rounding step in that unit
-    int SRControl = 0;  // 0 down, 1 up, 2 nearest
-    bool Isaddup = false;
-    bool Istimes = false;
-};
-
-// The statistic items in the order of `Rule`.
-namespace Item {
-enum : int { Normal = 0, Late, Early, BLeave, Leave, Absent, Out, Overtime, FreeOT, Count };
-}
-extern const std::array<const char*, Item::Count> StatItemNames;
 
 // The remembered selection, kept in section OPTIONS of the settings file.
 struct TSelinfo {
@@ -78,9 +43,10 @@ struct TCZY {
     bool LoggedIn = false;
 };
 
+// The system parameters and statistic rules, loaded at start-up (LoadBaseParaData).
 extern TBasePar BasePar;
-extern std::array<TRULE, Item::Count> Rule;
-// False until LoadBasePara has read every rule; the calculation refuses to run on unloaded rules.
+extern TRuleSet Rule;
+// False until LoadBaseParaData has read every rule; the calculation refuses to run on unloaded rules.
 extern bool RulesLoaded;
 extern TSelinfo Selinfo;
 extern TSyshint Syshint;

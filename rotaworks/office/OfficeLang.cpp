@@ -1,6 +1,7 @@
 #include "OfficeLang.h"
 
 #include "IniFile.h"
+#include "LangRules.h"
 #include "OfficeGlobals.h"
 #include "TextCodec.h"
 
@@ -31,25 +32,6 @@ QString decodeLangFile(const QByteArray& raw) {
 QString decodeNarrow(const QByteArray& bytes, int codePage) {
     if (codePage == 0 || codePage == 65001) return QString::fromUtf8(bytes);
     return platform::decodeCodePage(bytes, codePage);
-}
-
-// Joins the pieces between the sequences "\r\n" with CR LF; pieces met while nothing has been
-// gathered yet are dropped when empty, so leading line breaks vanish.
-QString expandLineBreaks(QString value) {
-    static const QString marker = QStringLiteral("\\r\\n");
-    QString result;
-    auto add = [&result](const QString& piece) {
-        if (result.isEmpty())
-            result = piece;
-        else
-            result += QStringLiteral("\r\n") + piece;
-    };
-    for (qsizetype at = value.indexOf(marker); at >= 0; at = value.indexOf(marker)) {
-        add(value.left(at));
-        value.remove(0, at + marker.size());
-    }
-    add(value);
-    return result;
 }
 
 } // namespace
@@ -111,24 +93,11 @@ QString GetLangText(const QString& section, const QString& key, const QString& d
     }
     const QString narrowed =
         decodeNarrow(WideToAnsi(value, static_cast<int>(value.size()), langCodePage), langCodePage);
-    const QString result = expandLineBreaks(narrowed);
-    return result.isEmpty() ? def : result;
+    return platform::LangTextValue(narrowed, def);
 }
 
 QString FillText(const QString& text, const QStringList& args) {
-    QString out;
-    int next = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == QLatin1Char('%') && i + 1 < text.size() &&
-            (text.at(i + 1) == QLatin1Char('s') || text.at(i + 1) == QLatin1Char('d'))) {
-            out += next < args.size() ? args.at(next) : QString();
-            ++next;
-            ++i;
-            continue;
-        }
-        out += text.at(i);
-    }
-    return out;
+    return platform::FillText(text, args, platform::UnfilledMark::Empty);
 }
 
 } // namespace rotaworks

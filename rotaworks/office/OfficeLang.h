@@ -31,11 +31,12 @@ QByteArray WideToAnsi(const QString& wide, int count, int codePage);
 
 // The text of `key` in `section` of the language file, or `def`. Every four-character sequence
 // "\r\n" in the value becomes a line break (CR LF); leading ones vanish. A missing file, section or
-// key gives `def` with its "\r\n" expanded likewise; an empty value gives `def` as passed.
+// key gives `def` with its "\r\n" expanded likewise; an empty value gives `def` as passed
+// (platform::LangTextValue).
 QString GetLangText(const QString& section, const QString& key, const QString& def);
 
-// Fills the "%s" and "%d" of a language text with `args` in order. Language texts are data: no
-// other sequence has a meaning, and a value is never read as a format.
+// Fills the "%s" and "%d" of a language text with `args` in order ("%%" is a percent sign); a mark
+// with no argument left is dropped. The rules are platform::FillText's.
 QString FillText(const QString& text, const QStringList& args);
 
 // The file in `folder` whose name equals `name` without regard to case; `folder` + `name` when

@@ -6,10 +6,10 @@ QDate day(const char* text) {
     return QDate::fromString(QLatin1String(text), Qt::ISODate);
 }
 
-int CalcFixture::addTime(const QString& name, const QString& in, const QString& out, const QString& bIn,
-                         const QString& eIn, const QString& bOut, const QString& eOut) {
+TimeTableRow timeTable(const QString& name, const QString& in, const QString& out, const QString& bIn,
+                       const QString& eIn, const QString& bOut, const QString& eOut, int Longtime,
+                       double WorkDays) {
     TimeTableRow t;
-    t.Timeid = nextTimeid_++;
     t.Timename = name;
     t.Intime = in;
     t.Outtime = out;
@@ -18,11 +18,18 @@ int CalcFixture::addTime(const QString& name, const QString& in, const QString& 
     t.BOuttime = bOut;
     t.EOuttime = eOut;
     t.Latetime = 5;
+    t.Leavetime = 5;
+    t.WorkDays = WorkDays;
+    t.Longtime = Longtime;
+    t.MustIn = t.MustOut = true;
+    return t;
+}
+
+int CalcFixture::addTime(const QString& name, const QString& in, const QString& out, const QString& bIn,
+                         const QString& eIn, const QString& bOut, const QString& eOut) {
+    TimeTableRow t = timeTable(name, in, out, bIn, eIn, bOut, eOut, 480, 1.0);
+    t.Timeid = nextTimeid_++;
     t.Leavetime = 10;
-    t.WorkDays = 1.0;
-    t.Longtime = 480;
-    t.MustIn = true;
-    t.MustOut = true;
     db.TimeTable.append(t);
     return t.Timeid;
 }

@@ -16,6 +16,12 @@ using namespace rotaworks;
 
 QDate day(const char* text); // "yyyy-MM-dd"
 
+// A time table of the given times that requires a sign-in and a sign-out and tolerates 5 minutes of
+// lateness and of early leaving.
+TimeTableRow timeTable(const QString& name, const QString& in, const QString& out, const QString& bIn,
+                       const QString& eIn, const QString& bOut, const QString& eOut, int Longtime,
+                       double WorkDays);
+
 class CalcFixture {
 public:
     MemoryCalcReader db;
@@ -24,7 +30,8 @@ public:
     CalcEmployee employee{QStringLiteral("0012"), QStringLiteral(u"张三"), QStringLiteral(u"生产部"), true,
                           true};
 
-    // A time table; the windows default to one hour either side of the start and of the end.
+    // A time table of 480 minutes and one workday that tolerates 10 minutes of early leaving; the
+    // windows default to one hour either side of the start and of the end.
     int addTime(const QString& name, const QString& in = QStringLiteral("08:00"),
                 const QString& out = QStringLiteral("17:00"), const QString& bIn = QStringLiteral("07:00"),
                 const QString& eIn = QStringLiteral("09:00"), const QString& bOut = QStringLiteral("16:00"),

@@ -2,6 +2,7 @@
 #include "CalcFixture.h"
 #include "CalcParams.h"
 #include "CountHandler.h"
+#include "DeptTree.h"
 #include "QtPrinters.h"
 #include "SqlCalcReader.h"
 
@@ -99,25 +100,6 @@ QStringList storedStats(CalcDb& d) {
         "Freeovertime, Leave, Awaytime, BLeave, Noin, Noout, Worktime, Attrate from MemStat order by Lsh");
 }
 
-TimeTableRow timeTable(const QString& name, const QString& in, const QString& out, const QString& bIn,
-                       const QString& eIn, const QString& bOut, const QString& eOut, int Longtime,
-                       double WorkDays) {
-    TimeTableRow t;
-    t.Timename = name;
-    t.Intime = in;
-    t.Outtime = out;
-    t.BIntime = bIn;
-    t.EIntime = eIn;
-    t.BOuttime = bOut;
-    t.EOuttime = eOut;
-    t.Latetime = 5;
-    t.Leavetime = 5;
-    t.WorkDays = WorkDays;
-    t.Longtime = Longtime;
-    t.MustIn = t.MustOut = true;
-    return t;
-}
-
 } // namespace
 
 // The database reader gives the run the same rows as the reader over tables in memory.
@@ -163,14 +145,22 @@ TEST(CalcRun, DatabaseReaderMatchesMemoryReader) {
     RunCalculation(reader, settings, {m.employee}, range, fromDatabase, observer);
 
     ASSERT_EQ(fromMemory.memUClass.size(), 10);
-    EXPECT_EQ(fromMemory.memUClass[3].AOfftime, "2024-02-02 06:05:00"); // the night slot across the month's end
+    EXPECT_EQ(fromMemory.memUClass[3].AOfftime,
+              "2024-02-02 06:05:00"); // the night slot across the month's end
     EXPECT_EQ(fromMemory.memAbnor.size(), 4);
     EXPECT_EQ(dump(fromDatabase), dump(fromMemory));
 }
 
 TEST(CalcRun, LoadsParametersAndRulesAsStored) {
     CalcDb d;
-    EXPECT_EQ(ReadBasePar(d.db()).Workdaylong, 0); // no row yet
+    QSqlDatabase db = d.db();
+    TBasePar read;
+    TRuleSet rules;
+    // An empty table gets a row holding only the company; the rest are the database's defaults.
+    ASSERT_TRUE(LoadBaseParaRules(db, kDefaultCompany, read, rules));
+    EXPECT_EQ(read.Company, kDefaultCompany);
+    EXPECT_EQ(read.Workdaylong, 480);
+    EXPECT_EQ(d.rows("select Company from BasePara"), QStringList({kDefaultCompany}));
     TBasePar p;
     p.Company = QStringLiteral(u"总公司");
     p.Workdaylong = 450;
@@ -180,21 +170,21 @@ TEST(CalcRun, LoadsParametersAndRulesAsStored) {
     p.DeductOut = true;
     d.setBasePar(p);
     d.setRule(RuleItem::Overtime, TRULE{QString(), 1, 0.5, 1, true, false});
-    const TBasePar read = ReadBasePar(d.db());
+    QString error;
+    ASSERT_TRUE(LoadBaseParaRules(db, QStringLiteral("unused"), read, rules, &error)) << error.toStdString();
     EXPECT_EQ(read.Company, p.Company);
     EXPECT_EQ(read.Workdaylong, 450);
     EXPECT_TRUE(read.Noclockin);
     EXPECT_DOUBLE_EQ(read.HOvertime, 1.5);
     EXPECT_EQ(read.OvertimeIn, 20);
     EXPECT_TRUE(read.DeductOut);
-    const TRuleSet rules = ReadStatRules(d.db());
     EXPECT_EQ(rules[RuleItem::Overtime].Itemname, "Overtime");
     EXPECT_EQ(rules[RuleItem::Overtime].Units, 1);
     EXPECT_DOUBLE_EQ(rules[RuleItem::Overtime].MinUnit, 0.5);
     EXPECT_EQ(rules[RuleItem::Overtime].SRControl, 1);
     EXPECT_TRUE(rules[RuleItem::Overtime].Isaddup);
     EXPECT_EQ(rules[RuleItem::FreeOT].Itemname, "FreeOT");
-    EXPECT_EQ(rules[RuleItem::FreeOT].MinUnit, 0.0); // missing row: zeros
+    EXPECT_EQ(rules[RuleItem::FreeOT].MinUnit, 0.0); // a row with its name only: zeros
 }
 
 TEST(CalcRun, DepartmentRightsAndTree) {
@@ -209,14 +199,31 @@ TEST(CalcRun, DepartmentRightsAndTree) {
     const int a11 = d.addDept("A11", a1);
     const int b = d.addDept("B", root);
     const int b1 = d.addDept("B1", b);
+    // The operator's tree of the permitted departments.
+    const auto tree = [&](const QList<int>& permitted) {
+        QString deptpower;
+        for (const int id : permitted)
+            deptpower += DeptItem(id);
+        return LoadDeptTree(d.db(), deptpower, DeptScope::Operator);
+    };
     bool hasParent = false;
-    EXPECT_EQ(ChildDeptIds(d.db(), a, {a, a1, a11, b, b1}, &hasParent), QList<int>({a, a1, a11}));
+    EXPECT_EQ(DeptAndChildIds(tree({a, a1, a11, b, b1}), a, &hasParent), QList<int>({a, a1, a11}));
     EXPECT_TRUE(hasParent);
-    EXPECT_EQ(ChildDeptIds(d.db(), a11, {a, a1, a11}, &hasParent), QList<int>({a11}));
+    EXPECT_EQ(DeptAndChildIds(tree({a, a1, a11}), a11, &hasParent), QList<int>({a11}));
     // A permitted department whose parent is not permitted is not in the operator's tree.
-    EXPECT_EQ(ChildDeptIds(d.db(), a, {a, a11}, &hasParent), QList<int>({a}));
-    EXPECT_EQ(ChildDeptIds(d.db(), root, {a, b}, &hasParent), QList<int>({root, a, b}));
+    EXPECT_EQ(DeptAndChildIds(tree({a, a11}), a, &hasParent), QList<int>({a}));
+    EXPECT_EQ(DeptAndChildIds(tree({a, b}), root, &hasParent), QList<int>({root, a, b}));
     EXPECT_FALSE(hasParent);
+
+    // A department moved below one created after it: its rows come before its parent's in the
+    // table's order, and the tree (the one the department selectors show) holds it all the same.
+    const int moved = d.addDept("Moved", root);
+    const int later = d.addDept("Later", root);
+    const int below = d.addDept("Below", moved);
+    d.exec("update Dept set SupDeptid=? where Deptid=?", {later, moved});
+    EXPECT_EQ(DeptAndChildIds(tree({later, moved, below}), later, &hasParent),
+              QList<int>({later, moved, below}));
+    EXPECT_TRUE(hasParent);
 }
 
 namespace {
@@ -466,8 +473,8 @@ TEST(CalcRun, EndToEndWeekOfADepartment) {
     day4(4, "2024-03-04", {{"08:00:00", "I"}, {"17:00:00", "O"}});
 
     CalcSettings settings;
-    settings.BasePar = ReadBasePar(d.db());
-    settings.Rule = ReadStatRules(d.db());
+    QSqlDatabase db = d.db();
+    ASSERT_TRUE(LoadBaseParaRules(db, kDefaultCompany, settings.BasePar, settings.Rule));
     CountSelection selection;
     selection.S_Date = calctest::day("2024-03-04");
     selection.E_Date = calctest::day("2024-03-10");

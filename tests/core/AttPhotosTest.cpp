@@ -15,10 +15,6 @@ using termsim::Response;
 
 namespace {
 
-QByteArray hex(const char* h) {
-    return QByteArray::fromHex(h);
-}
-
 // Seconds since 2000-01-02 00:00:00 of a local date and time.
 uint32_t photoSeconds(const QDate& date, const QTime& time) {
     return static_cast<uint32_t>(QDate(2000, 1, 2).daysTo(date) * 86400 + QTime(0, 0).secsTo(time));

@@ -1,5 +1,4 @@
 #include "AttRecord.h"
-#include "LangFormat.h"
 #include "QtPrinters.h"
 #include "RecordStore.h"
 #include "SimRecords.h"
@@ -97,10 +96,4 @@ TEST(AttRecordTest, VerificationModeNames) {
         {9, "卡+指纹1"}, {10, "卡+指纹2"}, {12, "卡+密码"}, {0, ""},           {3, ""},           {15, ""}};
     for (const auto& [mode, name] : cases)
         EXPECT_EQ(AttFlagName(mode), QString::fromUtf8(name)) << mode;
-}
-
-TEST(AttRecordTest, LanguageTextArgumentsAreFilledInOrder) {
-    EXPECT_EQ(FormatLangText("总数：%d ，成功：%d ", {"60", "59"}), QString("总数：60 ，成功：59 "));
-    EXPECT_EQ(FormatLangText("%s-%d", {"a"}), QString("a-"));
-    EXPECT_EQ(FormatLangText("100% %x %", {"z"}), QString("100% %x %"));
 }

@@ -12,12 +12,18 @@ void DeviceTest::SetUp() {
 }
 
 std::shared_ptr<termsim::DeviceState> DeviceTest::connect(const QString& model) {
-    state = termsim::InstallModel(terminal, model);
-    if (!server.start()) return nullptr;
-    useTcp(server);
+    state = connect(terminal, server, model);
+    return state;
+}
+
+std::shared_ptr<termsim::DeviceState> DeviceTest::connect(termsim::Terminal& device, termsim::TcpServer& link,
+                                                          const QString& model) {
+    auto installed = termsim::InstallModel(device, model);
+    if (!link.start()) return nullptr;
+    useTcp(link);
     MachineInfo.Model = model;
     if (!OpenDevice(host)) return nullptr;
-    return state;
+    return installed;
 }
 
 int DeviceTest::addListItem(const QString& caption, uint32_t id, const QString& address) {

@@ -117,14 +117,11 @@ TEST_F(IdentityTest, StateNamesTravelInTheTerminalsEncoding) {
          QByteArray::fromHex("e7b0bde588b0")},
     };
     for (const Case& c : cases) {
+        Settings.SystemCodePage = c.codePage;
         termsim::Terminal t{1};
         termsim::TcpServer s{t};
-        auto st = termsim::InstallModel(t, c.model);
-        ASSERT_TRUE(s.start());
-        useTcp(s);
-        MachineInfo.Model = c.model;
-        Settings.SystemCodePage = c.codePage;
-        ASSERT_TRUE(OpenDevice(host));
+        const auto st = connect(t, s, c.model);
+        ASSERT_TRUE(st);
         QStringList texts = asCreated();
         texts[0] = c.names[0];
         texts[1] = c.names[1];

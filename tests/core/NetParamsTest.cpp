@@ -7,14 +7,6 @@ using termsim::Response;
 
 namespace {
 
-QByteArray hex(const char* h) {
-    return QByteArray::fromHex(h);
-}
-
-template <size_t N> QByteArray bytesOf(const std::array<uint8_t, N>& a) {
-    return QByteArray(reinterpret_cast<const char*>(a.data()), int(N));
-}
-
 class NetParamsTest : public DeviceTest {};
 
 } // namespace

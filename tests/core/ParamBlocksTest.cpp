@@ -8,14 +8,6 @@ using termsim::Response;
 
 namespace {
 
-QByteArray hex(const char* h) {
-    return QByteArray::fromHex(h);
-}
-
-template <size_t N> QByteArray bytesOf(const std::array<uint8_t, N>& a) {
-    return QByteArray(reinterpret_cast<const char*>(a.data()), int(N));
-}
-
 TFrmSetValues emptyBoxes() {
     TFrmSetValues d;
     d.E_DTFormat = 0;
@@ -195,14 +187,10 @@ TEST_F(ParamBlocksTest, WrittenParametersReadBackByteExact) {
         int deviceType;
     };
     for (const Case c : {Case{"R8", 5}, Case{"K40+", 3}}) {
+        Settings.DeviceType = c.deviceType;
         termsim::Terminal t{1};
         termsim::TcpServer s{t};
-        auto st = termsim::InstallModel(t, c.model);
-        ASSERT_TRUE(s.start());
-        useTcp(s);
-        MachineInfo.Model = c.model;
-        Settings.DeviceType = c.deviceType;
-        ASSERT_TRUE(OpenDevice(host));
+        ASSERT_TRUE(connect(t, s, c.model));
 
         TFrmSetValues d;
         d.E_pass = "0042";

@@ -9,10 +9,6 @@ using termsim::Response;
 
 namespace {
 
-QByteArray hex(const char* h) {
-    return QByteArray::fromHex(h);
-}
-
 WeekPickers officeHours() {
     WeekPickers p;
     for (int day = 0; day < 7; ++day) {

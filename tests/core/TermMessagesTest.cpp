@@ -9,10 +9,6 @@ using termsim::Response;
 
 namespace {
 
-QByteArray hex(const char* h) {
-    return QByteArray::fromHex(h);
-}
-
 class TermMessagesTest : public DeviceTest {
 protected:
     void start(const QString& model) {

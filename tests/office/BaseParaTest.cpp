@@ -119,15 +119,15 @@ TEST_F(OfficeTest, RulesAndParametersReadTheirColumns) {
     EXPECT_EQ(BasePar.OvertimeIn, 30);
     EXPECT_TRUE(BasePar.DeductOut);
 
-    const TRULE& late = Rule[Item::Late];
+    const TRULE& late = Rule[RuleItem::Late];
     EXPECT_EQ(late.Itemname, "Late");
     EXPECT_EQ(late.Units, 1);
     EXPECT_EQ(late.MinUnit, 0.5);
     EXPECT_EQ(late.SRControl, 2);
     EXPECT_TRUE(late.Isaddup);
     EXPECT_TRUE(late.Istimes);
-    EXPECT_EQ(Rule[Item::Absent].Units, 2);
-    const TRULE& free = Rule[Item::FreeOT];
+    EXPECT_EQ(Rule[RuleItem::Absent].Units, 2);
+    const TRULE& free = Rule[RuleItem::FreeOT];
     EXPECT_EQ(free.Itemname, "FreeOT");
     EXPECT_EQ(free.Units, 0);
     EXPECT_EQ(free.MinUnit, 0.0);

@@ -74,9 +74,9 @@ TEST(WorkTablesTest, LayoutsAreExact) {
 }
 
 TEST(WorkTablesTest, RowsReadByFieldAndLeaveClassesByPosition) {
-    WorkTable<MemRecordRow> records(MemRecordLayout());
-    records.append(MemRecordRow{});
-    MemRecordRow r;
+    WorkTable<MemRecord> records(MemRecordLayout());
+    records.append(MemRecord{});
+    MemRecord r;
     r.Ucode = "7";
     r.Checked = true;
     EXPECT_EQ(records.append(r).Lsh, 2);
@@ -86,16 +86,16 @@ TEST(WorkTablesTest, RowsReadByFieldAndLeaveClassesByPosition) {
     records.clear();
     EXPECT_EQ(records.append(r).Lsh, 1);
 
-    MemDayRow day;
+    MemDay day;
     day.Day[30] = "休";
     EXPECT_EQ(FieldValue(day, "Day31").toString(), "休");
 
     // Class names that look like fields, or like SQL, are values by position only.
     const TableLayout stat = MemStatStatisticsLayout({"Normal", "x'; DROP TABLE MemStat;--", "Worktime"});
-    MemStatRow s;
+    MemStat s;
     s.Normal = 1;
     s.Worktime = 8;
-    s.LeaveValues = {2, 3, 4};
+    s.LeaveClassValues = {2, 3, 4};
     const auto value = [&](int column) { return FieldValue(s, column, stat).toDouble(); };
     EXPECT_EQ(value(stat.indexOf("Normal")), 1);
     EXPECT_EQ(value(stat.leaveFirst), 2);

@@ -1,5 +1,5 @@
-#include "DateText.h"
 #include "Database.h"
+#include "DateText.h"
 #include "QtPrinters.h"
 
 #include <QFile>
@@ -48,4 +48,26 @@ TEST(Database, OpensInWalModeAndRefusesWhatIsNoDatabase) {
     EXPECT_FALSE(OpenSqlite("db-test", dir.filePath("junk.db"), &error));
     EXPECT_FALSE(OpenSqlite("db-test", dir.filePath("missing/folder/a.db"), &error));
     EXPECT_FALSE(QSqlDatabase::contains("db-test"));
+}
+
+TEST(Database, ConnectionOfASettingRefusesOtherProviders) {
+    QTemporaryDir dir;
+    const std::pair<const char*, bool> cases[] = {
+        {"Provider=SQLite;Data Source=a.db", true}, // in the base folder
+        {"provider=sqlite; data source = b.db", true},
+        {"Data Source=c.db", true},
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=Tallydb.mdb", false},
+        {"Provider=SQLite", false},
+        {"Provider=SQLite;Data Source=missing/folder/d.db", false},
+    };
+    for (const auto& [setting, opens] : cases) {
+        QString error;
+        EXPECT_EQ(OpenDbConnection("db-test", setting, dir.path(), &error), opens) << setting;
+        EXPECT_EQ(DbConnectionOpen("db-test"), opens) << setting;
+        EXPECT_EQ(error.isEmpty(), opens) << setting;
+    }
+    EXPECT_TRUE(QFile::exists(dir.filePath("a.db")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("Tallydb.mdb")));
+    CloseSqlite("db-test");
+    EXPECT_FALSE(DbConnectionOpen("db-test"));
 }

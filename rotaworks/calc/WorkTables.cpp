@@ -1,6 +1,5 @@
 #include "WorkTables.h"
 
-#include <QHash>
 #include <functional>
 
 namespace rotaworks {
@@ -58,31 +57,31 @@ template <typename Row> std::vector<Column<Row>> slotTail() {
             FLOAT(Row, FLate),          FLOAT(Row, FAbsent),        FLOAT(Row, FAdd)};
 }
 
-const std::vector<Column<MemTabRow>>& memTabColumns() {
+const std::vector<Column<MemTab>>& memTabColumns() {
     static const auto columns = [] {
-        auto c = slotHead<MemTabRow>();
-        c.push_back(INT(MemTabRow, MaxFlag));
-        c.push_back(BOOL(MemTabRow, AutoClass));
-        for (auto& t : slotTail<MemTabRow>())
+        auto c = slotHead<MemTab>();
+        c.push_back(INT(MemTab, MaxFlag));
+        c.push_back(BOOL(MemTab, AutoClass));
+        for (auto& t : slotTail<MemTab>())
             c.push_back(t);
         return c;
     }();
     return columns;
 }
 
-const std::vector<Column<MemUClassRow>>& memUClassColumns() {
+const std::vector<Column<MemUClass>>& memUClassColumns() {
     static const auto columns = [] {
-        auto c = slotHead<MemUClassRow>();
-        for (auto& t : slotTail<MemUClassRow>())
+        auto c = slotHead<MemUClass>();
+        for (auto& t : slotTail<MemUClass>())
             c.push_back(t);
-        c.push_back(TEXT(MemUClassRow, UDate2, 10));
+        c.push_back(TEXT(MemUClass, UDate2, 10));
         return c;
     }();
     return columns;
 }
 
-const std::vector<Column<MemRecordRow>>& memRecordColumns() {
-    using R = MemRecordRow;
+const std::vector<Column<MemRecord>>& memRecordColumns() {
+    using R = MemRecord;
     static const std::vector<Column<R>> columns = {
         AUTOINC(R, Lsh),       TEXT(R, Ucode, 20),       TEXT(R, Checktime, 19), TEXT(R, Udept, 50),
         TEXT(R, Uname, 50),    TEXT(R, Utype, 1),        TEXT(R, Utypename, 20), TEXT(R, Sensorid, 10),
@@ -91,8 +90,8 @@ const std::vector<Column<MemRecordRow>>& memRecordColumns() {
     return columns;
 }
 
-const std::vector<Column<MemAbnorRow>>& memAbnorColumns() {
-    using R = MemAbnorRow;
+const std::vector<Column<MemAbnor>>& memAbnorColumns() {
+    using R = MemAbnor;
     static const std::vector<Column<R>> columns = {
         AUTOINC(R, Lsh),        TEXT(R, Ucode, 20),   TEXT(R, Udept, 50),     TEXT(R, Uname, 50),
         TEXT(R, Begintime, 19), TEXT(R, Endtime, 19), TEXT(R, Abnorshow, 20), TEXT(R, Timelong, 20),
@@ -100,21 +99,21 @@ const std::vector<Column<MemAbnorRow>>& memAbnorColumns() {
     return columns;
 }
 
-const std::vector<Column<MemDayRow>>& memDayColumns() {
+const std::vector<Column<MemDay>>& memDayColumns() {
     static const auto columns = [] {
-        using R = MemDayRow;
+        using R = MemDay;
         std::vector<Column<R>> c = {TEXT(R, Ucode, 20), TEXT(R, Uname, 50), TEXT(R, Udept, 50)};
         for (int d = 0; d < 31; ++d)
             c.push_back(Column<R>{{QStringLiteral("Day%1").arg(d + 1), FieldKind::Text, 10},
-                                  [d](const R& r) { return QVariant(r.Day[d]); }});
+                                  [d](const R& r) { return QVariant(r.Day[size_t(d)]); }});
         c.push_back(TEXT(R, TotalDay, 10));
         return c;
     }();
     return columns;
 }
 
-const std::vector<Column<MemClassRow>>& memClassColumns() {
-    using R = MemClassRow;
+const std::vector<Column<MemClass>>& memClassColumns() {
+    using R = MemClass;
     static const std::vector<Column<R>> columns = {TEXT(R, Ucode, 20), TEXT(R, UDate, 10),
                                                    TEXT(R, TimeName, 20), TEXT(R, OnTime, 16),
                                                    TEXT(R, OffTime, 16)};
@@ -122,8 +121,8 @@ const std::vector<Column<MemClassRow>>& memClassColumns() {
 }
 
 // Every named field of a totals row; which of them a table holds is its layout's business.
-const std::vector<Column<MemStatRow>>& memStatColumns() {
-    using R = MemStatRow;
+const std::vector<Column<MemStat>>& memStatColumns() {
+    using R = MemStat;
     static const std::vector<Column<R>> columns = {
         AUTOINC(R, Lsh),        TEXT(R, Udept, 50),  TEXT(R, Ucode, 20),  TEXT(R, Uname, 50),
         FLOAT(R, FLate),        FLOAT(R, FAbsent),   FLOAT(R, FAdd),      FLOAT(R, Normal),
@@ -160,30 +159,30 @@ const std::vector<IndexDef> slotIndexes = {{QStringLiteral("PrimaryKey"), {"UDat
 
 } // namespace
 
-QVariant FieldValue(const MemTabRow& r, const QString& field) {
+QVariant FieldValue(const MemTab& r, const QString& field) {
     return valueOf(memTabColumns(), r, field);
 }
-QVariant FieldValue(const MemUClassRow& r, const QString& field) {
+QVariant FieldValue(const MemUClass& r, const QString& field) {
     return valueOf(memUClassColumns(), r, field);
 }
-QVariant FieldValue(const MemRecordRow& r, const QString& field) {
+QVariant FieldValue(const MemRecord& r, const QString& field) {
     return valueOf(memRecordColumns(), r, field);
 }
-QVariant FieldValue(const MemAbnorRow& r, const QString& field) {
+QVariant FieldValue(const MemAbnor& r, const QString& field) {
     return valueOf(memAbnorColumns(), r, field);
 }
-QVariant FieldValue(const MemDayRow& r, const QString& field) {
+QVariant FieldValue(const MemDay& r, const QString& field) {
     return valueOf(memDayColumns(), r, field);
 }
-QVariant FieldValue(const MemClassRow& r, const QString& field) {
+QVariant FieldValue(const MemClass& r, const QString& field) {
     return valueOf(memClassColumns(), r, field);
 }
 
-QVariant FieldValue(const MemStatRow& r, int column, const TableLayout& layout) {
+QVariant FieldValue(const MemStat& r, int column, const TableLayout& layout) {
     if (column < 0 || column >= static_cast<int>(layout.fields.size())) return {};
     if (column >= layout.leaveFirst && column < layout.leaveFirst + layout.leaveCount) {
-        const size_t i = static_cast<size_t>(column - layout.leaveFirst);
-        return i < r.LeaveValues.size() ? QVariant(r.LeaveValues[i]) : QVariant(0.0);
+        const qsizetype i = column - layout.leaveFirst;
+        return i < r.LeaveClassValues.size() ? QVariant(r.LeaveClassValues[i]) : QVariant(0.0);
     }
     return valueOf(memStatColumns(), r, layout.fields[static_cast<size_t>(column)].name);
 }

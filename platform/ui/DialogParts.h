@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class QDialog;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace platform {
+
+// Parts that many dialogs of both programs build alike. Every part carries its component name as
+// its objectName.
+
+// A label showing `text` that points at `buddy` (its accelerator focuses the buddy).
+QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text, QWidget* buddy);
+
+// The OK and Cancel buttons of a dialog, in a row at its right edge.
+struct OkCancelButtons {
+    QPushButton* ok;     // "确定(&O)", the default button; the dialog connects it
+    QPushButton* cancel; // "取消(&C)", which rejects the dialog
+    QHBoxLayout* row;    // for the dialog's layout to take
+};
+OkCancelButtons AddOkCancelButtons(QDialog* dialog, const char* okName, const char* cancelName);
+
+} // namespace platform
