@@ -173,7 +173,7 @@ TFrmUclass::TFrmUclass(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
 
     // FormCreate.
     QString error;
-    if (!dm_.ResetDeptUserQueries(&error)) DatabaseErrorBox(error, this);
+    if (!dm_.ResetDeptUserQueries(&error) || !dm_.QryUser.open(&error)) DatabaseErrorBox(error, this);
     QSqlDatabase db = dm_.db();
     if (!FillDeptTree(db, DeptList)) {
         WarningBox(ResText(QStringLiteral("ErrorDeptlist"),
