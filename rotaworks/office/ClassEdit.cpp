@@ -123,6 +123,16 @@ TableWrite SaveTimeTable(QSqlDatabase& db, int timeid, const TimeTableFields& f,
         !numberValue(f.WorkDays, false, &days, error) || !numberValue(f.Longtime, true, &length, error))
         return TableWrite::BadNumber;
 
+    QSqlQuery same(db);
+    same.prepare(QStringLiteral("SELECT count(*) FROM TimeTable WHERE Timename = ? AND Timeid <> ?"));
+    same.addBindValue(f.Timename);
+    same.addBindValue(timeid);
+    if (!same.exec() || !same.next()) {
+        fail(same, error);
+        return TableWrite::Failed;
+    }
+    if (same.value(0).toInt() > 0) return TableWrite::SameName;
+
     QStringList columns = {
         QStringLiteral("Timename"),   QStringLiteral("Intime"),    QStringLiteral("Outtime"),
         QStringLiteral("BIntime"),    QStringLiteral("EIntime"),   QStringLiteral("BOuttime"),

@@ -58,12 +58,13 @@ enum class TableWrite {
     Saved,
     BadTime,   // one of the six times is no time: nothing stored
     BadNumber, // a number field its column cannot hold: `error` names it, nothing stored
+    SameName,  // another time table has the name (names find time tables in the cycle grids)
     Failed,    // the database refused: `error` holds its message
 };
 
 // Inserts (timeid 0) or updates a time table. The times are stored "hh:mm". A floating period does
 // not store Latetime, Leavetime, MustIn and MustOut: an existing row keeps them, a new one gets the
-// table's defaults. `savedId` receives the row's id.
+// table's defaults. Names are unique without regard to case. `savedId` receives the row's id.
 TableWrite SaveTimeTable(QSqlDatabase& db, int timeid, const TimeTableFields& fields, int* savedId,
                          QString* error = nullptr);
 // Deletes the time table with its uses in every shift's days and in the temporary shifts, in one

@@ -309,8 +309,11 @@ void TFrmClass::SetEditState(int Mode) {
     for (QLineEdit* e :
          {T_name, T_intime, T_outtime, T_in1, T_in2, T_out1, T_Out2, T_late, T_early, T_Day, T_long})
         e->setReadOnly(!editing);
-    for (QCheckBox* c : {B_qd, B_qt, B_fd, B_jb})
+    // Check boxes have no read-only state: while browsing they take neither clicks nor keys.
+    for (QCheckBox* c : {B_qd, B_qt, B_fd, B_jb}) {
         c->setAttribute(Qt::WA_TransparentForMouseEvents, !editing);
+        c->setFocusPolicy(editing ? Qt::StrongFocus : Qt::NoFocus);
+    }
     T_Insert->setEnabled(!editing);
     T_Del->setEnabled(!editing);
     T_Edit->setEnabled(!editing);
@@ -368,6 +371,7 @@ bool TFrmClass::saveTimeTable() {
         DatabaseErrorBox(error, this);
         return false;
     case TableWrite::BadTime:
+    case TableWrite::SameName:
     case TableWrite::Failed:
         WarningBox(errorTimeTable(), this);
         return false;

@@ -119,6 +119,9 @@ TEST_F(ShiftRulesTest, TimeTablesAreStoredWithTheirTimesOrNotAtAll) {
     QString error;
     EXPECT_EQ(SaveTimeTable(d, 0, f, nullptr, &error), TableWrite::BadNumber);
     EXPECT_TRUE(error.contains("ten"));
+    f.Latetime = "0";
+    f.Timename = "DAY"; // the name of another one, in another case
+    EXPECT_EQ(SaveTimeTable(d, 0, f, nullptr), TableWrite::SameName);
     EXPECT_EQ(scalar("SELECT count(*) FROM TimeTable").toInt(), 1);
 
     // A floating period saved over a fixed one keeps its lateness, early leave and required punches.
