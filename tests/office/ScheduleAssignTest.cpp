@@ -3,11 +3,14 @@
 #include "Dialogs.h"
 #include "FieldGrid.h"
 #include "OpsFixture.h"
+#include "ScheduleWindows.h"
 #include "SchedulePreview.h"
 #include "ShiftAssign.h"
 #include "SlotGrid.h"
 #include "TempShift.h"
 #include "UnitClass.h"
+#include "UnitLogin.h"
+#include "UnitMain.h"
 #include "UnitSelClass.h"
 #include "UnitUclass.h"
 #include "Unitappadd.h"
@@ -355,4 +358,26 @@ TEST_F(ScheduleAssignTest, ShiftEditorNeedsTheShiftsRight) {
     CZY.Authority = QString(16, 'Y');
     form.T_ShiftClick();
     EXPECT_TRUE(opened);
+}
+
+TEST_F(ScheduleAssignTest, MainMenuOpensTheScheduleWindows) {
+    dm->Disconnect();
+    TFrmmain main(*dm);
+    RegisterScheduleWindows(main, *dm);
+    QStringList opened;
+    setModalRunner([&](QDialog& dialog) {
+        if (auto* login = qobject_cast<TFrmLogin*>(&dialog)) {
+            login->U_name_cmb->setCurrentText("Admin");
+            login->SP_OK->click();
+            return dialog.result();
+        }
+        opened << dialog.objectName();
+        return int(QDialog::Rejected);
+    });
+    ASSERT_TRUE(main.FormCreate());
+    for (const char* entry : {"R1", "B2", "P1", "Q1"}) {
+        ASSERT_TRUE(main.Entry(entry)->isEnabled()) << entry;
+        main.Entry(entry)->trigger();
+    }
+    EXPECT_EQ(opened, QStringList({"FrmHoliday", "FrmClass", "FrmUclass", "FrmFree"}));
 }
