@@ -216,10 +216,11 @@ void TFrmSelClass::S_OKClick() {
         ResText(QStringLiteral("SaveUserShiftProcess3"), QStringLiteral("保存员工排班记录完成！")));
     progress.repaint();
     const QDeadlineTimer pause(CloseDelayMs);
-    while (!pause.hasExpired()) {
+    // The last text is shown at least once, however short the pause.
+    do {
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
-        QThread::msleep(10);
-    }
+        if (!pause.hasExpired()) QThread::msleep(10);
+    } while (!pause.hasExpired());
     accept();
 }
 

@@ -3,14 +3,15 @@
 #include "Dialogs.h"
 #include "FieldGrid.h"
 #include "OpsFixture.h"
-#include "ScheduleWindows.h"
 #include "SchedulePreview.h"
+#include "ScheduleWindows.h"
 #include "ShiftAssign.h"
 #include "SlotGrid.h"
 #include "TempShift.h"
 #include "UnitClass.h"
 #include "UnitLogin.h"
 #include "UnitMain.h"
+#include "UnitProcess.h"
 #include "UnitSelClass.h"
 #include "UnitUclass.h"
 #include "Unitappadd.h"
@@ -19,9 +20,11 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace rotaworks;
@@ -234,7 +237,18 @@ TEST_F(ScheduleAssignTest, AssignmentDialogEditsTheCurrentEmployeeAndCopiesOnOk)
     EXPECT_EQ(form.DB_BClass->model()->index(0, 0).data().toString(), "Week");
     form.S_DelClick();
     EXPECT_EQ(scalar("SELECT count(*) FROM Usershift WHERE Userid = '1'").toInt(), 1);
+    // The progress window's text as each employee's turn lets it repaint.
+    QStringList texts;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* progress = form.findChild<TFrmProcess*>())
+            if (texts.isEmpty() || texts.last() != progress->N_Process->text())
+                texts << progress->N_Process->text();
+    });
+    watch.start(0);
     form.S_OKClick();
+    EXPECT_EQ(texts, QStringList({"正在保存员工 Ann(1) 的排班记录……", "正在保存员工 Ben(2) 的排班记录……",
+                                  "正在保存员工 Cid(3) 的排班记录……", "保存员工排班记录完成！"}));
     EXPECT_TRUE(refreshed);
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(rows("SELECT Userid, BeginDate, EndDate FROM Usershift ORDER BY Userid"),

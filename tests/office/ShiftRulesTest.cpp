@@ -12,9 +12,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 
 using namespace rotaworks;
 
@@ -377,4 +380,28 @@ TEST_F(ShiftRulesTest, HolidayWindowLogsEachOpeningAndStoresAsEntered) {
     EXPECT_EQ(rows("SELECT Name FROM Holiday"), QStringList({"Overlap"}));
     EXPECT_EQ(rows("SELECT OPid, OPlog FROM OPLog"),
               QStringList({QString("%1|操作节假日设定").arg(me), QString("%1|操作节假日设定").arg(me)}));
+}
+
+TEST_F(ShiftRulesTest, WindowsTakeTheirTextsFromTheLanguageFile) {
+    writeFile("Chinese.sta", "[FrmClass]\r\nFrmClass.Caption=Shifts\r\nTabsheet2.Caption=Cycles\r\n"
+                             "B_dw.Items.Text=Day\\r\\nWeek\\r\\nMonth\r\nB_Add.Caption=Put\r\n"
+                             "DB_TimeColumn1.Caption=Name\r\ncbAutoClass.Caption=Auto\r\n"
+                             "[FrmHoliday]\r\nLabel3.Caption=Days:\r\nName.Caption=Holiday\r\n"
+                             "[FrmUser]\r\nT_Save.Caption=Keep\r\n[Resource]\r\nViewDate4=Mon\r\n");
+    TFrmClass form(*dm);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), "Shifts");
+    EXPECT_EQ(form.PageControl1->tabText(1), "Cycles");
+    EXPECT_EQ(form.B_dw->itemText(2), "Month");
+    EXPECT_EQ(form.B_Add->text(), "Put");
+    EXPECT_EQ(form.cbAutoClass->text(), "Auto");
+    EXPECT_EQ(form.DB_Time->model()->headerData(0, Qt::Horizontal).toString(), "Name");
+    form.T_Insert2Click();
+    EXPECT_EQ(form.B_List->Cell(2, 0), "Mon");
+
+    TFrmHoliday holiday(*dm);
+    holiday.show();
+    EXPECT_EQ(holiday.Label3->text(), "Days:");
+    EXPECT_EQ(holiday.T_Save->text(), "Keep");
+    EXPECT_EQ(holiday.DB_Holiday->model()->headerData(0, Qt::Horizontal).toString(), "Holiday");
 }
