@@ -216,14 +216,14 @@ TFrmClass::TFrmClass(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     connect(B_List, &TSlotGrid::SlotSelected, this, &TFrmClass::B_ListSelectCell);
 
     // FormCreate.
-    reopenTimes(0);
-    reopenShifts(0);
-    B_List->SetDayCount(7);
-    B_List->WriteHeadings();
     SetEditState(Browsing);
     SetShiftEditState(Browsing);
     timeMode_ = 2;
     shiftMode_ = 2;
+    B_List->SetDayCount(7);
+    B_List->WriteHeadings();
+    reopenTimes(0);
+    reopenShifts(0);
 }
 
 void TFrmClass::showEvent(QShowEvent* event) {
@@ -404,7 +404,8 @@ void TFrmClass::T_DelClick() {
 }
 
 void TFrmClass::DB_TimeChangeNodeEx() {
-    if (timeMode_ == 1) return;
+    // Pending input is never overwritten (the shift page's dialog reopens the time tables too).
+    if (timeMode_ == 1 || T_Save->isEnabled()) return;
     const int row = DB_Time->currentSourceRow();
     if (row < 0) return;
     auto text = [&](const char* field) {
@@ -557,7 +558,7 @@ void TFrmClass::T_Del2Click() {
 }
 
 void TFrmClass::DB_ClassChangeNodeEx() {
-    if (shiftMode_ == 1) return;
+    if (shiftMode_ == 1 || T_Save2->isEnabled()) return;
     const int row = DB_Class->currentSourceRow();
     if (row < 0) return;
     const int schid = dm_.TabClass.fieldValue(row, QStringLiteral("Schid")).toInt();

@@ -253,10 +253,15 @@ TEST_F(ShiftRulesTest, TimeTablePageAddsWithDefaultsAndWindows) {
     EXPECT_TRUE(form.T_Insert->isEnabled());
     EXPECT_FALSE(form.T_Save->isEnabled());
 
-    // While editing the length is the user's.
+    // While editing the length is the user's, and the shift page's dialog leaves the input alone.
     form.T_EditClick();
     form.T_intime->setText("01:10");
     EXPECT_EQ(form.T_long->text(), "480");
+    form.T_Insert2Click();
+    setModalRunner([](QDialog&) { return int(QDialog::Rejected); });
+    form.B_AddClick();
+    EXPECT_EQ(form.T_intime->text(), "01:10");
+    form.T_Cancel2Click();
     form.T_CancelClick();
     EXPECT_EQ(form.T_intime->text(), "00:10");
 }
