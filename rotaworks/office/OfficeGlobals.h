@@ -5,39 +5,14 @@
 #include <QStringList>
 #include <array>
 
+#include "BasePar.h"
+
 namespace rotaworks {
 
 // The global records of the attendance office program, loaded at start-up and read by every window.
 
-// One copy of the single `BasePara` row; a NULL column reads as 0, 0.0 or false.
-struct TBasePar {
-    QString Company;
-    int Twoday = 0;
-    bool Noclockin = false;
-    bool Noclockout = false;
-    bool Isovertime = false;
-    int Latetime = 0;
-    int Leavetime = 0;
-    int Overtime = 0;
-    int Workdaylong = 0;
-    double WOvertime = 0;
-    double HOvertime = 0;
-    double FOvertime = 0;
-    bool IsovertimeIn = false;
-    int OvertimeIn = 0;
-    bool DeductIn = false;
-    bool DeductOut = false;
-};
-
-// The rule of one statistic item (a row of `Statitems`).
-struct TRULE {
-    QString Itemname;
-    int Units = 0;      // 0 minutes, 1 hours, 2 workdays
-    double MinUnit = 0; // the rounding step in that unit
-    int SRControl = 0;  // 0 down, 1 up, 2 nearest
-    bool Isaddup = false;
-    bool Istimes = false;
-};
+// `TBasePar` (one copy of the single `BasePara` row) and `TRULE` (the rule of one statistic item)
+// are the calculation's own records, so the calculation reads the globals as they are.
 
 // The statistic items in the order of `Rule`.
 namespace Item {

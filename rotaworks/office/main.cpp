@@ -1,6 +1,7 @@
 #include "DataModule.h"
 #include "OperatorWindows.h"
 #include "SingleCopy.h"
+#include "StatWindows.h"
 #include "UnitMain.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     window.InstallMaintenanceEntries();
 
     rotaworks::RegisterOperatorWindows(window, dm);
+    rotaworks::RegisterStatWindows(window, dm);
     // Without a successful login the program ends before any other window is created.
     if (!window.FormCreate()) return 0;
     window.showMaximized();
