@@ -217,6 +217,7 @@ TFrmCheck::TFrmCheck(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     buildTop();
     buildGrids();
     buildMenus();
+    setWindowState(Qt::WindowMaximized);
 }
 
 QAction* TFrmCheck::Item(const QString& name) const {
@@ -372,8 +373,16 @@ void TFrmCheck::buildGrids() {
     tab("TabSheet2", u"班次异常情况", DB_Class);
     tab("TabSheet3", u"其它异常情况", DB_abnor);
     tab("TabSheet4", u"考勤统计", DB_Count);
-    for (QTableView* grid : {DB_Rec, DB_Class, DB_abnor, DB_Count})
-        grid->setSortingEnabled(false);
+    // A click on a header sorts the rows shown; the table keeps the run's order.
+    for (QTableView* grid : {DB_Rec, DB_Class, DB_abnor, DB_Count}) {
+        QHeaderView* header = grid->horizontalHeader();
+        header->setSectionsClickable(true);
+        header->setSortIndicatorShown(true);
+        header->setSortIndicator(-1, Qt::AscendingOrder);
+        auto* model = static_cast<TWorkGridModel*>(grid->model());
+        connect(header, &QHeaderView::sortIndicatorChanged, model,
+                [model](int column, Qt::SortOrder order) { model->sort(column, order); });
+    }
 }
 
 QAction* TFrmCheck::addItem(QMenu* menu, const QString& name, const QString& caption,
@@ -542,12 +551,14 @@ void TFrmCheck::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-void TFrmCheck::closeEvent(QCloseEvent* event) {
+void TFrmCheck::done(int result) {
     FormClose();
-    QDialog::closeEvent(event);
+    QDialog::done(result);
 }
 
 void TFrmCheck::FormShow() {
+    // The texts are read now: the window is made before the settings and the language are read.
+    texts_ = ReviewTexts::Current();
     QString error;
     dm_.ResetDeptUserQueries(&error);
     QSqlDatabase db = dm_.db();
@@ -815,7 +826,11 @@ void TFrmCheck::N29Click() {
     DB_Rec->clearSelection();
     RecModel->refresh();
     QApplication::restoreOverrideCursor();
-    if (!error.isEmpty()) DatabaseErrorBox(error, this);
+    // A save that stopped on a database error says so instead of reporting completion.
+    if (!error.isEmpty()) {
+        DatabaseErrorBox(error, this);
+        return;
+    }
     InformationBox(ResText(QStringLiteral("RecordOK"),
                            QStringLiteral(u"考勤数据处理保存完成，数据有改动，请重新进行查询计算！")),
                    this);

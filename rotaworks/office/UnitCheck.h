@@ -106,7 +106,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    // Every way of closing the window (close box, Escape, a caller's done) stores its state.
+    void done(int result) override;
 
 private:
     void buildTop();

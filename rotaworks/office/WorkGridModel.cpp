@@ -2,6 +2,8 @@
 
 #include "DecimalRound.h"
 
+#include <algorithm>
+
 namespace rotaworks {
 
 TWorkGridModel::TWorkGridModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -41,7 +43,31 @@ void TWorkGridModel::refresh() {
     const int n = count_ ? count_() : 0;
     for (int i = 0; i < n; ++i)
         if (!filter_ || filter_(i)) shown_.push_back(i);
+    applySort();
     endResetModel();
+}
+
+void TWorkGridModel::sort(int column, Qt::SortOrder order) {
+    beginResetModel();
+    sortColumn_ = column;
+    sortOrder_ = order;
+    applySort();
+    endResetModel();
+}
+
+void TWorkGridModel::applySort() {
+    if (sortColumn_ < 0 || size_t(sortColumn_) >= columns_.size() || !value_) return;
+    auto less = [this](int a, int b) {
+        const QVariant x = value_(a, sortColumn_);
+        const QVariant y = value_(b, sortColumn_);
+        if (x.typeId() == QMetaType::QString || y.typeId() == QMetaType::QString)
+            return x.toString().compare(y.toString(), Qt::CaseInsensitive) < 0;
+        return x.toDouble() < y.toDouble();
+    };
+    if (sortOrder_ == Qt::AscendingOrder)
+        std::stable_sort(shown_.begin(), shown_.end(), less);
+    else
+        std::stable_sort(shown_.begin(), shown_.end(), [&less](int a, int b) { return less(b, a); });
 }
 
 int TWorkGridModel::tableRow(int modelRow) const {

@@ -11,10 +11,12 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimeEdit>
 
@@ -326,6 +328,71 @@ TEST_F(StatWindowTest, GroupWindowListsEmployeesOfAShift) {
     form.U_Class->setCurrentIndex(1);
     ASSERT_EQ(form.dxDBGrid->model()->rowCount(), 1);
     EXPECT_EQ(form.dxDBGrid->model()->data(form.dxDBGrid->model()->index(0, 0)).toString(), "2");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StatWindowTest, HeaderClickSortsTheShownRowsAndMarksFollowThem) {
+    TFrmCheck form(*dm);
+    form.FormShow();
+    dm->MemRecord2.append(record("2", "2026-03-02 08:00:00", "正常记录"));
+    dm->MemRecord2.append(record("10", "2026-03-01 08:00:00", "正常记录"));
+    form.FilterRecords();
+    form.DB_Rec->horizontalHeader()->setSortIndicator(3, Qt::AscendingOrder);
+    EXPECT_EQ(form.RecModel->data(form.RecModel->index(0, 1)).toString(), "10");
+    selectRows(form.DB_Rec, {0});
+    form.Item("N23")->trigger();
+    EXPECT_EQ(dm->MemRecord2.rows()[1].Disposeplan, "删除");
+    EXPECT_EQ(dm->MemRecord2.rows()[0].Disposeplan, "");
+    // A refresh keeps the order.
+    form.RecModel->refresh();
+    EXPECT_EQ(form.RecModel->data(form.RecModel->index(0, 1)).toString(), "10");
+}
+
+TEST_F(StatWindowTest, ReportsOpenInThePreview) {
+    TFrmCheck form(*dm);
+    form.FormShow();
+    QStringList previews;
+    setModalRunner([&previews](QDialog& d) {
+        previews << d.objectName() + ":" + d.windowTitle();
+        return int(QDialog::Rejected);
+    });
+    BasePar.Company = "总公司";
+    form.Item("N38")->trigger();
+    form.PageControl1->setCurrentIndex(2);
+    form.N40Click();
+    EXPECT_EQ(previews,
+              QStringList({"ReportPreview:总公司 员工考勤统计总表", "ReportPreview:总公司 其他异常情况"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StatWindowTest, SaveStopsAtADatabaseErrorAndSaysSo) {
+    punch("1", "2026-03-02 08:00:00", "O");
+    punch("2", "2026-03-02 09:00:00", "O");
+    punch("1", "2026-03-02 10:00:00", "O");
+    ASSERT_TRUE(exec("CREATE TRIGGER NoUpdate BEFORE UPDATE ON Checkinout WHEN old.Userid = '2' "
+                     "BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    TFrmCheck form(*dm);
+    form.FormShow();
+    for (const auto& [u, t] : {std::pair{"1", "2026-03-02 08:00:00"}, std::pair{"2", "2026-03-02 09:00:00"},
+                               std::pair{"1", "2026-03-02 10:00:00"}})
+        dm->MemRecord2.append(record(u, t, "无效记录"));
+    form.RecModel->refresh();
+    selectRows(form.DB_Rec, {0, 1, 2});
+    form.Item("N18")->trigger();
+    form.Item("N29")->trigger();
+    ASSERT_EQ(messages.boxes.size(), 2);
+    EXPECT_TRUE(messages.boxes[1].contains("locked"));
+    EXPECT_EQ(rows("SELECT Userid, CheckType FROM Checkinout ORDER BY CheckTime"),
+              QStringList({"1|O", "2|O", "1|O"}));
+    EXPECT_EQ(rows("SELECT Userid, OPFlag FROM CheckLog"), QStringList({"1|2"}));
+    EXPECT_EQ(dm->MemRecord2.rows()[1].Disposeplan, "下班签退");
+    EXPECT_EQ(dm->MemRecord2.rows()[2].Disposeplan, "下班签退");
 }
 
 } // namespace
