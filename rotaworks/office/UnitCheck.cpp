@@ -704,6 +704,9 @@ void TFrmCheck::FormClose() {
             SetColumnVisible(ColumnKey(key, registryColumn(key, model->columns()[i].name)),
                              !grid->isColumnHidden(int(i)));
     }
+    for (TDataSet* set :
+         {&dm_.QryUser, &dm_.QryDept, &dm_.Tableave, &dm_.QryRlog, &dm_.QryUserClass, &dm_.Qryrecord})
+        set->close();
     dm_.MemRecord2.clear();
     dm_.MemRecord.clear();
     dm_.MemUClass.clear();

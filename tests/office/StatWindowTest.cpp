@@ -9,6 +9,7 @@
 #include "WorkGridModel.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
@@ -305,6 +306,10 @@ TEST_F(StatWindowTest, GroupWindowCorrectsTheSelectedEmployees) {
     ASSERT_EQ(form.dxDBGrid->model()->rowCount(), 2);
     form.S_OK->click();
     EXPECT_TRUE(messages.boxes.isEmpty());
+    form.C_Selall->click();
+    EXPECT_EQ(form.dxDBGrid->selectionModel()->selectedRows().size(), 2);
+    form.C_Selall->click();
+    EXPECT_TRUE(form.dxDBGrid->selectionModel()->selectedRows().isEmpty());
     form.dxDBGrid->selectRow(0);
     form.RB2->setChecked(true);
     messages.answers = {false};
