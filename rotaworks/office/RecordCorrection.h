@@ -14,7 +14,7 @@
 namespace rotaworks {
 
 // The texts a mark and an error description are compared with: `DisposeRecord` and the six punch
-// type captions (Part of the main window's texts) and `RecordErrorType1` .. `RecordErrorType5`.
+// type captions (among the main window's texts) and `RecordErrorType1` .. `RecordErrorType5`.
 struct ReviewTexts {
     QString DisposeRecord;
     QStringList CheckTypeText; // 'I', 'O', 'i', 'o', '0', '1'
