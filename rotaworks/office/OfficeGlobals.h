@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "BasePar.h"
+
 namespace rotaworks {
 
 // The global records of the attendance office program, loaded at start-up and read by every window.

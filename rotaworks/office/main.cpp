@@ -2,6 +2,7 @@
 #include "OperatorWindows.h"
 #include "ScheduleWindows.h"
 #include "SingleCopy.h"
+#include "StatWindows.h"
 #include "UnitMain.h"
 
 #include <QApplication>
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
 
     rotaworks::RegisterOperatorWindows(window, dm);
     rotaworks::RegisterScheduleWindows(window, dm);
+
+    rotaworks::RegisterStatWindows(window, dm);
     // Without a successful login the program ends before any other window is created.
     if (!window.FormCreate()) return 0;
     window.showMaximized();

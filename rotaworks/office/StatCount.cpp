@@ -1,0 +1,74 @@
+#include "StatCount.h"
+
+#include "CountHandler.h"
+#include "DataModule.h"
+#include "DayMap.h"
+
+namespace rotaworks {
+
+StatCountResult RunStatCount(TDM& dm, const StatCountRequest& request, const CalcSettings& settings,
+                             CalcRunObserver& observer) {
+    CountSelection selection;
+    selection.S_Date = request.S_Date;
+    selection.S_Time = request.S_Time;
+    selection.E_Date = request.E_Date;
+    selection.E_Time = request.E_Time;
+    selection.UCode = request.UCode;
+    selection.Deptid = request.Deptid;
+    selection.Deptpower = request.Deptpower;
+    CalcViewTables tables;
+    const CountResult r = CountClick(dm.db(), selection, settings, tables, observer);
+    CopyViewTables(tables, dm);
+    StatCountResult out;
+    out.error = r.error;
+    switch (r.outcome) {
+    case CountOutcome::NothingToDo:
+        out.outcome = StatCountOutcome::NothingToDo;
+        break;
+    case CountOutcome::NoUser:
+        out.outcome = StatCountOutcome::NoUser;
+        break;
+    case CountOutcome::Completed:
+        out.outcome = StatCountOutcome::Completed;
+        break;
+    case CountOutcome::Cancelled:
+        out.outcome = StatCountOutcome::Cancelled;
+        break;
+    case CountOutcome::Failed:
+        out.outcome = StatCountOutcome::Failed;
+        break;
+    }
+    return out;
+}
+
+void CopyViewTables(const CalcViewTables& t, TDM& dm) {
+    // The run and the data module share one row layout per table; only the leave-class columns
+    // follow the data module's current layout.
+    dm.MemRecord2.clear();
+    for (const MemRecord& r : t.memRecord2)
+        dm.MemRecord2.append(r);
+    dm.MemUClass.clear();
+    for (const MemUClass& s : t.memUClass)
+        dm.MemUClass.append(s);
+    dm.MemAbnor.clear();
+    for (const MemAbnor& a : t.memAbnor)
+        dm.MemAbnor.append(a);
+    dm.MemStat.clear();
+    const int leaveColumns = std::max(0, dm.MemStat.layout().leaveCount);
+    for (MemStat m : t.memStat) {
+        m.LeaveClassValues.resize(leaveColumns, 0.0);
+        dm.MemStat.append(std::move(m));
+    }
+    dm.MemDay.clear();
+    for (const MemDay& d : t.memDay)
+        dm.MemDay.append(d);
+}
+
+std::array<QString, 9> UnitCaptions(const CalcSettings& settings) {
+    std::array<QString, 9> out;
+    for (int i = 0; i < 9; ++i)
+        out[size_t(i)] = ItemUnitCaption(i, settings.Rule, settings.texts);
+    return out;
+}
+
+} // namespace rotaworks

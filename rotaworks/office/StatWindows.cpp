@@ -1,0 +1,23 @@
+#include "StatWindows.h"
+
+#include "Dialogs.h"
+#include "UnitCheck.h"
+#include "UnitGroup.h"
+#include "UnitMain.h"
+
+namespace rotaworks {
+
+void RegisterStatWindows(TFrmmain& main, TDM& dm) {
+    auto* check = new TFrmCheck(dm, &main);
+    check->OpenGroupWindow = [&dm](QWidget* owner) {
+        TFrmGroup form(dm, owner);
+        RunModal(form);
+    };
+    main.SetEntryHandler(QStringLiteral("K1"), [check] { RunModal(*check); });
+    main.SetEntryHandler(QStringLiteral("J1"), [&main, &dm] {
+        TFrmGroup form(dm, &main);
+        RunModal(form);
+    });
+}
+
+} // namespace rotaworks
