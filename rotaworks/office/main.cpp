@@ -1,5 +1,6 @@
 #include "DataModule.h"
 #include "OperatorWindows.h"
+#include "RecordWindows.h"
 #include "SingleCopy.h"
 #include "UnitMain.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     window.InstallMaintenanceEntries();
 
     rotaworks::RegisterOperatorWindows(window, dm);
+    rotaworks::RegisterRecordWindows(window, dm);
     // Without a successful login the program ends before any other window is created.
     if (!window.FormCreate()) return 0;
     window.showMaximized();
