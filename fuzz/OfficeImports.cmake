@@ -3,13 +3,13 @@
 set(TALLY_OFFICE_DIR ${CMAKE_SOURCE_DIR}/rotaworks/office)
 set(TALLY_IMPORT_FUZZ_FLAGS -fsanitize=fuzzer,address,undefined -fno-omit-frame-pointer -g)
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(FUZZ_QUAZIP REQUIRED IMPORTED_TARGET quazip1-qt6)
+find_package(ZLIB REQUIRED)
 pkg_check_modules(FUZZ_FREEXL REQUIRED IMPORTED_TARGET freexl)
 
 function(tally_office_fuzz name)
   add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp ${ARGN})
   target_include_directories(${name} PRIVATE ${TALLY_OFFICE_DIR})
-  target_link_libraries(${name} PRIVATE polldesk_core platform Qt6::Core Qt6::Sql PkgConfig::FUZZ_QUAZIP
+  target_link_libraries(${name} PRIVATE polldesk_core platform Qt6::Core Qt6::Sql ZLIB::ZLIB
     PkgConfig::FUZZ_FREEXL)
   target_compile_options(${name} PRIVATE ${TALLY_IMPORT_FUZZ_FLAGS})
   target_link_options(${name} PRIVATE ${TALLY_IMPORT_FUZZ_FLAGS})

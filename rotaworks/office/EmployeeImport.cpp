@@ -117,7 +117,11 @@ TEmployeeImport::Result TEmployeeImport::ImportLine(const QString& line, QString
 }
 
 TEmployeeImport::Result TEmployeeImport::ImportRow(const QStringList& cells, QString* error) {
-    const auto cell = [&](int column) { return cells.value(column - 1); };
+    // An empty cell is written as an empty text, not as NULL.
+    const auto cell = [&](int column) {
+        const QString text = cells.value(column - 1);
+        return text.isNull() ? QStringLiteral("") : text;
+    };
     if (cell(1).isEmpty()) return Result::Invalid;
     QVariant deptid;
     if (!DeptidOf(cell(3), &deptid, error)) return Result::Failed;

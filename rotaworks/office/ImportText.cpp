@@ -58,7 +58,7 @@ QStringList SplitTabFields(const QString& line, int count) {
     for (int i = 0; i + 1 < count; ++i) {
         const qsizetype tab = rest.indexOf(QLatin1Char('\t'));
         if (tab < 0) {
-            fields << QString();
+            fields << QStringLiteral(""); // empty, not null: it is stored as an empty text
             continue;
         }
         fields << rest.left(tab);

@@ -1,14 +1,12 @@
 #include "SheetRead.h"
 
-#include <QBuffer>
 #include <QDate>
 #include <QFile>
 #include <QHash>
 #include <QLocale>
 #include <QXmlStreamReader>
 #include <freexl.h>
-#include <quazip.h>
-#include <quazipfile.h>
+#include <zlib.h>
 
 namespace rotaworks {
 
@@ -45,39 +43,109 @@ void putCell(SheetCells* out, qint64 row, qint64 col, const QString& text, int m
     r[size_t(col)] = text;
 }
 
-// One member of the archive, inflated up to the bound.
-bool readMember(QuaZip& zip, const QString& name, QByteArray* data, QString* error) {
-    if (!zip.setCurrentFile(name, QuaZip::csInsensitive)) {
-        if (error) *error = QStringLiteral("missing part %1").arg(name);
-        return false;
-    }
-    QuaZipFile file(&zip);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("unreadable part %1").arg(name);
-        return false;
-    }
-    data->clear();
-    char buffer[65536];
-    for (;;) {
-        const qint64 n = file.read(buffer, sizeof buffer);
-        if (n < 0) {
-            if (error) *error = QStringLiteral("damaged part %1").arg(name);
-            return false;
+// A zip archive read in memory: its central directory, and each member inflated up to the bound.
+// (libxlsxwriter carries its own copy of minizip, whose symbols a second zip library would clash
+// with in one program, so the reading is done here on zlib.)
+class ZipArchive {
+public:
+    bool open(const QByteArray& bytes) {
+        data_ = bytes;
+        const qsizetype n = data_.size();
+        if (n < 22) return false;
+        // The end record is within the last 22 + 65535 bytes.
+        for (qsizetype at = n - 22; at >= 0 && at >= n - 22 - 65535; --at) {
+            if (u32(at) != 0x06054b50) continue;
+            const quint32 count = u16(at + 10);
+            const quint32 size = u32(at + 12);
+            const quint32 offset = u32(at + 16);
+            if (qint64(offset) + size > at) return false;
+            return readDirectory(offset, size, count);
         }
-        if (n == 0) break;
-        if (data->size() + n > kMaxSheetPartBytes) {
-            if (error) *error = QStringLiteral("part %1 too large").arg(name);
-            return false;
-        }
-        data->append(buffer, n);
-    }
-    file.close();
-    if (file.getZipError() != UNZ_OK) { // a checksum that does not match
-        if (error) *error = QStringLiteral("damaged part %1").arg(name);
         return false;
     }
-    return true;
-}
+    bool contains(const QString& name) const { return members_.contains(name.toLower()); }
+    bool read(const QString& name, QByteArray* out, QString* error) const {
+        const auto it = members_.constFind(name.toLower());
+        if (it == members_.cend()) return fail(error, QStringLiteral("missing part %1").arg(name));
+        const Member& m = *it;
+        if (qint64(m.local) + 30 > data_.size() || u32(m.local) != 0x04034b50)
+            return fail(error, QStringLiteral("damaged part %1").arg(name));
+        const qint64 start = qint64(m.local) + 30 + u16(m.local + 26) + u16(m.local + 28);
+        if (start + qint64(m.compressed) > data_.size())
+            return fail(error, QStringLiteral("damaged part %1").arg(name));
+        const char* src = data_.constData() + start;
+        out->clear();
+        if (m.method == 0) {
+            if (m.compressed > kMaxSheetPartBytes) return fail(error, QStringLiteral("part %1 too large").arg(name));
+            *out = QByteArray(src, qsizetype(m.compressed));
+        } else if (m.method == 8) {
+            if (!inflateRaw(src, m.compressed, out)) return fail(error, QStringLiteral("damaged part %1").arg(name));
+        } else {
+            return fail(error, QStringLiteral("unsupported part %1").arg(name));
+        }
+        if (quint32(crc32(0, reinterpret_cast<const Bytef*>(out->constData()), uInt(out->size()))) != m.crc)
+            return fail(error, QStringLiteral("damaged part %1").arg(name));
+        return true;
+    }
+
+private:
+    struct Member {
+        quint16 method = 0;
+        quint32 crc = 0;
+        quint32 compressed = 0;
+        quint32 local = 0;
+    };
+    static bool fail(QString* error, const QString& text) {
+        if (error) *error = text;
+        return false;
+    }
+    quint32 u16(qint64 at) const {
+        if (at < 0 || at + 2 > data_.size()) return 0;
+        const auto* p = reinterpret_cast<const uchar*>(data_.constData() + at);
+        return quint32(p[0]) | quint32(p[1]) << 8;
+    }
+    quint32 u32(qint64 at) const { return u16(at) | u16(at + 2) << 16; }
+    bool readDirectory(quint32 offset, quint32 size, quint32 count) {
+        qint64 at = offset;
+        const qint64 end = qint64(offset) + size;
+        for (quint32 i = 0; i < count; ++i) {
+            if (at + 46 > end || u32(at) != 0x02014b50) return false;
+            Member m;
+            m.method = quint16(u16(at + 10));
+            m.crc = u32(at + 16);
+            m.compressed = u32(at + 20);
+            const quint32 nameLength = u16(at + 28);
+            const qint64 next = at + 46 + nameLength + u16(at + 30) + u16(at + 32);
+            m.local = u32(at + 42);
+            if (next > end) return false;
+            members_.insert(QString::fromUtf8(data_.constData() + at + 46, qsizetype(nameLength)).toLower(), m);
+            at = next;
+        }
+        return true;
+    }
+    static bool inflateRaw(const char* src, quint32 size, QByteArray* out) {
+        z_stream z{};
+        if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(src));
+        z.avail_in = size;
+        char buffer[65536];
+        int rc = Z_OK;
+        while (rc == Z_OK) {
+            z.next_out = reinterpret_cast<Bytef*>(buffer);
+            z.avail_out = sizeof buffer;
+            rc = inflate(&z, Z_NO_FLUSH);
+            const qsizetype produced = qsizetype(sizeof buffer - z.avail_out);
+            if (out->size() + produced > kMaxSheetPartBytes) rc = Z_MEM_ERROR;
+            else out->append(buffer, produced);
+            if (rc == Z_BUF_ERROR && z.avail_in == 0) break; // truncated stream
+        }
+        inflateEnd(&z);
+        return rc == Z_STREAM_END;
+    }
+
+    QByteArray data_;
+    QHash<QString, Member> members_;
+};
 
 QString attr(const QXmlStreamReader& xml, const char* name) {
     return xml.attributes().value(QLatin1String(name)).toString();
@@ -169,9 +237,9 @@ QString serialDateText(double serial) {
 }
 
 // The path inside the archive of the sheet the workbook opens with.
-QString activeSheetPath(QuaZip& zip, QString* error) {
+QString activeSheetPath(const ZipArchive& zip, QString* error) {
     QByteArray book;
-    if (!readMember(zip, QStringLiteral("xl/workbook.xml"), &book, error)) return {};
+    if (!zip.read(QStringLiteral("xl/workbook.xml"), &book, error)) return {};
     int activeTab = 0;
     QStringList sheetIds;
     QXmlStreamReader xml(book);
@@ -191,7 +259,7 @@ QString activeSheetPath(QuaZip& zip, QString* error) {
     }
     const QString id = sheetIds.value(activeTab < sheetIds.size() ? activeTab : 0);
     QByteArray rels;
-    if (!readMember(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), &rels, error)) return {};
+    if (!zip.read(QStringLiteral("xl/_rels/workbook.xml.rels"), &rels, error)) return {};
     QXmlStreamReader r(rels);
     while (!r.atEnd()) {
         r.readNext();
@@ -276,10 +344,8 @@ bool readSheetXml(const QByteArray& data, const QStringList& shared, const std::
 
 bool ReadXlsxBytes(const QByteArray& bytes, int maxRows, int maxCols, SheetCells* out, QString* error) {
     out->rows.clear();
-    QBuffer buffer;
-    buffer.setData(bytes);
-    QuaZip zip(&buffer);
-    if (!zip.open(QuaZip::mdUnzip)) {
+    ZipArchive zip;
+    if (!zip.open(bytes)) {
         if (error) *error = QStringLiteral("not a workbook");
         return false;
     }
@@ -287,16 +353,16 @@ bool ReadXlsxBytes(const QByteArray& bytes, int maxRows, int maxCols, SheetCells
     if (sheet.isEmpty()) return false;
     QStringList shared;
     QByteArray part;
-    if (zip.setCurrentFile(QStringLiteral("xl/sharedStrings.xml"), QuaZip::csInsensitive)) {
-        if (!readMember(zip, QStringLiteral("xl/sharedStrings.xml"), &part, error)) return false;
+    if (zip.contains(QStringLiteral("xl/sharedStrings.xml"))) {
+        if (!zip.read(QStringLiteral("xl/sharedStrings.xml"), &part, error)) return false;
         if (!readSharedStrings(part, &shared, error)) return false;
     }
     std::vector<bool> dateStyles;
-    if (zip.setCurrentFile(QStringLiteral("xl/styles.xml"), QuaZip::csInsensitive)) {
-        if (!readMember(zip, QStringLiteral("xl/styles.xml"), &part, error)) return false;
+    if (zip.contains(QStringLiteral("xl/styles.xml"))) {
+        if (!zip.read(QStringLiteral("xl/styles.xml"), &part, error)) return false;
         dateStyles = readDateStyles(part);
     }
-    if (!readMember(zip, sheet, &part, error)) return false;
+    if (!zip.read(sheet, &part, error)) return false;
     return readSheetXml(part, shared, dateStyles, maxRows, maxCols, out, error);
 }
 
