@@ -76,10 +76,12 @@ public:
         const char* src = data_.constData() + start;
         out->clear();
         if (m.method == 0) {
-            if (m.compressed > kMaxSheetPartBytes) return fail(error, QStringLiteral("part %1 too large").arg(name));
+            if (m.compressed > kMaxSheetPartBytes)
+                return fail(error, QStringLiteral("part %1 too large").arg(name));
             *out = QByteArray(src, qsizetype(m.compressed));
         } else if (m.method == 8) {
-            if (!inflateRaw(src, m.compressed, out)) return fail(error, QStringLiteral("damaged part %1").arg(name));
+            if (!inflateRaw(src, m.compressed, out))
+                return fail(error, QStringLiteral("damaged part %1").arg(name));
         } else {
             return fail(error, QStringLiteral("unsupported part %1").arg(name));
         }
@@ -118,7 +120,8 @@ private:
             const qint64 next = at + 46 + nameLength + u16(at + 30) + u16(at + 32);
             m.local = u32(at + 42);
             if (next > end) return false;
-            members_.insert(QString::fromUtf8(data_.constData() + at + 46, qsizetype(nameLength)).toLower(), m);
+            members_.insert(QString::fromUtf8(data_.constData() + at + 46, qsizetype(nameLength)).toLower(),
+                            m);
             at = next;
         }
         return true;
@@ -135,8 +138,10 @@ private:
             z.avail_out = sizeof buffer;
             rc = inflate(&z, Z_NO_FLUSH);
             const qsizetype produced = qsizetype(sizeof buffer - z.avail_out);
-            if (out->size() + produced > kMaxSheetPartBytes) rc = Z_MEM_ERROR;
-            else out->append(buffer, produced);
+            if (out->size() + produced > kMaxSheetPartBytes)
+                rc = Z_MEM_ERROR;
+            else
+                out->append(buffer, produced);
             if (rc == Z_BUF_ERROR && z.avail_in == 0) break; // truncated stream
         }
         inflateEnd(&z);

@@ -55,7 +55,8 @@ protected:
     }
     QStringList memo(const QPlainTextEdit* view) { return view->toPlainText().split('\n'); }
     QStringList punches() {
-        return rows("SELECT Userid, CheckTime, Sensorid, CheckType FROM Checkinout ORDER BY Userid, CheckTime");
+        return rows(
+            "SELECT Userid, CheckTime, Sensorid, CheckType FROM Checkinout ORDER BY Userid, CheckTime");
     }
     int root = 0, sales = 0, east = 0;
 };
@@ -69,8 +70,8 @@ TEST(ImportText, LinesAndFieldsSplitFromTheLeft) {
     } cases[] = {
         {"1001\t2024-03-05 08:01:00\t3\tI", {"1001", "2024-03-05 08:01:00", "3", "I"}},
         {"1001\t2024-03-05 08:01:00\tI", {"1001", "2024-03-05 08:01:00", "", "I"}}, // no terminal number
-        {"1001", {"", "", "", "1001"}},                                              // no TAB: no Userid
-        {"a\tb\tc\td\te", {"a", "b", "c", "d\te"}},                                  // the rest, TABs included
+        {"1001", {"", "", "", "1001"}},                                             // no TAB: no Userid
+        {"a\tb\tc\td\te", {"a", "b", "c", "d\te"}},                                 // the rest, TABs included
         {"\t\t\t", {"", "", "", ""}},
     };
     for (const Case& c : cases) {
@@ -82,23 +83,34 @@ TEST(ImportText, LinesAndFieldsSplitFromTheLeft) {
 
     // CR LF, LF and CR end lines; the first empty line ends the contents; GBK when not UTF-8.
     EXPECT_EQ(ImportLines("a\r\nb\nc\rd\r\n\r\ne\r\n", 936), QStringList({"a", "b", "c", "d"}));
-    EXPECT_EQ(ImportLines("\xEF\xBB\xBF" "x\n", 936), QStringList({"x"}));
+    EXPECT_EQ(ImportLines("\xEF\xBB\xBF"
+                          "x\n",
+                          936),
+              QStringList({"x"}));
     EXPECT_EQ(ImportLines(platform::encodeCodePage("张三\t李四", 936), 936), QStringList({"张三\t李四"}));
     EXPECT_TRUE(ImportLines("\nx", 936).isEmpty());
 }
 
 TEST(ImportText, TimeAndDateTexts) {
     const std::pair<const char*, const char*> times[] = {
-        {"2024-03-05 08:01:00", "2024-03-05 08:01:00"}, {"2024-3-5 8:01", "2024-03-05 08:01:00"},
-        {"2024-03-05", "2024-03-05 00:00:00"},          {"2024-02-30 08:00:00", ""},
-        {"2024-03-05 25:00:00", ""},                    {"05/03/2024", ""},
-        {"", ""},                                       {"yesterday", ""},
+        {"2024-03-05 08:01:00", "2024-03-05 08:01:00"},
+        {"2024-3-5 8:01", "2024-03-05 08:01:00"},
+        {"2024-03-05", "2024-03-05 00:00:00"},
+        {"2024-02-30 08:00:00", ""},
+        {"2024-03-05 25:00:00", ""},
+        {"05/03/2024", ""},
+        {"", ""},
+        {"yesterday", ""},
     };
     for (const auto& [text, moment] : times)
         EXPECT_EQ(RecordTimeText(text), QString(moment)) << text;
     const std::pair<const char*, const char*> dates[] = {
-        {"2024-03-05", "2024-03-05"}, {"2024/3/5", "2024-03-05"}, {"2024.03.05 10:00", "2024-03-05"},
-        {"45356", "2024-03-05"},      {"soon", ""},               {"0", ""},
+        {"2024-03-05", "2024-03-05"},
+        {"2024/3/5", "2024-03-05"},
+        {"2024.03.05 10:00", "2024-03-05"},
+        {"45356", "2024-03-05"},
+        {"soon", ""},
+        {"0", ""},
     };
     for (const auto& [text, date] : dates)
         EXPECT_EQ(EmployDateText(text), QString(date)) << text;
@@ -196,8 +208,8 @@ TEST_F(ImportsTest, EmployeeTextImport) {
 
 TEST_F(ImportsTest, EmployeeSpreadsheetImport) {
     GridContent sheet;
-    sheet.captions = {"编号", "姓名", "部门", "职务", "入职", "电话", "地址", "性别", "民族", "籍贯", "卡号",
-                      "手机", "身份证", "学历"};
+    sheet.captions = {"编号", "姓名", "部门", "职务", "入职", "电话",   "地址",
+                      "性别", "民族", "籍贯", "卡号", "手机", "身份证", "学历"};
     sheet.rows = {
         {1001, "", "East", "Boss", "2024-03-05", "555", "Road 1", "F", "Han", "X", "C1", "M1", "ID1", "BA"},
         {3001, "Eve", "Sales", "", "", "", "", "", "", "", "", "", "", ""},
@@ -214,11 +226,12 @@ TEST_F(ImportsTest, EmployeeSpreadsheetImport) {
     form.SpeedButton1->click();
     form.S_OK->click();
     // A number cell gives its shortest text; an empty name clears the stored one.
-    EXPECT_EQ(rows("SELECT Userid, Name, Deptid, Duty, EmployDate, Telephone, Address, Sex, Nation, NativePlace, "
-                   "Cardnum, Mobile, IDCard, Educated FROM Userinfo WHERE Userid IN ('1001', '3001') ORDER BY "
-                   "Userid"),
-              QStringList({QString("1001||%1|Boss|2024-03-05|555|Road 1|F|Han|X|C1|M1|ID1|BA").arg(east),
-                           QString("3001|Eve|%1||NULL|||||||||").arg(sales)}));
+    EXPECT_EQ(
+        rows("SELECT Userid, Name, Deptid, Duty, EmployDate, Telephone, Address, Sex, Nation, NativePlace, "
+             "Cardnum, Mobile, IDCard, Educated FROM Userinfo WHERE Userid IN ('1001', '3001') ORDER BY "
+             "Userid"),
+        QStringList({QString("1001||%1|Boss|2024-03-05|555|Road 1|F|Han|X|C1|M1|ID1|BA").arg(east),
+                     QString("3001|Eve|%1||NULL|||||||||").arg(sales)}));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Userinfo WHERE Userid IN ('3002', '3003')").toInt(), 0);
     const QStringList lines = memo(form.Infoview);
     EXPECT_TRUE(lines.contains("更新有误:3002\tFay"));

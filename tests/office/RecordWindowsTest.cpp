@@ -97,7 +97,8 @@ TEST_F(RecordWindowsTest, BrowserSearchesByDepartmentEmployeeAndPeriod) {
                            "总公司|4|Dan|2024-03-02 17:00:00|下班签退"}));
     EXPECT_EQ(form.SB_Panel1->text(), "3");
     // The sign-in row is aqua, the unknown type keeps the grid's colour.
-    EXPECT_EQ(form.DB_Record->model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(0, 255, 255));
+    EXPECT_EQ(form.DB_Record->model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(),
+              QColor(0, 255, 255));
     EXPECT_FALSE(form.DB_Record->model()->index(1, 0).data(Qt::BackgroundRole).isValid());
 
     // A sub-department stands for itself and everything below it.
@@ -165,7 +166,8 @@ TEST_F(RecordWindowsTest, SystemParametersStoreWhatTheFormShows) {
     exec("INSERT INTO BasePara (Company) VALUES ('总公司')");
     for (int i = 0; i < Item::Count; ++i) {
         Rule[size_t(i)].Itemname = StatItemNames[size_t(i)];
-        exec(QString("INSERT INTO Statitems (Itemname, Units, MinUnit, SRControl, Isaddup, Istimes) VALUES ('%1', 0, "
+        exec(QString("INSERT INTO Statitems (Itemname, Units, MinUnit, SRControl, Isaddup, Istimes) VALUES "
+                     "('%1', 0, "
                      "0.25, 2, 1, 0)")
                  .arg(StatItemNames[size_t(i)]));
         Rule[size_t(i)].MinUnit = 0.25;
