@@ -119,6 +119,17 @@ TEST_F(RecordWindowsTest, BrowserSearchesByDepartmentEmployeeAndPeriod) {
     EXPECT_EQ(Selinfo.FromDate, QDate(2024, 3, 3));
 }
 
+TEST_F(RecordWindowsTest, ARememberedEmployeeBeyondTheListFindsNothing) {
+    punch("1", "2024-03-05 08:00:00", "I");
+    Selinfo.SelectedUser = 99;
+    TFrmRecord form(*dm);
+    form.show();
+    EXPECT_EQ(form.U_Code->currentIndex(), -1);
+    form.S_SearchClick();
+    EXPECT_EQ(form.SB_Panel1->text(), "0");
+    EXPECT_TRUE(messages.boxes.isEmpty());
+}
+
 TEST_F(RecordWindowsTest, RawExportWritesTheRecordTextFile) {
     punch("1", "2024-03-01 08:00:00", "I");
     punch("2", "2024-03-02 00:00:00", "O");
