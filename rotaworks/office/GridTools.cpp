@@ -27,15 +27,15 @@ QString withSuffix(const QString& path, const QString& suffix) {
 
 } // namespace
 
-void ExportGrid(QTableView* grid, QWidget* parent) {
-    if (!grid || !grid->model()) return;
+bool ExportGrid(QTableView* grid, QWidget* parent) {
+    if (!grid || !grid->model()) return false;
     const QString res = QStringLiteral("Resource");
     const QString filter =
         GetLangText(res, QStringLiteral("SaveDialogOutFilter"),
                     QStringLiteral("文本文档 (*.txt)|*.txt|Microsoft Excel 文件 (*.xlsx)|*.xlsx"));
     int index = 1;
     QString path = GetSaveFileName(parent, filter, &index);
-    if (path.isEmpty()) return;
+    if (path.isEmpty()) return false;
     const bool spreadsheet = index == 2;
     path = withSuffix(path, spreadsheet ? QStringLiteral("xlsx") : QStringLiteral("txt"));
     if (QFileInfo::exists(path)) {
@@ -44,7 +44,7 @@ void ExportGrid(QTableView* grid, QWidget* parent) {
                         QStringLiteral("此文件夹中已包含一个名为\" %s \"的文件,\\r\\n是否替换现有文件?"));
         if (!platform::ConfirmBox(MainSettings.MsgCaption2, FillText(ask, {QFileInfo(path).fileName()}),
                                   parent))
-            return;
+            return false;
     }
     std::vector<int> columns;
     const QHeaderView* header = grid->horizontalHeader();
@@ -57,13 +57,14 @@ void ExportGrid(QTableView* grid, QWidget* parent) {
     const bool ok = spreadsheet ? WriteGridXlsx(content, path, &error) : WriteGridText(content, path, &error);
     if (!ok) {
         platform::ErrorBox(MainSettings.MsgCaption1, error, parent);
-        return;
+        return false;
     }
     platform::InfoBox(
         MainSettings.MsgCaption1,
         FillText(GetLangText(res, QStringLiteral("OutFile"), QStringLiteral("记录已成功导出到“ %s ”")),
                  {path}),
         parent);
+    return true;
 }
 
 void ToggleColumn(QAction* item, QTableView* grid, int column) {

@@ -1,6 +1,8 @@
 #include "DataModule.h"
 #include "OperatorWindows.h"
 #include "ScheduleWindows.h"
+
+#include "RecordWindows.h"
 #include "SingleCopy.h"
 #include "StatWindows.h"
 #include "UnitMain.h"
@@ -21,6 +23,8 @@ int main(int argc, char** argv) {
     rotaworks::RegisterScheduleWindows(window, dm);
 
     rotaworks::RegisterStatWindows(window, dm);
+
+    rotaworks::RegisterRecordWindows(window, dm);
     // Without a successful login the program ends before any other window is created.
     if (!window.FormCreate()) return 0;
     window.showMaximized();

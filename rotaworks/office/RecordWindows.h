@@ -1,0 +1,13 @@
+#pragma once
+
+namespace rotaworks {
+
+class TDM;
+class TFrmmain;
+
+// Provides the main window's entries for the record browser, the system parameters, the record
+// import and export, the employee import and the about box: each creates its window with the main
+// window as owner, shows it modally and frees it.
+void RegisterRecordWindows(TFrmmain& main, TDM& dm);
+
+} // namespace rotaworks

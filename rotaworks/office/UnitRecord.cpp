@@ -1,0 +1,446 @@
+#include "UnitRecord.h"
+
+#include "Clock.h"
+#include "DataModule.h"
+#include "DeptWidgets.h"
+#include "Dialogs.h"
+#include "EmployeeCombo.h"
+#include "FieldGrid.h"
+#include "FormParts.h"
+#include "GridExport.h"
+#include "GridTools.h"
+#include "ImportText.h"
+#include "LangCaptions.h"
+#include "LogSearch.h"
+#include "OfficeBoxes.h"
+#include "OfficeGlobals.h"
+#include "RecordImport.h"
+#include "Registry.h"
+#include "TextCodec.h"
+#include "UnitRLog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QStatusBar>
+#include <QTextDocument>
+#include <QTimeEdit>
+#include <QToolBar>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace rotaworks {
+
+namespace {
+
+const QString kSection = QStringLiteral("FrmRecord");
+const QString kGrid = QStringLiteral("SelRecord");
+constexpr int kMenuColumns = 6; // the work-code column has no menu item
+
+QString withSuffix(const QString& path, const QString& suffix) {
+    const QFileInfo info(path);
+    if (info.suffix() == suffix) return path;
+    const QString base = info.suffix().isEmpty() ? info.fileName() : info.completeBaseName();
+    const QString dir = path.contains(QLatin1Char('/')) ? info.path() + QLatin1Char('/') : QString();
+    return dir + base + QLatin1Char('.') + suffix;
+}
+
+QString htmlText(const QString& text) {
+    return text.toHtmlEscaped();
+}
+
+} // namespace
+
+TFrmRecord::TFrmRecord(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
+    setObjectName(QStringLiteral("FrmRecord"));
+    setWindowTitle(QStringLiteral("出勤记录查询"));
+    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowState(Qt::WindowMaximized);
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    S_Search = ToolAction(ToolBar1, "S_Search", QStringLiteral("开始查找"));
+    S_Report = ToolAction(ToolBar1, "S_Report", QStringLiteral("报表预览"));
+    S_Export = ToolAction(ToolBar1, "S_Export", QStringLiteral("数据导出"));
+    S_Log = ToolAction(ToolBar1, "S_Log", QStringLiteral("修改日志"));
+
+    Label1 = NamedLabel("Label1", QStringLiteral("工作部门:"), this);
+    U_Dept = new TDeptCombo(this);
+    U_Dept->setObjectName(QStringLiteral("U_Dept"));
+    U_Dept->setMinimumWidth(150);
+    Label2 = NamedLabel("Label2", QStringLiteral("员工编号:"), this);
+    U_Code = new QComboBox(this);
+    U_Code->setObjectName(QStringLiteral("U_Code"));
+    U_Code->setMinimumWidth(180);
+    GroupBox1 = new QGroupBox(QStringLiteral("起止时间"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    Label3 = NamedLabel("Label3", QStringLiteral("从"), GroupBox1);
+    S_Date = Picker<QDateEdit>("S_Date", GroupBox1);
+    S_Time = Picker<QTimeEdit>("S_Time", GroupBox1);
+    S_Time->setTime(QTime(0, 0, 1));
+    Label4 = NamedLabel("Label4", QStringLiteral("到"), GroupBox1);
+    E_Date = Picker<QDateEdit>("E_Date", GroupBox1);
+    E_Time = Picker<QTimeEdit>("E_Time", GroupBox1);
+    E_Time->setTime(QTime(23, 59, 59));
+    auto* period = new QHBoxLayout(GroupBox1);
+    for (QWidget* w :
+         {static_cast<QWidget*>(Label3), static_cast<QWidget*>(S_Date), static_cast<QWidget*>(S_Time),
+          static_cast<QWidget*>(Label4), static_cast<QWidget*>(E_Date), static_cast<QWidget*>(E_Time)})
+        period->addWidget(w);
+    auto* panel = new QHBoxLayout;
+    panel->addWidget(Label1);
+    panel->addWidget(U_Dept);
+    panel->addWidget(Label2);
+    panel->addWidget(U_Code);
+    panel->addWidget(GroupBox1);
+    panel->addStretch();
+
+    TDataSet& records = dm_.Qryrecord;
+    if (records.fieldIndex(QStringLiteral("Userid_int")) < 0)
+        records.addField(QStringLiteral("Userid_int"), [](const QSqlRecord& r) {
+            return TDM::UseridInt(r.value(QStringLiteral("Userid")).toString());
+        });
+    DB_Record = new TFieldGrid(this);
+    DB_Record->setObjectName(QStringLiteral("DB_Record"));
+    DB_Record->setDataSet(
+        &records,
+        {
+            {QStringLiteral("DB_RecordColumn1"), QStringLiteral("部门"), QStringLiteral("Deptname")},
+            {QStringLiteral("DB_RecordColumn2"), QStringLiteral("员工编号"), QStringLiteral("Userid_int")},
+            {QStringLiteral("DB_RecordColumn3"), QStringLiteral("姓名"), QStringLiteral("Username")},
+            {QStringLiteral("DB_RecordColumn4"), QStringLiteral("考勤时间"), QStringLiteral("CheckTime")},
+            {QStringLiteral("DB_RecordColumn5"), QStringLiteral("状态"), QStringLiteral("Typename")},
+            {QStringLiteral("DB_RecordColumn6"), QStringLiteral("机器号"), QStringLiteral("Sensorid")},
+            {QStringLiteral("DB_RecordColumn7"), QStringLiteral("工作码"), QStringLiteral("WorkType")},
+        });
+    const int widths[] = {90, 96, 80, 146, 96, 88};
+    for (int i = 0; i < 6; ++i)
+        DB_Record->setColumnWidth(i, widths[i]);
+    // Each row is coloured by its punch type.
+    DB_Record->setBackgroundRule([this](int shownRow, int, const QString&) -> QVariant {
+        const int row = DB_Record->sourceRowAt(shownRow);
+        const QString type = dm_.Qryrecord.fieldValue(row, QStringLiteral("Typename")).toString();
+        if (type.isEmpty()) return {};
+        const QVariant colours[] = {QColor(0, 255, 255),   QToolTip::palette().color(QPalette::ToolTipBase),
+                                    QColor(0, 255, 0),     QColor(255, 255, 0),
+                                    QColor(192, 192, 192), QColor(128, 128, 128)};
+        const QStringList& captions = MainSettings.CheckTypeText;
+        for (int i = 0; i < 6 && i < captions.size(); ++i)
+            if (type == captions[i]) return colours[i];
+        return {};
+    });
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    N1 = PopupMenu1->addMenu(QStringLiteral("数据列"));
+    N1->setObjectName(QStringLiteral("N1"));
+    const std::pair<const char*, const char*> items[] = {{"N2", "部门"}, {"N3", "员工编号"},
+                                                         {"N4", "姓名"}, {"N5", "日期时间"},
+                                                         {"N6", "状态"}, {"N10", "机器号"}};
+    QAction** targets[] = {&N2, &N3, &N4, &N5, &N6, &N10};
+    for (int i = 0; i < kMenuColumns; ++i) {
+        QAction* a = N1->addAction(QString::fromUtf8(items[i].second));
+        a->setObjectName(QString::fromLatin1(items[i].first));
+        a->setCheckable(true);
+        a->setChecked(true);
+        *targets[i] = a;
+        // The item's own toggle flips the mark; ToggleColumn flips it once more, so undo Qt's flip.
+        connect(a, &QAction::triggered, this, [this, a, i] {
+            a->setChecked(!a->isChecked());
+            ToggleColumn(a, DB_Record, i);
+        });
+    }
+    N7 = PopupMenu1->addAction(QStringLiteral("显示全部数据列"));
+    N7->setObjectName(QStringLiteral("N7"));
+    connect(N7, &QAction::triggered, this, &TFrmRecord::N7Click);
+    DB_Record->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DB_Record, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu1->popup(DB_Record->viewport()->mapToGlobal(p)); });
+
+    SB_ = new QStatusBar(this);
+    SB_->setObjectName(QStringLiteral("SB_"));
+    SB_->setSizeGripEnabled(false);
+    SB_Panel0 = NamedLabel("SB_Panel0", QStringLiteral("  符合条件的记录数："), SB_);
+    SB_Panel0->setMinimumWidth(120);
+    SB_Panel1 = NamedLabel("SB_Panel1", QString(), SB_);
+    SB_Panel1->setMinimumWidth(100);
+    SB_Panel2 = NamedLabel("SB_Panel2", QString(), SB_);
+    SB_->addWidget(SB_Panel0);
+    SB_->addWidget(SB_Panel1);
+    SB_->addWidget(SB_Panel2, 1);
+
+    auto* top = new QVBoxLayout(this);
+    top->setMenuBar(ToolBar1);
+    top->addLayout(panel);
+    top->addWidget(DB_Record, 1);
+    top->addWidget(SB_);
+
+    connect(S_Search, &QAction::triggered, this, &TFrmRecord::S_SearchClick);
+    connect(S_Report, &QAction::triggered, this, &TFrmRecord::S_ReportClick);
+    connect(S_Export, &QAction::triggered, this, &TFrmRecord::S_ExportClick);
+    connect(S_Log, &QAction::triggered, this, &TFrmRecord::S_LogClick);
+    connect(U_Dept, &QComboBox::currentIndexChanged, this, &TFrmRecord::U_DeptChange);
+
+    // FormCreate. The employee lookup carries each employee's department name.
+    QString error;
+    if (!dm_.ResetDeptUserQueries(&error)) DatabaseErrorBox(error, this);
+    dm_.QryUser.setStatement(QStringLiteral("SELECT Userinfo.*, Dept.DeptName AS DeptName FROM Userinfo "
+                                            "LEFT JOIN Dept ON Dept.Deptid = Userinfo.Deptid"));
+    if (!dm_.QryUser.open(&error)) DatabaseErrorBox(error, this);
+    // No search runs on opening: the grid stays empty until the first one.
+    records.setStatement(QStringLiteral("select * from Checkinout"));
+    const QDate today = platform::now().date();
+    S_Date->setDate(today);
+    E_Date->setDate(today);
+    QSqlDatabase db = dm_.db();
+    if (!FillDeptCombo(db, U_Dept))
+        WarningBox(ResText(QStringLiteral("ErrorDeptlist"),
+                           QStringLiteral("读取部门列表错误，请重新进行部门管理！")),
+                   this);
+}
+
+void TFrmRecord::showEvent(QShowEvent* event) {
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+    QDialog::showEvent(event);
+}
+
+QList<QAction*> TFrmRecord::columnItems() const {
+    return {N2, N3, N4, N5, N6, N10};
+}
+
+void TFrmRecord::FormShow() {
+    ApplyFontSet(this);
+    ApplyWindowCaption(this, kSection);
+    ApplyControlCaptions(this, kSection);
+    ApplyActionCaptions({S_Search, S_Report, S_Export, S_Log, N7}, kSection);
+    ApplyActionCaptions(columnItems(), kSection);
+    N1->setTitle(GetLangText(kSection, QStringLiteral("N1.Caption"), N1->title()));
+    SB_Panel0->setText(GetLangText(kSection, QStringLiteral("SB_.Panels[0].Text"), SB_Panel0->text()));
+    DB_Record->applyCaptions(kSection);
+    SelectSavedDept(U_Dept);
+    // A remembered index beyond the list leaves no employee chosen.
+    U_Code->setCurrentIndex(
+        Selinfo.SelectedUser >= 0 && Selinfo.SelectedUser < U_Code->count() ? Selinfo.SelectedUser : -1);
+    if (Selinfo.FromDate.isValid()) S_Date->setDate(Selinfo.FromDate);
+    if (Selinfo.EndDate.isValid()) E_Date->setDate(Selinfo.EndDate);
+    const QList<QAction*> items = columnItems();
+    for (int i = 0; i < kMenuColumns; ++i) {
+        const bool visible =
+            IsColumnVisible(ColumnKey(kGrid, QStringLiteral("DB_RecordColumn%1").arg(i + 1)));
+        items[i]->setChecked(visible);
+        DB_Record->setColumnHidden(i, !visible);
+    }
+}
+
+void TFrmRecord::done(int result) {
+    // FormClose: the selection for the next opening and for the settings file.
+    Selinfo.SelectedDept = U_Dept->currentText();
+    Selinfo.SelectedUser = U_Code->currentIndex();
+    Selinfo.FromDate = S_Date->date();
+    Selinfo.EndDate = E_Date->date();
+    for (int i = 0; i < kMenuColumns; ++i)
+        SetColumnVisible(ColumnKey(kGrid, QStringLiteral("DB_RecordColumn%1").arg(i + 1)),
+                         !DB_Record->isColumnHidden(i));
+    QDialog::done(result);
+}
+
+void TFrmRecord::U_DeptChange() {
+    QSqlDatabase db = dm_.db();
+    std::vector<EmployeeEntry> employees;
+    QString error;
+    if (!EmployeesOfDepts(db, SelectedDeptIds(U_Dept), &employees, &error)) DatabaseErrorBox(error, this);
+    FillEmployeeCombo(U_Code, employees, MainSettings.SelAll);
+    U_Code->setCurrentIndex(0);
+}
+
+void TFrmRecord::S_SearchClick() {
+    if (CZY.DeptIds.isEmpty()) return;
+    const QString from = PickedMoment(S_Date, S_Time);
+    const QString to = PickedMoment(E_Date, E_Time);
+    if (from > to) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString sql = QStringLiteral("SELECT * FROM Checkinout WHERE (CheckTime BETWEEN :Rq1 AND :Rq2) AND ");
+    QString userid;
+    if (U_Code->currentIndex() > 0) {
+        userid = ChosenUserid(U_Code);
+        sql += QStringLiteral("(Userid = :Userid)");
+    } else if (U_Code->currentIndex() == 0) {
+        sql += QStringLiteral("(Userid IN (SELECT Userid FROM Userinfo WHERE Deptid IN (%1)))")
+                   .arg(DeptIdListSql(SelectedDeptIds(U_Dept)));
+    } else {
+        sql += QStringLiteral("0"); // no employee chosen: nothing is found
+    }
+    sql += QStringLiteral(" ORDER BY Userid, CheckTime");
+    TDataSet& records = dm_.Qryrecord;
+    const QString previous = records.statement();
+    records.setStatement(sql);
+    records.setParam(QStringLiteral("Rq1"), from);
+    records.setParam(QStringLiteral("Rq2"), to);
+    if (!userid.isEmpty()) records.setParam(QStringLiteral("Userid"), userid);
+    QString error;
+    const bool ok = records.open(&error);
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        DatabaseErrorBox(error, this);
+        return;
+    }
+    SB_Panel1->setText(QString::number(records.rowCount()));
+}
+
+void TFrmRecord::N7Click() {
+    const QList<QAction*> items = columnItems();
+    for (int i = 0; i < kMenuColumns; ++i) {
+        items[i]->setChecked(true);
+        DB_Record->setColumnHidden(i, false);
+    }
+}
+
+bool TFrmRecord::writeRawRecords(const QString& path, QString* error) {
+    TDataSet& records = dm_.Qryrecord;
+    if (!records.isActive() && !records.open(error)) return false;
+    while (records.canFetchMore())
+        records.fetchMore();
+    QString text;
+    for (int row = 0; row < records.rowCount(); ++row)
+        text += RawRecordLine(records.fieldValue(row, QStringLiteral("Userid")).toString(),
+                              records.fieldValue(row, QStringLiteral("CheckTime")).toString(),
+                              records.fieldValue(row, QStringLiteral("Sensorid")).toString(),
+                              records.fieldValue(row, QStringLiteral("CheckType")).toString()) +
+                QStringLiteral("\r\n");
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(platform::encodeCodePage(text, AnsiCodePage())) < 0 ||
+        !file.commit()) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void TFrmRecord::S_ExportClick() {
+    int index = 1;
+    QString path = GetSaveFileName(
+        this,
+        ResText(QStringLiteral("SaveDialogRecFilter"),
+                QStringLiteral(
+                    "文本文档 (*.txt)|*.txt|Microsoft Excel 文件 (*.xlsx)|*.xlsx|原始记录 (*.txt)|*.txt")),
+        &index);
+    if (path.isEmpty()) return;
+    path = withSuffix(path, index == 2 ? QStringLiteral("xlsx") : QStringLiteral("txt"));
+    if (QFileInfo::exists(path)) {
+        const QString ask =
+            ResText(QStringLiteral("FileExist"),
+                    QStringLiteral("此文件夹中已包含一个名为\" %s \"的文件,\\r\\n是否替换现有文件?"));
+        if (!ConfirmText(FillText(ask, {QFileInfo(path).fileName()}), this)) return;
+    }
+    QString error;
+    bool ok = false;
+    if (index == 3) {
+        ok = writeRawRecords(path, &error);
+    } else {
+        while (dm_.Qryrecord.canFetchMore())
+            dm_.Qryrecord.fetchMore();
+        std::vector<int> columns;
+        const QHeaderView* header = DB_Record->horizontalHeader();
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int logical = header->logicalIndex(visual);
+            if (!header->isSectionHidden(logical)) columns.push_back(logical);
+        }
+        const GridContent content = GridContentOf(*DB_Record->model(), columns);
+        ok = index == 2 ? WriteGridXlsx(content, path, &error) : WriteGridText(content, path, &error);
+    }
+    if (!ok) {
+        DatabaseErrorBox(error, this);
+        return;
+    }
+    platform::InfoBox(
+        MainSettings.MsgCaption1,
+        FillText(ResText(QStringLiteral("OutFile"), QStringLiteral("记录已成功导出到“ %s ”")), {path}), this);
+}
+
+QString TFrmRecord::frReport1GetValue(const QString& name) const {
+    const QString n = name.toLower();
+    if (n == QLatin1String("cell1"))
+        return GetLangText(QStringLiteral("ReportSource"), QStringLiteral("Report_OP"),
+                           QStringLiteral("制表：")) +
+               CZY.Name;
+    if (n == QLatin1String("cell2"))
+        return S_Date->date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+               GetLangText(QStringLiteral("ReportSource"), QStringLiteral("Report_Date"),
+                           QStringLiteral("至")) +
+               QLatin1Char(' ') + E_Date->date().toString(QStringLiteral("yyyy-MM-dd"));
+    if (n == QLatin1String("cell100"))
+        return BasePar.Company + QLatin1Char(' ') +
+               GetLangText(QStringLiteral("Report_Rec"), QStringLiteral("Cell100"),
+                           QStringLiteral("员工考勤记录表"));
+    if (n == QLatin1String("cell101"))
+        return GetLangText(QStringLiteral("Report_Rec"), QStringLiteral("Cell101"),
+                           QStringLiteral("考勤次数:"));
+    return {};
+}
+
+std::unique_ptr<QTextDocument> TFrmRecord::ReportDocument() const {
+    const TDataSet& r = dm_.Qryrecord;
+    QString html = QStringLiteral("<h2 align=\"center\">%1</h2><p>%2</p>")
+                       .arg(htmlText(frReport1GetValue(QStringLiteral("Cell100"))),
+                            htmlText(frReport1GetValue(QStringLiteral("Cell2"))));
+    // One group per value of Userid_int, in the rows' order; rows without a number form one group.
+    int row = 0;
+    const int count = r.rowCount();
+    while (row < count) {
+        const QVariant key = r.fieldValue(row, QStringLiteral("Userid_int"));
+        html +=
+            QStringLiteral("<table border=\"1\" cellspacing=\"0\" width=\"100%\"><tr><td>%1</td><td>%2</td>"
+                           "<td>%3</td></tr></table><table width=\"100%\">")
+                .arg(htmlText(r.fieldValue(row, QStringLiteral("Deptname")).toString()),
+                     htmlText(r.fieldValue(row, QStringLiteral("Username")).toString()),
+                     htmlText(r.fieldValue(row, QStringLiteral("Userid")).toString()));
+        int punches = 0;
+        while (row < count && r.fieldValue(row, QStringLiteral("Userid_int")) == key) {
+            html += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>")
+                        .arg(htmlText(r.fieldValue(row, QStringLiteral("CheckTime")).toString()),
+                             htmlText(r.fieldValue(row, QStringLiteral("Typename")).toString()));
+            ++punches;
+            ++row;
+        }
+        html += QStringLiteral("</table><p>%1%2</p>")
+                    .arg(htmlText(frReport1GetValue(QStringLiteral("Cell101"))))
+                    .arg(punches);
+    }
+    html += QStringLiteral("<p>%1 &nbsp; %2</p>")
+                .arg(htmlText(frReport1GetValue(QStringLiteral("Cell1"))),
+                     platform::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setHtml(html);
+    return doc;
+}
+
+void TFrmRecord::S_ReportClick() {
+    const std::unique_ptr<QTextDocument> doc = ReportDocument();
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setObjectName(QStringLiteral("frPreview"));
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&doc](QPrinter* p) { doc->print(p); });
+    RunModal(preview);
+}
+
+void TFrmRecord::S_LogClick() {
+    TFrmRLog log(dm_, this);
+    RunModal(log);
+}
+
+} // namespace rotaworks
