@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -276,5 +277,36 @@ TEST_F(ParamsDialogTest, CheckingFiveKeepsSixOnOtherTypes) {
         d.ModeBoxes[4]->click();
         EXPECT_TRUE(d.ModeBoxes[4]->isChecked());
         EXPECT_TRUE(d.ModeBoxes[5]->isChecked());
+    });
+}
+
+TEST_F(ParamsDialogTest, VolumeIsOffOnType3OnlyOnceAWGModelWasLinked) {
+    Settings.DeviceType = 3;
+    terminal(1, "WG20", "1");
+    reloadList();
+    // No terminal linked since the start: no model is held yet.
+    open([&](TFrmSet& d) { EXPECT_TRUE(d.E_vol->isEnabled()); });
+    EXPECT_EQ(MachineInfo.Model, "WG20");
+    open([&](TFrmSet& d) { EXPECT_FALSE(d.E_vol->isEnabled()); });
+}
+
+TEST_F(ParamsDialogTest, ListsAndCaptionsComeFromTheLanguageFile) {
+    QFile f(folder.file("English.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[FrmSet]\r\nFrmSet.Caption=Parameters\r\nLabel2.Caption=Sleep:\r\n"
+            "E_DTFormat.Items.Text=Y-M-D\\r\\nM/D/Y\\r\\nD/M/Y\r\n");
+    f.close();
+    auto* combo = window->findChild<QComboBox*>("C_Language");
+    combo->addItem("English");
+    combo->setCurrentIndex(combo->findText("English"));
+    terminal(1, "R8", "1");
+    reloadList();
+    open([&](TFrmSet& d) {
+        EXPECT_EQ(d.windowTitle(), "Parameters");
+        EXPECT_EQ(d.findChild<QLabel*>("Label2")->text(), "Sleep:");
+        ASSERT_EQ(d.E_DTFormat->count(), 3);
+        EXPECT_EQ(d.E_DTFormat->itemText(2), "D/M/Y");
+        EXPECT_EQ(d.E_DTFormat->currentIndex(), 0);
+        EXPECT_EQ(d.E_ver->itemText(2), "精确");
     });
 }
