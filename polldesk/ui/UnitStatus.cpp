@@ -115,9 +115,6 @@ void TFrmStatus::FormShow() {
 }
 
 void TFrmStatus::S_SetClick() {
-    // An edit still open in the grid goes to the table before the captions are sent.
-    cxGrid1DBTableView1->setCurrentIndex(QModelIndex());
-    QryStatus->submitAll();
     S_Set->setEnabled(false);
     main_->BatchSetStatusList();
     S_Set->setEnabled(true);

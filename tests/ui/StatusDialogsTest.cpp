@@ -2,6 +2,7 @@
 #include "Frame.h"
 #include "Globals.h"
 #include "Identity.h"
+#include "Link.h"
 #include "MainWindowFixture.h"
 #include "Schema.h"
 #include "UiTestSupport.h"
@@ -161,4 +162,18 @@ TEST_F(StatusDialogsTest, AReplyThatIsNoTimeLeavesTheDialogAsItWas) {
         EXPECT_EQ(d.C_Status->currentIndex(), -1);
     });
     EXPECT_EQ(memoTexts().last(), "1[A]获取考勤状态切换设置失败");
+}
+
+TEST_F(StatusDialogsTest, ReadingFromAModelWithoutTheSwitchSaysSo) {
+    SimTerminal& old = addSim(1, "KR700");
+    addTerminalRow("1", "C", old);
+    reloadList();
+    openSwitch([&](TFrmSetStatus& d) {
+        d.C_sn->setCurrentIndex(0);
+        d.S_Get->click();
+        EXPECT_TRUE(d.S_Get->isEnabled());
+    });
+    EXPECT_EQ(memoTexts().last(), "1[C]该机型无此功能KR700");
+    EXPECT_EQ(old.requests(Cmd::GetStatusSwitch), 0);
+    EXPECT_FALSE(LinkOpenFlag);
 }
