@@ -6,6 +6,7 @@
 #include "LangText.h"
 #include "Link.h"
 #include "MachineInfo.h"
+#include "ModelCaps.h"
 #include "ParamBlocks.h"
 #include "TerminalSelect.h"
 
@@ -95,6 +96,13 @@ void WalkTerminals(CoreHost& host, const TTerminalWalk& walk) {
             CloseDevice(host);
             continue;
         }
+        if (walk.feature != 0 && !ModelSupports(MachineInfo.Model, walk.feature)) {
+            host.AppendInfo(MemoTimeStamp() + caption + MessageText("Msg99", "该机型无此功能") +
+                            MachineInfo.Model);
+            skipStep();
+            CloseDevice(host);
+            continue;
+        }
         const bool ok = walk.step(i, caption, deviceId);
         // A command that failed because the operator stopped the run did reach its terminal.
         MarkTerminal(host, i, ok || (stopped() && !RunEndedByFailure));
@@ -130,6 +138,7 @@ bool CommandRun(CoreHost& host, const TCommandRun& run) {
     walk.step = run.step;
     walk.readModel = run.readModel;
     walk.readParams = run.readParams;
+    walk.feature = run.feature;
     walk.perTerminalProgress = run.perTerminalProgress;
     walk.perTerminalText = run.perTerminalText;
     walk.stoppable = run.stoppable;

@@ -18,6 +18,9 @@ struct TCommandRun {
     // Read the model first (`GetDeviceModelCached`), and then the basic parameters.
     bool readModel = false;
     bool readParams = false;
+    // A model feature the step needs (0: none): a terminal whose model lacks it gets the `Msg99`
+    // line and is skipped with its online mark unchanged.
+    int feature = 0;
     // The confirmation's default button: OK, or Cancel.
     bool defaultOk = true;
     // Progress bar: one step per terminal, or left to the transfer (maximum 0).
@@ -42,6 +45,7 @@ struct TTerminalWalk {
     TerminalStep step;
     bool readModel = false;
     bool readParams = false;
+    int feature = 0;
     bool checkedOnly = true;
     bool perTerminalProgress = true;
     QString perTerminalText;

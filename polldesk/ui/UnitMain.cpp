@@ -3,6 +3,7 @@
 #include "Globals.h"
 #include "MemTableModel.h"
 #include "ModelCaps.h"
+#include "Ribbon.h"
 #include "TerminalList.h"
 #include "TerminalServer.h"
 #include "UnitDM.h"
@@ -44,6 +45,8 @@ QAction* namedAction(QObject* owner, const char* name, const QString& text) {
     return a;
 }
 
+} // namespace
+
 // A group of the ribbon: its tool bar with the group's caption under it. The caption follows the
 // bar's title, which the language texts set.
 QToolBar* ribbonGroup(QWidget* page, const char* name, const QString& caption) {
@@ -70,7 +73,7 @@ QToolBar* ribbonGroup(QWidget* page, const char* name, const QString& caption) {
     return bar;
 }
 
-QWidget* ribbonTab(QTabWidget* ribbon, const char* name, const QString& caption) {
+static QWidget* ribbonTab(QTabWidget* ribbon, const char* name, const QString& caption) {
     auto* page = new QWidget(ribbon);
     page->setObjectName(QString::fromLatin1(name));
     auto* layout = new QHBoxLayout(page);
@@ -87,6 +90,8 @@ QAction* largeButton(QObject* owner, QToolBar* bar, const char* name, const QStr
     bar->addAction(a);
     return a;
 }
+
+namespace {
 
 QLineEdit* counterEdit(QGridLayout* grid, QWidget* owner, const char* name, const QString& caption, int row,
                        int column) {
@@ -244,6 +249,7 @@ void TFrmMain::buildRibbon() {
     connect(S_ReadNewRec, &QAction::triggered, this, &TFrmMain::S_ReadNewRecClick);
     connect(S_ReadRec, &QAction::triggered, this, &TFrmMain::S_ReadRecClick);
     connect(S_DelRec, &QAction::triggered, this, &TFrmMain::S_DelRecClick);
+    buildRibbonParams();
 
     // Monitoring on and off: two check buttons of one group, "off" down at start.
     QToolBar* monitor = ribbonGroup(dxRibbon1Tab2, "dxBarManager1Bar4", QStringLiteral("实时监控"));

@@ -28,6 +28,9 @@ class QTreeWidget;
 
 namespace polldesk {
 
+class TFrmSet;
+class TFrmSetGroup;
+class TFrmSetRing;
 class TPopUp;
 class TTerminalList;
 class TTerminalServer;
@@ -164,6 +167,26 @@ public:
     bool IncreaseCounter(PunchCounter counter) override;
     void ShowPunchPopup(const PunchPopup& popup) override;
     void SetVoiceText(const QString& text) override;
+
+    // Terminal parameters, bells, door periods and groups, attendance states (UnitMainParams.cpp).
+    void buildRibbonParams();
+    void S_SetClick();
+    void S_SetRingClick();
+    void S_SetGroupClick();
+    void S_StateClick();
+    void S_StatusClick();
+    // The batch setter: one dialog's settings to every checked terminal.
+    void BatchSetParameters(TFrmSet& dialog);
+    void BatchSetBellTimes(TFrmSetRing& dialog);
+    void BatchSetDoorPeriods(TFrmSetGroup& dialog);
+    void BatchSetGroups(TFrmSetGroup& dialog);
+    void BatchSetStatusList();
+    // The extended parameter block of K70 and K7P terminals, on the open link.
+    bool GetExtPassword(const QString& caption, QString& password, int64_t deviceId);
+    bool SetExtPassword(const QString& caption, const QString& password, int64_t deviceId) override;
+    bool GetManagementCards(const QString& caption, QString& card1, QString& card2, int64_t deviceId);
+    bool SetManagementCards(const QString& caption, const QString& card1, const QString& card2,
+                            int64_t deviceId) override;
 
     // The text of status-bar panel 0 and the progress bar's state.
     QString StatusPanelText() const;

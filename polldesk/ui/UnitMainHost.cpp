@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
@@ -122,10 +123,19 @@ void TFrmMain::ApplyVisibility(const std::map<QString, bool>& visible) {
 }
 
 QStringList TFrmMain::StatusTexts() const {
+    // The table as the state-name dialog has just edited it (its rows by `Statusid`; a missing row
+    // ends the list); the cache only when the table cannot be read.
     QStringList texts;
     for (const StatusEntry& entry : StatusCache)
         texts << entry.StatusText;
-    return texts;
+    QSqlQuery q(const_cast<TFrmMain*>(this)->Database());
+    if (!q.exec(QStringLiteral("SELECT Statusid, StatusText FROM Status ORDER BY Statusid"))) return texts;
+    QStringList stored(static_cast<qsizetype>(StatusCache.size()));
+    while (q.next()) {
+        const int state = q.value(0).toInt();
+        if (state >= 0 && state < stored.size()) stored[state] = q.value(1).toString();
+    }
+    return stored;
 }
 
 QSqlDatabase TFrmMain::Database() {
