@@ -1,5 +1,5 @@
-#include "DeviceTestSupport.h"
 #include "OperationLog.h"
+#include "DeviceTestSupport.h"
 #include "Schema.h"
 #include "SimOpLog.h"
 #include "SimRecords.h"
@@ -27,9 +27,11 @@ protected:
     void addEntries(int n, int firstMinute = 0) {
         std::lock_guard g(terminal.mutex());
         for (int i = 0; i < n; ++i) {
-            const QString moment =
-                QDateTime(QDate(2024, 3, 5), QTime(8, 0)).addSecs(60LL * (firstMinute + i)).toString("yyyy-MM-dd HH:mm:ss");
-            log->entries.push_back({5, termsim::NewFormatTime(moment), "Entry " + QByteArray::number(firstMinute + i)});
+            const QString moment = QDateTime(QDate(2024, 3, 5), QTime(8, 0))
+                                       .addSecs(60LL * (firstMinute + i))
+                                       .toString("yyyy-MM-dd HH:mm:ss");
+            log->entries.push_back(
+                {5, termsim::NewFormatTime(moment), "Entry " + QByteArray::number(firstMinute + i)});
         }
     }
     std::vector<int> flags() const {
@@ -100,7 +102,9 @@ TEST_F(OperationLogTest, RowsHoldIdTimeAndDecodedText) {
     ASSERT_TRUE(q.exec("SELECT Clientid, Userid, CheckTime, ULog FROM UserCtrlLog ORDER BY Logid"));
     QStringList got;
     while (q.next())
-        got << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}.join('|');
+        got << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                           q.value(3).toString()}
+                   .join('|');
     EXPECT_EQ(got, (QStringList{"1|0|2024-03-05 08:00:00|登记指纹" + QString(52, 'x'),
                                 "1|1099511627774|2024-03-05 08:01:02|下载记录",
                                 "1|123456789012|2000-01-02 00:00:00|Base"}));
@@ -209,7 +213,8 @@ TEST_F(OperationLogTest, StopEndsSilentlyBeforeTheNextBatch) {
     {
         std::lock_guard g(terminal.mutex());
         log->served = [](uint8_t) {
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [] { BusyFlag = 0; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] { BusyFlag = 0; }, Qt::QueuedConnection);
         };
     }
     EXPECT_FALSE(download());
