@@ -694,3 +694,56 @@ TEST_F(TerminalToolsTest, LogDownloadStoresEntriesOnceAndTheViewerShowsARange) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MessageDialogTest, LanguageFileNamesTheDialogsControlsAndColumns) {
+    start("R8");
+    QFile f(folder.file("English.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[FrmMessage]\r\nFrmMessage.Caption=Messages\r\nS_Read.Caption=Read\r\nLabel2.Caption=User:\r\n"
+            "E_Flag.Items.Text=Personal\\r\\nPublic\r\ncxGrid1DBTableView1Column2.Caption=Kind\r\n");
+    f.close();
+    auto* combo = window->findChild<QComboBox*>("C_Language");
+    combo->addItem("English");
+    combo->setCurrentIndex(combo->findText("English"));
+    QStringList seen;
+    WhenShown([&](QWidget* d) {
+        auto* view = child<QTableView>(d, "cxGrid1DBTableView1");
+        auto* flag = child<QComboBox>(d, "E_Flag");
+        seen << d->windowTitle() << child<QPushButton>(d, "S_Read")->text()
+             << child<QLabel>(d, "Label2")->text() << flag->itemText(0) << flag->itemText(1)
+             << view->model()->headerData(1, Qt::Horizontal).toString()
+             << view->model()->headerData(2, Qt::Horizontal).toString();
+        d->close();
+    });
+    trigger("S_Message");
+    EXPECT_EQ(seen, (QStringList{"Messages", "Read", "User:", "Personal", "Public", "Kind", "编号"}));
+}
+
+TEST_F(MessageDialogTest, ChineseInterfaceKeepsUtf8TextsTo32Characters) {
+    start("R8");
+    QFile f(folder.file("Chinese.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[FrmMessage]\r\n");
+    f.close();
+    int before = 0;
+    int after = 0;
+    WhenShown([&](QWidget* d) {
+        before = child<QLineEdit>(d, "E_Text")->maxLength();
+        d->close();
+    });
+    trigger("S_Message");
+    auto* combo = window->findChild<QComboBox*>("C_Language");
+    combo->addItem("Chinese");
+    combo->setCurrentIndex(combo->findText("Chinese"));
+    WhenShown([&](QWidget* d) {
+        after = child<QLineEdit>(d, "E_Text")->maxLength();
+        d->close();
+    });
+    trigger("S_Message");
+    EXPECT_EQ(before, 48);
+    EXPECT_EQ(after, 32);
+}
+
+} // namespace
