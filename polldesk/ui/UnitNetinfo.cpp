@@ -217,6 +217,8 @@ void TFrmNetinfo::S_OKClick() {
         return;
     }
     const QString caption = main_->TerminalCaption(item_);
+    // A timer's pass may have served other terminals while the dialog was open.
+    SelectTerminal(*main_, item_);
     // The link is open until the block is written; no timer pass may take it meanwhile.
     const BusyGuard busy;
     if (!OpenDevice(*main_)) {

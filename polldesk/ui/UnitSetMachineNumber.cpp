@@ -25,7 +25,7 @@ constexpr int kFeatureAltId = 14;
 
 TFrmSetMachineNumber::TFrmSetMachineNumber(TFrmMain* main, int item, const QString& deviceIdText)
     : QDialog(main, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), main_(main), item_(item),
-      deviceIdText_(deviceIdText) {
+      deviceIdText_(deviceIdText), model_(MachineInfo.Model) {
     setObjectName(QStringLiteral("FrmSetMachineNumber"));
     setWindowTitle(QStringLiteral("设置机器号"));
     Edit1 = new QLineEdit(this);
@@ -67,6 +67,9 @@ void TFrmSetMachineNumber::showEvent(QShowEvent* event) {
 
 void TFrmSetMachineNumber::Button1Click() {
     const QString caption = main_->TerminalCaption(item_);
+    // A timer's pass may have served other terminals while the dialog was open.
+    SelectTerminal(*main_, item_);
+    MachineInfo.Model = model_;
     const BusyGuard busy;
     if (!OpenDevice(*main_)) {
         ReportCommand(*main_, caption, QStringLiteral("Msg42"), QStringLiteral("连接不到机器"));

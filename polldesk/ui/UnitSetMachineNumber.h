@@ -31,6 +31,8 @@ private:
     TFrmMain* main_;
     int item_;
     QString deviceIdText_;
+    // The model read when the dialog opened: it decides the id commands.
+    QString model_;
     QLabel* Label1;
     QLabel* Label2;
 };

@@ -131,6 +131,9 @@ TEST_F(TerminalToolsTest, NetworkWriteChangesTheCheckedFieldsOnly) {
         sim.state->net[24] = 0x50;
     }
     WhenShown([&](QWidget* d) {
+        // A scheduled pass served another terminal meanwhile.
+        MachineInfo.DeviceId = 999;
+        MachineInfo.Address = "127.0.0.99";
         child<QCheckBox>(d, "CB1")->setChecked(true);
         child<QLineEdit>(d, "Edit1")->setText("10.0.0.5");
         child<QCheckBox>(d, "CB6")->setChecked(true);
@@ -374,6 +377,9 @@ TEST_F(TerminalToolsTest, DeviceNumberIsReadAndWrittenWithTheModelsCommands) {
         QString shown;
         WhenShown([&](QWidget* d) {
             shown = text(d, "Edit1");
+            // A scheduled pass served another terminal meanwhile.
+            MachineInfo.DeviceId = 999;
+            MachineInfo.Model = "KR-S";
             child<QLineEdit>(d, "Edit1")->setText(c.typed);
             click(d, "Button1");
         });
