@@ -407,6 +407,7 @@ void TFrmMain::buildPopupMenu() {
     connect(S_Other, &QAction::triggered, this, &TFrmMain::S_OtherClick);
     connect(S_OpenDoor, &QAction::triggered, this, &TFrmMain::S_OpenDoorClick);
     connect(S_ClearMG, &QAction::triggered, this, &TFrmMain::S_ClearMGClick);
+    buildPopupTerminalTools();
 }
 
 void TFrmMain::plugSeams() {

@@ -292,6 +292,22 @@ private:
     QString style_ = QStringLiteral("Blue");
     std::unique_ptr<TVoiceThread> voice_;
     bool endRequested_ = false;
+
+    // The context-menu commands on the selected terminal: network settings, terminal information,
+    // device number, messages, compare photos and the operation log (UnitMainTerminalTools.cpp).
+public:
+    void S_SetlanClick();
+    void S_UnitInfoClick();
+    void S_MachineNumberClick();
+    void S_MessageClick();
+    void S_AttPicClick();
+    void S_DownLoadLogClick();
+    void S_ListLogClick();
+    bool AttPicSelectedRow(int n, AttPicRowTexts& row) const override;
+    void SetAttPicProgress(int position, int maximum) override;
+
+private:
+    void buildPopupTerminalTools();
 };
 
 } // namespace polldesk

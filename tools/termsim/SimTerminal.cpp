@@ -93,7 +93,9 @@ std::vector<Write> Terminal::handle(const QByteArray& frame) {
         return {};
     }
 
-    const uint8_t code = fault.replyCode >= 0 ? uint8_t(fault.replyCode) : uint8_t(req.code + 0x80);
+    const uint8_t code = fault.replyCode >= 0 ? uint8_t(fault.replyCode)
+                         : resp.code >= 0     ? uint8_t(resp.code)
+                                              : uint8_t(req.code + 0x80);
     const uint8_t status = fault.status >= 0 ? uint8_t(fault.status) : resp.status;
     QByteArray reply = polldesk::ReplyFrame(deviceId_, code, status, resp.data);
     if (fault.declaredLength >= 0) {

@@ -23,9 +23,10 @@ struct Response {
     uint8_t status = 0;
     QByteArray data;
     bool silent = false;
-    static Response ok(QByteArray d = {}) { return Response{0, std::move(d), false}; }
-    static Response fail(uint8_t status = 1) { return Response{status, {}, false}; }
-    static Response none() { return Response{0, {}, true}; }
+    int code = -1; // >= 0: the reply code, for a command that is not answered with its own + 0x80
+    static Response ok(QByteArray d = {}) { return Response{0, std::move(d), false, -1}; }
+    static Response fail(uint8_t status = 1) { return Response{status, {}, false, -1}; }
+    static Response none() { return Response{0, {}, true, -1}; }
 };
 
 // One scripted misbehaviour, applied to the next reply. Fields combine.

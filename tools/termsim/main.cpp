@@ -2,6 +2,7 @@
 #include "Frame.h"
 #include "ModelCaps.h"
 #include "SimDevice.h"
+#include "SimOpLog.h"
 
 #include "SimRecords.h"
 
@@ -109,6 +110,16 @@ int main(int argc, char** argv) {
             auto photos = std::make_shared<termsim::PhotoState>();
             photos->photos = samplePhotos();
             termsim::InstallPhotoHandlers(terminal, photos);
+        }
+        if (polldesk::ModelSupports(model, 13)) {
+            // A short operation log: the administrator, the link and an employee, a minute apart.
+            auto log = std::make_shared<termsim::OpLogState>();
+            const uint32_t now = termsim::NewFormatTime(
+                QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            log->entries = {{0, now - 180, QByteArrayLiteral("Menu")},
+                            {0xFFFFFFFFFEULL, now - 120, QByteArrayLiteral("Download records")},
+                            {1, now - 60, QByteArrayLiteral("Enroll finger")}};
+            termsim::InstallOpLogHandlers(terminal, log);
         }
     }
     std::unique_ptr<termsim::SimUsers> users;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace polldesk {
+
+// The columns a dialog's grid shows of a source table model, in the grid's order, each named
+// "<view>Column<n>" (n from 1) for the language texts. A column either shows a source column by
+// its field name or is computed from the source row (a column without field).
+class TGridColumns : public QAbstractTableModel {
+public:
+    struct Column {
+        QString field; // the source column's ColumnNameRole name; empty: computed
+        QString caption;
+        // For a computed column: the data of a role for a source row.
+        std::function<QVariant(int sourceRow, int role)> value;
+    };
+
+    TGridColumns(const QString& viewName, std::vector<Column> columns, QAbstractItemModel* source,
+                 QObject* parent);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                       int role = Qt::EditRole) override;
+
+    // The display text of a source field in a row.
+    QString text(int row, const QString& field) const;
+    // Redraws every row (a computed column changed).
+    void refresh();
+
+private:
+    QString viewName_;
+    std::vector<Column> columns_;
+    std::vector<int> sourceColumns_;
+    QAbstractItemModel* source_;
+};
+
+} // namespace polldesk

@@ -1,0 +1,139 @@
+#include "UnitDownLoadLog.h"
+
+#include "Clock.h"
+#include "LangForm.h"
+#include "LangText.h"
+#include "MachineInfo.h"
+#include "MemTableModel.h"
+#include "MessageBox.h"
+#include "OperationLog.h"
+#include "UnitMain.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace polldesk {
+
+namespace {
+const QString kSection = QStringLiteral("FrmDownLoadLog");
+const char* const kCaptions[] = {"序号", "编号", "姓名", "日期/时间", "机器号", "日志"};
+constexpr int kColumns = 6;
+} // namespace
+
+TFrmDownLoadLog::TFrmDownLoadLog(TFrmMain* main) : QDialog(main, Qt::Dialog), main_(main) {
+    setObjectName(QStringLiteral("FrmDownLoadLog"));
+    setWindowTitle(QStringLiteral("查看日志"));
+    cxDateEdit1 = new QDateEdit(this);
+    cxDateEdit1->setObjectName(QStringLiteral("cxDateEdit1"));
+    cxDateEdit2 = new QDateEdit(this);
+    cxDateEdit2->setObjectName(QStringLiteral("cxDateEdit2"));
+    for (QDateEdit* d : {cxDateEdit1, cxDateEdit2}) {
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setCalendarPopup(true);
+    }
+    cxTimeEdit1 = new QTimeEdit(this);
+    cxTimeEdit1->setObjectName(QStringLiteral("cxTimeEdit1"));
+    cxTimeEdit2 = new QTimeEdit(this);
+    cxTimeEdit2->setObjectName(QStringLiteral("cxTimeEdit2"));
+    for (QTimeEdit* t : {cxTimeEdit1, cxTimeEdit2})
+        t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    Label1 = new QLabel(QStringLiteral("开始时间"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setBuddy(cxDateEdit1);
+    Label2 = new QLabel(QStringLiteral("结束时间"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setBuddy(cxDateEdit2);
+    cxButton1 = new QPushButton(QStringLiteral("查询"), this);
+    cxButton1->setObjectName(QStringLiteral("cxButton1"));
+
+    AQDownLoadLog = new QStandardItemModel(0, kColumns, this);
+    for (int c = 0; c < kColumns; ++c) {
+        AQDownLoadLog->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(kCaptions[c]), Qt::DisplayRole);
+        AQDownLoadLog->setHeaderData(
+            c, Qt::Horizontal, QStringLiteral("cxGrid3DBTableView1Column%1").arg(c + 1), ColumnNameRole);
+        AQDownLoadLog->setHeaderData(c, Qt::Horizontal, int(Qt::AlignCenter), Qt::TextAlignmentRole);
+    }
+    cxGrid3DBTableView1 = new QTableView(this);
+    cxGrid3DBTableView1->setObjectName(QStringLiteral("cxGrid3DBTableView1"));
+    cxGrid3DBTableView1->setModel(AQDownLoadLog);
+    cxGrid3DBTableView1->setColumnHidden(0, true);
+    cxGrid3DBTableView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGrid3DBTableView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cxGrid3DBTableView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    cxGrid3DBTableView1->verticalHeader()->hide();
+    cxGrid3DBTableView1->horizontalHeader()->setSectionsMovable(false);
+    cxGrid3DBTableView1->horizontalHeader()->setStretchLastSection(true);
+    cxGrid3DBTableView1->setColumnWidth(3, 150);
+
+    auto* range = new QHBoxLayout;
+    range->addWidget(Label1);
+    range->addWidget(cxDateEdit1);
+    range->addWidget(cxTimeEdit1);
+    range->addSpacing(12);
+    range->addWidget(Label2);
+    range->addWidget(cxDateEdit2);
+    range->addWidget(cxTimeEdit2);
+    range->addWidget(cxButton1);
+    range->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(range);
+    layout->addWidget(cxGrid3DBTableView1, 1);
+    resize(800, 480);
+    connect(cxButton1, &QPushButton::clicked, this, &TFrmDownLoadLog::cxButton1Click);
+}
+
+void TFrmDownLoadLog::showEvent(QShowEvent* event) {
+    ApplyFormLanguage(this);
+    const QDate today = platform::now().date();
+    cxDateEdit1->setDate(today);
+    cxDateEdit2->setDate(today);
+    cxTimeEdit1->setTime(QTime(0, 0, 0));
+    cxTimeEdit2->setTime(QTime(23, 59, 59));
+    AQDownLoadLog->removeRows(0, AQDownLoadLog->rowCount());
+    QDialog::showEvent(event);
+}
+
+void TFrmDownLoadLog::cxButton1Click() {
+    AQDownLoadLog->removeRows(0, AQDownLoadLog->rowCount());
+    QSqlQuery q(main_->Database());
+    q.prepare(
+        QStringLiteral("SELECT UserCtrlLog.Logid, UserCtrlLog.Userid, Userinfo.Name, UserCtrlLog.CheckTime, "
+                       "UserCtrlLog.Clientid, UserCtrlLog.ULog FROM UserCtrlLog LEFT JOIN Userinfo "
+                       "ON UserCtrlLog.Userid = Userinfo.Userid WHERE Clientid = :A1 "
+                       "AND (CheckTime > :A2 AND CheckTime < :A3) ORDER BY CheckTime DESC"));
+    q.bindValue(QStringLiteral(":A1"), QString::number(MachineInfo.DeviceId));
+    q.bindValue(QStringLiteral(":A2"), cxDateEdit1->date().toString(QStringLiteral("yyyy-MM-dd")) +
+                                           QLatin1Char(' ') +
+                                           cxTimeEdit1->time().toString(QStringLiteral("HH:mm:ss")));
+    q.bindValue(QStringLiteral(":A3"), cxDateEdit2->date().toString(QStringLiteral("yyyy-MM-dd")) +
+                                           QLatin1Char(' ') +
+                                           cxTimeEdit2->time().toString(QStringLiteral("HH:mm:ss")));
+    if (!q.exec()) {
+        platform::ErrorBox(InfoCaption, q.lastError().text(), this);
+        return;
+    }
+    const QString link = QString::number(kOpLogLinkUser);
+    while (q.next()) {
+        QList<QStandardItem*> row;
+        for (int c = 0; c < kColumns; ++c)
+            row << new QStandardItem(q.value(c).toString());
+        // The two actors that are no employee are named.
+        const QString user = q.value(1).toString();
+        if (user == link)
+            row[1]->setText(GetLangText(kSection, QStringLiteral("Communication"), QStringLiteral("通讯")));
+        if (user == QLatin1String("0"))
+            row[2]->setText(GetLangText(kSection, QStringLiteral("Admin"), QStringLiteral("系统管理员")));
+        AQDownLoadLog->appendRow(row);
+    }
+}
+
+} // namespace polldesk

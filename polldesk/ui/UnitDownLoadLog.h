@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDialog>
+
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class QStandardItemModel;
+class QTableView;
+class QTimeEdit;
+
+namespace polldesk {
+
+class TFrmMain;
+
+// "查看日志": the stored operation-log entries of the current terminal between two moments, both
+// left out, newest first.
+class TFrmDownLoadLog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmDownLoadLog(TFrmMain* main);
+
+    void cxButton1Click();
+
+    QDateEdit* cxDateEdit1;
+    QDateEdit* cxDateEdit2;
+    QTimeEdit* cxTimeEdit1;
+    QTimeEdit* cxTimeEdit2;
+    QPushButton* cxButton1;
+    QTableView* cxGrid3DBTableView1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    TFrmMain* main_;
+    QStandardItemModel* AQDownLoadLog;
+    QLabel* Label1;
+    QLabel* Label2;
+};
+
+} // namespace polldesk
