@@ -1,113 +1,12 @@
-// The staff page of the main window: departments, the user grid, the employee commands and the
-// transfers of employees and templates against simulated terminals.
-#include "AppPath.h"
+// The staff page of the main window: departments, the user grid, searching, moving and deleting
+// employees.
 #include "DeptTree.h"
-#include "ModelCaps.h"
 #include "Globals.h"
-#include "MainWindowFixture.h"
+#include "ModelCaps.h"
 #include "QtPrinters.h"
-#include "SimUsers.h"
-#include "StaffData.h"
-#include "TerminalList.h"
-#include "UiTestSupport.h"
-#include "UnitInputDept.h"
-#include "UserGrid.h"
-
-#include <QDir>
-#include <QFile>
-#include <QItemSelectionModel>
-#include <QLineEdit>
-#include <QMenu>
-#include <QPushButton>
-#include <QTableView>
-#include <QTreeWidget>
+#include "StaffFixture.h"
 
 using namespace polldesk;
-
-namespace {
-class StaffTest : public MainWindowTest {
-protected:
-    void addDept(int id, const QString& name, int parent) {
-        QSqlQuery q(dm.Database());
-        q.prepare("INSERT INTO Dept (Deptid, DeptName, SupDeptid) VALUES (?, ?, ?)");
-        q.addBindValue(id);
-        q.addBindValue(name);
-        q.addBindValue(parent);
-        ASSERT_TRUE(q.exec());
-    }
-    void addUser(const QString& id, const QString& name, int dept = 1, const QString& pwd = {}, int mg = 1) {
-        QSqlQuery q(dm.Database());
-        q.prepare("INSERT INTO Userinfo (Userid, Name, Deptid, Pwd, MgFlag, Groupid, UserFlag) "
-                  "VALUES (?, ?, ?, ?, ?, 1, 0)");
-        q.addBindValue(id);
-        q.addBindValue(name);
-        q.addBindValue(dept);
-        q.addBindValue(pwd);
-        q.addBindValue(mg);
-        ASSERT_TRUE(q.exec());
-    }
-    void addPower(const QString& user, const QString& client, int flag = 0) {
-        QSqlQuery q(dm.Database());
-        q.prepare("INSERT INTO UserPower (Userid, ClientNumber, PowerFlag) VALUES (?, ?, ?)");
-        q.addBindValue(user);
-        q.addBindValue(client);
-        q.addBindValue(flag);
-        ASSERT_TRUE(q.exec());
-    }
-    QTreeWidget* tree() { return window->findChild<QTreeWidget*>("cxTreeView1"); }
-    QTableView* grid() { return window->findChild<QTableView*>("cxGrid2DBTableView1"); }
-    QStringList treeTexts() {
-        QStringList texts;
-        for (QTreeWidgetItemIterator it(tree()); *it; ++it)
-            texts << QString((*it)->parent() ? (*it)->parent()->text(0) + "/" : "") + (*it)->text(0);
-        return texts;
-    }
-    QTreeWidgetItem* node(const QString& text) {
-        for (QTreeWidgetItemIterator it(tree()); *it; ++it)
-            if ((*it)->text(0) == text) return *it;
-        return nullptr;
-    }
-    void clickDept(const QString& text) {
-        tree()->setCurrentItem(node(text));
-        window->cxTreeView1Click();
-    }
-    QStringList listedUsers() {
-        QStringList ids;
-        for (int r = 0; r < window->UserGrid().rowCount(); ++r)
-            ids << window->UserGrid().Text(r, 0);
-        return ids;
-    }
-    void select(const QStringList& ids) {
-        grid()->clearSelection();
-        for (int r = 0; r < window->UserGrid().rowCount(); ++r)
-            if (ids.contains(window->UserGrid().Text(r, 0)))
-                grid()->selectionModel()->select(window->UserGrid().index(r, 0),
-                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
-    // Answers the next name dialog with `name` (OK) or cancels it.
-    void answerName(const QString& name, bool ok = true) {
-        WhenModal([name, ok](QWidget* dialog) {
-            dialog->findChild<QLineEdit*>("Edit1")->setText(name);
-            dialog->findChild<QPushButton*>(ok ? "S_OK" : "S_Exit")->click();
-            if (dialog->isVisible()) static_cast<QDialog*>(dialog)->reject();
-        });
-    }
-    QStringList power(const QString& user) {
-        QStringList rows;
-        QSqlQuery q = exec("SELECT ClientNumber, PowerFlag FROM UserPower WHERE Userid = '" + user +
-                           "' ORDER BY ClientNumber");
-        while (q.next())
-            rows << q.value(0).toString() + ":" + q.value(1).toString();
-        return rows;
-    }
-    void writeTemplate(const QString& user, int n) {
-        QDir().mkpath(platform::AppPath() + "Template");
-        QFile f(UserTemplatePath(user, n));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("x");
-    }
-};
-} // namespace
 
 TEST_F(StaffTest, AnEmptyDeptTableGetsItsRootAndTheGridStartsWithEveryone) {
     EXPECT_EQ(treeTexts(), QStringList{"总公司"});
@@ -124,8 +23,8 @@ TEST_F(StaffTest, TheTreeShowsDepartmentsWhoseParentCameFirstAndAClickListsTheBr
     addDept(1, "Root", 0);
     addDept(2, "Sales", 1);
     addDept(3, "North", 2);
-    addDept(4, "Orphan", 9);     // parent gone
-    addDept(5, "Early", 6); // its parent's row comes later in the pass
+    addDept(4, "Orphan", 9); // parent gone
+    addDept(5, "Early", 6);  // its parent's row comes later in the pass
     addDept(6, "Late", 7);
     addDept(7, "Other root", 0);
     addUser("1", "A", 1);
@@ -134,7 +33,8 @@ TEST_F(StaffTest, TheTreeShowsDepartmentsWhoseParentCameFirstAndAClickListsTheBr
     addUser("4", "D", 4);
     addUser("5", "E", 6);
     window->FormShow();
-    EXPECT_EQ(treeTexts(), (QStringList{"Root", "Root/Sales", "Sales/North", "Other root", "Other root/Late"}));
+    EXPECT_EQ(treeTexts(),
+              (QStringList{"Root", "Root/Sales", "Sales/North", "Other root", "Other root/Late"}));
     EXPECT_EQ(tree()->currentItem()->text(0), "Other root"); // the last root ends selected
     EXPECT_EQ(listedUsers(), (QStringList{"1", "2", "3", "4", "5"}));
     clickDept("Sales");
@@ -226,12 +126,8 @@ TEST_F(StaffTest, SearchBindsEveryFilledField) {
         const char* machine;
         QStringList expected;
     } cases[] = {
-        {"", "", "", {"123", "124", "200"}},
-        {"123", "", "2", {"123"}},
-        {"124", "", "2", {}},
-        {"", "Wang", "", {"124", "200"}},
-        {"", "Wan", "", {}},
-        {"", "Wang", "2", {"200"}},
+        {"", "", "", {"123", "124", "200"}}, {"123", "", "2", {"123"}}, {"124", "", "2", {}},
+        {"", "Wang", "", {"124", "200"}},    {"", "Wan", "", {}},       {"", "Wang", "2", {"200"}},
         {"", "x' OR '1'='1", "", {}},
     };
     for (const auto& c : cases) {
@@ -256,11 +152,14 @@ TEST_F(StaffTest, GridDrawsTerminalsTemplatesPasswordsAndAdministrators) {
     EXPECT_EQ(m.Text(0, TUserGridModel::TerminalColumn), "1,10,2");
     EXPECT_EQ(window->GetUserTerminals("1002"), "");
     for (int f = 0; f < 10; ++f)
-        EXPECT_EQ(m.data(m.index(0, TUserGridModel::FirstFingerColumn + f), TUserGridModel::FlagRole).toBool(), f < 2)
+        EXPECT_EQ(
+            m.data(m.index(0, TUserGridModel::FirstFingerColumn + f), TUserGridModel::FlagRole).toBool(),
+            f < 2)
             << f;
     // Existence is asked again at every paint.
     QFile::remove(UserTemplatePath("1001", 1));
-    EXPECT_FALSE(m.data(m.index(0, TUserGridModel::FirstFingerColumn + 1), TUserGridModel::FlagRole).toBool());
+    EXPECT_FALSE(
+        m.data(m.index(0, TUserGridModel::FirstFingerColumn + 1), TUserGridModel::FlagRole).toBool());
     EXPECT_TRUE(m.data(m.index(0, TUserGridModel::PasswordColumn), TUserGridModel::FlagRole).toBool());
     EXPECT_FALSE(m.data(m.index(1, TUserGridModel::PasswordColumn), TUserGridModel::FlagRole).toBool());
     EXPECT_EQ(m.data(m.index(0, 2), Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
@@ -343,8 +242,8 @@ TEST_F(StaffTest, DeletingEmployeesRemovesEverythingStoredAboutThem) {
     trigger("S_DelU");
     EXPECT_EQ(count("SELECT COUNT(*) FROM Userinfo"), 3);
     trigger("S_DelU");
-    for (const char* table : {"Checkinout", "CheckLog", "Usershift", "UserTempshift", "UserLeave", "UserPower",
-                              "Userinfo"})
+    for (const char* table :
+         {"Checkinout", "CheckLog", "Usershift", "UserTempshift", "UserLeave", "UserPower", "Userinfo"})
         EXPECT_EQ(count(QString("SELECT group_concat(Userid) = '2' FROM %1").arg(table)), 1) << table;
     EXPECT_FALSE(QFile::exists(UserTemplatePath("1", 0)));
     EXPECT_FALSE(QFile::exists(UserTemplatePath("3", 9)));
