@@ -398,6 +398,10 @@ void TFrmMain::S_AddUClick() {
     TFrmEditUser editor(*this, this);
     editor.EditMode = 0;
     editor.SetDefaultDept(NodeDeptId(cxTreeView1->currentItem()));
+    editor.Saved = [this] {
+        RequeryUsers();
+        RequeryMachine();
+    };
     editor.exec();
 }
 
@@ -407,6 +411,10 @@ void TFrmMain::S_ModifyUClick() {
     TFrmEditUser editor(*this, this);
     editor.EditMode = 1;
     editor.SetCurrentUser(userGrid_->Text(rows.front(), UserColUserid));
+    editor.Saved = [this] {
+        RequeryUsers();
+        RequeryMachine();
+    };
     editor.exec();
 }
 
