@@ -7,6 +7,7 @@
 #include "LangForm.h"
 #include "LangText.h"
 #include "MessageBox.h"
+#include "QltScanner.h"
 #include "StaffData.h"
 #include "UnitDM.h"
 
@@ -16,6 +17,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -137,7 +139,9 @@ TFrmEditUser::TFrmEditUser(CoreHost& host, QWidget* parent) : QDialog(parent), h
     Enrolling = false;
 }
 
-TFrmEditUser::~TFrmEditUser() = default;
+TFrmEditUser::~TFrmEditUser() {
+    FormClose();
+}
 
 void TFrmEditUser::buildBasicPage(QWidget* page) {
     auto* grid = new QGridLayout(page);
@@ -303,17 +307,47 @@ void TFrmEditUser::buildBasicPage(QWidget* page) {
 }
 
 void TFrmEditUser::buildEnrolPage(QWidget* page) {
-    auto* grid = new QGridLayout(page);
+    auto* layout = new QVBoxLayout(page);
+    auto* group = new QGroupBox(QStringLiteral("指纹登记情况"), page);
+    group->setObjectName(QStringLiteral("GroupBox2"));
+    group->setEnabled(false);
+    GroupBox2 = group;
+    auto* grid = new QGridLayout(group);
+    const QString ordinals = QStringLiteral("一二三四五六七八九十");
     for (int f = 1; f <= 10; ++f) {
-        auto* button = new QPushButton(QStringLiteral("登记指纹%1").arg(f), page);
+        auto* box = new QCheckBox(QStringLiteral("第%1枚指纹").arg(ordinals[f - 1]), group);
+        box->setObjectName(QStringLiteral("CB_Finger%1").arg(f));
+        box->setAttribute(Qt::WA_TransparentForMouseEvents);
+        box->setFocusPolicy(Qt::NoFocus);
+        auto* button = new QPushButton(QStringLiteral("登记"), group);
         button->setObjectName(QStringLiteral("S_Enroll%1").arg(f));
         button->setEnabled(f <= 2);
-        auto* box = new QCheckBox(page);
-        box->setObjectName(QStringLiteral("CB_Finger%1").arg(f));
-        box->setEnabled(false);
-        grid->addWidget(button, (f - 1) % 5, ((f - 1) / 5) * 2);
-        grid->addWidget(box, (f - 1) % 5, ((f - 1) / 5) * 2 + 1);
+        connect(button, &QPushButton::clicked, this, [this, f] { EnrollFinger(f - 1); });
+        grid->addWidget(box, (f - 1) % 5, ((f - 1) / 5) * 2);
+        grid->addWidget(button, (f - 1) % 5, ((f - 1) / 5) * 2 + 1);
     }
+    layout->addWidget(group);
+    L_Info = new QLabel(QStringLiteral("指纹仪连接提示"), page);
+    L_Info->setObjectName(QStringLiteral("L_Info"));
+    layout->addWidget(L_Info);
+    auto* images = new QHBoxLayout;
+    const auto panel = [page, images](const char* panelName, const char* imageName) {
+        auto* p = new QWidget(page);
+        p->setObjectName(QString::fromLatin1(panelName));
+        p->setFixedSize(150, 180);
+        p->setStyleSheet(QStringLiteral("background: white"));
+        auto* image = new QLabel(p);
+        image->setObjectName(QString::fromLatin1(imageName));
+        image->setScaledContents(true);
+        image->setGeometry(0, 0, 150, 180);
+        images->addWidget(p);
+        return image;
+    };
+    Image2 = panel("P_Finger", "Image2");
+    Image3 = panel("Panel2", "Image3");
+    images->addStretch();
+    layout->addLayout(images);
+    layout->addStretch();
 }
 
 void TFrmEditUser::showEvent(QShowEvent* event) {
@@ -337,6 +371,7 @@ void TFrmEditUser::FormShow() {
         FingerBoxes.push_back(findChild<QCheckBox*>(QStringLiteral("CB_Finger%1").arg(f)));
     }
     ApplyDeviceClass();
+    if (Settings.DeviceType != 4 && Settings.DeviceType != 7) OpenScanner();
     PageControl1->setTabText(0, formText(QStringLiteral("TabSheet1.Caption"), PageControl1->tabText(0)));
     PageControl1->setTabText(1, formText(QStringLiteral("TabSheet3.Caption"), PageControl1->tabText(1)));
     setItems(L_xb, formText(QStringLiteral("L_xb.Items.Text"), itemsOf(L_xb).mid(1).join('\n')), true);
@@ -588,13 +623,15 @@ void TFrmEditUser::S_ExitClick() {
     reject();
 }
 
-void TFrmEditUser::closeEvent(QCloseEvent* event) {
+void TFrmEditUser::done(int result) {
     FormClose();
-    QDialog::closeEvent(event);
+    QDialog::done(result);
 }
 
 void TFrmEditUser::FormClose() {
     Enrolling = false;
+    if (ScannerOpen) QltCloseDevice(ScannerIndex);
+    ScannerOpen = false;
 }
 
 void TFrmEditUser::SpeedButton4Click() {

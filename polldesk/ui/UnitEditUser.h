@@ -76,6 +76,15 @@ public:
     QImage Photo() const { return photo_; }
     void SetPhoto(const QImage& photo);
 
+    // The desk scanner (UnitEditUserEnrol.cpp): found and opened when the dialog is shown, closed
+    // when it closes.
+    void OpenScanner();
+    void LoadTemplateCache();
+    void EnrollFinger(int finger);
+    // The longest wait for a finger in each capture, and the pause after a refused enrolment.
+    int CaptureTimeoutMs = 10000;
+    int RetryPauseMs = 2000;
+
     std::vector<QPushButton*> EnrollButtons;
     std::vector<QCheckBox*> FingerBoxes;
     std::vector<QCheckBox*> ModeBoxes;
@@ -84,7 +93,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    // Every way of closing ends here.
+    void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -94,6 +104,10 @@ private:
     EmployeeRow rowFromFields() const;
     void infoBox(const QString& text);
     void FormClose();
+    // Waits for a finger and extracts its feature; false on time-out or when the dialog closes.
+    bool capture(uint8_t* feature, bool waitForLift);
+    void setInfo(const QString& text, bool failure);
+    void setEnrolling(bool on);
 
     CoreHost& host_;
     int defaultDept_ = 0;
@@ -143,6 +157,10 @@ private:
     QLabel* Label18;
     QLabel* Label20;
     QLabel* Label21;
+    QWidget* GroupBox2;
+    QLabel* L_Info;
+    QLabel* Image2;
+    QLabel* Image3;
 };
 
 } // namespace polldesk

@@ -136,7 +136,7 @@ TEST_F(EmployeeEditorTest, TypeFiveEditsTheMaskInThePanel) {
     auto* mask = field<QLineEdit>(*e, "L_bdfs2");
     EXPECT_TRUE(mask->isVisible());
     EXPECT_EQ(mask->text(), "6");
-    EXPECT_TRUE(field<QPushButton>(*e, "S_Enroll10")->isEnabled());
+    EXPECT_TRUE(field<QPushButton>(*e, "S_Enroll10")->isEnabledTo(e->findChild<QWidget*>("GroupBox2")));
     e->L_bdfs2Click();
     auto* cb1 = field<QCheckBox>(*e, "CB1");
     EXPECT_TRUE(cb1->isChecked());
