@@ -10,6 +10,8 @@
 #include "QltScanner.h"
 #include "StaffData.h"
 #include "UnitDM.h"
+#include "UnitPhoto.h"
+#include "UnitPicture.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -269,6 +271,8 @@ void TFrmEditUser::buildBasicPage(QWidget* page) {
     SpeedButton4 = new QToolButton(page);
     SpeedButton4->setObjectName(QStringLiteral("SpeedButton4"));
     SpeedButton4->setVisible(false);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TFrmEditUser::SpeedButton1Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TFrmEditUser::SpeedButton2Click);
     connect(SpeedButton3, &QToolButton::clicked, this, &TFrmEditUser::SpeedButton3Click);
     connect(SpeedButton4, &QToolButton::clicked, this, &TFrmEditUser::SpeedButton4Click);
     connect(L_bh, &QLineEdit::editingFinished, SpeedButton4, &QToolButton::click);
@@ -700,6 +704,17 @@ void TFrmEditUser::B_OKClick() {
 
 void TFrmEditUser::B_CancelClick() {
     Panel3->hide();
+}
+
+void TFrmEditUser::SpeedButton1Click() {
+    TFrmPicture dialog(this, this);
+    dialog.LoadPhoto(photo_);
+    dialog.exec();
+}
+
+void TFrmEditUser::SpeedButton2Click() {
+    TFrmPhoto dialog(this, this);
+    dialog.exec();
 }
 
 void TFrmEditUser::SpeedButton3Click() {

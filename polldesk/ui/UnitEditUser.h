@@ -71,6 +71,8 @@ public:
     void B_OKClick();
     void B_CancelClick();
     void ModeBoxClick(int index);
+    void SpeedButton1Click();
+    void SpeedButton2Click();
     void SpeedButton3Click();
     // The photo shown in `Img_P` (null when none); the photo dialogs put theirs here.
     QImage Photo() const { return photo_; }
