@@ -586,7 +586,7 @@ void TFrmEditUser::S_OKClick() {
     if (Saved) Saved();
     if (adding && platform::ShowMessage(platform::MsgKind::ConfirmDefaultOk, ConfirmCaption,
                                         MessageText("Msg100", "保存人员成功，是否继续添加人员！"), this)) {
-        S_New->click();
+        S_NewClick();
         return;
     }
     accept();

@@ -209,6 +209,14 @@ TEST_F(EmployeeEditorTest, AnotherAddClearsTheFormAndExitRemovesOnlyUnsavedTempl
     EXPECT_TRUE(field<QLineEdit>(*e, "L_xm")->text().isEmpty());
     EXPECT_EQ(field<QLineEdit>(*e, "L_bdfs2")->text(), "64");
     EXPECT_TRUE(QFile::exists(UserTemplatePath("20", 0)));
+    // A second add with "yes" clears the form again.
+    type(*e, "L_bh", "22");
+    type(*e, "L_xm", "U");
+    messages.answers = {true};
+    e->S_OKClick();
+    EXPECT_EQ(column("22", "UserFlag").toInt(), 64);
+    EXPECT_TRUE(field<QLineEdit>(*e, "L_bh")->text().isEmpty());
+    EXPECT_TRUE(field<QLineEdit>(*e, "L_bh")->isEnabled());
 
     // Enrolled for a number never saved: its files go on exit. The number of a stored employee
     // keeps its files.
