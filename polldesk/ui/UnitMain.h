@@ -168,44 +168,6 @@ public:
     void ShowPunchPopup(const PunchPopup& popup) override;
     void SetVoiceText(const QString& text) override;
 
-    // The staff page: department tree, user grid, employee commands and transfers (UnitMainUsers.cpp).
-    void cxTreeView1Click();
-    void dxPopupMenu2Popup();
-    void S_AddDClick();
-    void S_ModifyDClick();
-    void S_DelDClick();
-    void cxGrid2DBTableView1SelectionChanged();
-    void cxGrid2DBTableView1DblClick();
-    void S_AllUClick();
-    void S_NoneUClick();
-    void S_AddUClick();
-    void S_ModifyUClick();
-    void S_MoveClick();
-    void S_SearchUClick();
-    void S_SetPowerClick();
-    void S_CopyPowerClick();
-    void S_DelUClick();
-    void S_BackupClick();
-    void S_RestoreClick();
-    void S_DownFPClick();
-    void S_UpFPClick();
-    void S_DelU2Click();
-    // The employee's terminal numbers from `UserPower`, joined by ",".
-    QString GetUserTerminals(const QString& userId) const;
-    // Reads `UserPower` again for the terminal column (`QryMachine`).
-    void RequeryMachine();
-    // Runs the grid's statement again (`QryUser`).
-    void RequeryUsers();
-    // The user ids of the selected rows, in row order.
-    QStringList SelectedUserIds() const;
-    TUserGridModel& UserGrid() { return *userGrid_; }
-    int SelectedUserCount() const override;
-    QString SelectedUserText(int row, int column) const override;
-    // Hides or shows a user-grid column named "cxGrid2DBTableView1Column<n>"; false for other names.
-    bool SetUserGridColumnVisible(const QString& name, bool shown);
-    // The name typed in the department-name dialog; empty when it was cancelled.
-    QString EnteredDeptName;
-
     // The text of status-bar panel 0 and the progress bar's state.
     QString StatusPanelText() const;
 
@@ -221,14 +183,6 @@ private:
     void buildViews();
     void buildStatusBar();
     void buildPopupMenu();
-    void buildRibbonUsers();
-    void buildStaffPage();
-    bool FormShowUsers(QString* error);
-    bool openUsers(const QString& sql, const QVariantList& values);
-    // `reads`: 0 nothing, 1 the model, 2 the model and the parameters.
-    void userTransferRun(const TerminalStep& step, bool needUsers, int reads, const char* startKey,
-                         const char* startDef, const char* perKey, const char* perDef, const char* endKey,
-                         const char* endDef, std::function<void()> after);
     void plugSeams();
     void LoadSettings();
     bool EnsureFolders(QString* error);
@@ -300,6 +254,73 @@ private:
     QWidget* cxGrid3;
     MemTableModel<MemRecordRow>* memRecord_;
 
+    // Status bar.
+    QStatusBar* SB_;
+    QLabel* statusPanel0_;
+    QProgressBar* PB_;
+    QFrame* Panel3;
+    QToolButton* SP_Stop;
+    int progressPosition_ = 0;
+    int progressMaximum_ = 0;
+
+    QTimer* Timer1;
+    QTimer* Timer3;
+    QDateTime nextDown_;
+    TPopUp* popUp_;
+    std::unique_ptr<TTerminalServer> server_;
+
+    QString style_ = QStringLiteral("Blue");
+    std::unique_ptr<TVoiceThread> voice_;
+    bool endRequested_ = false;
+
+public:
+    // The staff page: department tree, user grid, employee commands and transfers (UnitMainUsers.cpp).
+    void cxTreeView1Click();
+    void dxPopupMenu2Popup();
+    void S_AddDClick();
+    void S_ModifyDClick();
+    void S_DelDClick();
+    void cxGrid2DBTableView1SelectionChanged();
+    void cxGrid2DBTableView1DblClick();
+    void S_AllUClick();
+    void S_NoneUClick();
+    void S_AddUClick();
+    void S_ModifyUClick();
+    void S_MoveClick();
+    void S_SearchUClick();
+    void S_SetPowerClick();
+    void S_CopyPowerClick();
+    void S_DelUClick();
+    void S_BackupClick();
+    void S_RestoreClick();
+    void S_DownFPClick();
+    void S_UpFPClick();
+    void S_DelU2Click();
+    // The employee's terminal numbers from `UserPower`, joined by ",".
+    QString GetUserTerminals(const QString& userId) const;
+    // Reads `UserPower` again for the terminal column (`QryMachine`).
+    void RequeryMachine();
+    // Runs the grid's statement again (`QryUser`).
+    void RequeryUsers();
+    // The user ids of the selected rows, in row order.
+    QStringList SelectedUserIds() const;
+    TUserGridModel& UserGrid() { return *userGrid_; }
+    int SelectedUserCount() const override;
+    QString SelectedUserText(int row, int column) const override;
+    // Hides or shows a user-grid column named "cxGrid2DBTableView1Column<n>"; false for other names.
+    bool SetUserGridColumnVisible(const QString& name, bool shown);
+    // The name typed in the department-name dialog; empty when it was cancelled.
+    QString EnteredDeptName;
+
+private:
+    void buildRibbonUsers();
+    void buildStaffPage();
+    bool FormShowUsers(QString* error);
+    bool openUsers(const QString& sql, const QVariantList& values);
+    // `reads`: 0 nothing, 1 the model, 2 the model and the parameters.
+    void userTransferRun(const TerminalStep& step, bool needUsers, int reads, const char* startKey,
+                         const char* startDef, const char* perKey, const char* perDef, const char* endKey,
+                         const char* endDef, std::function<void()> after);
     // The staff page.
     QTreeWidget* cxTreeView1;
     QWidget* cxGrid2;
@@ -329,25 +350,6 @@ private:
     QLineEdit* E_Uid;
     QLineEdit* E_Uname;
     QLineEdit* E_Umachine;
-
-    // Status bar.
-    QStatusBar* SB_;
-    QLabel* statusPanel0_;
-    QProgressBar* PB_;
-    QFrame* Panel3;
-    QToolButton* SP_Stop;
-    int progressPosition_ = 0;
-    int progressMaximum_ = 0;
-
-    QTimer* Timer1;
-    QTimer* Timer3;
-    QDateTime nextDown_;
-    TPopUp* popUp_;
-    std::unique_ptr<TTerminalServer> server_;
-
-    QString style_ = QStringLiteral("Blue");
-    std::unique_ptr<TVoiceThread> voice_;
-    bool endRequested_ = false;
 };
 
 } // namespace polldesk
