@@ -71,8 +71,10 @@ void WalkTerminals(CoreHost& host, const TTerminalWalk& walk) {
         if (walk.checkedOnly && !host.TerminalChecked(i)) continue;
         const QString caption = host.TerminalCaption(i);
         if (!walk.perTerminalText.isEmpty()) {
-            host.SetStatusText(caption + walk.perTerminalText);
-            if (walk.perTerminalMemo) reportLine(host, caption + walk.perTerminalText);
+            const QString text =
+                walk.perTerminalTextFirst ? walk.perTerminalText + caption : caption + walk.perTerminalText;
+            host.SetStatusText(text);
+            if (walk.perTerminalMemo) reportLine(host, text);
         }
         SelectTerminal(host, i);
         const int64_t deviceId = MachineInfo.DeviceId;
@@ -141,6 +143,7 @@ bool CommandRun(CoreHost& host, const TCommandRun& run) {
     walk.feature = run.feature;
     walk.perTerminalProgress = run.perTerminalProgress;
     walk.perTerminalText = run.perTerminalText;
+    walk.perTerminalTextFirst = run.perTerminalTextFirst;
     walk.stoppable = run.stoppable;
     WalkTerminals(host, walk);
 

@@ -28,6 +28,8 @@ struct TCommandRun {
     // Shown once before the loop / after the caption of each terminal (empty: none) / at the end.
     QString startText;
     QString perTerminalText;
+    // The per-terminal text goes before the caption (else after it).
+    bool perTerminalTextFirst = false;
     QString endText;
     // The Stop button can end the run.
     bool stoppable = true;
@@ -49,6 +51,7 @@ struct TTerminalWalk {
     bool checkedOnly = true;
     bool perTerminalProgress = true;
     QString perTerminalText;
+    bool perTerminalTextFirst = false;
     // The per-terminal text and the unreachable terminal's line also go to the memo.
     bool perTerminalMemo = true;
     bool stoppable = true;

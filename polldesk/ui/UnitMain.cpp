@@ -277,6 +277,7 @@ void TFrmMain::buildRibbon() {
     E_Other = counterEdit(grid, this, "E_Other", QStringLiteral("其它状态次数"), 2, 1);
     counters->addWidget(edits);
     connect(dxRibbon1, &QTabWidget::currentChanged, this, &TFrmMain::dxRibbon1TabChanged);
+    buildRibbonUsers();
 }
 
 void TFrmMain::buildViews() {
@@ -336,6 +337,7 @@ void TFrmMain::buildViews() {
     Panel2 = new QWidget(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     new QVBoxLayout(Panel2);
+    buildStaffPage();
     cxGrid3 = new QWidget(this);
     cxGrid3->setObjectName(QStringLiteral("cxGrid3"));
     new QVBoxLayout(cxGrid3);
@@ -414,10 +416,10 @@ void TFrmMain::plugSeams() {
     seams.LoadTerminalList = [this](QString* error) { return LoadTerminalList(error); };
     seams.ScheduleAutoDownload = [this](QString* error) { return ScheduleAutoDownload(error); };
     seams.ActivateServer = [this] { return server_->Start(static_cast<quint16>(Settings.NETPort)); };
-    seams.FormShowSteps = [this](QString*) {
+    seams.FormShowSteps = [this](QString* error) {
         memRecord_->clear();
         ApplyDeviceType(*this);
-        return true;
+        return FormShowUsers(error);
     };
     seams.StopMonitor = [this] { S_EndClick(); };
     seams.CloseServer = [this] { server_->Stop(); };

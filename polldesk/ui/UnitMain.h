@@ -1,10 +1,12 @@
 #pragma once
 
+#include "CommandRun.h"
 #include "CoreHost.h"
 #include "MainSeams.h"
 
 #include <QDateTime>
 #include <QMainWindow>
+#include <QVariant>
 #include <memory>
 
 class QAction;
@@ -32,6 +34,7 @@ class TFrmSet;
 class TFrmSetGroup;
 class TFrmSetRing;
 class TPopUp;
+class TUserGridModel;
 class TTerminalList;
 class TTerminalServer;
 class TVoiceThread;
@@ -308,6 +311,84 @@ public:
 
 private:
     void buildPopupTerminalTools();
+
+public:
+    // The staff page: department tree, user grid, employee commands and transfers (UnitMainUsers.cpp).
+    void cxTreeView1Click();
+    void dxPopupMenu2Popup();
+    void S_AddDClick();
+    void S_ModifyDClick();
+    void S_DelDClick();
+    void cxGrid2DBTableView1SelectionChanged();
+    void cxGrid2DBTableView1DblClick();
+    void S_AllUClick();
+    void S_NoneUClick();
+    void S_AddUClick();
+    void S_ModifyUClick();
+    void S_MoveClick();
+    void S_SearchUClick();
+    void S_SetPowerClick();
+    void S_CopyPowerClick();
+    void S_DelUClick();
+    void S_BackupClick();
+    void S_RestoreClick();
+    void S_DownFPClick();
+    void S_UpFPClick();
+    void S_DelU2Click();
+    // The employee's terminal numbers from `UserPower`, joined by ",".
+    QString GetUserTerminals(const QString& userId) const;
+    // Reads `UserPower` again for the terminal column (`QryMachine`).
+    void RequeryMachine();
+    // Runs the grid's statement again (`QryUser`).
+    void RequeryUsers();
+    // The user ids of the selected rows, in row order.
+    QStringList SelectedUserIds() const;
+    TUserGridModel& UserGrid() { return *userGrid_; }
+    int SelectedUserCount() const override;
+    QString SelectedUserText(int row, int column) const override;
+    // Hides or shows a user-grid column named "cxGrid2DBTableView1Column<n>"; false for other names.
+    bool SetUserGridColumnVisible(const QString& name, bool shown);
+    // The name typed in the department-name dialog; empty when it was cancelled.
+    QString EnteredDeptName;
+
+private:
+    void buildRibbonUsers();
+    void buildStaffPage();
+    bool FormShowUsers(QString* error);
+    bool openUsers(const QString& sql, const QVariantList& values);
+    // `reads`: 0 nothing, 1 the model, 2 the model and the parameters.
+    void userTransferRun(const TerminalStep& step, bool needUsers, int reads, const char* startKey,
+                         const char* startDef, const char* perKey, const char* perDef, const char* endKey,
+                         const char* endDef, std::function<void()> after);
+    // The staff page.
+    QTreeWidget* cxTreeView1;
+    QWidget* cxGrid2;
+    QTableView* cxGrid2DBTableView1;
+    TUserGridModel* userGrid_;
+    QString qryUserSql_;
+    QVariantList qryUserValues_;
+    QMenu* dxPopupMenu2;
+    QMenu* dxPopupMenu3;
+    QAction* S_AddD;
+    QAction* S_ModifyD;
+    QAction* S_DelD;
+    QAction* S_AllU;
+    QAction* S_NoneU;
+    QAction* S_AddU;
+    QAction* S_ModifyU;
+    QAction* S_DelU;
+    QAction* S_Move;
+    QAction* S_SetPower;
+    QAction* S_CopyPower;
+    QAction* S_DownFP;
+    QAction* S_UpFP;
+    QAction* S_DelU2;
+    QAction* S_SearchU;
+    QAction* S_Backup;
+    QAction* S_Restore;
+    QLineEdit* E_Uid;
+    QLineEdit* E_Uname;
+    QLineEdit* E_Umachine;
 };
 
 } // namespace polldesk

@@ -110,6 +110,7 @@ void TFrmMain::SetWindowLocked(bool locked) {
 
 void TFrmMain::ApplyVisibility(const std::map<QString, bool>& visible) {
     for (const auto& [name, shown] : visible) {
+        if (SetUserGridColumnVisible(name, shown)) continue;
         if (auto* action = findChild<QAction*>(name)) {
             action->setVisible(shown);
         } else if (QWidget* w = findChild<QWidget*>(name)) {

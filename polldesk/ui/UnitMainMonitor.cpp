@@ -187,8 +187,10 @@ void TFrmMain::dxRibbon1TabChanged(int index) {
     }
     if (MonitorRunning()) S_EndClick();
     Timer1->stop();
-    if (tab == dxRibbon1Tab3)
+    if (tab == dxRibbon1Tab3) {
         showView(Panel2);
+        cxTreeView1Click();
+    }
     else if (tab == dxRibbon1Tab4)
         showView(cxGrid3);
     else

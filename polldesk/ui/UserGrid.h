@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariant>
+#include <map>
+#include <vector>
+
+namespace polldesk {
+
+// The rows of the user grid `cxGrid2DBTableView1`: the employees of the grid's statement with the
+// 26 columns of the staff page. Columns 12 (terminals), 16-25 (template files) and 26 (password set)
+// are drawn from other sources: the terminal numbers of `UserPower`, the template files as they are
+// on disk at the moment of asking, and the row's password.
+class TUserGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int ColumnCount = 26;
+    static constexpr int TerminalColumn = 11;
+    static constexpr int FirstFingerColumn = 15;
+    static constexpr int PasswordColumn = 25;
+    // Drawn columns answer this role with true (image 4) or false (image 3).
+    static constexpr int FlagRole = Qt::UserRole + 2;
+
+    explicit TUserGridModel(QObject* parent = nullptr);
+
+    // Runs the statement with its bound values and shows its rows. False with the reason when the
+    // statement fails; the rows shown before stay.
+    bool Open(const QSqlDatabase& db, const QString& sql, const QVariantList& values, QString* error);
+    // The terminal column's source (`QryMachine`): user id -> "n,m,...".
+    void SetTerminals(std::map<QString, QString> terminals);
+    QString Terminals(const QString& userId) const;
+
+    // The display text of a column of a row, drawn columns included (empty for the images).
+    QString Text(int row, int column) const;
+    // The caption of a column (1-based in the names of the language texts).
+    static bool ShownByDefault(int column);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override;
+
+private:
+    std::vector<QStringList> rows_;
+    std::map<QString, QString> terminals_;
+    QStringList captions_;
+};
+
+} // namespace polldesk
