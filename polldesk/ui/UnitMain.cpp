@@ -3,6 +3,7 @@
 #include "Globals.h"
 #include "MemTableModel.h"
 #include "ModelCaps.h"
+#include "RibbonParts.h"
 #include "TerminalList.h"
 #include "TerminalServer.h"
 #include "UnitDM.h"
@@ -44,6 +45,8 @@ QAction* namedAction(QObject* owner, const char* name, const QString& text) {
     return a;
 }
 
+} // namespace
+
 // A group of the ribbon: its tool bar with the group's caption under it. The caption follows the
 // bar's title, which the language texts set.
 QToolBar* ribbonGroup(QWidget* page, const char* name, const QString& caption) {
@@ -70,6 +73,8 @@ QToolBar* ribbonGroup(QWidget* page, const char* name, const QString& caption) {
     return bar;
 }
 
+namespace {
+
 QWidget* ribbonTab(QTabWidget* ribbon, const char* name, const QString& caption) {
     auto* page = new QWidget(ribbon);
     page->setObjectName(QString::fromLatin1(name));
@@ -80,6 +85,8 @@ QWidget* ribbonTab(QTabWidget* ribbon, const char* name, const QString& caption)
     return page;
 }
 
+} // namespace
+
 QAction* largeButton(QObject* owner, QToolBar* bar, const char* name, const QString& text,
                      QStyle::StandardPixmap icon) {
     QAction* a = namedAction(owner, name, text);
@@ -87,6 +94,8 @@ QAction* largeButton(QObject* owner, QToolBar* bar, const char* name, const QStr
     bar->addAction(a);
     return a;
 }
+
+namespace {
 
 QLineEdit* counterEdit(QGridLayout* grid, QWidget* owner, const char* name, const QString& caption, int row,
                        int column) {
@@ -271,6 +280,7 @@ void TFrmMain::buildRibbon() {
     E_Other = counterEdit(grid, this, "E_Other", QStringLiteral("其它状态次数"), 2, 1);
     counters->addWidget(edits);
     connect(dxRibbon1, &QTabWidget::currentChanged, this, &TFrmMain::dxRibbon1TabChanged);
+    buildRibbonUsb();
 }
 
 void TFrmMain::buildViews() {
@@ -333,6 +343,7 @@ void TFrmMain::buildViews() {
     cxGrid3 = new QWidget(this);
     cxGrid3->setObjectName(QStringLiteral("cxGrid3"));
     new QVBoxLayout(cxGrid3);
+    buildRibbonRecords();
     for (QWidget* view : {static_cast<QWidget*>(cx_info), cxGrid1, Panel2, cxGrid3})
         views_->addWidget(view);
 

@@ -2,6 +2,8 @@
 
 #include "CoreHost.h"
 #include "MainSeams.h"
+#include "RecordExport.h"
+#include "RecordGrid.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -10,6 +12,7 @@
 class QAction;
 class QActionGroup;
 class QComboBox;
+class QDateEdit;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -269,6 +272,49 @@ private:
     QString style_ = QStringLiteral("Blue");
     std::unique_ptr<TVoiceThread> voice_;
     bool endRequested_ = false;
+
+    // USB-disk exchange (UnitMainUsb.cpp) and record search and export (UnitMainRecords.cpp).
+public:
+    void ClearInfo() override;
+    void U_RefreshClick();
+    void U_RecordClick();
+    void U_RestoreClick();
+    void U_BackupClick();
+    void S_SearchClick();
+    void S_ExportClick();
+    void E_FormatChange();
+    // The export options as the ribbon shows them, and the texts of the field list.
+    ExportOptions CurrentExportOptions() const;
+    QStringList ExportFieldTexts() const;
+    QString ExportHeaderLine() const;
+    QString FormatExportLine(int row) const;
+    bool ExportTxt(const QString& file, QString* error);
+    bool ExportCsv(const QString& file, QString* error);
+    bool ExportXls(const QString& file, QString* error);
+    RecordGridModel& RecordGrid() { return *recordGrid_; }
+
+private:
+    void buildRibbonUsb();
+    void buildRibbonRecords();
+    QString currentDrive();
+    bool exportFile(const QString& file, QString* error);
+    QComboBox* C_U;
+    QAction* U_Refresh;
+    QAction* U_Record;
+    QAction* U_Restore;
+    QAction* U_Backup;
+    QDateEdit* E_From;
+    QDateEdit* E_To;
+    QAction* S_Search;
+    QAction* S_Export;
+    QComboBox* E_Format;
+    QToolButton* E_Field;
+    QComboBox* E_DTFormat;
+    QLineEdit* E_ULength;
+    QComboBox* E_Space;
+    QLineEdit* E_SLength;
+    QTableView* cxGrid3DBTableView1;
+    RecordGridModel* recordGrid_;
 };
 
 } // namespace polldesk
