@@ -65,6 +65,8 @@ public:
 
     // Appends one whole line to the information memo `cx_info`.
     virtual void AppendInfo(const QString& line);
+    // Empties the memo.
+    virtual void ClearInfo() { infoLines.clear(); }
     QStringList infoLines;
 
     // The TCP client of link mode 1; created on first use on the calling (UI) thread.

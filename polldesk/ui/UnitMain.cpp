@@ -278,6 +278,7 @@ void TFrmMain::buildRibbon() {
     counters->addWidget(edits);
     connect(dxRibbon1, &QTabWidget::currentChanged, this, &TFrmMain::dxRibbon1TabChanged);
     buildRibbonUsers();
+    buildRibbonUsb();
 }
 
 void TFrmMain::buildViews() {
@@ -341,6 +342,7 @@ void TFrmMain::buildViews() {
     cxGrid3 = new QWidget(this);
     cxGrid3->setObjectName(QStringLiteral("cxGrid3"));
     new QVBoxLayout(cxGrid3);
+    buildRibbonRecords();
     for (QWidget* view : {static_cast<QWidget*>(cx_info), cxGrid1, Panel2, cxGrid3})
         views_->addWidget(view);
 

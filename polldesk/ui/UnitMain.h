@@ -3,6 +3,8 @@
 #include "CommandRun.h"
 #include "CoreHost.h"
 #include "MainSeams.h"
+#include "RecordExport.h"
+#include "RecordGrid.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -12,6 +14,7 @@
 class QAction;
 class QActionGroup;
 class QComboBox;
+class QDateEdit;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -389,6 +392,49 @@ private:
     QLineEdit* E_Uid;
     QLineEdit* E_Uname;
     QLineEdit* E_Umachine;
+
+    // USB-disk exchange (UnitMainUsb.cpp) and record search and export (UnitMainRecords.cpp).
+public:
+    void ClearInfo() override;
+    void U_RefreshClick();
+    void U_RecordClick();
+    void U_RestoreClick();
+    void U_BackupClick();
+    void S_SearchClick();
+    void S_ExportClick();
+    void E_FormatChange();
+    // The export options as the ribbon shows them, and the texts of the field list.
+    ExportOptions CurrentExportOptions() const;
+    QStringList ExportFieldTexts() const;
+    QString ExportHeaderLine() const;
+    QString FormatExportLine(int row) const;
+    bool ExportTxt(const QString& file, QString* error);
+    bool ExportCsv(const QString& file, QString* error);
+    bool ExportXls(const QString& file, QString* error);
+    RecordGridModel& RecordGrid() { return *recordGrid_; }
+
+private:
+    void buildRibbonUsb();
+    void buildRibbonRecords();
+    QString currentDrive();
+    bool exportFile(const QString& file, QString* error);
+    QComboBox* C_U;
+    QAction* U_Refresh;
+    QAction* U_Record;
+    QAction* U_Restore;
+    QAction* U_Backup;
+    QDateEdit* E_From;
+    QDateEdit* E_To;
+    QAction* S_Search;
+    QAction* S_Export;
+    QComboBox* E_Format;
+    QToolButton* E_Field;
+    QComboBox* E_DTFormat;
+    QLineEdit* E_ULength;
+    QComboBox* E_Space;
+    QLineEdit* E_SLength;
+    QTableView* cxGrid3DBTableView1;
+    RecordGridModel* recordGrid_;
 };
 
 } // namespace polldesk

@@ -1,0 +1,163 @@
+// The record tab of the main window: search, the grid and the exports.
+#include "MainWindowFixture.h"
+
+#include "Globals.h"
+#include "SaveDialog.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
+#include <QToolButton>
+
+using namespace polldesk;
+
+namespace {
+
+class RecordWindowTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        exec("INSERT INTO Userinfo (Userid, Name) VALUES ('9', 'Zed'), ('10', 'Amy')");
+        exec("INSERT INTO Checkinout (Userid, CheckTime, CheckType, Sensorid, AttFlag) VALUES "
+             "('9', '2024-03-01 08:00:00', 'I', '1', 12), ('10', '2024-03-01 09:00:00', 'O', '1', 3), "
+             "('10', '2024-03-02 00:00:00', 'I', '1', 1), ('9', '2024-03-03 08:00:00', 'I', '1', 1)");
+        SetSaveDialogHandler([this](const QString& filter) {
+            filters << filter;
+            return saveAs;
+        });
+    }
+    void TearDown() override {
+        SetSaveDialogHandler(nullptr);
+        MainWindowTest::TearDown();
+    }
+    void search(const QDate& from, const QDate& to) {
+        window->findChild<QDateEdit*>("E_From")->setDate(from);
+        window->findChild<QDateEdit*>("E_To")->setDate(to);
+        trigger("S_Search");
+    }
+    QByteArray read(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QAction* exportAction() { return window->findChild<QAction*>("S_Export"); }
+    QStringList filters;
+    QString saveAs;
+};
+
+} // namespace
+
+TEST_F(RecordWindowTest, SearchFillsTheGridAndEnablesExport) {
+    EXPECT_FALSE(exportAction()->isEnabled());
+    search(QDate(2024, 3, 1), QDate(2024, 3, 1));
+    auto* view = window->findChild<QTableView*>("cxGrid3DBTableView1");
+    ASSERT_TRUE(view);
+    const QAbstractItemModel* m = view->model();
+    ASSERT_EQ(m->rowCount(), 3);
+    EXPECT_TRUE(exportAction()->isEnabled());
+    // Sorted by user id; the verification-mode column shows the text of AttFlag.
+    QStringList shown;
+    for (int r = 0; r < m->rowCount(); ++r)
+        shown << m->index(r, 0).data().toString() + QLatin1Char('|') + m->index(r, 2).data().toString() +
+                     QLatin1Char('|') + m->index(r, 12).data().toString();
+    EXPECT_EQ(shown, QStringList({QStringLiteral("10|2024-03-01 09:00:00|"),
+                                  QStringLiteral("10|2024-03-02 00:00:00|指纹1"),
+                                  QStringLiteral("9|2024-03-01 08:00:00|卡+密码")}));
+    EXPECT_TRUE(view->isColumnHidden(11));
+    EXPECT_EQ(m->headerData(12, Qt::Horizontal).toString(), QStringLiteral("比对方式"));
+
+    search(QDate(2024, 4, 1), QDate(2024, 4, 2));
+    EXPECT_EQ(m->rowCount(), 0);
+    EXPECT_FALSE(exportAction()->isEnabled());
+}
+
+TEST_F(RecordWindowTest, TextExportInQueryOrder) {
+    search(QDate(2024, 3, 1), QDate(2024, 3, 3));
+    saveAs = folder.file("punches.TXT");
+    window->findChild<QComboBox*>("E_Space")->setCurrentText(QStringLiteral(";"));
+    window->findChild<QLineEdit*>("E_SLength")->setText(QStringLiteral("2"));
+    window->findChild<QLineEdit*>("E_ULength")->setText(QStringLiteral("3"));
+    window->findChild<QComboBox*>("E_DTFormat")->setEditText(QStringLiteral("yyyymmdd"));
+    trigger("S_Export");
+    EXPECT_EQ(filters, QStringList{QStringLiteral("文本文件 (*.txt)|*.txt")});
+    const QString file = folder.file("punches.txt");
+    EXPECT_EQ(read(file), QByteArray("009;;20240301;;1;;I\r\n010;;20240301;;1;;O\r\n010;;20240302;;1;;I\r\n"
+                                     "009;;20240303;;1;;I\r\n"));
+    EXPECT_EQ(messages.boxes, QStringList{QStringLiteral("记录已成功导出到“ %1 ”").arg(file)});
+    EXPECT_FALSE(window->findChild<QToolButton*>("SP_Stop")->isEnabled());
+}
+
+TEST_F(RecordWindowTest, CsvAndSpreadsheetExports) {
+    search(QDate(2024, 3, 1), QDate(2024, 3, 1));
+    auto* format = window->findChild<QComboBox*>("E_Format");
+    format->setCurrentIndex(1);
+    EXPECT_FALSE(window->findChild<QComboBox*>("E_Space")->isEnabled());
+    EXPECT_FALSE(window->findChild<QLineEdit*>("E_SLength")->isEnabled());
+    saveAs = folder.file("p");
+    trigger("S_Export");
+    EXPECT_TRUE(read(folder.file("p.csv"))
+                    .startsWith(QStringLiteral("编号,日期/时间,机器号,状态\r\n000009,").toUtf8()));
+    format->setCurrentIndex(2);
+    trigger("S_Export");
+    EXPECT_EQ(filters.last(), QStringLiteral("Excel文件 (*.xlsx)|*.xlsx"));
+    EXPECT_TRUE(read(folder.file("p.xlsx")).startsWith("PK"));
+    format->setCurrentIndex(0);
+    EXPECT_TRUE(window->findChild<QComboBox*>("E_Space")->isEnabled());
+}
+
+TEST_F(RecordWindowTest, NoFieldNoCancelledDialogNoReplace) {
+    search(QDate(2024, 3, 1), QDate(2024, 3, 3));
+    auto* fields = window->findChild<QToolButton*>("E_Field");
+    for (QAction* item : fields->menu()->actions())
+        item->setChecked(false);
+    trigger("S_Export");
+    EXPECT_EQ(messages.boxes, QStringList{QStringLiteral("请选择导出的字段！")});
+    EXPECT_TRUE(filters.isEmpty());
+    fields->menu()->hide();
+    fields->menu()->actions().at(1)->setChecked(true);
+
+    saveAs.clear();
+    trigger("S_Export");
+    EXPECT_EQ(filters.size(), 1);
+
+    saveAs = folder.file("kept.txt");
+    {
+        QFile f(saveAs);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    messages.boxes.clear();
+    messages.answers = {false};
+    trigger("S_Export");
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes[0],
+              QStringLiteral("此文件夹中已包含一个名为\" kept.txt \"的文件,\r\n是否替换现有文件?"));
+    EXPECT_EQ(read(saveAs), QByteArray("keep me"));
+    messages.answers = {true};
+    trigger("S_Export");
+    EXPECT_EQ(read(saveAs), QByteArray("Zed\r\nAmy\r\nAmy\r\nZed\r\n"));
+}
+
+TEST_F(RecordWindowTest, StopKeepsWhatWasWrittenAndReports) {
+    search(QDate(2024, 3, 1), QDate(2024, 3, 3));
+    saveAs = folder.file("stopped.txt");
+    messages.answers = {true};
+    probeDuringRun([this] { window->findChild<QToolButton*>("SP_Stop")->click(); });
+    trigger("S_Export");
+    EXPECT_TRUE(QFileInfo::exists(saveAs));
+    EXPECT_LT(read(saveAs).count('\n'), 4);
+    EXPECT_EQ(messages.boxes.last(), QStringLiteral("记录已成功导出到“ %1 ”").arg(saveAs));
+    EXPECT_EQ(BusyFlag, 0);
+}
+
+TEST_F(RecordWindowTest, ExportToAnUnwritablePlaceShowsTheError) {
+    search(QDate(2024, 3, 1), QDate(2024, 3, 3));
+    saveAs = folder.file("missing/out.txt");
+    trigger("S_Export");
+    ASSERT_EQ(messages.kinds.size(), 1u);
+    EXPECT_EQ(messages.kinds[0], platform::MsgKind::Error);
+    EXPECT_FALSE(window->findChild<QToolButton*>("SP_Stop")->isEnabled());
+    EXPECT_EQ(BusyFlag, 0);
+}
