@@ -1,5 +1,6 @@
 // The staff page: the department tree `cxTreeView1`, the user grid `cxGrid2DBTableView1`, the
 // employee commands and the transfers of employees and templates to and from the terminals.
+#include "Ribbon.h"
 #include "UnitMain.h"
 
 #include "DeptTree.h"
@@ -52,35 +53,6 @@ QAction* staffAction(QObject* owner, const char* name, const QString& text) {
     return a;
 }
 
-// A ribbon group on `page` as the main window lays them out: a tool bar with its caption under it.
-QToolBar* staffGroup(QWidget* page, const char* name, const QString& caption) {
-    auto* box = new QWidget(page);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(2, 0, 2, 0);
-    layout->setSpacing(0);
-    auto* bar = new QToolBar(caption, box);
-    bar->setObjectName(QString::fromLatin1(name));
-    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    bar->setIconSize(QSize(32, 32));
-    auto* label = new QLabel(caption, box);
-    label->setAlignment(Qt::AlignCenter);
-    label->setEnabled(false);
-    QObject::connect(bar, &QToolBar::windowTitleChanged, label, &QLabel::setText);
-    layout->addWidget(bar, 1);
-    layout->addWidget(label);
-    auto* pageLayout = qobject_cast<QHBoxLayout*>(page->layout());
-    pageLayout->insertWidget(pageLayout->count() - 1, box);
-    return bar;
-}
-
-QAction* staffButton(QObject* owner, QToolBar* bar, const char* name, const QString& text,
-                     QStyle::StandardPixmap icon) {
-    QAction* a = staffAction(owner, name, text);
-    a->setIcon(bar->style()->standardIcon(icon));
-    bar->addAction(a);
-    return a;
-}
-
 QLineEdit* searchEdit(QFormLayout* form, QWidget* owner, const char* name, const QString& caption,
                       int maxLength, bool digits) {
     auto* edit = new QLineEdit(owner);
@@ -98,26 +70,26 @@ QLineEdit* searchEdit(QFormLayout* form, QWidget* owner, const char* name, const
 void TFrmMain::buildRibbonUsers() {
     QToolBar* machines = findChild<QToolBar*>(QStringLiteral("dxBarManager1Bar2"));
     S_Backup =
-        staffButton(this, machines, "S_Backup", QStringLiteral("备份人员"), QStyle::SP_DialogSaveButton);
+        largeButton(this, machines, "S_Backup", QStringLiteral("备份人员"), QStyle::SP_DialogSaveButton);
     S_Restore =
-        staffButton(this, machines, "S_Restore", QStringLiteral("恢复人员"), QStyle::SP_DialogOpenButton);
+        largeButton(this, machines, "S_Restore", QStringLiteral("恢复人员"), QStyle::SP_DialogOpenButton);
 
-    QToolBar* users = staffGroup(dxRibbon1Tab3, "dxBarManager1Bar6", QStringLiteral("数据库人员管理"));
-    S_AddU = staffButton(this, users, "S_AddU", QStringLiteral("增加人员"), QStyle::SP_FileDialogNewFolder);
+    QToolBar* users = ribbonGroup(dxRibbon1Tab3, "dxBarManager1Bar6", QStringLiteral("数据库人员管理"));
+    S_AddU = largeButton(this, users, "S_AddU", QStringLiteral("增加人员"), QStyle::SP_FileDialogNewFolder);
     S_ModifyU =
-        staffButton(this, users, "S_ModifyU", QStringLiteral("修改人员"), QStyle::SP_FileDialogDetailedView);
-    S_DelU = staffButton(this, users, "S_DelU", QStringLiteral("删除人员"), QStyle::SP_TrashIcon);
-    S_Move = staffButton(this, users, "S_Move", QStringLiteral("调动部门"), QStyle::SP_ArrowRight);
+        largeButton(this, users, "S_ModifyU", QStringLiteral("修改人员"), QStyle::SP_FileDialogDetailedView);
+    S_DelU = largeButton(this, users, "S_DelU", QStringLiteral("删除人员"), QStyle::SP_TrashIcon);
+    S_Move = largeButton(this, users, "S_Move", QStringLiteral("调动部门"), QStyle::SP_ArrowRight);
     S_SetPower =
-        staffButton(this, users, "S_SetPower", QStringLiteral("设置权限"), QStyle::SP_DialogApplyButton);
+        largeButton(this, users, "S_SetPower", QStringLiteral("设置权限"), QStyle::SP_DialogApplyButton);
     S_CopyPower =
-        staffButton(this, users, "S_CopyPower", QStringLiteral("复制权限"), QStyle::SP_FileLinkIcon);
-    QToolBar* transfers = staffGroup(dxRibbon1Tab3, "dxBarManager1Bar7", QStringLiteral("人员通讯管理"));
-    S_DownFP = staffButton(this, transfers, "S_DownFP", QStringLiteral("下载指纹"), QStyle::SP_ArrowDown);
-    S_UpFP = staffButton(this, transfers, "S_UpFP", QStringLiteral("上传人员及指纹"), QStyle::SP_ArrowUp);
-    S_DelU2 = staffButton(this, transfers, "S_DelU2", QStringLiteral("从设备删除人员"),
+        largeButton(this, users, "S_CopyPower", QStringLiteral("复制权限"), QStyle::SP_FileLinkIcon);
+    QToolBar* transfers = ribbonGroup(dxRibbon1Tab3, "dxBarManager1Bar7", QStringLiteral("人员通讯管理"));
+    S_DownFP = largeButton(this, transfers, "S_DownFP", QStringLiteral("下载指纹"), QStyle::SP_ArrowDown);
+    S_UpFP = largeButton(this, transfers, "S_UpFP", QStringLiteral("上传人员及指纹"), QStyle::SP_ArrowUp);
+    S_DelU2 = largeButton(this, transfers, "S_DelU2", QStringLiteral("从设备删除人员"),
                           QStyle::SP_DialogDiscardButton);
-    QToolBar* search = staffGroup(dxRibbon1Tab3, "dxBarManager1Bar8", QStringLiteral("人员查询"));
+    QToolBar* search = ribbonGroup(dxRibbon1Tab3, "dxBarManager1Bar8", QStringLiteral("人员查询"));
     auto* fields = new QWidget(search);
     auto* form = new QFormLayout(fields);
     form->setContentsMargins(4, 0, 4, 0);
@@ -126,7 +98,7 @@ void TFrmMain::buildRibbonUsers() {
     E_Umachine = searchEdit(form, this, "E_Umachine", QStringLiteral("所在机器"), 10, true);
     search->addWidget(fields);
     S_SearchU =
-        staffButton(this, search, "S_SearchU", QStringLiteral("查询人员"), QStyle::SP_FileDialogContentsView);
+        largeButton(this, search, "S_SearchU", QStringLiteral("查询人员"), QStyle::SP_FileDialogContentsView);
 
     for (QAction* a : {S_ModifyU, S_DelU, S_Move, S_CopyPower, S_SetPower})
         a->setEnabled(false);
