@@ -191,11 +191,12 @@ void TFrmCinout::C_SelallClick() {
 void TFrmCinout::S_OKClick() {
     const QModelIndexList chosen = dxDBGrid->selectionModel()->selectedRows(0);
     if (chosen.isEmpty()) return;
-    if (!ConfirmText(ResText(QStringLiteral("AddRecord"), QStringLiteral("确定要对选中的员工补签出勤记录吗？")),
-                     this))
+    if (!ConfirmText(
+            ResText(QStringLiteral("AddRecord"), QStringLiteral("确定要对选中的员工补签出勤记录吗？")), this))
         return;
     const int type = U_type->currentIndex();
-    const QString code = type >= 0 && type < CollectivePunchTypes.size() ? CollectivePunchTypes[type] : QString();
+    const QString code =
+        type >= 0 && type < CollectivePunchTypes.size() ? CollectivePunchTypes[type] : QString();
     const QString checkTime = PickedMoment(U_date, U_time);
     const QString whys = ResText(QStringLiteral("RecordEditWhys4"), QStringLiteral("集体签到/签退处理"));
     QStringList userids;
