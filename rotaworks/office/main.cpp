@@ -1,3 +1,4 @@
+#include "CollectiveWindows.h"
 #include "DataModule.h"
 #include "OperatorWindows.h"
 #include "ScheduleWindows.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     rotaworks::RegisterStatWindows(window, dm);
 
     rotaworks::RegisterRecordWindows(window, dm);
+    rotaworks::RegisterCollectiveWindows(window, dm);
     // Without a successful login the program ends before any other window is created.
     if (!window.FormCreate()) return 0;
     window.showMaximized();

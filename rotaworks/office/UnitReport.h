@@ -1,0 +1,53 @@
+#pragma once
+
+#include "FirstLastReport.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QDateEdit;
+class QPushButton;
+class QTableWidget;
+class QTimeEdit;
+
+namespace rotaworks {
+
+class TDM;
+class TDeptCombo;
+
+// The report query window: the first and last punch of every employee and day of a range, with
+// total, rest, net, normal time, overtime and shortfall; shown, exported and printed.
+class TFrmReport : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmReport(TDM& dm, QWidget* parent = nullptr);
+
+    void U_DeptChange();
+    void S_SearchClick();
+    void S_ReportClick();
+    void S_ExportClick();
+
+    const std::vector<MemReportRow>& MemReport() const { return rows_; }
+
+    TDeptCombo* U_Dept;
+    QComboBox* U_Code;
+    QDateEdit* S_Date;
+    QTimeEdit* S_Time;
+    QDateEdit* E_Date;
+    QTimeEdit* E_Time;
+    QPushButton* S_Search;
+    QPushButton* S_Report;
+    QPushButton* S_Export;
+    QTableWidget* DB_Record;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    TDM& dm_;
+    std::vector<MemReportRow> rows_;
+    std::vector<ReportPunch> punches_;
+};
+
+} // namespace rotaworks
