@@ -3,6 +3,7 @@
 #include "AttPhotos.h"
 #include "CommandRun.h"
 #include "GridColumns.h"
+#include "GridRows.h"
 #include "LangForm.h"
 #include "MachineInfo.h"
 #include "MemTableModel.h"
@@ -151,10 +152,7 @@ QString TFrmAttPic::photoFile(int row) const {
 }
 
 std::vector<int> TFrmAttPic::selectedRows() const {
-    std::vector<int> rows;
-    for (const QModelIndex& index : cxGrid1DBTableView1->selectionModel()->selectedRows())
-        rows.push_back(index.row());
-    return rows;
+    return SelectedGridRows(cxGrid1DBTableView1);
 }
 
 bool TFrmAttPic::SelectedRow(int n, CoreHost::AttPicRowTexts& row) const {
@@ -221,12 +219,7 @@ void TFrmAttPic::S_DelselClick() {
             if (ok) PB_->setValue(static_cast<int>(i) + 1);
         }
         if (ok) {
-            std::vector<int> lsh;
-            for (int r : rows)
-                lsh.push_back(table_->rows[static_cast<size_t>(r)].Lsh);
-            std::erase_if(table_->rows, [&](const MemAttPicRow& row) {
-                return std::find(lsh.begin(), lsh.end(), row.Lsh) != lsh.end();
-            });
+            EraseTableRows(*table_, rows);
             model_->refresh();
         }
     }

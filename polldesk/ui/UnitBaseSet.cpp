@@ -6,6 +6,7 @@
 #include "LangForm.h"
 #include "LangText.h"
 #include "MessageBox.h"
+#include "OkCancelRow.h"
 #include "SettingsFile.h"
 #include "UnitMain.h"
 
@@ -84,15 +85,7 @@ TFrmBaseSet::TFrmBaseSet(TFrmMain* main)
     grid->addWidget(CB2, 4, 0, 1, 2);
     grid->addWidget(CB3, 5, 0, 1, 2);
 
-    S_OK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    S_OK->setObjectName(QStringLiteral("S_OK"));
-    S_OK->setDefault(true);
-    S_Exit = new QPushButton(QStringLiteral("取消(&C)"), this);
-    S_Exit->setObjectName(QStringLiteral("S_Exit"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(S_OK);
-    buttons->addWidget(S_Exit);
+    QHBoxLayout* buttons = OkCancelRow(this, S_OK, S_Exit);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(GroupBox1);
     layout->addLayout(buttons);

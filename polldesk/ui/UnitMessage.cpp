@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "CommandRun.h"
 #include "GridColumns.h"
+#include "GridRows.h"
 #include "LangForm.h"
 #include "LangText.h"
 #include "MachineInfo.h"
@@ -180,10 +181,7 @@ QString TFrmMessage::caption() const {
 }
 
 std::vector<int> TFrmMessage::selectedRows() const {
-    std::vector<int> rows;
-    for (const QModelIndex& index : cxGrid1DBTableView1->selectionModel()->selectedRows())
-        rows.push_back(index.row());
-    return rows;
+    return SelectedGridRows(cxGrid1DBTableView1);
 }
 
 void TFrmMessage::E_FlagChange() {
@@ -284,12 +282,7 @@ void TFrmMessage::S_DelselClick() {
             if (ok) PB_->setValue(static_cast<int>(i) + 1);
         }
         if (ok) {
-            std::vector<int> lsh;
-            for (int r : rows)
-                lsh.push_back(table_->rows[static_cast<size_t>(r)].Lsh);
-            std::erase_if(table_->rows, [&](const MemMessageRow& row) {
-                return std::find(lsh.begin(), lsh.end(), row.Lsh) != lsh.end();
-            });
+            EraseTableRows(*table_, rows);
             model_->refresh();
         }
     }

@@ -7,6 +7,7 @@
 #include "Link.h"
 #include "MachineInfo.h"
 #include "MessageBox.h"
+#include "OkCancelRow.h"
 #include "TerminalSelect.h"
 #include "UnitMain.h"
 
@@ -137,15 +138,7 @@ TFrmNetinfo::TFrmNetinfo(TFrmMain* main, int item)
         connect(box, &QCheckBox::toggled, field, &QWidget::setEnabled);
     }
 
-    S_OK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    S_OK->setObjectName(QStringLiteral("S_OK"));
-    S_OK->setDefault(true);
-    S_Exit = new QPushButton(QStringLiteral("取消(&C)"), this);
-    S_Exit->setObjectName(QStringLiteral("S_Exit"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(S_OK);
-    buttons->addWidget(S_Exit);
+    QHBoxLayout* buttons = OkCancelRow(this, S_OK, S_Exit);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(GroupBox1);
     layout->addLayout(buttons);

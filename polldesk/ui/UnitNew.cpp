@@ -5,6 +5,7 @@
 #include "LangText.h"
 #include "MessageBox.h"
 #include "ModelCaps.h"
+#include "OkCancelRow.h"
 #include "TerminalList.h"
 #include "UnitMain.h"
 
@@ -122,15 +123,7 @@ TFrmNew::TFrmNew(TFrmMain* main, int item)
     link->addWidget(RB3, 4, 0);
     link->addWidget(E_Com2, 4, 1);
 
-    S_OK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    S_OK->setObjectName(QStringLiteral("S_OK"));
-    S_OK->setDefault(true);
-    S_Exit = new QPushButton(QStringLiteral("取消(&C)"), this);
-    S_Exit->setObjectName(QStringLiteral("S_Exit"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(S_OK);
-    buttons->addWidget(S_Exit);
+    QHBoxLayout* buttons = OkCancelRow(this, S_OK, S_Exit);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(GroupBox1);
     layout->addWidget(GroupBox2);

@@ -3,6 +3,7 @@
 #include "LangForm.h"
 #include "MachineInfoFile.h"
 #include "UnitMain.h"
+#include "WeekPeriodRows.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -52,20 +53,7 @@ TFrmSetGroup::TFrmSetGroup(TFrmMain* main)
     cbbSect = numbers(gbSect, QStringLiteral("cbbSect"), 1, 32, false);
     auto* sect = new QGridLayout(gbSect);
     sect->addWidget(cbbSect, 0, 0, 1, 3);
-    const QString days[] = {QStringLiteral("星期一起止时间："), QStringLiteral("星期二起止时间："),
-                            QStringLiteral("星期三起止时间："), QStringLiteral("星期四起止时间："),
-                            QStringLiteral("星期五起止时间："), QStringLiteral("星期六起止时间："),
-                            QStringLiteral("星期日起止时间：")};
-    for (int day = 0; day < 7; ++day) {
-        sect->addWidget(label(gbSect, QStringLiteral("Label%1").arg(12 + day), days[day]), 1 + day, 0);
-        for (int end = 0; end < 2; ++end) {
-            auto* picker = new QTimeEdit(QTime(0, 0), gbSect);
-            picker->setObjectName(QStringLiteral("DateTimePicker%1").arg(2 * day + end + 1));
-            picker->setDisplayFormat(QStringLiteral("HH:mm"));
-            DayPickers[static_cast<size_t>(2 * day + end)] = picker;
-            sect->addWidget(picker, 1 + day, 1 + end);
-        }
-    }
+    AddWeekPeriodRows(gbSect, sect, DayPickers);
     S_ApplySect = button(gbSect, "S_ApplySect", QStringLiteral("设置"));
     sect->addWidget(S_ApplySect, 8, 2);
 

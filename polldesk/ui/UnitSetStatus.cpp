@@ -4,6 +4,7 @@
 #include "LangForm.h"
 #include "Schema.h"
 #include "UnitMain.h"
+#include "WeekPeriodRows.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -53,20 +54,7 @@ TFrmSetStatus::TFrmSetStatus(TFrmMain* main)
     grid->addWidget(label(GroupBox1, QStringLiteral("Label11"), QStringLiteral("考勤状态："), C_Status), 0,
                     0);
     grid->addWidget(C_Status, 0, 1, 1, 2);
-    const QString days[] = {QStringLiteral("星期一起止时间："), QStringLiteral("星期二起止时间："),
-                            QStringLiteral("星期三起止时间："), QStringLiteral("星期四起止时间："),
-                            QStringLiteral("星期五起止时间："), QStringLiteral("星期六起止时间："),
-                            QStringLiteral("星期日起止时间：")};
-    for (int day = 0; day < 7; ++day) {
-        grid->addWidget(label(GroupBox1, QStringLiteral("Label%1").arg(12 + day), days[day]), 1 + day, 0);
-        for (int end = 0; end < 2; ++end) {
-            auto* picker = new QTimeEdit(QTime(0, 0), GroupBox1);
-            picker->setObjectName(QStringLiteral("DateTimePicker%1").arg(2 * day + end + 1));
-            picker->setDisplayFormat(QStringLiteral("HH:mm"));
-            DayPickers[static_cast<size_t>(2 * day + end)] = picker;
-            grid->addWidget(picker, 1 + day, 1 + end);
-        }
-    }
+    AddWeekPeriodRows(GroupBox1, grid, DayPickers);
     S_Set = button(GroupBox1, "S_Set", QStringLiteral("设置"));
     grid->addWidget(S_Set, 8, 2);
 

@@ -14,6 +14,7 @@
 #include "OfficeBoxes.h"
 #include "OfficeGlobals.h"
 #include "OpLog.h"
+#include "SearchHeader.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -41,14 +42,8 @@ QString insertError() {
 } // namespace
 
 TFrmFree::TFrmFree(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
-    setObjectName(QStringLiteral("FrmFree"));
-    setWindowTitle(QStringLiteral("公出/请假处理"));
-    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
-                   Qt::WindowCloseButtonHint);
-    setWindowState(Qt::WindowMaximized);
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    SetupMaximizedDialog(this, "FrmFree", QStringLiteral("公出/请假处理"));
+    ToolBar1 = TextToolBar(this);
     T_Insert = ToolAction(ToolBar1, "T_Insert", QStringLiteral("增加(&A)"));
     T_Del = ToolAction(ToolBar1, "T_Del", QStringLiteral("删除(&D)"));
     T_Edit = ToolAction(ToolBar1, "T_Edit", QStringLiteral("修改(&E)"));

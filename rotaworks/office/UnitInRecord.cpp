@@ -23,19 +23,12 @@ QString text(const char* key, const char* def) {
 
 } // namespace
 
-TFrmInRecord::TFrmInRecord(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
+TFrmInRecord::TFrmInRecord(TDM& dm, QWidget* parent)
+    : QDialog(parent), ImportDialogParts(BuildImportDialog(this, QStringLiteral("选择考勤记录文件"),
+                                                           QStringLiteral("考勤记录导入异常："))),
+      dm_(dm) {
     setObjectName(QStringLiteral("FrmInRecord"));
     setWindowTitle(QStringLiteral("导入考勤记录"));
-    const ImportDialogParts p =
-        BuildImportDialog(this, QStringLiteral("选择考勤记录文件"), QStringLiteral("考勤记录导入异常："));
-    GroupBox1 = p.GroupBox1;
-    Label1 = p.Label1;
-    Flname = p.Flname;
-    SpeedButton1 = p.SpeedButton1;
-    Label2 = p.Label2;
-    Infoview = p.Infoview;
-    S_OK = p.S_OK;
-    S_Exit = p.S_Exit;
     resize(520, 360);
     connect(SpeedButton1, &QPushButton::clicked, this, &TFrmInRecord::SpeedButton1Click);
     connect(S_OK, &QPushButton::clicked, this, &TFrmInRecord::S_OKClick);

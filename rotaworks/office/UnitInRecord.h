@@ -1,12 +1,8 @@
 #pragma once
 
-#include <QDialog>
+#include "ImportDialogParts.h"
 
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
+#include <QDialog>
 
 namespace rotaworks {
 
@@ -14,7 +10,7 @@ class TDM;
 
 // The record import: the punches of a record text file appended to the stored ones, every line
 // that cannot be taken listed; one run per opening.
-class TFrmInRecord : public QDialog {
+class TFrmInRecord : public QDialog, public ImportDialogParts {
     Q_OBJECT
 public:
     explicit TFrmInRecord(TDM& dm, QWidget* parent = nullptr);
@@ -24,15 +20,6 @@ public:
 
     int LinesRead() const { return read_; }
     int Imported() const { return imported_; }
-
-    QGroupBox* GroupBox1;
-    QLabel* Label1;
-    QLineEdit* Flname;
-    QPushButton* SpeedButton1;
-    QLabel* Label2;
-    QPlainTextEdit* Infoview;
-    QPushButton* S_OK;
-    QPushButton* S_Exit;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -26,19 +26,12 @@ QString text(const char* key, const char* def) {
 
 } // namespace
 
-TFrmInUser::TFrmInUser(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
+TFrmInUser::TFrmInUser(TDM& dm, QWidget* parent)
+    : QDialog(parent), ImportDialogParts(BuildImportDialog(this, QStringLiteral("选择员工资料文件"),
+                                                           QStringLiteral("员工记录导入异常："))),
+      dm_(dm) {
     setObjectName(QStringLiteral("FrmInUser"));
     setWindowTitle(QStringLiteral("导入人员名单"));
-    const ImportDialogParts p =
-        BuildImportDialog(this, QStringLiteral("选择员工资料文件"), QStringLiteral("员工记录导入异常："));
-    GroupBox1 = p.GroupBox1;
-    Label1 = p.Label1;
-    Flname = p.Flname;
-    SpeedButton1 = p.SpeedButton1;
-    Label2 = p.Label2;
-    Infoview = p.Infoview;
-    S_OK = p.S_OK;
-    S_Exit = p.S_Exit;
     Infoview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Infoview->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     resize(520, 360);

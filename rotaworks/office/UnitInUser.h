@@ -1,12 +1,8 @@
 #pragma once
 
-#include <QDialog>
+#include "ImportDialogParts.h"
 
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
+#include <QDialog>
 
 namespace rotaworks {
 
@@ -16,7 +12,7 @@ class TEmployeeImport;
 // The employee import: employees added or updated from a text file or a spreadsheet, each placed
 // in the department its file names; every line or row that cannot be stored is listed. One run per
 // opening.
-class TFrmInUser : public QDialog {
+class TFrmInUser : public QDialog, public ImportDialogParts {
     Q_OBJECT
 public:
     explicit TFrmInUser(TDM& dm, QWidget* parent = nullptr);
@@ -26,15 +22,6 @@ public:
 
     int RecordsRead() const { return read_; }
     int Imported() const { return imported_; }
-
-    QGroupBox* GroupBox1;
-    QLabel* Label1;
-    QLineEdit* Flname;
-    QPushButton* SpeedButton1;
-    QLabel* Label2;
-    QPlainTextEdit* Infoview;
-    QPushButton* S_OK;
-    QPushButton* S_Exit;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -7,6 +7,7 @@
 #include "LangCaptions.h"
 #include "LogSearch.h"
 #include "OfficeBoxes.h"
+#include "SearchHeader.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -28,15 +29,8 @@ const QString kSection = QStringLiteral("FrmOpLog");
 } // namespace
 
 TFrmOpLog::TFrmOpLog(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
-    setObjectName(QStringLiteral("FrmOpLog"));
-    setWindowTitle(QStringLiteral("管理员操作日志"));
-    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
-                   Qt::WindowCloseButtonHint);
-    setWindowState(Qt::WindowMaximized);
-
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    SetupMaximizedDialog(this, "FrmOpLog", QStringLiteral("管理员操作日志"));
+    ToolBar1 = TextToolBar(this);
     S_Search = ToolAction(ToolBar1, "S_Search", QStringLiteral("开始查找"));
     S_Close = ToolAction(ToolBar1, "S_Close", QStringLiteral(" 关 闭 "));
 
@@ -45,21 +39,14 @@ TFrmOpLog::TFrmOpLog(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     U_Code->setObjectName(QStringLiteral("U_Code"));
     U_Code->setMaxVisibleItems(10);
     U_Code->setMinimumWidth(150);
-    GroupBox1 = new QGroupBox(QStringLiteral("起止时间"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    Label2 = NamedLabel("Label2", QStringLiteral("从"), GroupBox1);
-    S_Date = Picker<QDateEdit>("S_Date", GroupBox1);
-    S_Time = Picker<QTimeEdit>("S_Time", GroupBox1);
-    S_Time->setTime(QTime(0, 0, 1));
-    Label3 = NamedLabel("Label3", QStringLiteral("到"), GroupBox1);
-    E_Date = Picker<QDateEdit>("E_Date", GroupBox1);
-    E_Time = Picker<QTimeEdit>("E_Time", GroupBox1);
-    E_Time->setTime(QTime(23, 59, 59));
-    auto* period = new QHBoxLayout(GroupBox1);
-    for (QWidget* w :
-         {static_cast<QWidget*>(Label2), static_cast<QWidget*>(S_Date), static_cast<QWidget*>(S_Time),
-          static_cast<QWidget*>(Label3), static_cast<QWidget*>(E_Date), static_cast<QWidget*>(E_Time)})
-        period->addWidget(w);
+    const SearchPeriod period = BuildSearchPeriod(this, "Label2", "Label3");
+    GroupBox1 = period.box;
+    Label2 = period.fromLabel;
+    S_Date = period.startDate;
+    S_Time = period.startTime;
+    Label3 = period.toLabel;
+    E_Date = period.endDate;
+    E_Time = period.endTime;
     auto* panel = new QHBoxLayout;
     panel->addWidget(Label1);
     panel->addWidget(U_Code);

@@ -16,6 +16,7 @@
 #include "OfficeGlobals.h"
 #include "RecordImport.h"
 #include "Registry.h"
+#include "SearchHeader.h"
 #include "TextCodec.h"
 #include "UnitRLog.h"
 
@@ -62,15 +63,8 @@ QString htmlText(const QString& text) {
 } // namespace
 
 TFrmRecord::TFrmRecord(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
-    setObjectName(QStringLiteral("FrmRecord"));
-    setWindowTitle(QStringLiteral("出勤记录查询"));
-    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
-                   Qt::WindowCloseButtonHint);
-    setWindowState(Qt::WindowMaximized);
-
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    SetupMaximizedDialog(this, "FrmRecord", QStringLiteral("出勤记录查询"));
+    ToolBar1 = TextToolBar(this);
     S_Search = ToolAction(ToolBar1, "S_Search", QStringLiteral("开始查找"));
     S_Report = ToolAction(ToolBar1, "S_Report", QStringLiteral("报表预览"));
     S_Export = ToolAction(ToolBar1, "S_Export", QStringLiteral("数据导出"));
@@ -84,21 +78,14 @@ TFrmRecord::TFrmRecord(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     U_Code = new QComboBox(this);
     U_Code->setObjectName(QStringLiteral("U_Code"));
     U_Code->setMinimumWidth(180);
-    GroupBox1 = new QGroupBox(QStringLiteral("起止时间"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    Label3 = NamedLabel("Label3", QStringLiteral("从"), GroupBox1);
-    S_Date = Picker<QDateEdit>("S_Date", GroupBox1);
-    S_Time = Picker<QTimeEdit>("S_Time", GroupBox1);
-    S_Time->setTime(QTime(0, 0, 1));
-    Label4 = NamedLabel("Label4", QStringLiteral("到"), GroupBox1);
-    E_Date = Picker<QDateEdit>("E_Date", GroupBox1);
-    E_Time = Picker<QTimeEdit>("E_Time", GroupBox1);
-    E_Time->setTime(QTime(23, 59, 59));
-    auto* period = new QHBoxLayout(GroupBox1);
-    for (QWidget* w :
-         {static_cast<QWidget*>(Label3), static_cast<QWidget*>(S_Date), static_cast<QWidget*>(S_Time),
-          static_cast<QWidget*>(Label4), static_cast<QWidget*>(E_Date), static_cast<QWidget*>(E_Time)})
-        period->addWidget(w);
+    const SearchPeriod period = BuildSearchPeriod(this, "Label3", "Label4");
+    GroupBox1 = period.box;
+    Label3 = period.fromLabel;
+    S_Date = period.startDate;
+    S_Time = period.startTime;
+    Label4 = period.toLabel;
+    E_Date = period.endDate;
+    E_Time = period.endTime;
     auto* panel = new QHBoxLayout;
     panel->addWidget(Label1);
     panel->addWidget(U_Dept);

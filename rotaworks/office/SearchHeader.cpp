@@ -1,0 +1,46 @@
+#include "SearchHeader.h"
+
+#include "FormParts.h"
+
+#include <QDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+
+namespace rotaworks {
+
+void SetupMaximizedDialog(QDialog* dialog, const char* name, const QString& title) {
+    dialog->setObjectName(QString::fromLatin1(name));
+    dialog->setWindowTitle(title);
+    dialog->setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                           Qt::WindowCloseButtonHint);
+    dialog->setWindowState(Qt::WindowMaximized);
+}
+
+QToolBar* TextToolBar(QWidget* parent) {
+    auto* bar = new QToolBar(parent);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return bar;
+}
+
+SearchPeriod BuildSearchPeriod(QWidget* parent, const char* fromLabelName, const char* toLabelName) {
+    SearchPeriod p{};
+    p.box = new QGroupBox(QStringLiteral("起止时间"), parent);
+    p.box->setObjectName(QStringLiteral("GroupBox1"));
+    p.fromLabel = NamedLabel(fromLabelName, QStringLiteral("从"), p.box);
+    p.startDate = Picker<QDateEdit>("S_Date", p.box);
+    p.startTime = Picker<QTimeEdit>("S_Time", p.box);
+    p.startTime->setTime(QTime(0, 0, 1));
+    p.toLabel = NamedLabel(toLabelName, QStringLiteral("到"), p.box);
+    p.endDate = Picker<QDateEdit>("E_Date", p.box);
+    p.endTime = Picker<QTimeEdit>("E_Time", p.box);
+    p.endTime->setTime(QTime(23, 59, 59));
+    auto* row = new QHBoxLayout(p.box);
+    for (QWidget* w : {static_cast<QWidget*>(p.fromLabel), static_cast<QWidget*>(p.startDate),
+                       static_cast<QWidget*>(p.startTime), static_cast<QWidget*>(p.toLabel),
+                       static_cast<QWidget*>(p.endDate), static_cast<QWidget*>(p.endTime)})
+        row->addWidget(w);
+    return p;
+}
+
+} // namespace rotaworks

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+class QDateEdit;
+class QDialog;
+class QGroupBox;
+class QLabel;
+class QTimeEdit;
+class QToolBar;
+class QWidget;
+
+namespace rotaworks {
+
+// The parts the office's search windows share: a maximized dialog with a text tool bar, and the
+// "起止时间" period box of from/to date and time pickers over a whole day.
+
+// Names the window, gives it its caption and the dialog frame with maximize and close, shown maximized.
+void SetupMaximizedDialog(QDialog* dialog, const char* name, const QString& title);
+
+// The window's tool bar "ToolBar1", showing its actions as text.
+QToolBar* TextToolBar(QWidget* parent);
+
+struct SearchPeriod {
+    QGroupBox* box;
+    QLabel* fromLabel;
+    QDateEdit* startDate;
+    QTimeEdit* startTime;
+    QLabel* toLabel;
+    QDateEdit* endDate;
+    QTimeEdit* endTime;
+};
+
+// The period box "GroupBox1" with S_Date/S_Time from 00:00:01 and E_Date/E_Time to 23:59:59 in a row;
+// the labels "从" and "到" carry the names given.
+SearchPeriod BuildSearchPeriod(QWidget* parent, const char* fromLabelName, const char* toLabelName);
+
+} // namespace rotaworks
