@@ -142,4 +142,20 @@ void TFieldGrid::selectSourceRow(int sourceRow) {
     selectRow(shown.row());
 }
 
+int TFieldGrid::currentKey(const QString& field) const {
+    const int row = currentSourceRow();
+    return row < 0 || !dataSet_ ? 0 : dataSet_->fieldValue(row, field).toInt();
+}
+
+void TFieldGrid::selectKey(const QString& field, int key) {
+    if (!dataSet_ || dataSet_->rowCount() == 0) return;
+    int row = 0;
+    for (int r = 0; r < dataSet_->rowCount(); ++r)
+        if (dataSet_->fieldValue(r, field).toInt() == key) {
+            row = r;
+            break;
+        }
+    selectSourceRow(row);
+}
+
 } // namespace rotaworks

@@ -66,6 +66,10 @@ public:
     std::vector<int> selectedSourceRows() const;
     int sourceRowAt(int shownRow) const;
     void selectSourceRow(int sourceRow);
+    // The integer key `field` of the current row; 0 when no row is current.
+    int currentKey(const QString& field) const;
+    // Makes the row whose `field` is `key` current, else the first row; nothing when the set is empty.
+    void selectKey(const QString& field, int key);
 
 private:
     class Sorter;

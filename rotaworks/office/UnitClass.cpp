@@ -259,32 +259,20 @@ int TFrmClass::MinutesBetween(const QString& FromTime, const QString& ToTime) {
     return rotaworks::MinutesBetween(FromTime, ToTime);
 }
 
-int TFrmClass::currentTimeid() const {
-    const int row = DB_Time->currentSourceRow();
-    return row < 0 ? 0 : dm_.TabTime.fieldValue(row, QStringLiteral("Timeid")).toInt();
-}
+int TFrmClass::currentTimeid() const { return DB_Time->currentKey(QStringLiteral("Timeid")); }
 
-int TFrmClass::currentSchid() const {
-    const int row = DB_Class->currentSourceRow();
-    return row < 0 ? 0 : dm_.TabClass.fieldValue(row, QStringLiteral("Schid")).toInt();
-}
+int TFrmClass::currentSchid() const { return DB_Class->currentKey(QStringLiteral("Schid")); }
 
 void TFrmClass::reopenTimes(int timeid) {
     QString error;
     if (!dm_.TabTime.open(&error)) DatabaseErrorBox(error, this);
-    int row = 0;
-    for (int r = 0; r < dm_.TabTime.rowCount(); ++r)
-        if (dm_.TabTime.fieldValue(r, QStringLiteral("Timeid")).toInt() == timeid) row = r;
-    if (dm_.TabTime.rowCount() > 0) DB_Time->selectSourceRow(row);
+    DB_Time->selectKey(QStringLiteral("Timeid"), timeid);
 }
 
 void TFrmClass::reopenShifts(int schid) {
     QString error;
     if (!dm_.TabClass.open(&error)) DatabaseErrorBox(error, this);
-    int row = 0;
-    for (int r = 0; r < dm_.TabClass.rowCount(); ++r)
-        if (dm_.TabClass.fieldValue(r, QStringLiteral("Schid")).toInt() == schid) row = r;
-    if (dm_.TabClass.rowCount() > 0) DB_Class->selectSourceRow(row);
+    DB_Class->selectKey(QStringLiteral("Schid"), schid);
 }
 
 // The time-table page.

@@ -209,10 +209,7 @@ void TFrmFree::showRows(int currentLsh) {
         dm_.QryFree.setParam(p.first, p.second);
     QString error;
     if (!dm_.QryFree.open(&error)) DatabaseErrorBox(error, this);
-    int row = 0;
-    for (int r = 0; r < dm_.QryFree.rowCount(); ++r)
-        if (dm_.QryFree.fieldValue(r, QStringLiteral("Lsh")).toInt() == currentLsh) row = r;
-    if (dm_.QryFree.rowCount() > 0) DB_Free->selectSourceRow(row);
+    DB_Free->selectKey(QStringLiteral("Lsh"), currentLsh);
 }
 
 void TFrmFree::T_SearchClick() {

@@ -101,18 +101,12 @@ void TFrmHoliday::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-int TFrmHoliday::currentId() const {
-    const int row = DB_Holiday->currentSourceRow();
-    return row < 0 ? 0 : dm_.Tabholiday.fieldValue(row, QStringLiteral("Holidayid")).toInt();
-}
+int TFrmHoliday::currentId() const { return DB_Holiday->currentKey(QStringLiteral("Holidayid")); }
 
 void TFrmHoliday::reopen(int holidayid) {
     QString error;
     if (!dm_.Tabholiday.open(&error)) DatabaseErrorBox(error, this);
-    int row = 0;
-    for (int r = 0; r < dm_.Tabholiday.rowCount(); ++r)
-        if (dm_.Tabholiday.fieldValue(r, QStringLiteral("Holidayid")).toInt() == holidayid) row = r;
-    if (dm_.Tabholiday.rowCount() > 0) DB_Holiday->selectSourceRow(row);
+    DB_Holiday->selectKey(QStringLiteral("Holidayid"), holidayid);
 }
 
 void TFrmHoliday::setBrowsing(bool browsing) {

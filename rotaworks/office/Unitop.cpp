@@ -265,12 +265,7 @@ void TFrmop::reloadOperators(int selectOpid) {
         DatabaseErrorBox(error, this);
         return;
     }
-    for (int r = 0; r < dm_.QryOP.rowCount(); ++r)
-        if (dm_.QryOP.fieldValue(r, QStringLiteral("OPid")).toInt() == selectOpid) {
-            DB_OP->selectSourceRow(r);
-            return;
-        }
-    if (dm_.QryOP.rowCount() > 0) DB_OP->selectSourceRow(0);
+    DB_OP->selectKey(QStringLiteral("OPid"), selectOpid);
 }
 
 void TFrmop::T_SaveClick() {
