@@ -1,6 +1,9 @@
 #include "SearchHeader.h"
 
+#include "DeptWidgets.h"
 #include "FormParts.h"
+
+#include <QComboBox>
 
 #include <QDialog>
 #include <QGroupBox>
@@ -41,6 +44,27 @@ SearchPeriod BuildSearchPeriod(QWidget* parent, const char* fromLabelName, const
                        static_cast<QWidget*>(p.endDate), static_cast<QWidget*>(p.endTime)})
         row->addWidget(w);
     return p;
+}
+
+DeptEmployeeSearch BuildDeptEmployeeSearch(QWidget* parent) {
+    DeptEmployeeSearch s{};
+    s.deptLabel = NamedLabel("Label1", QStringLiteral("工作部门:"), parent);
+    s.dept = new TDeptCombo(parent);
+    s.dept->setObjectName(QStringLiteral("U_Dept"));
+    s.dept->setMinimumWidth(150);
+    s.codeLabel = NamedLabel("Label2", QStringLiteral("员工编号:"), parent);
+    s.code = new QComboBox(parent);
+    s.code->setObjectName(QStringLiteral("U_Code"));
+    s.code->setMinimumWidth(180);
+    s.period = BuildSearchPeriod(parent, "Label3", "Label4");
+    s.row = new QHBoxLayout;
+    s.row->addWidget(s.deptLabel);
+    s.row->addWidget(s.dept);
+    s.row->addWidget(s.codeLabel);
+    s.row->addWidget(s.code);
+    s.row->addWidget(s.period.box);
+    s.row->addStretch();
+    return s;
 }
 
 } // namespace rotaworks

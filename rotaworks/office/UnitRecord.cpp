@@ -70,29 +70,19 @@ TFrmRecord::TFrmRecord(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     S_Export = ToolAction(ToolBar1, "S_Export", QStringLiteral("数据导出"));
     S_Log = ToolAction(ToolBar1, "S_Log", QStringLiteral("修改日志"));
 
-    Label1 = NamedLabel("Label1", QStringLiteral("工作部门:"), this);
-    U_Dept = new TDeptCombo(this);
-    U_Dept->setObjectName(QStringLiteral("U_Dept"));
-    U_Dept->setMinimumWidth(150);
-    Label2 = NamedLabel("Label2", QStringLiteral("员工编号:"), this);
-    U_Code = new QComboBox(this);
-    U_Code->setObjectName(QStringLiteral("U_Code"));
-    U_Code->setMinimumWidth(180);
-    const SearchPeriod period = BuildSearchPeriod(this, "Label3", "Label4");
-    GroupBox1 = period.box;
-    Label3 = period.fromLabel;
-    S_Date = period.startDate;
-    S_Time = period.startTime;
-    Label4 = period.toLabel;
-    E_Date = period.endDate;
-    E_Time = period.endTime;
-    auto* panel = new QHBoxLayout;
-    panel->addWidget(Label1);
-    panel->addWidget(U_Dept);
-    panel->addWidget(Label2);
-    panel->addWidget(U_Code);
-    panel->addWidget(GroupBox1);
-    panel->addStretch();
+    const DeptEmployeeSearch search = BuildDeptEmployeeSearch(this);
+    Label1 = search.deptLabel;
+    U_Dept = search.dept;
+    Label2 = search.codeLabel;
+    U_Code = search.code;
+    GroupBox1 = search.period.box;
+    Label3 = search.period.fromLabel;
+    S_Date = search.period.startDate;
+    S_Time = search.period.startTime;
+    Label4 = search.period.toLabel;
+    E_Date = search.period.endDate;
+    E_Time = search.period.endTime;
+    auto* panel = search.row;
 
     TDataSet& records = dm_.Qryrecord;
     if (records.fieldIndex(QStringLiteral("Userid_int")) < 0)
