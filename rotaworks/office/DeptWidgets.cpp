@@ -1,9 +1,11 @@
 #include "DeptWidgets.h"
 
+#include "OfficeBoxes.h"
 #include "OfficeGlobals.h"
 #include "Rights.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
@@ -135,6 +137,19 @@ void GetChildDeptIds(const TDeptCombo* combo, int index) {
 
 bool FillDeptPowerTree(QSqlDatabase& db, QTreeWidget* tree, QString* error) {
     return fillTree(db, tree, DeptScope::All, error);
+}
+
+bool FillDeptComboOrWarn(QSqlDatabase& db, TDeptCombo* combo, QWidget* parent) {
+    if (FillDeptCombo(db, combo)) return true;
+    WarningBox(ResText(QStringLiteral("ErrorDeptlist"), QStringLiteral("读取部门列表错误，请重新进行部门管理！")),
+               parent);
+    return false;
+}
+
+void SelectSavedSearch(QComboBox* code, QDateEdit* from, QDateEdit* to) {
+    if (Selinfo.SelectedUser >= 0 && Selinfo.SelectedUser < code->count()) code->setCurrentIndex(Selinfo.SelectedUser);
+    if (Selinfo.FromDate.isValid()) from->setDate(Selinfo.FromDate);
+    if (Selinfo.EndDate.isValid()) to->setDate(Selinfo.EndDate);
 }
 
 } // namespace rotaworks

@@ -4,6 +4,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class QDateEdit;
+
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -30,8 +32,12 @@ int NodeDeptid(const QTreeWidgetItem* node);
 bool FillDeptTree(QSqlDatabase& db, QTreeWidget* tree, QString* error = nullptr);
 // The same for a selector; the caller selects with SelectSavedDept.
 bool FillDeptCombo(QSqlDatabase& db, TDeptCombo* combo, QString* error = nullptr);
+// FillDeptCombo for a window: a failure is shown as "ErrorDeptlist" over `parent`.
+bool FillDeptComboOrWarn(QSqlDatabase& db, TDeptCombo* combo, QWidget* parent);
 // Selects the remembered department (Selinfo), or the first one.
 void SelectSavedDept(TDeptCombo* combo);
+// The remembered employee (by its place in `code`, when the list has it) and period of a search window.
+void SelectSavedSearch(QComboBox* code, QDateEdit* from, QDateEdit* to);
 // Appends "," and the id of every department below the node, depth first, to ChildDeptIds.
 void GetChildDeptIds(const QTreeWidgetItem* node);
 void GetChildDeptIds(const TDeptCombo* combo, int index);

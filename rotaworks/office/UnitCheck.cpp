@@ -604,10 +604,7 @@ void TFrmCheck::FormShow() {
 
     SelectSavedDept(U_Dept);
     U_DeptChange();
-    if (Selinfo.SelectedUser >= 0 && Selinfo.SelectedUser < U_Code->count())
-        U_Code->setCurrentIndex(Selinfo.SelectedUser);
-    if (Selinfo.FromDate.isValid()) S_Date->setDate(Selinfo.FromDate);
-    if (Selinfo.EndDate.isValid()) E_Date->setDate(Selinfo.EndDate);
+    SelectSavedSearch(U_Code, S_Date, E_Date);
 
     // Column marks from the stored layouts; the columns follow them.
     const std::pair<QTableView*, QString> stored[3] = {{DB_Rec, QStringLiteral("BeforeCheck")},

@@ -88,12 +88,7 @@ TFrmFInout::TFrmFInout(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     if (!dm_.ResetDeptUserQueries(&error)) DatabaseErrorBox(error, this);
     U_date->setDate(platform::now().date());
     QSqlDatabase db = dm_.db();
-    if (!FillDeptCombo(db, U_Dept)) {
-        WarningBox(ResText(QStringLiteral("ErrorDeptlist"),
-                           QStringLiteral("读取部门列表错误，请重新进行部门管理！")),
-                   this);
-        return;
-    }
+    if (!FillDeptComboOrWarn(db, U_Dept, this)) return;
     SelectSavedDept(U_Dept);
 }
 

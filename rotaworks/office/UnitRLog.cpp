@@ -114,10 +114,7 @@ TFrmRLog::TFrmRLog(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     if (!dm_.QryRlog.open(&error)) DatabaseErrorBox(error, this);
     showCount();
     QSqlDatabase db = dm_.db();
-    if (!FillDeptCombo(db, U_Dept))
-        WarningBox(ResText(QStringLiteral("ErrorDeptlist"),
-                           QStringLiteral("读取部门列表错误，请重新进行部门管理！")),
-                   this);
+    FillDeptComboOrWarn(db, U_Dept, this);
 }
 
 void TFrmRLog::showEvent(QShowEvent* event) {
@@ -137,10 +134,7 @@ void TFrmRLog::FormShow() {
     SB_Panel0->setText(GetLangText(kSection, QStringLiteral("SB_.Panels[0].Text"), SB_Panel0->text()));
     DB_Record->applyCaptions(kSection);
     SelectSavedDept(U_Dept);
-    if (Selinfo.SelectedUser >= 0 && Selinfo.SelectedUser < U_Code->count())
-        U_Code->setCurrentIndex(Selinfo.SelectedUser);
-    if (Selinfo.FromDate.isValid()) S_Date->setDate(Selinfo.FromDate);
-    if (Selinfo.EndDate.isValid()) E_Date->setDate(Selinfo.EndDate);
+    SelectSavedSearch(U_Code, S_Date, E_Date);
 }
 
 void TFrmRLog::U_DeptChange() {

@@ -182,10 +182,7 @@ TFrmRecord::TFrmRecord(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     S_Date->setDate(today);
     E_Date->setDate(today);
     QSqlDatabase db = dm_.db();
-    if (!FillDeptCombo(db, U_Dept))
-        WarningBox(ResText(QStringLiteral("ErrorDeptlist"),
-                           QStringLiteral("读取部门列表错误，请重新进行部门管理！")),
-                   this);
+    FillDeptComboOrWarn(db, U_Dept, this);
 }
 
 void TFrmRecord::showEvent(QShowEvent* event) {

@@ -89,10 +89,7 @@ TFrmReport::TFrmReport(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     S_Date->setDate(platform::now().date());
     E_Date->setDate(platform::now().date());
     QSqlDatabase db = dm_.db();
-    if (!FillDeptCombo(db, U_Dept))
-        WarningBox(ResText(QStringLiteral("ErrorDeptlist"),
-                           QStringLiteral("读取部门列表错误，请重新进行部门管理！")),
-                   this);
+    FillDeptComboOrWarn(db, U_Dept, this);
 }
 
 void TFrmReport::showEvent(QShowEvent* event) {
@@ -100,10 +97,7 @@ void TFrmReport::showEvent(QShowEvent* event) {
     ApplyWindowCaption(this, kSection);
     ApplyControlCaptions(this, kSection);
     SelectSavedDept(U_Dept);
-    if (Selinfo.SelectedUser >= 0 && Selinfo.SelectedUser < U_Code->count())
-        U_Code->setCurrentIndex(Selinfo.SelectedUser);
-    if (Selinfo.FromDate.isValid()) S_Date->setDate(Selinfo.FromDate);
-    if (Selinfo.EndDate.isValid()) E_Date->setDate(Selinfo.EndDate);
+    SelectSavedSearch(U_Code, S_Date, E_Date);
     QDialog::showEvent(event);
 }
 
