@@ -126,12 +126,12 @@ TfrmPopUp::TfrmPopUp(TPopUp& popup, QWidget* owner)
     tmrScroll = new QTimer(this);
     tmrScroll->setObjectName(QStringLiteral("tmrScroll"));
     tmrScroll->setInterval(kScrollIntervalMs);
-    tmrScrollDown = new QTimer(this);
-    tmrScrollDown->setObjectName(QStringLiteral("tmrScrollDown"));
-    tmrScrollDown->setInterval(kScrollIntervalMs);
+    tmrscrollDown = new QTimer(this);
+    tmrscrollDown->setObjectName(QStringLiteral("tmrscrollDown"));
+    tmrscrollDown->setInterval(kScrollIntervalMs);
     connect(tmrScroll, &QTimer::timeout, this, &TfrmPopUp::tmrScrollTimer);
     connect(tmrExit, &QTimer::timeout, this, &TfrmPopUp::tmrExitTimer);
-    connect(tmrScrollDown, &QTimer::timeout, this, &TfrmPopUp::tmrScrollDownTimer);
+    connect(tmrscrollDown, &QTimer::timeout, this, &TfrmPopUp::tmrscrollDownTimer);
 
     connect(lblText, &TMouseLabel::LeftClick, this, &TfrmPopUp::lblTextClick);
     connect(lblText, &TMouseLabel::MouseUp, this, [this](Qt::MouseButton button) {
@@ -266,15 +266,15 @@ void TfrmPopUp::tmrScrollTimer() {
 void TfrmPopUp::tmrExitTimer() {
     tmrExit->stop();
     if (allowScroll_)
-        tmrScrollDown->start();
+        tmrscrollDown->start();
     else
         DoClose();
 }
 
-void TfrmPopUp::tmrScrollDownTimer() {
+void TfrmPopUp::tmrscrollDownTimer() {
     const SlideStep step = SlideOutStep(edge_, geometry(), scrollSpeed_);
     if (step.done) {
-        tmrScrollDown->stop();
+        tmrscrollDown->stop();
         DoClose();
         return;
     }
@@ -316,7 +316,7 @@ void TfrmPopUp::DoClose() {
     closed_ = true;
     tmrScroll->stop();
     tmrExit->stop();
-    tmrScrollDown->stop();
+    tmrscrollDown->stop();
     if (popup_) popup_->windowClosed();
     hide();
     deleteLater();

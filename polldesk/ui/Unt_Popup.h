@@ -132,7 +132,7 @@ protected:
 private:
     void tmrScrollTimer();
     void tmrExitTimer();
-    void tmrScrollDownTimer();
+    void tmrscrollDownTimer();
     void lblTextClick();
     void notifyClick();
     QPixmap paintBackground() const;
@@ -146,7 +146,7 @@ private:
     TMouseLabel* lblTitle;
     QTimer* tmrExit;
     QTimer* tmrScroll;
-    QTimer* tmrScrollDown;
+    QTimer* tmrscrollDown;
 
     // Copied from the notifier when shown.
     QString text_;
