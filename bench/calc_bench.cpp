@@ -287,7 +287,7 @@ int Measure(int employees, int repeats) {
         std::printf("        run %8.1f ms   floor %7.1f ms   ratio %5.2f   %6.2f us per employee-day\n",
                     runTime, floor, runTime / floor, runTime * 1000.0 / employeeDays);
     }
-    platform::CloseSqlite(name);
+    platform::CloseDbConnection(name);
     return 0;
 }
 
@@ -310,7 +310,7 @@ int GenerateFile(const QString& file, int employees) {
                         qPrintable(calctime::dateText(kTo)));
         }
     }
-    platform::CloseSqlite(QStringLiteral("bench-generate"));
+    platform::CloseDbConnection(QStringLiteral("bench-generate"));
     return status;
 }
 
@@ -355,7 +355,7 @@ int RunOnDatabase(const QString& file, QDate from, QDate to) {
             break;
         }
     }
-    platform::CloseSqlite(QStringLiteral("bench-db"));
+    platform::CloseDbConnection(QStringLiteral("bench-db"));
     return status;
 }
 
