@@ -100,6 +100,19 @@ QStringList storedStats(CalcDb& d) {
         "Freeovertime, Leave, Awaytime, BLeave, Noin, Noout, Worktime, Attrate from MemStat order by Lsh");
 }
 
+// The statistics window's run from `first` to `last` over the parameters and rules stored in `d`.
+CalcViewTables countStored(CalcDb& d, CountSelection selection, const char* first, const char* last) {
+    CalcSettings settings;
+    QSqlDatabase db = d.db();
+    EXPECT_TRUE(LoadBaseParaRules(db, kDefaultCompany, settings.BasePar, settings.Rule));
+    selection.S_Date = calctest::day(first);
+    selection.E_Date = calctest::day(last);
+    CalcViewTables tables;
+    RecordingObserver observer;
+    EXPECT_EQ(CountClick(d.db(), selection, settings, tables, observer).outcome, CountOutcome::Completed);
+    return tables;
+}
+
 } // namespace
 
 // The database reader gives the run the same rows as the reader over tables in memory.
@@ -472,18 +485,11 @@ TEST(CalcRun, EndToEndWeekOfADepartment) {
     // 丁 punches too, in a department not chosen.
     day4(4, "2024-03-04", {{"08:00:00", "I"}, {"17:00:00", "O"}});
 
-    CalcSettings settings;
-    QSqlDatabase db = d.db();
-    ASSERT_TRUE(LoadBaseParaRules(db, kDefaultCompany, settings.BasePar, settings.Rule));
     CountSelection selection;
-    selection.S_Date = calctest::day("2024-03-04");
-    selection.E_Date = calctest::day("2024-03-10");
-    selection.UCode = settings.texts.SelAll;
+    selection.UCode = CalcTexts().SelAll;
     selection.Deptid = group;
     selection.Deptpower = QStringLiteral("A%1ZA%2Z").arg(root).arg(group);
-    CalcViewTables tables;
-    RecordingObserver observer;
-    ASSERT_EQ(CountClick(d.db(), selection, settings, tables, observer).outcome, CountOutcome::Completed);
+    const CalcViewTables tables = countStored(d, selection, "2024-03-04", "2024-03-10");
 
     // Userid Udept Uname Normal Actual Latetime Earlytime Absenttime Overtime Freeovertime Leave Awaytime
     // BLeave Noin Noout Worktime Attrate
@@ -535,17 +541,10 @@ TEST(CalcRun, ATripAndALeaveOverAnAbsentDay) {
     for (int i = 0; i < RuleItem::Count; ++i)
         d.setRule(i, TRULE{QString(), 0, 1, 2, false, false});
 
-    CalcSettings settings;
-    QSqlDatabase db = d.db();
-    ASSERT_TRUE(LoadBaseParaRules(db, kDefaultCompany, settings.BasePar, settings.Rule));
     CountSelection selection;
-    selection.S_Date = calctest::day("2024-03-04");
-    selection.E_Date = calctest::day("2024-03-05");
     selection.UCode = QStringLiteral(u"001    甲");
     selection.Deptpower = QStringLiteral("A%1Z").arg(root);
-    CalcViewTables tables;
-    RecordingObserver observer;
-    ASSERT_EQ(CountClick(d.db(), selection, settings, tables, observer).outcome, CountOutcome::Completed);
+    countStored(d, selection, "2024-03-04", "2024-03-05");
 
     // Worktime: Monday's 8 hours; the leave takes no hours off a slot that was absent. Attrate: one
     // attended workday and the trip's half of Tuesday out of two due, 75 %.

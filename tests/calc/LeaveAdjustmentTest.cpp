@@ -237,6 +237,17 @@ TEST(LeaveAdjustment, RecordsTakeBackNoMoreThanTheSlotCounted) {
                 f.addLeave(at(begin), at(end), Classid);
         };
     };
+    // Item Item counted in occurrences; Monday's slot with the punches in and out and two hours of leave.
+    const auto inOccurrences = [](int Item, const char* in, const char* out) {
+        return [=](EvalFixture& f) {
+            f.rules[size_t(Item)].Istimes = true;
+            f.slot(kDay, "08:00", "17:00", QLatin1String(in), QLatin1String(out));
+            f.addLeave(at("09:00:00"), at("10:00:00"), 1);
+            f.addLeave(at("15:00:00"), at("16:00:00"), 1);
+        };
+    };
+    const QStringList twoHours{QStringLiteral(u"2024-03-04 09:00:00 2024-03-04 10:00:00 事假 01:00:00 0.1"),
+                               QStringLiteral(u"2024-03-04 15:00:00 2024-03-04 16:00:00 事假 01:00:00 0.1")};
     runLeaveCases({
         {"a trip and a leave over the whole absent slot: no absence left, the attendance stays",
          absentMonday({{"08:00:00", "12:00:00", 0}, {"12:00:00", "17:00:00", 1}}),
@@ -258,27 +269,14 @@ TEST(LeaveAdjustment, RecordsTakeBackNoMoreThanTheSlotCounted) {
          {QStringLiteral(u"2024-03-04 08:00:00 2024-03-04 12:00:00 事假 04:00:00 0.5"),
           QStringLiteral(u"2024-03-04 12:00:00 2024-03-04 14:00:00 病假 02:00:00 0.2"),
           QStringLiteral(u"2024-03-04 14:00:00 2024-03-04 17:00:00 事假 03:00:00 0.4")}},
-        {"absence counted in occurrences is taken back once",
-         [](EvalFixture& f) {
-             f.rules[RuleItem::Absent].Istimes = true;
-             f.slot(kDay, "08:00", "17:00", "", "");
-             f.addLeave(at("08:00:00"), at("12:00:00"), 1);
-             f.addLeave(at("13:00:00"), at("17:00:00"), 1);
-         },
-         {QStringLiteral(u"T1 flag=4 late=- early=- add=- noin memo=事假;事假")},
-         "Normal=480 Noin=1 Leave=480 class1=480",
-         {QStringLiteral(u"2024-03-04 08:00:00 2024-03-04 12:00:00 事假 04:00:00 0.5"),
-          QStringLiteral(u"2024-03-04 13:00:00 2024-03-04 17:00:00 事假 04:00:00 0.5")}},
+        {"absence counted in occurrences is taken back once", inOccurrences(RuleItem::Absent, "", ""),
+         {QStringLiteral(u"T1 flag=0 late=- early=- add=- noin noout memo=事假;事假")},
+         "Normal=480 Noin=1 Noout=1 Leave=120 class1=120",
+         twoHours},
         {"attendance counted in occurrences is taken back once",
-         [](EvalFixture& f) {
-             f.rules[RuleItem::Normal].Istimes = true;
-             f.slot(kDay, "08:00", "17:00", "08:00:00", "17:00:00");
-             f.addLeave(at("09:00:00"), at("10:00:00"), 1);
-             f.addLeave(at("15:00:00"), at("16:00:00"), 1);
-         },
+         inOccurrences(RuleItem::Normal, "08:00:00", "17:00:00"),
          {QStringLiteral(u"T1 flag=0 late=- early=- add=- memo=事假;事假")},
          "Normal=1 Leave=120 class1=120 Worktime=6",
-         {QStringLiteral(u"2024-03-04 09:00:00 2024-03-04 10:00:00 事假 01:00:00 0.1"),
-          QStringLiteral(u"2024-03-04 15:00:00 2024-03-04 16:00:00 事假 01:00:00 0.1")}},
+         twoHours},
     });
 }
