@@ -149,6 +149,21 @@ TEST_F(StatWindowTest, CountFillsTheGridsFromTheRun) {
         times << form.RecModel->data(form.RecModel->index(r, 3)).toString();
     times.sort();
     EXPECT_EQ(times, QStringList({"2026-03-02 08:00:00", "2026-03-02 17:00:00", "2026-03-03 08:00:00"}));
+
+    const char* filters[] = {"N93", "N94", "N95", "N96", "N97", "N98", "N78", "N79"};
+    for (const char* item : {"N93", "N96", "N79"})
+        form.Item(item)->trigger();
+    // A reversed period runs nothing: results and filter stay as they were.
+    form.S_Date->setDate(QDate(2026, 4, 1));
+    form.S_CountClick();
+    EXPECT_EQ(form.RecModel->rowCount(), 3);
+    EXPECT_FALSE(form.Item("N93")->isChecked());
+    // Every run shows every kind of slot again.
+    form.S_Date->setDate(QDate(2026, 3, 1));
+    form.S_CountClick();
+    for (const char* item : filters)
+        EXPECT_TRUE(form.Item(item)->isChecked()) << item;
+    EXPECT_EQ(form.ClassModel->rowCount(), int(dm->MemUClass.rows().size()));
 }
 
 TEST_F(StatWindowTest, MarkedRowsAreSavedToThePunchesWithTheirLogRows) {
@@ -320,30 +335,6 @@ TEST_F(StatWindowTest, ExceptionWindowsArePresetFromTheShiftRow) {
             EXPECT_EQ(days, std::vector<QDate>(c.dates.size(), QDate(2026, 3, 5))) << c.item;
         }
     }
-}
-
-TEST_F(StatWindowTest, EveryRunShowsEveryKindOfSlotAgain) {
-    RulesLoaded = true;
-    punch("1", "2026-03-02 08:00:00", "I");
-    TFrmCheck form(*dm);
-    form.FormShow();
-    form.S_Date->setDate(QDate(2026, 3, 1));
-    form.E_Date->setDate(QDate(2026, 3, 31));
-    form.S_CountClick();
-    ASSERT_EQ(form.RecModel->rowCount(), 1);
-    const char* filters[] = {"N93", "N94", "N95", "N96", "N97", "N98", "N78", "N79"};
-    for (const char* item : {"N93", "N96", "N79"})
-        form.Item(item)->trigger();
-    // A reversed period runs nothing: results and filter stay as they were.
-    form.S_Date->setDate(QDate(2026, 4, 1));
-    form.S_CountClick();
-    EXPECT_EQ(form.RecModel->rowCount(), 1);
-    EXPECT_FALSE(form.Item("N93")->isChecked());
-    form.S_Date->setDate(QDate(2026, 3, 1));
-    form.S_CountClick();
-    for (const char* item : filters)
-        EXPECT_TRUE(form.Item(item)->isChecked()) << item;
-    EXPECT_EQ(form.ClassModel->rowCount(), int(dm->MemUClass.rows().size()));
 }
 
 TEST_F(StatWindowTest, GroupWindowCorrectsTheSelectedEmployees) {
