@@ -165,16 +165,17 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent) {
     connect(S_Exit, &QAction::triggered, this, &TFrmMain::S_ExitClick);
 
     // The colour schemes: one of the three is down.
-    S_blue = namedAction(this, "S_blue", QStringLiteral("Blue"));
-    S_Black = namedAction(this, "S_Black", QStringLiteral("Black"));
-    S_Silver = namedAction(this, "S_Silver", QStringLiteral("Silver"));
+    S_blue = namedAction(this, "S_blue", QStringLiteral("蓝色"));
+    S_Black = namedAction(this, "S_Black", QStringLiteral("黑色"));
+    S_Silver = namedAction(this, "S_Silver", QStringLiteral("银色"));
     auto* schemes = new QActionGroup(this);
     for (QAction* a : {S_blue, S_Black, S_Silver}) {
         a->setCheckable(true);
         schemes->addAction(a);
     }
     S_blue->setChecked(true);
-    QMenu* styleMenu = menuBar()->addMenu(QStringLiteral("Style"));
+    QMenu* styleMenu = menuBar()->addMenu(QStringLiteral("风格"));
+    styleMenu->setObjectName(QStringLiteral("StyleMenu"));
     styleMenu->addActions(schemes->actions());
     connect(S_blue, &QAction::triggered, this, &TFrmMain::S_blueClick);
     connect(S_Black, &QAction::triggered, this, &TFrmMain::S_BlackClick);

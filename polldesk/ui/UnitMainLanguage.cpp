@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QToolBar>
@@ -100,6 +101,8 @@ void TFrmMain::ApplyLanguage() {
         if (auto* action = qobject_cast<QAction*>(o)) {
             action->setText(text(name, ".Caption", action->text()));
             action->setToolTip(text(name, ".Hint", action->toolTip()));
+        } else if (auto* menu = qobject_cast<QMenu*>(o)) {
+            menu->setTitle(text(name, ".Caption", menu->title()));
         } else if (auto* bar = qobject_cast<QToolBar*>(o)) {
             bar->setWindowTitle(text(name, ".Caption", bar->windowTitle()));
         } else if (auto* tabs = qobject_cast<QTabWidget*>(o)) {

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -131,4 +132,27 @@ TEST_F(LanguageTest, GridColumnsAreTranslatedByName) {
     EXPECT_EQ(model.headerData(model.columnOf("Ucode"), Qt::Horizontal).toString(), "No.");
     EXPECT_EQ(model.headerData(model.columnOf("Uname"), Qt::Horizontal).toString(), "Name");
     EXPECT_EQ(model.headerData(model.columnOf("Udept"), Qt::Horizontal).toString(), "Udept");
+}
+
+// Qt's own texts (standard buttons, file dialogs) follow the interface's language: Chinese in the
+// built-in interface, English for a language of another code page, Chinese again when the language
+// returns to one of code page 936.
+TEST_F(LanguageTest, MessageBoxButtonsSpeakTheInterfaceLanguage) {
+    writeFile("English.ini", "[LanguageOptions]\r\nPageCode=1252\r\n");
+    writeFile("Chinese.ini", "[LanguageOptions]\r\nPageCode=936\r\n");
+    const auto buttons = [] {
+        QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Ok | QMessageBox::Cancel);
+        return box.button(QMessageBox::Ok)->text() + QLatin1Char('/') + box.button(QMessageBox::Cancel)->text();
+    };
+    TFrmMain w;
+    ASSERT_TRUE(w.FormCreate());
+    EXPECT_EQ(buttons(), "确定/取消");
+    const struct {
+        const char* language;
+        const char* expected;
+    } cases[] = {{"English", "&OK/&Cancel"}, {"Chinese", "确定/取消"}};
+    for (const auto& c : cases) {
+        choose(w, c.language);
+        EXPECT_EQ(buttons().remove(QLatin1Char('&')), QString(c.expected).remove(QLatin1Char('&'))) << c.language;
+    }
 }
