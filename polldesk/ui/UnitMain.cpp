@@ -187,6 +187,9 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent) {
     C_Language = new QComboBox(this);
     C_Language->setObjectName(QStringLiteral("C_Language"));
     C_Language->setMinimumContentsLength(12);
+    auto* languageLabel = new QLabel(QStringLiteral(" 语言："), this);
+    languageLabel->setBuddy(C_Language);
+    LanguageBar->addWidget(languageLabel);
     LanguageBar->addWidget(C_Language);
     connect(C_Language, &QComboBox::currentIndexChanged, this, [this] { C_LanguageChange(); });
     C_DeviceType = new QComboBox(this);

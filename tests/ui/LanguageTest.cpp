@@ -156,3 +156,29 @@ TEST_F(LanguageTest, MessageBoxButtonsSpeakTheInterfaceLanguage) {
         EXPECT_EQ(buttons().remove(QLatin1Char('&')), QString(c.expected).remove(QLatin1Char('&'))) << c.language;
     }
 }
+
+// The built-in language is listed (once) whether or not a file of that name exists, chosen at a
+// first start, and the combo has its caption.
+TEST_F(LanguageTest, LanguageListHoldsTheBuiltInLanguage) {
+    const struct {
+        const char* file;
+        QStringList expected;
+    } cases[] = {{nullptr, {"Chinese"}}, {"English.ini", {"Chinese", "English"}}, {"Chinese.ini", {"Chinese"}}};
+    for (const auto& c : cases) {
+        if (c.file) writeFile(c.file, "[FrmMain]\r\n");
+        TFrmMain w;
+        ASSERT_TRUE(w.FormCreate());
+        auto* combo = w.findChild<QComboBox*>("C_Language");
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        items.sort();
+        EXPECT_EQ(items, c.expected) << (c.file ? c.file : "no file");
+        EXPECT_EQ(combo->currentText(), "Chinese");
+        bool labelled = false;
+        for (QLabel* label : w.findChildren<QLabel*>())
+            labelled = labelled || (label->buddy() == combo && !label->text().trimmed().isEmpty());
+        EXPECT_TRUE(labelled);
+        QFile::remove(folder.file("English.ini"));
+    }
+}
