@@ -409,6 +409,19 @@ TEST_F(RunTest, AFailureEndsTheRunAndRestoresTheWindow) {
     EXPECT_EQ(observer.events.last(), "ended");
 }
 
+TEST_F(RunTest, AnUnreadableHolidayStopsTheRunAtTheFirstEmployeeThatNeedsIt) {
+    selection.Deptid = production;
+    d.addHoliday("2023-3-5", 1);
+    // 0012 does not rest on holidays and never punched: none of its days asks for its kind.
+    d.exec("update Userinfo set Isrest=0 where Userid='0012'");
+    d.exec("insert into Checkinout (Userid, CheckTime, CheckType) values ('0013', '2024-03-04 08:00:00', 'I')");
+    const CountResult r = run();
+    EXPECT_EQ(r.outcome, CountOutcome::Failed);
+    EXPECT_TRUE(r.error.contains("2023-3-5")) << r.error.toStdString();
+    EXPECT_EQ(statIds(), QStringList({"0012"}));
+    EXPECT_EQ(storedStats(d).size(), 1);
+}
+
 // Three employees of one department over a week, their punches stored as the terminal program stores
 // them: a two-part day Monday to Friday, Friday a holiday.
 TEST(CalcRun, EndToEndWeekOfADepartment) {
