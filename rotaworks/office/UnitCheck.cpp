@@ -8,6 +8,7 @@
 #include "LangCaptions.h"
 #include "OfficeBoxes.h"
 #include "OfficeGlobals.h"
+#include "ProgressThrottle.h"
 #include "Registry.h"
 #include "Rights.h"
 #include "StatCount.h"
@@ -160,17 +161,15 @@ public:
         process_->show();
         process_->repaint();
     }
+    // A repaint and a round of events per employee would cost more than many employees' calculation:
+    // the window shows the latest employee at most every 50 ms and once more at the end.
     void progress(const QString& text, int position) override {
-        if (process_) {
-            process_->N_Process->setText(text);
-            process_->G_Process->setValue(position);
-            process_->repaint();
-        }
+        position_ = position;
+        if (!throttle_.due()) return;
+        show(text);
         QApplication::processEvents();
     }
-    void progressDone(const QString& text) override {
-        if (process_) process_->N_Process->setText(text);
-    }
+    void progressDone(const QString& text) override { show(text); }
     void closeProgress() override { process_.reset(); }
 
 private:
@@ -178,8 +177,16 @@ private:
         for (QAction* a : {form_.S_Count, form_.S_Report, form_.S_Export, form_.S_Exception})
             a->setEnabled(on);
     }
+    void show(const QString& text) {
+        if (!process_) return;
+        process_->N_Process->setText(text);
+        process_->G_Process->setValue(position_);
+        process_->repaint();
+    }
     TFrmCheck& form_;
     std::unique_ptr<TFrmProcess> process_;
+    platform::ProgressThrottle throttle_;
+    int position_ = 0;
 };
 
 CalcTexts currentCalcTexts(const ReviewTexts& review) {
