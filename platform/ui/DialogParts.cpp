@@ -1,5 +1,6 @@
 #include "DialogParts.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,6 +27,16 @@ OkCancelButtons AddOkCancelButtons(QDialog* dialog, const char* okName, const ch
     row->addWidget(ok);
     row->addWidget(cancel);
     return {ok, cancel, row};
+}
+
+BusyButton::BusyButton(QAbstractButton* button) : button_(button), hadFocus_(button->hasFocus()) {
+    button->setEnabled(false);
+}
+
+BusyButton::~BusyButton() {
+    if (!button_) return;
+    button_->setEnabled(true);
+    if (hadFocus_) button_->setFocus();
 }
 
 } // namespace platform

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
+class QAbstractButton;
 class QDialog;
 class QHBoxLayout;
 class QLabel;
@@ -23,5 +25,20 @@ struct OkCancelButtons {
     QHBoxLayout* row;    // for the dialog's layout to take
 };
 OkCancelButtons AddOkCancelButtons(QDialog* dialog, const char* okName, const char* cancelName);
+
+// Disables a button while its command runs and enables it again when the command ends. Disabling
+// the focused button hands the focus to the next control of the tab order (often a delete button,
+// one Enter away); the button takes the focus back.
+class BusyButton {
+public:
+    explicit BusyButton(QAbstractButton* button);
+    ~BusyButton();
+    BusyButton(const BusyButton&) = delete;
+    BusyButton& operator=(const BusyButton&) = delete;
+
+private:
+    QPointer<QAbstractButton> button_;
+    bool hadFocus_;
+};
 
 } // namespace platform
