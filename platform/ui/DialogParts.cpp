@@ -4,7 +4,9 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
+#include <QScreen>
 
 namespace platform {
 
@@ -27,6 +29,15 @@ OkCancelButtons AddOkCancelButtons(QDialog* dialog, const char* okName, const ch
     row->addWidget(ok);
     row->addWidget(cancel);
     return {ok, cancel, row};
+}
+
+void CentreOnScreen(QWidget* window) {
+    if (window->layout()) window->layout()->activate();
+    const QScreen* screen = window->screen();
+    if (!screen) return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
 }
 
 BusyButton::BusyButton(QAbstractButton* button) : button_(button), hadFocus_(button->hasFocus()) {

@@ -26,6 +26,10 @@ struct OkCancelButtons {
 };
 OkCancelButtons AddOkCancelButtons(QDialog* dialog, const char* okName, const char* cancelName);
 
+// Centres a window on the available area of its screen. A dialog opened before its parent window
+// shows (a login at start-up) would open at the hidden parent's corner instead.
+void CentreOnScreen(QWidget* window);
+
 // Disables a button while its command runs and enables it again when the command ends. Disabling
 // the focused button hands the focus to the next control of the tab order (often a delete button,
 // one Enter away); the button takes the focus back.
