@@ -13,7 +13,7 @@ namespace {
 class SchemaTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(platform::OpenSqlite("schema-test", folder.file("Tallydb.db"), nullptr)); }
-    void TearDown() override { platform::CloseSqlite("schema-test"); }
+    void TearDown() override { platform::CloseDbConnection("schema-test"); }
     QSqlDatabase db() { return QSqlDatabase::database("schema-test"); }
     int count(const QString& sql) {
         QSqlQuery q(db());
