@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 
@@ -29,6 +30,17 @@ OkCancelButtons AddOkCancelButtons(QDialog* dialog, const char* okName, const ch
     row->addWidget(ok);
     row->addWidget(cancel);
     return {ok, cancel, row};
+}
+
+QIcon IconAtSize(const QIcon& icon, const QSize& size) {
+    if (icon.isNull() || icon.actualSize(size) == size) return icon;
+    const QPixmap small = icon.pixmap(size).scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmap full(size);
+    full.fill(Qt::transparent);
+    QPainter painter(&full);
+    painter.drawPixmap((size.width() - small.width()) / 2, (size.height() - small.height()) / 2, small);
+    painter.end();
+    return QIcon(full);
 }
 
 void CentreOnScreen(QWidget* window) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QPointer>
 #include <QString>
 
@@ -25,6 +26,10 @@ struct OkCancelButtons {
     QHBoxLayout* row;    // for the dialog's layout to take
 };
 OkCancelButtons AddOkCancelButtons(QDialog* dialog, const char* okName, const char* cancelName);
+
+// The icon drawn at `size`: a picture the style has only smaller (the standard bell or drive is
+// 16 pixels) is scaled up, so that it stands as large as its neighbours and their captions line up.
+QIcon IconAtSize(const QIcon& icon, const QSize& size);
 
 // Centres a window on the available area of its screen. A dialog opened before its parent window
 // shows (a login at start-up) would open at the hidden parent's corner instead.
