@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -240,4 +241,20 @@ TEST_F(StartupTest, DatabaseDialogEditsTheDataSource) {
     window->S_DBClick();
     EXPECT_EQ(Settings.DBConnection, "Provider=SQLite;Data Source=" + folder.file("Copy.db"));
     EXPECT_TRUE(window->EndRequested());
+}
+
+// Every large button of the ribbon has its picture at the bar's full size (a standard picture
+// that the style has only at 16 pixels, the bell or the drive, would stand small among the others).
+TEST(RibbonLookTest, EveryButtonPictureFillsTheBarsIconSize) {
+    TempAppFolder folder;
+    TFrmMain w;
+    int buttons = 0;
+    for (QToolBar* bar : w.findChildren<QToolBar*>()) {
+        for (QAction* a : bar->actions()) {
+            if (a->icon().isNull()) continue;
+            ++buttons;
+            EXPECT_EQ(a->icon().actualSize(bar->iconSize()), bar->iconSize()) << a->objectName().toStdString();
+        }
+    }
+    EXPECT_GT(buttons, 0);
 }
