@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTableView>
+#include <algorithm>
 
 namespace platform {
 
@@ -44,6 +46,13 @@ void FitWidthTo(QLineEdit* edit, const QString& widest) {
     const QSize text(edit->fontMetrics().horizontalAdvance(widest) + margins.left() + margins.right() + 6,
                      edit->fontMetrics().height());
     edit->setMinimumWidth(edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, edit).width());
+}
+
+void FitColumnTo(QTableView* view, int column, const QString& widest) {
+    // The cell's text margin on each side, and the grid line.
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const int width = view->fontMetrics().horizontalAdvance(widest) + 2 * margin + 2;
+    view->setColumnWidth(column, std::max(width, view->columnWidth(column)));
 }
 
 QIcon IconAtSize(const QIcon& icon, const QSize& size) {

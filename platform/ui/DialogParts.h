@@ -10,6 +10,7 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTableView;
 class QWidget;
 
 namespace platform {
@@ -30,6 +31,11 @@ OkCancelButtons AddOkCancelButtons(QDialog* dialog, const char* okName, const ch
 
 // Widens an edit so that `widest`, its longest content, shows whole.
 void FitWidthTo(QLineEdit* edit, const QString& widest);
+
+// Widens a grid column so that `widest`, its longest content, shows on one line. For a moment
+// column: MomentSample.
+void FitColumnTo(QTableView* view, int column, const QString& widest);
+inline const QString MomentSample = QStringLiteral("0000-00-00 00:00:00");
 
 // The icon drawn at `size`: a picture the style has only smaller (the standard bell or drive is
 // 16 pixels) is scaled up, so that it stands as large as its neighbours and their captions line up.

@@ -342,6 +342,7 @@ void TFrmMain::buildViews() {
     cxGrid1DBTableView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGrid1DBTableView1->verticalHeader()->hide();
     cxGrid1DBTableView1->horizontalHeader()->setStretchLastSection(true);
+    platform::FitColumnTo(cxGrid1DBTableView1, 4, platform::MomentSample);
     Panel2 = new QWidget(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     new QVBoxLayout(Panel2);

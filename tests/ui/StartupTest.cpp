@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -245,7 +246,7 @@ TEST_F(StartupTest, DatabaseDialogEditsTheDataSource) {
 
 // Every large button of the ribbon has its picture at the bar's full size (a standard picture
 // that the style has only at 16 pixels, the bell or the drive, would stand small among the others).
-TEST(RibbonLookTest, EveryButtonPictureFillsTheBarsIconSize) {
+TEST(MainWindowLookTest, EveryButtonPictureFillsTheBarsIconSize) {
     TempAppFolder folder;
     TFrmMain w;
     int buttons = 0;
@@ -257,4 +258,16 @@ TEST(RibbonLookTest, EveryButtonPictureFillsTheBarsIconSize) {
         }
     }
     EXPECT_GT(buttons, 0);
+}
+
+// The date/time columns of the real-time grid and the record grid hold a whole moment on one line.
+TEST(MainWindowLookTest, MomentColumnsHoldAWholeMoment) {
+    TempAppFolder folder;
+    TFrmMain w;
+    const std::pair<const char*, int> grids[] = {{"cxGrid1DBTableView1", 4}, {"cxGrid3DBTableView1", 2}};
+    for (const auto& [name, column] : grids) {
+        auto* view = w.findChild<QTableView*>(name);
+        ASSERT_TRUE(view) << name;
+        EXPECT_GT(view->columnWidth(column), view->fontMetrics().horizontalAdvance("2024-05-06 08:01:00")) << name;
+    }
 }
