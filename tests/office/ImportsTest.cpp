@@ -1,6 +1,5 @@
 #include "Dialogs.h"
 #include "EmployeeImport.h"
-#include "GridExport.h"
 #include "ImportText.h"
 #include "OpsFixture.h"
 #include "RecordImport.h"
@@ -9,6 +8,7 @@
 #include "UnitInRecord.h"
 #include "UnitInUser.h"
 #include "UnitOutRecord.h"
+#include "XlsxSheet.h"
 
 #include <QDateEdit>
 #include <QFile>
@@ -60,6 +60,21 @@ protected:
     }
     int root = 0, sales = 0, east = 0;
 };
+
+// A spreadsheet as a user would bring it: a first row of captions, then the rows.
+struct Sheet {
+    QStringList captions;
+    std::vector<std::vector<QVariant>> rows;
+};
+
+bool writeSheet(const Sheet& sheet, const QString& path, QString* error = nullptr) {
+    platform::XlsxSheetWriter writer;
+    if (!writer.open(path, static_cast<int>(sheet.captions.size()), {}, error)) return false;
+    writer.addRow(std::vector<QVariant>(sheet.captions.begin(), sheet.captions.end()));
+    for (const auto& row : sheet.rows)
+        writer.addRow(row);
+    return writer.finish(error);
+}
 
 } // namespace
 
@@ -207,7 +222,7 @@ TEST_F(ImportsTest, EmployeeTextImport) {
 }
 
 TEST_F(ImportsTest, EmployeeSpreadsheetImport) {
-    GridContent sheet;
+    Sheet sheet;
     sheet.captions = {"编号", "姓名", "部门", "职务", "入职", "电话",   "地址",
                       "性别", "民族", "籍贯", "卡号", "手机", "身份证", "学历"};
     sheet.rows = {
@@ -220,7 +235,7 @@ TEST_F(ImportsTest, EmployeeSpreadsheetImport) {
     for (auto& row : sheet.rows)
         row.resize(14, QString());
     QString error;
-    ASSERT_TRUE(WriteGridXlsx(sheet, folder.file("users.xlsx"), &error)) << error.toStdString();
+    ASSERT_TRUE(writeSheet(sheet, folder.file("users.xlsx"), &error)) << error.toStdString();
     choose("users.xlsx", 2);
     TFrmInUser form(*dm);
     form.SpeedButton1->click();
@@ -259,11 +274,11 @@ TEST_F(ImportsTest, AFileThatIsNoSpreadsheetIsReportedAndStoresNothing) {
 }
 
 TEST_F(ImportsTest, SheetReaderKeepsItsBounds) {
-    GridContent sheet;
+    Sheet sheet;
     sheet.captions = {"a", "b", "c"};
     for (int i = 0; i < 30; ++i)
         sheet.rows.push_back({i, QString("n%1").arg(i), 1.5});
-    ASSERT_TRUE(WriteGridXlsx(sheet, folder.file("big.xlsx")));
+    ASSERT_TRUE(writeSheet(sheet, folder.file("big.xlsx")));
     SheetCells cells;
     QString error;
     ASSERT_TRUE(ReadSheetFile(folder.file("big.xlsx"), 10, 2, &cells, &error)) << error.toStdString();
