@@ -1,17 +1,17 @@
 #include "ProgressThrottle.h"
 
-#include "Clock.h"
-
 namespace platform {
 
-ProgressThrottle::ProgressThrottle(std::function<qint64()> clock, qint64 intervalMs)
-    : clock_(clock ? std::move(clock) : std::function<qint64()>(monotonicMs)), interval_(intervalMs) {}
+ProgressThrottle::ProgressThrottle(qint64 intervalMs, std::function<qint64()> clock)
+    : intervalMs_(intervalMs), clock_(std::move(clock)) {}
 
 bool ProgressThrottle::due() {
-    const qint64 t = clock_();
-    if (started_ && t - last_ < interval_) return false;
-    started_ = true;
-    last_ = t;
+    const qint64 now = clock_();
+    // A clock that stepped back (a test's, or a restarted one) starts a new interval rather than
+    // silencing the display until it has caught up again.
+    if (shown_ && now >= lastMs_ && now - lastMs_ < intervalMs_) return false;
+    shown_ = true;
+    lastMs_ = now;
     return true;
 }
 

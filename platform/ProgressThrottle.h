@@ -1,27 +1,27 @@
 #pragma once
 
-#include <QtGlobal>
+#include "Clock.h"
+
 #include <functional>
 
 namespace platform {
 
-// Decides when a long operation shows its progress: at most once every interval, so that
-// repainting and processing events do not slow down the work they report on. The first call is
-// always due.
+// Lets a long loop show its progress without spending its time on it: the first call is due, then at
+// most one per interval. A loop asks `due()` at every step and repaints (and processes pending
+// events) only when it says so; whatever the last step was, the display catches up at the next due
+// step or at the end. The clock is the monotonic one unless a test gives its own.
 class ProgressThrottle {
 public:
     static constexpr qint64 kIntervalMs = 50;
-    // `clock` gives monotonic milliseconds; tests pass their own.
-    explicit ProgressThrottle(std::function<qint64()> clock = {}, qint64 intervalMs = kIntervalMs);
 
-    // True when the progress is to be shown now; the interval then starts again.
+    explicit ProgressThrottle(qint64 intervalMs = kIntervalMs, std::function<qint64()> clock = monotonicMs);
     bool due();
 
 private:
+    qint64 intervalMs_;
     std::function<qint64()> clock_;
-    qint64 interval_;
-    qint64 last_ = 0;
-    bool started_ = false;
+    bool shown_ = false;
+    qint64 lastMs_ = 0;
 };
 
 } // namespace platform

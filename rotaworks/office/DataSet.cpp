@@ -1,5 +1,6 @@
 #include "DataSet.h"
 
+#include <QSqlDriver>
 #include <QSqlQuery>
 
 namespace rotaworks {
@@ -136,7 +137,9 @@ void TDataSet::sort(int column, Qt::SortOrder order) {
     QString expression;
     const int base = PagedQueryModel::columnCount();
     if (column >= 0 && column < base) {
-        expression = QLatin1Char('"') + record().fieldName(column) + QLatin1Char('"');
+        // The column's name as the engine reads it back (PostgreSQL folds unquoted names).
+        const QSqlDatabase db = QSqlDatabase::database(connection_, false);
+        expression = db.driver()->escapeIdentifier(record().fieldName(column), QSqlDriver::FieldName);
     } else if (column >= base && column - base < static_cast<int>(fields_.size())) {
         expression = fields_[static_cast<size_t>(column - base)].sortExpression;
         if (expression.isEmpty()) return;

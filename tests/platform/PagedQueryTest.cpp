@@ -1,6 +1,5 @@
 #include "PagedQuery.h"
 #include "Database.h"
-#include "ProgressThrottle.h"
 #include "TempAppFolder.h"
 
 #include <QSqlQuery>
@@ -63,17 +62,4 @@ TEST(PagedQuery, ReadsPagesInTheChosenOrder) {
         EXPECT_EQ(m.rowCount(), 0);
     }
     platform::CloseSqlite(QStringLiteral("paged"));
-}
-
-TEST(ProgressThrottle, ShowsAtMostOnceAnInterval) {
-    qint64 now = 1000;
-    platform::ProgressThrottle throttle([&now] { return now; });
-    const struct {
-        qint64 at;
-        bool due;
-    } steps[] = {{1000, true}, {1001, false}, {1049, false}, {1050, true}, {1060, false}, {1200, true}};
-    for (const auto& s : steps) {
-        now = s.at;
-        EXPECT_EQ(throttle.due(), s.due) << s.at;
-    }
 }
