@@ -268,6 +268,6 @@ int main(int argc, char** argv) {
                     textRows == found && lines == found && xlsxRows == found ? "all" : "MISSING");
         std::printf("peak memory of search and exports %.1f MB\n", peakMb());
     }
-    platform::CloseSqlite(kConnection);
+    platform::CloseDbConnection(kConnection);
     return 0;
 }

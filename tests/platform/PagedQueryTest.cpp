@@ -61,5 +61,5 @@ TEST(PagedQuery, ReadsPagesInTheChosenOrder) {
         EXPECT_FALSE(m.isActive());
         EXPECT_EQ(m.rowCount(), 0);
     }
-    platform::CloseSqlite(QStringLiteral("paged"));
+    platform::CloseDbConnection(QStringLiteral("paged"));
 }
