@@ -103,6 +103,17 @@ bool RunWithProgress(QWidget* parent, int count,
     return ok;
 }
 
+bool WriteRowsWithProgress(QWidget* parent, const GridRows& rows, const QString& path, bool spreadsheet,
+                           QString* error) {
+    return RunWithProgress(
+        parent, rows.count,
+        [&](const ExportProgress& progress, QString* e) {
+            return spreadsheet ? WriteGridXlsx(rows, path, progress, e)
+                               : WriteGridText(rows, path, progress, e);
+        },
+        error);
+}
+
 bool ExportGrid(QTableView* grid, QWidget* parent) {
     if (!grid || !grid->model()) return false;
     int index = 1;
@@ -112,15 +123,8 @@ bool ExportGrid(QTableView* grid, QWidget* parent) {
                               QStringLiteral("文本文档 (*.txt)|*.txt|Microsoft Excel 文件 (*.xlsx)|*.xlsx")),
                       {QStringLiteral("txt"), QStringLiteral("xlsx")}, &index);
     if (path.isEmpty()) return false;
-    const GridRows rows = GridRowsOf(*grid);
     QString error;
-    const bool ok = RunWithProgress(
-        parent, rows.count,
-        [&](const ExportProgress& progress, QString* e) {
-            return index == 2 ? WriteGridXlsx(rows, path, progress, e)
-                              : WriteGridText(rows, path, progress, e);
-        },
-        &error);
+    const bool ok = WriteRowsWithProgress(parent, GridRowsOf(*grid), path, index == 2, &error);
     if (!ok) {
         if (!error.isEmpty()) DatabaseErrorBox(error, parent);
         return false;

@@ -25,6 +25,10 @@ GridRows GridRowsOf(const QTableView& grid);
 bool RunWithProgress(QWidget* parent, int count,
                      const std::function<bool(const ExportProgress&, QString* error)>& write, QString* error);
 
+// Writes the rows as a text file or, with `spreadsheet`, as a spreadsheet under the progress window.
+bool WriteRowsWithProgress(QWidget* parent, const GridRows& rows, const QString& path, bool spreadsheet,
+                           QString* error);
+
 // Exports every row of the grid's visible columns, in their shown order, to a text file (TAB
 // between cells) or a spreadsheet, asking for the file and before replacing one. True when a file
 // was written.

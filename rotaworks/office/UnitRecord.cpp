@@ -323,14 +323,7 @@ void TFrmRecord::S_ExportClick() {
             [&](const ExportProgress& progress, QString* e) { return writeRawRecords(path, progress, e); },
             &error);
     } else {
-        const GridRows rows = GridRowsOf(*DB_Record);
-        ok = RunWithProgress(
-            this, rows.count,
-            [&](const ExportProgress& progress, QString* e) {
-                return index == 2 ? WriteGridXlsx(rows, path, progress, e)
-                                  : WriteGridText(rows, path, progress, e);
-            },
-            &error);
+        ok = WriteRowsWithProgress(this, GridRowsOf(*DB_Record), path, index == 2, &error);
     }
     if (!ok) {
         if (!error.isEmpty()) DatabaseErrorBox(error, this);

@@ -174,13 +174,7 @@ void TFrmReport::S_ExportClick() {
         rows = GridRowsOf(*DB_Record);
     }
     QString error;
-    const bool ok = RunWithProgress(
-        this, rows.count,
-        [&](const ExportProgress& progress, QString* e) {
-            return index == 2 ? WriteGridXlsx(rows, path, progress, e)
-                              : WriteGridText(rows, path, progress, e);
-        },
-        &error);
+    const bool ok = WriteRowsWithProgress(this, rows, path, index == 2, &error);
     if (!ok) {
         if (!error.isEmpty()) DatabaseErrorBox(error, this);
         return;
