@@ -4,10 +4,13 @@
 #include "Globals.h"
 #include "Link.h"
 #include "MachineInfo.h"
+#include "RecordStore.h"
 #include "RecordTestSupport.h"
 #include "SerialPort.h"
 
 #include <QSqlQuery>
+#include <atomic>
+#include <thread>
 
 using namespace polldesk;
 
@@ -291,38 +294,59 @@ TEST_F(RecordDownloadTest, LinkCutAfterABatchMarksNothing) {
     }
 }
 
-// Another program holds the database's write lock while the second batch arrives: the download
-// ends with a line, and the terminal is neither marked nor erased.
-TEST_F(RecordDownloadTest, LockedDatabaseEndsTheDownloadUnmarked) {
+// Another program holds the database's write lock (an import in one long transaction) from
+// before the download: a lock that ends within the retry time only delays the commit; one that
+// outlasts it ends the download with a line, the terminal neither marked nor erased.
+TEST_F(RecordDownloadTest, LockedDatabaseDelaysTheCommitOrEndsTheDownloadUnmarked) {
     Settings.AutoDelRec = true;
-    sim.add(makeRecords(60));
-    QString error;
-    ASSERT_TRUE(platform::OpenSqlite("other-program", folder.file("Tallydb.db"), &error));
-    {
-        QSqlDatabase other = QSqlDatabase::database("other-program");
-        QSqlQuery lock(other);
-        host.onProgress = [&](int position) {
-            if (position == 25) {
+    SetCommitPolicy({.lockWaitMs = 50, .lockedRetryMs = 1500});
+    const QString path = folder.file("Tallydb.db");
+    // The other program, on a thread of its own: holds the lock for `ms`.
+    const auto holdLock = [path](int ms, std::atomic<bool>& held) {
+        return std::thread([path, ms, &held] {
+            {
+                QString error;
+                ASSERT_TRUE(platform::OpenSqlite("other-program", path, &error));
+                QSqlQuery lock(QSqlDatabase::database("other-program"));
                 ASSERT_TRUE(lock.exec("BEGIN IMMEDIATE"));
+                held = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                lock.exec("ROLLBACK");
             }
-        };
-        EXPECT_FALSE(DownloadNewRecords(host, kCaption, 1));
-        host.onProgress = nullptr;
-        lock.exec("ROLLBACK");
-    }
-    platform::CloseSqlite("other-program");
-    EXPECT_EQ(count("SELECT count(*) FROM Checkinout"), 25);
-    EXPECT_TRUE(requests(Cmd::ClearRecordFlags).empty());
-    EXPECT_EQ(sim.readCount(), 0);
-    EXPECT_EQ(int(sim.records().size()), 60);
-    ASSERT_EQ(host.infoLines.size(), 1);
-    EXPECT_TRUE(host.infoLines[0].startsWith(line("保存考勤记录失败："))) << host.infoLines[0].toStdString();
-    EXPECT_TRUE(host.infoLines[0].contains("locked")) << host.infoLines[0].toStdString();
+            platform::CloseSqlite("other-program");
+        });
+    };
+    for (const bool outlasts : {false, true}) {
+        SCOPED_TRACE(outlasts ? "lock outlasts the retries" : "lock ends in time");
+        ASSERT_TRUE(exec("DELETE FROM Checkinout"));
+        sim.clear();
+        sim.add(makeRecords(60));
+        host.infoLines.clear();
+        const size_t marksBefore = requests(Cmd::ClearRecordFlags).size();
+        std::atomic<bool> held{false};
+        std::thread other = holdLock(outlasts ? 2500 : 600, held);
+        while (!held)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(DownloadNewRecords(host, kCaption, 1), !outlasts);
+        other.join();
+        if (!outlasts) {
+            EXPECT_EQ(count("SELECT count(*) FROM Checkinout"), 60);
+            EXPECT_TRUE(sim.records().empty()); // erased once stored
+            continue;
+        }
+        EXPECT_EQ(count("SELECT count(*) FROM Checkinout"), 0);
+        EXPECT_EQ(requests(Cmd::ClearRecordFlags).size(), marksBefore);
+        EXPECT_EQ(sim.readCount(), 0);
+        EXPECT_EQ(int(sim.records().size()), 60);
+        ASSERT_EQ(host.infoLines.size(), 1);
+        EXPECT_TRUE(host.infoLines[0].startsWith(line("保存考勤记录失败："))) << host.infoLines[0].toStdString();
+        EXPECT_TRUE(host.infoLines[0].contains("locked")) << host.infoLines[0].toStdString();
 
-    // Once the lock is gone the same punches come again and are stored once.
-    EXPECT_TRUE(DownloadNewRecords(host, kCaption, 1));
-    EXPECT_EQ(count("SELECT count(*) FROM Checkinout"), 60);
-    EXPECT_EQ(requests(Cmd::ClearRecordFlags), std::vector<QByteArray>({kErase}));
+        // Once the lock is gone the same punches come again and are stored once.
+        EXPECT_TRUE(DownloadNewRecords(host, kCaption, 1));
+        EXPECT_EQ(count("SELECT count(*) FROM Checkinout"), 60);
+        EXPECT_EQ(requests(Cmd::ClearRecordFlags).back(), kErase);
+    }
 }
 
 TEST_F(RecordDownloadTest, ReadNewRecordBatchMarksWhatItStored) {

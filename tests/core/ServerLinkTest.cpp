@@ -36,7 +36,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
             std::memcpy(peer->Frame, frame.constData(), size_t(frame.size()));
             peer->Received = int(frame.size());
-            peer->ReplyReady.store(1, std::memory_order_release);
+            HandOverReply(*peer);
         });
     }
     PeerPtr peer, other;
