@@ -139,14 +139,14 @@ RunResult runOnce(Kind kind, int n) {
     const std::vector<termsim::SimRecord> punches = makePunches(n);
     if (kind == Kind::Floor) {
         const QString path = folder.filePath(QStringLiteral("Tallydb.db"));
-        platform::CloseSqlite(kConnection);
+        platform::CloseDbConnection(kConnection);
         QElapsedTimer timer;
         timer.start();
         result.ok = storeFloor(path, punches);
         result.seconds = double(timer.nsecsElapsed()) / 1e9;
         openDatabase(path);
         result.rows = rowCount();
-        platform::CloseSqlite(kConnection);
+        platform::CloseDbConnection(kConnection);
         platform::setAppPath(QString());
         return result;
     }
@@ -228,7 +228,7 @@ RunResult runOnce(Kind kind, int n) {
     }
     result.rows = rowCount();
     server.stop();
-    platform::CloseSqlite(kConnection);
+    platform::CloseDbConnection(kConnection);
     platform::setAppPath(QString());
     return result;
 }
@@ -325,11 +325,11 @@ int runExternal(const QString& target, qint64 id, const QString& dbPath, bool al
     prepareHost(host);
     if (!OpenDevice(host)) {
         std::fprintf(stderr, "cannot connect to %s\n", qPrintable(target));
-        platform::CloseSqlite(kConnection);
+        platform::CloseDbConnection(kConnection);
         return 1;
     }
     const int rc = downloadOverLink(host, target, id, all);
-    platform::CloseSqlite(kConnection);
+    platform::CloseDbConnection(kConnection);
     return rc;
 }
 
@@ -345,7 +345,7 @@ int runServer(int port, qint64 id, const QString& dbPath, bool all, bool oldTime
     TTerminalServer server(items);
     if (!server.Start(static_cast<quint16>(port))) {
         std::fprintf(stderr, "cannot listen on port %d\n", port);
-        platform::CloseSqlite(kConnection);
+        platform::CloseDbConnection(kConnection);
         return 1;
     }
     std::printf("listening on %d, waiting for terminal %lld\n", port, static_cast<long long>(id));
@@ -369,7 +369,7 @@ int runServer(int port, qint64 id, const QString& dbPath, bool all, bool oldTime
         rc = downloadOverLink(host, name, id, all);
     }
     server.Stop();
-    platform::CloseSqlite(kConnection);
+    platform::CloseDbConnection(kConnection);
     return rc;
 }
 

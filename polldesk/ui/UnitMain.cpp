@@ -6,6 +6,7 @@
 #include "Ribbon.h"
 #include "TerminalList.h"
 #include "TerminalServer.h"
+#include "TypedDates.h"
 #include "UnitDM.h"
 #include "Unt_Popup.h"
 #include "VoiceThread.h"
@@ -143,6 +144,7 @@ private:
 TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("通讯软件"));
+    platform::AcceptTypedDates();
 
     // The application menu.
     S_OP = namedAction(this, "S_OP", QStringLiteral("设置管理密码"));

@@ -324,7 +324,7 @@ TEST_F(RecordDownloadTest, LockedDatabaseDelaysTheCommitOrEndsTheDownloadUnmarke
                 std::this_thread::sleep_for(std::chrono::milliseconds(ms));
                 lock.exec("ROLLBACK");
             }
-            platform::CloseSqlite("other-program");
+            platform::CloseDbConnection("other-program");
         });
     };
     for (const bool outlasts : {false, true}) {

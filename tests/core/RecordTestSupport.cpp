@@ -49,7 +49,7 @@ void RecordTest::TearDown() {
     SetCommitPolicy({});
     if (LinkOpenFlag) CloseDevice(host);
     server.stop();
-    platform::CloseSqlite(kConnection);
+    platform::CloseDbConnection(kConnection);
     platform::setClock(nullptr);
     polldesk::BusyFlag = 0;
 }
