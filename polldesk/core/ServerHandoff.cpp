@@ -3,7 +3,6 @@
 #include "Clock.h"
 #include "Frame.h"
 
-#include <QThread>
 #include <algorithm>
 
 namespace polldesk {
@@ -98,13 +97,7 @@ void HandleServerFrame(const PeerPtr& peer, TServerHandoff& window) {
         discard(p);
         return;
     }
-    // Frame and Received are complete: the flag publishes them to the waiting command, which
-    // clears it after copying (or on its time-out, or before its next request).
-    p.ReplyReady.store(1, std::memory_order_release);
-    while (CurrentPeerRecord.load(std::memory_order_acquire) == &p &&
-           p.ReplyReady.load(std::memory_order_acquire) == 1 && !p.Closed.load())
-        QThread::msleep(5);
-    discard(p);
+    HandOverReply(p);
 }
 
 } // namespace polldesk
