@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 
 namespace rotaworks {
 
@@ -65,6 +66,17 @@ DeptEmployeeSearch BuildDeptEmployeeSearch(QWidget* parent) {
     s.row->addWidget(s.period.box);
     s.row->addStretch();
     return s;
+}
+
+EmployeeSearchRow BuildEmployeeSearchRow(QWidget* parent, const char* labelName) {
+    EmployeeSearchRow r{};
+    r.label = NamedLabel(labelName, QStringLiteral("输入员工信息进行模糊查询"), parent);
+    r.text = new QLineEdit(parent);
+    r.text->setObjectName(QStringLiteral("U_Sel"));
+    r.text->setToolTip(QStringLiteral("在此输入员工编号，姓名，电话，职务进行查找"));
+    r.button = SpeedButton("T_Sel", QStringLiteral("查询"), parent);
+    r.button->setToolTip(QStringLiteral("查询"));
+    return r;
 }
 
 } // namespace rotaworks

@@ -44,11 +44,14 @@ QString insertError() {
 TFrmFree::TFrmFree(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     SetupMaximizedDialog(this, "FrmFree", QStringLiteral("公出/请假处理"));
     ToolBar1 = TextToolBar(this);
-    T_Insert = ToolAction(ToolBar1, "T_Insert", QStringLiteral("增加(&A)"));
-    T_Del = ToolAction(ToolBar1, "T_Del", QStringLiteral("删除(&D)"));
-    T_Edit = ToolAction(ToolBar1, "T_Edit", QStringLiteral("修改(&E)"));
-    T_Save = ToolAction(ToolBar1, "T_Save", QStringLiteral("保存(&S)"));
-    T_Cancel = ToolAction(ToolBar1, "T_Cancel", QStringLiteral("取消(&C)"));
+    {
+        const EditActions a = AddEditActions(ToolBar1);
+        T_Insert = a.insert;
+        T_Del = a.del;
+        T_Edit = a.edit;
+        T_Save = a.save;
+        T_Cancel = a.cancel;
+    }
     ToolBar1->addSeparator();
     T_Search = ToolAction(ToolBar1, "T_Search", QStringLiteral("查询(&F)"));
     T_Report = ToolAction(ToolBar1, "T_Report", QStringLiteral("报表(&P)"));
