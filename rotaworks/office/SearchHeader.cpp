@@ -68,15 +68,14 @@ DeptEmployeeSearch BuildDeptEmployeeSearch(QWidget* parent) {
     return s;
 }
 
-EmployeeSearchRow BuildEmployeeSearchRow(QWidget* parent, const char* labelName) {
-    EmployeeSearchRow r{};
-    r.label = NamedLabel(labelName, QStringLiteral("输入员工信息进行模糊查询"), parent);
-    r.text = new QLineEdit(parent);
-    r.text->setObjectName(QStringLiteral("U_Sel"));
-    r.text->setToolTip(QStringLiteral("在此输入员工编号，姓名，电话，职务进行查找"));
-    r.button = SpeedButton("T_Sel", QStringLiteral("查询"), parent);
-    r.button->setToolTip(QStringLiteral("查询"));
-    return r;
+void BuildEmployeeSearchRow(QWidget* parent, const char* labelName, QLabel*& label, QLineEdit*& text,
+                            QPushButton*& button) {
+    label = NamedLabel(labelName, QStringLiteral("输入员工信息进行模糊查询"), parent);
+    text = new QLineEdit(parent);
+    text->setObjectName(QStringLiteral("U_Sel"));
+    text->setToolTip(QStringLiteral("在此输入员工编号，姓名，电话，职务进行查找"));
+    button = SpeedButton("T_Sel", QStringLiteral("查询"), parent);
+    button->setToolTip(QStringLiteral("查询"));
 }
 
 } // namespace rotaworks

@@ -56,11 +56,7 @@ DeptEmployeeSearch BuildDeptEmployeeSearch(QWidget* parent);
 
 // The employee search of the employee windows: the label `labelName` "输入员工信息进行模糊查询", the
 // text U_Sel and the button T_Sel.
-struct EmployeeSearchRow {
-    QLabel* label;
-    QLineEdit* text;
-    QPushButton* button;
-};
-EmployeeSearchRow BuildEmployeeSearchRow(QWidget* parent, const char* labelName);
+void BuildEmployeeSearchRow(QWidget* parent, const char* labelName, QLabel*& label, QLineEdit*& text,
+                            QPushButton*& button);
 
 } // namespace rotaworks

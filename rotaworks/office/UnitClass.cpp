@@ -69,14 +69,7 @@ TFrmClass::TFrmClass(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     ToolBar1 = new QToolBar(TabSheet1);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    {
-        const EditActions a = AddEditActions(ToolBar1);
-        T_Insert = a.insert;
-        T_Del = a.del;
-        T_Edit = a.edit;
-        T_Save = a.save;
-        T_Cancel = a.cancel;
-    }
+    AddEditActions(ToolBar1, T_Insert, T_Del, T_Edit, T_Save, T_Cancel);
     DB_Time = new TFieldGrid(TabSheet1);
     DB_Time->setObjectName(QStringLiteral("DB_Time"));
     DB_Time->setSortingEnabled(false);

@@ -43,14 +43,7 @@ TFrmDept::TFrmDept(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     T_Down = ToolAction(ToolBar1, "T_Down", QStringLiteral("下移(&N)"));
     T_UP->setVisible(false);
     T_Down->setVisible(false);
-    {
-        const EditActions a = AddEditActions(ToolBar1);
-        T_Insert = a.insert;
-        T_Del = a.del;
-        T_Edit = a.edit;
-        T_Save = a.save;
-        T_Cancel = a.cancel;
-    }
+    AddEditActions(ToolBar1, T_Insert, T_Del, T_Edit, T_Save, T_Cancel);
 
     L_DeptList = NamedLabel("L_DeptList", QStringLiteral("部门列表："), this);
     DeptList = new QTreeWidget(this);

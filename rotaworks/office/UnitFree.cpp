@@ -44,14 +44,7 @@ QString insertError() {
 TFrmFree::TFrmFree(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     SetupMaximizedDialog(this, "FrmFree", QStringLiteral("公出/请假处理"));
     ToolBar1 = TextToolBar(this);
-    {
-        const EditActions a = AddEditActions(ToolBar1);
-        T_Insert = a.insert;
-        T_Del = a.del;
-        T_Edit = a.edit;
-        T_Save = a.save;
-        T_Cancel = a.cancel;
-    }
+    AddEditActions(ToolBar1, T_Insert, T_Del, T_Edit, T_Save, T_Cancel);
     ToolBar1->addSeparator();
     T_Search = ToolAction(ToolBar1, "T_Search", QStringLiteral("查询(&F)"));
     T_Report = ToolAction(ToolBar1, "T_Report", QStringLiteral("报表(&P)"));

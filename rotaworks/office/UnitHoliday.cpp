@@ -32,14 +32,7 @@ TFrmHoliday::TFrmHoliday(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    {
-        const EditActions a = AddEditActions(ToolBar1);
-        T_Insert = a.insert;
-        T_Del = a.del;
-        T_Edit = a.edit;
-        T_Save = a.save;
-        T_Cancel = a.cancel;
-    }
+    AddEditActions(ToolBar1, T_Insert, T_Del, T_Edit, T_Save, T_Cancel);
     DB_Holiday = new TFieldGrid(this);
     DB_Holiday->setObjectName(QStringLiteral("DB_Holiday"));
     DB_Holiday->setSortingEnabled(false);

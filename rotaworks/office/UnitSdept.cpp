@@ -3,12 +3,13 @@
 #include "DataModule.h"
 #include "DbTransaction.h"
 #include "DeptWidgets.h"
+#include "DialogParts.h"
 #include "FormParts.h"
 #include "LangCaptions.h"
 #include "OfficeBoxes.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
+#include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTreeWidget>
@@ -39,18 +40,14 @@ TFrmSdept::TFrmSdept(TDM& dm, QStringList userids, QWidget* parent)
     setFixedSize(226, 386);
     Label1 = NamedLabel("Label1", QStringLiteral("请选择要调动到的部门："), this);
     DeptList = NewDeptList(this);
-    S_OK = SpeedButton("S_OK", QStringLiteral("确定(&O)"), this);
-    S_Exit = SpeedButton("S_Exit", QStringLiteral("取消(&C)"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(S_OK);
-    buttons->addWidget(S_Exit);
+    const platform::OkCancelButtons buttons = platform::AddOkCancelButtons(this, "S_OK", "S_Exit");
+    S_OK = buttons.ok;
+    S_Exit = buttons.cancel;
     auto* top = new QVBoxLayout(this);
     top->addWidget(Label1);
     top->addWidget(DeptList, 1);
-    top->addLayout(buttons);
+    top->addLayout(buttons.row);
     connect(S_OK, &QPushButton::clicked, this, &TFrmSdept::S_OKClick);
-    connect(S_Exit, &QPushButton::clicked, this, &QDialog::reject);
 
     // FormCreate: every department, whatever the operator's rights.
     QSqlDatabase db = dm_.db();

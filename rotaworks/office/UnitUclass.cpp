@@ -72,12 +72,7 @@ TFrmUclass::TFrmUclass(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     dock->addWidget(TBToolbar1);
 
     DeptList = NewDeptList(this);
-    {
-        const EmployeeSearchRow search = BuildEmployeeSearchRow(this, "Label1");
-        Label1 = search.label;
-        U_Sel = search.text;
-        T_Sel = search.button;
-    }
+    BuildEmployeeSearchRow(this, "Label1", Label1, U_Sel, T_Sel);
     DB_User = new TFieldGrid(this);
     DB_User->setObjectName(QStringLiteral("DB_User"));
     DB_User->setSortingEnabled(false);

@@ -72,26 +72,14 @@ TFrmUser::TFrmUser(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
 
     ToolBar1 = TextToolBar(this);
-    {
-        const EditActions a = AddEditActions(ToolBar1);
-        T_Insert = a.insert;
-        T_Del = a.del;
-        T_Edit = a.edit;
-        T_Save = a.save;
-        T_Cancel = a.cancel;
-    }
+    AddEditActions(ToolBar1, T_Insert, T_Del, T_Edit, T_Save, T_Cancel);
     ToolBar1->addSeparator();
     T_move = ToolAction(ToolBar1, "T_move", QStringLiteral("调动(&T)"));
     T_In = ToolAction(ToolBar1, "T_In", QStringLiteral("导入(&I)"));
 
     DeptList = NewDeptList(this);
 
-    {
-        const EmployeeSearchRow search = BuildEmployeeSearchRow(this, "L_Search");
-        L_Search = search.label;
-        U_Sel = search.text;
-        T_Sel = search.button;
-    }
+    BuildEmployeeSearchRow(this, "L_Search", L_Search, U_Sel, T_Sel);
 
     DB_User = new TFieldGrid(this);
     DB_User->setObjectName(QStringLiteral("DB_User"));
