@@ -1,9 +1,12 @@
 #include "DialogParts.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
+#include <QScreen>
 
 namespace platform {
 
@@ -26,6 +29,25 @@ OkCancelButtons AddOkCancelButtons(QDialog* dialog, const char* okName, const ch
     row->addWidget(ok);
     row->addWidget(cancel);
     return {ok, cancel, row};
+}
+
+void CentreOnScreen(QWidget* window) {
+    if (window->layout()) window->layout()->activate();
+    const QScreen* screen = window->screen();
+    if (!screen) return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
+}
+
+BusyButton::BusyButton(QAbstractButton* button) : button_(button), hadFocus_(button->hasFocus()) {
+    button->setEnabled(false);
+}
+
+BusyButton::~BusyButton() {
+    if (!button_) return;
+    button_->setEnabled(true);
+    if (hadFocus_) button_->setFocus();
 }
 
 } // namespace platform

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
+class QAbstractButton;
 class QDialog;
 class QHBoxLayout;
 class QLabel;
@@ -23,5 +25,24 @@ struct OkCancelButtons {
     QHBoxLayout* row;    // for the dialog's layout to take
 };
 OkCancelButtons AddOkCancelButtons(QDialog* dialog, const char* okName, const char* cancelName);
+
+// Centres a window on the available area of its screen. A dialog opened before its parent window
+// shows (a login at start-up) would open at the hidden parent's corner instead.
+void CentreOnScreen(QWidget* window);
+
+// Disables a button while its command runs and enables it again when the command ends. Disabling
+// the focused button hands the focus to the next control of the tab order (often a delete button,
+// one Enter away); the button takes the focus back.
+class BusyButton {
+public:
+    explicit BusyButton(QAbstractButton* button);
+    ~BusyButton();
+    BusyButton(const BusyButton&) = delete;
+    BusyButton& operator=(const BusyButton&) = delete;
+
+private:
+    QPointer<QAbstractButton> button_;
+    bool hadFocus_;
+};
 
 } // namespace platform

@@ -45,7 +45,7 @@ WindowSettings LoadSettingsFile(const QSize& screen) {
     const QString style = ini.readString(kSystem, QStringLiteral("Style"), QStringLiteral("Blue"));
     w.Style = (style == QLatin1String("Black") || style == QLatin1String("Silver")) ? style
                                                                                     : QStringLiteral("Blue");
-    w.Language = ini.readString(kSysControl, QStringLiteral("Language"), QStringLiteral("Chinese"));
+    w.Language = ini.readString(kSysControl, QStringLiteral("Language"), BuiltInLanguage);
     Settings.Enable1N = ini.readBool(kSystem, QStringLiteral("Enable1N"), false);
 
     const int maxHeight = screen.height() - kTaskbarHeight;
@@ -65,7 +65,7 @@ WindowSettings LoadSettingsFile(const QSize& screen) {
     Settings.COM_RespTimeout =
         std::clamp(ini.readInteger(kSysControl, QStringLiteral("COM_RespTimeout"), 2), 1, 10);
     const int net = ini.readInteger(kSysControl, QStringLiteral("NET_RespTimeout"), 5);
-    // Taken as unsigned, as the program always did: a negative value is "too large".
+    // A negative value counts as too large, like any value above 20, and becomes the longest wait.
     Settings.NET_RespTimeout = net == 0 ? 1 : (net < 0 || net > 20) ? 20 : net;
 
     const int port = ini.readInteger(kSysControl, QStringLiteral("NETPort"), 5010);
@@ -105,7 +105,7 @@ bool WriteFirstSettings() {
     const SettingsGlobals d;
     platform::IniFile ini;
     ini.writeString(kSystem, QStringLiteral("Style"), QStringLiteral("Blue"));
-    ini.writeString(kSysControl, QStringLiteral("Language"), QStringLiteral("Chinese"));
+    ini.writeString(kSysControl, QStringLiteral("Language"), BuiltInLanguage);
     ini.writeInteger(kSysControl, QStringLiteral("DelayTime"), d.DelayTime);
     ini.writeBool(kSysControl, QStringLiteral("AutoDisconnect"), d.AutoDisconnect);
     ini.writeBool(kSysControl, QStringLiteral("EnableTTS"), d.EnableTTS);

@@ -11,6 +11,7 @@
 #include "PictureButton.h"
 #include "PictureEditDlgUnit.h"
 #include "Registry.h"
+#include "TypedDates.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -58,6 +59,7 @@ const QString kBackSelectBmp = QStringLiteral("BackSelectBmp");
 TFrmmain::TFrmmain(TDM& dm, QWidget* parent) : QMainWindow(parent), dm_(dm) {
     setObjectName(QStringLiteral("Frmmain"));
     setWindowTitle(QStringLiteral("指纹考勤管理系统"));
+    platform::AcceptTypedDates();
     resize(1024, 738);
     auto* canvas = new TMainCanvas(this);
     setCentralWidget(canvas);

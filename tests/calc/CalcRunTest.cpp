@@ -284,6 +284,18 @@ protected:
         return ids;
     }
 
+    // Runs the department 生产部, which a fault named `fault` stops at 0013: 0012 came first and stays,
+    // in the views and in the database; the window gets its actions back.
+    void expectStopAtTheSecondEmployee(const char* fault) {
+        selection.Deptid = production;
+        const CountResult r = run();
+        EXPECT_EQ(r.outcome, CountOutcome::Failed);
+        EXPECT_TRUE(r.error.contains(QLatin1String(fault))) << r.error.toStdString();
+        EXPECT_EQ(statIds(), QStringList({"0012"}));
+        EXPECT_EQ(storedStats(d).size(), 1);
+        EXPECT_EQ(observer.events.mid(observer.events.size() - 2), QStringList({"close", "ended"}));
+    }
+
     CalcDb d;
     int root = 0, production = 0, workshop = 0, sales = 0;
     CalcSettings settings;
@@ -390,15 +402,8 @@ TEST_F(RunTest, CancelKeepsTheEmployeesDone) {
 }
 
 TEST_F(RunTest, AFailureEndsTheRunAndRestoresTheWindow) {
-    selection.Deptid = production;
     d.exec("update Usershift set EndDate='2024-13-01' where Userid='0013'");
-    const CountResult r = run();
-    EXPECT_EQ(r.outcome, CountOutcome::Failed);
-    EXPECT_TRUE(r.error.contains("2024-13-01")) << r.error.toStdString();
-    // 0012 came first and stays, in the views and in the database; the window gets its actions back.
-    EXPECT_EQ(statIds(), QStringList({"0012"}));
-    EXPECT_EQ(storedStats(d).size(), 1);
-    EXPECT_EQ(observer.events.mid(observer.events.size() - 2), QStringList({"close", "ended"}));
+    expectStopAtTheSecondEmployee("2024-13-01");
 
     // A database that cannot be read ends the run the same way.
     d.exec("drop table UserLeave");
@@ -407,6 +412,14 @@ TEST_F(RunTest, AFailureEndsTheRunAndRestoresTheWindow) {
     EXPECT_EQ(broken.outcome, CountOutcome::Failed);
     EXPECT_TRUE(tables.memStat.isEmpty());
     EXPECT_EQ(observer.events.last(), "ended");
+}
+
+TEST_F(RunTest, AnUnreadableHolidayStopsTheRunAtTheFirstEmployeeThatNeedsIt) {
+    d.addHoliday("2023-3-5", 1);
+    // 0012 does not rest on holidays and never punched: none of its days asks for its kind.
+    d.exec("update Userinfo set Isrest=0 where Userid='0012'");
+    d.exec("insert into Checkinout (Userid, CheckTime, CheckType) values ('0013', '2024-03-04 08:00:00', 'I')");
+    expectStopAtTheSecondEmployee("2023-3-5");
 }
 
 // Three employees of one department over a week, their punches stored as the terminal program stores

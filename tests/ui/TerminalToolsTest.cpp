@@ -31,6 +31,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 using namespace polldesk;
@@ -470,6 +471,24 @@ TEST_F(MessageDialogTest, ReadingListsSlotsWithNamesAndTexts) {
     EXPECT_EQ(LinkOpenFlag, 0);
 }
 
+// Reading keeps the focus on "读取消息": the button is disabled while it reads, and the focus must
+// not come back on "删除全部消息", one Enter away from deleting everything.
+TEST_F(MessageDialogTest, FocusStaysOnTheReadButton) {
+    start("R8");
+    fill(0, 123, "Hello");
+    QString focused;
+    WhenShown([&](QWidget* d) {
+        d->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        child<QPushButton>(d, "S_Read")->setFocus();
+        click(d, "S_Read");
+        focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        d->close();
+    });
+    trigger("S_Message");
+    EXPECT_EQ(focused, "S_Read");
+}
+
 TEST_F(MessageDialogTest, AddingChecksTheInputInOrder) {
     start("R8");
     const struct {
@@ -487,6 +506,7 @@ TEST_F(MessageDialogTest, AddingChecksTheInputInOrder) {
         {1, "", "For all", "增加消息成功！", nullptr},
     };
     QStringList boxes;
+    QStringList listed;
     QString userAfterPublic;
     bool userEnabled = true;
     WhenShown([&](QWidget* d) {
@@ -498,6 +518,8 @@ TEST_F(MessageDialogTest, AddingChecksTheInputInOrder) {
             click(d, "S_Add");
             boxes << messages.boxes.value(0);
         }
+        // Each message added is listed at once, read back from the terminal.
+        listed = rows(d);
         userAfterPublic = text(d, "E_Userid");
         userEnabled = child<QLineEdit>(d, "E_Userid")->isEnabled();
         // Back to personal: the field opens and keeps "0".
@@ -511,6 +533,9 @@ TEST_F(MessageDialogTest, AddingChecksTheInputInOrder) {
     for (const auto& c : cases)
         expected << c.box;
     EXPECT_EQ(boxes, expected);
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_TRUE(listed[0].startsWith("0|私人消息|123|Li|")) << listed[0].toStdString();
+    EXPECT_TRUE(listed[1].endsWith("|For all")) << listed[1].toStdString();
     EXPECT_EQ(userAfterPublic, "0");
     EXPECT_FALSE(userEnabled);
     const auto adds = sent(*sims.front(), Cmd::AddMessage);
@@ -729,27 +754,20 @@ TEST_F(MessageDialogTest, LanguageFileNamesTheDialogsControlsAndColumns) {
 
 TEST_F(MessageDialogTest, ChineseInterfaceKeepsUtf8TextsTo32Characters) {
     start("R8");
-    QFile f(folder.file("Chinese.ini"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[FrmMessage]\r\n");
-    f.close();
-    int before = 0;
-    int after = 0;
-    WhenShown([&](QWidget* d) {
-        before = child<QLineEdit>(d, "E_Text")->maxLength();
-        d->close();
-    });
-    trigger("S_Message");
+    // Chinese is the built-in language, listed without a language file.
     auto* combo = window->findChild<QComboBox*>("C_Language");
-    combo->addItem("Chinese");
-    combo->setCurrentIndex(combo->findText("Chinese"));
-    WhenShown([&](QWidget* d) {
-        after = child<QLineEdit>(d, "E_Text")->maxLength();
-        d->close();
-    });
-    trigger("S_Message");
-    EXPECT_EQ(before, 48);
-    EXPECT_EQ(after, 32);
+    combo->addItem("English");
+    const std::pair<const char*, int> cases[] = {{"English", 48}, {"Chinese", 32}};
+    for (const auto& [language, limit] : cases) {
+        combo->setCurrentIndex(combo->findText(language));
+        int shown = 0;
+        WhenShown([&](QWidget* d) {
+            shown = child<QLineEdit>(d, "E_Text")->maxLength();
+            d->close();
+        });
+        trigger("S_Message");
+        EXPECT_EQ(shown, limit) << language;
+    }
 }
 
 } // namespace
