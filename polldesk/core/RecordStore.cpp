@@ -31,10 +31,11 @@ struct Employee {
 
 bool lookUpEmployee(QSqlDatabase& db, const QString& userid, Employee* out) {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral(
-        "SELECT Userinfo.Userid, Userinfo.Name, Userinfo.Deptid, Userinfo.Duty, Userinfo.IDCard, "
-        "Userinfo.Cardnum, Userinfo.Picture, Dept.DeptName "
-        "FROM Userinfo LEFT JOIN Dept ON Userinfo.Deptid=Dept.Deptid where Userid=:Userid"));
+    if (!q.prepare(QStringLiteral(
+            "SELECT Userinfo.Userid, Userinfo.Name, Userinfo.Deptid, Userinfo.Duty, Userinfo.IDCard, "
+            "Userinfo.Cardnum, Userinfo.Picture, Dept.DeptName "
+            "FROM Userinfo LEFT JOIN Dept ON Userinfo.Deptid=Dept.Deptid where Userid=:Userid")))
+        return false;
     q.bindValue(QStringLiteral(":Userid"), userid);
     if (!q.exec()) return false;
     if (q.next()) {
@@ -95,7 +96,10 @@ void showOnMonitor(CoreHost& host, QSqlDatabase& db, const Punch& p, int batchCo
 
 bool ReadRecStatus(QSqlDatabase& db, int64_t deviceId, int* recStatus, QString* error) {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT RecStatus FROM FingerClient WHERE Clientid = :Clientid"));
+    if (!q.prepare(QStringLiteral("SELECT RecStatus FROM FingerClient WHERE Clientid = :Clientid"))) {
+        *error = q.lastError().text();
+        return false;
+    }
     q.bindValue(QStringLiteral(":Clientid"), qint64(deviceId));
     if (!q.exec()) {
         *error = q.lastError().text();

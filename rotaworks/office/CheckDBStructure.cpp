@@ -82,7 +82,7 @@ QString addableDefinition(QString definition) {
 QSet<QString> existingObjects(QSqlDatabase& db, const QString& type) {
     QSet<QString> names;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = ?"));
+    if (!q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = ?"))) return names;
     q.addBindValue(type);
     if (q.exec())
         while (q.next())
