@@ -1,6 +1,9 @@
 #include "Schema.h"
 
+#include "SqlDialect.h"
+
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -13,7 +16,7 @@ namespace {
 
 bool execQuietly(QSqlDatabase& db, const QString& sql) {
     QSqlQuery q(db);
-    return q.exec(sql);
+    return q.exec(platform::DialectSql(db, sql));
 }
 
 } // namespace
@@ -38,14 +41,11 @@ QStringList SchemaStatements() {
 }
 
 bool IsFreshDatabase(const QSqlDatabase& db) {
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table','view')")) || !q.next())
-        return false;
-    return q.value(0).toInt() == 0;
+    return platform::HasNoTables(db);
 }
 
 bool CreateSchema(QSqlDatabase& db, QString* error) {
-    const QStringList statements = SchemaStatements();
+    QStringList statements = SchemaStatements();
     if (statements.isEmpty()) {
         if (error)
             *error = QStringLiteral("schema resource missing");
@@ -56,9 +56,10 @@ bool CreateSchema(QSqlDatabase& db, QString* error) {
             *error = db.lastError().text();
         return false;
     }
-    for (const QString& sql : statements) {
+    statements = platform::DialectPreamble(db) + statements;
+    for (const QString& sql : std::as_const(statements)) {
         QSqlQuery q(db);
-        if (!q.exec(sql)) {
+        if (!q.exec(platform::DialectSql(db, sql))) {
             if (error)
                 *error = q.lastError().text() + QStringLiteral(": ") + sql.left(60);
             db.rollback();
@@ -78,6 +79,27 @@ bool EnsureSchema(QSqlDatabase& db, QString* error) {
     if (!IsFreshDatabase(db))
         return true;
     return CreateSchema(db, error);
+}
+
+bool CreateConnectionWorkTables(QSqlDatabase& db, QString* error) {
+    static const QRegularExpression workTable(QStringLiteral("^CREATE\\s+TABLE\\s+MemStat\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    for (const QString& sql : SchemaStatements()) {
+        if (!workTable.match(sql).hasMatch()) continue;
+        // The connection may come before the schema (a fresh database).
+        const QStringList steps = platform::DialectPreamble(db) << platform::CreateTempTable(db, sql);
+        for (const QString& step : steps) {
+            QSqlQuery q(db);
+            if (q.exec(step)) continue;
+            if (error)
+                *error = q.lastError().text();
+            return false;
+        }
+        return true;
+    }
+    if (error)
+        *error = QStringLiteral("schema resource missing");
+    return false;
 }
 
 void UpgradeSchema(QSqlDatabase& db) {

@@ -60,8 +60,8 @@ RecordSave SaveRecordChange(QSqlDatabase& db, MemRecord& row, int action, const 
     QSqlQuery find(db);
     if (!find.prepare(QStringLiteral("SELECT CheckType FROM Checkinout WHERE Userid = ? AND CheckTime = ?")))
         return failed(find, error);
-    find.addBindValue(row.Ucode);
-    find.addBindValue(row.Checktime);
+    find.addBindValue(QString(row.Ucode));
+    find.addBindValue(QString(row.Checktime));
     if (!find.exec()) return failed(find, error);
     if (!find.next()) return RecordSave::Missing;
     const QVariant oldType = find.value(0);
@@ -72,10 +72,10 @@ RecordSave SaveRecordChange(QSqlDatabase& db, MemRecord& row, int action, const 
             QStringLiteral("INSERT INTO CheckLog (Userid, Checktime, Checktype, Sensorid, OPFlag, Whys, "
                            "OPname, DTime) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")))
         return failed(log, error);
-    log.addBindValue(row.Ucode);
-    log.addBindValue(row.Checktime);
+    log.addBindValue(QString(row.Ucode));
+    log.addBindValue(QString(row.Checktime));
     log.addBindValue(oldType);
-    log.addBindValue(row.Sensorid);
+    log.addBindValue(QString(row.Sensorid));
     log.addBindValue(int(action == 0 ? PunchDeleted : PunchTypeChanged));
     log.addBindValue(texts.Whys);
     log.addBindValue(opName);
@@ -89,8 +89,8 @@ RecordSave SaveRecordChange(QSqlDatabase& db, MemRecord& row, int action, const 
                                              "Userid = ? AND CheckTime = ?")))
         return failed(change, error);
     if (action != 0) change.addBindValue(ActionCheckType(action));
-    change.addBindValue(row.Ucode);
-    change.addBindValue(row.Checktime);
+    change.addBindValue(QString(row.Ucode));
+    change.addBindValue(QString(row.Checktime));
     if (!change.exec()) return failed(change, error);
     if (!tx.commit(error)) return RecordSave::Failed;
 

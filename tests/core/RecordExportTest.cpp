@@ -152,7 +152,7 @@ TEST(RecordExport, FilesAndStop) {
 TEST(RecordExport, SearchRangeRunsToMidnightAfterTheLastDay) {
     TempAppFolder folder;
     QString error;
-    ASSERT_TRUE(platform::OpenSqlite(QStringLiteral("export-test"), folder.file("Tallydb.db"), &error));
+    ASSERT_TRUE(platform::OpenDbConnection(QStringLiteral("export-test"), folder.dbConnection(), folder.path(), &error));
     {
         QSqlDatabase db = QSqlDatabase::database(QStringLiteral("export-test"), false);
         ASSERT_TRUE(EnsureSchema(db, &error)) << error.toStdString();
@@ -181,5 +181,5 @@ TEST(RecordExport, SearchRangeRunsToMidnightAfterTheLastDay) {
         EXPECT_EQ(rows[0].Statustext, QStringLiteral("1"));
         EXPECT_EQ(rows[0].AttFlag.toInt(), 12);
     }
-    platform::CloseSqlite(QStringLiteral("export-test"));
+    platform::CloseDbConnection(QStringLiteral("export-test"));
 }

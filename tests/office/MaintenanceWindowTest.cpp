@@ -74,8 +74,8 @@ protected:
     }
     void TearDown() override {
         window.reset();
-        platform::CloseSqlite("other-program");
-        platform::CloseSqlite("check");
+        platform::CloseDbConnection("other-program");
+        platform::CloseDbConnection("check");
         platform::setClock(nullptr);
         setOpenFileHandler(nullptr);
         setMaintenanceBusyTimeout(5000);
@@ -101,13 +101,13 @@ protected:
         return QSqlDatabase::database("other-program");
     }
     QVariant scalarIn(const QString& file, const QString& sql) {
-        platform::CloseSqlite("check");
+        platform::CloseDbConnection("check");
         EXPECT_TRUE(platform::OpenSqlite("check", file, nullptr));
         QSqlQuery q(QSqlDatabase::database("check"));
         EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
         const QVariant v = q.next() ? q.value(0) : QVariant();
         q = QSqlQuery();
-        platform::CloseSqlite("check");
+        platform::CloseDbConnection("check");
         return v;
     }
     // The entries of "设备管理(&O)" after "连接考勤机(&L)".
@@ -439,4 +439,18 @@ TEST_F(MaintenanceWindowTest, ProgramWindowAddsChangesAndDeletesRows) {
     for (QAction* a : programEntries())
         captions << a->text();
     EXPECT_EQ(captions, QStringList({"Shell"}));
+}
+
+TEST_F(MaintenanceWindowTest, FileMaintenanceIsHiddenOnAServerOnly) {
+    writeFile("RotaCheck.dat", "[SYSCONTROL]\r\nDBConnection=" + folder.dbConnection() + "\r\n");
+    start();
+    ASSERT_TRUE(window->DBLinked()) << messages.boxes.join('|').toStdString();
+    const bool file = !ServerTests();
+    for (const char* entry : {"Y1", "B3", "X2"})
+        EXPECT_EQ(window->Entry(entry)->isVisible(), file) << entry;
+    EXPECT_EQ(window->findChild<QWidget*>("PNG_ShrinkData")->isHidden(), !file);
+    EXPECT_EQ(window->findChild<QWidget*>("S_ShrinkData")->isHidden(), !file);
+    // Clearing old data works on both.
+    EXPECT_TRUE(window->Entry("C2")->isVisible());
+    EXPECT_FALSE(window->findChild<QWidget*>("PNG_ClearData")->isHidden());
 }
