@@ -79,7 +79,10 @@ void showOnMonitor(CoreHost& host, MonitorLookup& lookup, const Punch& p, int ba
 
 bool ReadRecStatus(QSqlDatabase& db, int64_t deviceId, int* recStatus, QString* error) {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT RecStatus FROM FingerClient WHERE Clientid = :Clientid"));
+    if (!q.prepare(QStringLiteral("SELECT RecStatus FROM FingerClient WHERE Clientid = :Clientid"))) {
+        *error = q.lastError().text();
+        return false;
+    }
     q.bindValue(QStringLiteral(":Clientid"), qint64(deviceId));
     if (!q.exec()) {
         *error = q.lastError().text();

@@ -200,6 +200,30 @@ TEST(CalcRun, LoadsParametersAndRulesAsStored) {
     EXPECT_EQ(rules[RuleItem::FreeOT].MinUnit, 0.0); // a row with its name only: zeros
 }
 
+// A statement that does not prepare reports the database's own reason, not a count of parameters.
+TEST(CalcRun, LoadingReportsWhyAStatementDoesNotPrepare) {
+    const struct {
+        const char* change;
+        const char* reason;
+    } cases[] = {
+        {"DROP TABLE DefineField", "no such table: DefineField"},
+        {"CREATE TABLE s2 AS SELECT Itemname, Units, MinUnit, SRControl, Isaddup, Istimes FROM Statitems; "
+         "DROP TABLE Statitems; ALTER TABLE s2 RENAME TO Statitems",
+         "no such column: Itemid"},
+    };
+    for (const auto& c : cases) {
+        CalcDb d;
+        for (const QString& sql : QString::fromLatin1(c.change).split("; "))
+            d.exec(sql);
+        QSqlDatabase db = d.db();
+        TBasePar par;
+        TRuleSet rules;
+        QString error;
+        EXPECT_FALSE(LoadBaseParaRules(db, kDefaultCompany, par, rules, &error)) << c.change;
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
+    }
+}
+
 TEST(CalcRun, DepartmentRightsAndTree) {
     EXPECT_EQ(DeptPowerIds("A3ZA7Z"), QList<int>({3, 7}));
     EXPECT_EQ(DeptPowerIds(" A11Z "), QList<int>({11}));
