@@ -107,6 +107,11 @@ TEST_F(TerminalToolsTest, NetworkDialogShowsTheBlockAndSendsNothingWithNoBoxChec
         EXPECT_EQ(text(d, "Edit3"), "255.255.255.0");
         EXPECT_EQ(text(d, "Edit4"), "00-1A-2B-3C-4D-5E");
         EXPECT_EQ(text(d, "Edit5"), "192.168.1.100");
+        // Each address shows whole: the field is wider than its text.
+        for (const char* name : {"Edit1", "Edit4"}) {
+            auto* e = child<QLineEdit>(d, name);
+            EXPECT_GT(e->width(), e->fontMetrics().horizontalAdvance(e->text()) + 4) << name;
+        }
         EXPECT_EQ(child<QComboBox>(d, "CB6_Flag")->currentIndex(), 0);
         EXPECT_FALSE(child<QLineEdit>(d, "Edit3")->isEnabled());
         child<QCheckBox>(d, "CB3")->setChecked(true);
