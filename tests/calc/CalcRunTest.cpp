@@ -592,11 +592,11 @@ TEST(CalcRun, SortViewTablesOrdersByKeysAndKeepsTiesInRunOrder) {
         t.memDay.push_back(d);
     }
     SortViewTables(t);
-    QStringList slots, days;
+    QStringList slotOrder, dayOrder;
     for (const MemUClass& s : t.memUClass)
-        slots << QString::number(s.TimeID);
+        slotOrder << QString::number(s.TimeID);
     for (const MemDay& d : t.memDay)
-        days << d.TotalDay;
-    EXPECT_EQ(slots.join(' '), "2 4 1 3 5 0");
-    EXPECT_EQ(days.join(' '), "1 2 4 3 0 5");
+        dayOrder << d.TotalDay;
+    EXPECT_EQ(slotOrder.join(' '), "2 4 1 3 5 0");
+    EXPECT_EQ(dayOrder.join(' '), "1 2 4 3 0 5");
 }
