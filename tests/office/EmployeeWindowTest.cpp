@@ -66,7 +66,7 @@ protected:
     QStringList listed() const {
         QStringList ids;
         for (int r = 0; r < form->DB_User->model()->rowCount(); ++r)
-            ids << dm->QryUser.fieldValue(form->DB_User->sourceRowAt(r), "Userid").toString();
+            ids << dm->QryUser.fieldValue(r, "Userid").toString();
         ids.sort();
         return ids;
     }
@@ -79,7 +79,7 @@ protected:
         form->DB_User->clearSelection();
         bool first = true;
         for (int r = 0; r < form->DB_User->model()->rowCount(); ++r)
-            if (ids.contains(dm->QryUser.fieldValue(form->DB_User->sourceRowAt(r), "Userid").toString())) {
+            if (ids.contains(dm->QryUser.fieldValue(r, "Userid").toString())) {
                 const QModelIndex at = form->DB_User->model()->index(r, 0);
                 if (first) form->DB_User->selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
                 form->DB_User->selectionModel()->select(at, QItemSelectionModel::Select | QItemSelectionModel::Rows);
