@@ -49,6 +49,10 @@ bool TDataSet::open(QString* error) {
 
 void TDataSet::close() {
     clear();
+    // Clearing leaves the model an empty query of the same connection, whose driver goes when the
+    // connection is closed; the next clear would then run on a driver that no longer exists. A
+    // closed data set keeps nothing of its connection.
+    setQuery(QSqlQuery());
     active_ = false;
 }
 

@@ -24,6 +24,7 @@ public:
 
     // Runs the statement; false with the database's message when it fails.
     bool open(QString* error = nullptr);
+    // Empties the data set and lets go of its connection, which may then be closed.
     void close();
     bool isActive() const { return active_; }
 
