@@ -446,6 +446,7 @@ TEST_F(MaintenanceWindowTest, ProgramWindowAddsChangesAndDeletesRows) {
 class ReopenEntryTest : public MaintenanceWindowTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ReopenEntryTest, RunsTwiceOverOpenDataSets) {
+    if (ServerTests() && QLatin1String(GetParam()) != QLatin1String("L1")) GTEST_SKIP() << "a file database's entry";
     start();
     const QString databases[] = {folder.file("Other.db"), folder.file("Tallydb.db")};
     int connections = 0;
@@ -468,3 +469,17 @@ TEST_P(ReopenEntryTest, RunsTwiceOverOpenDataSets) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, ReopenEntryTest, ::testing::Values("Y1", "X2", "L1"));
+
+TEST_F(MaintenanceWindowTest, FileMaintenanceIsHiddenOnAServerOnly) {
+    writeFile("RotaCheck.dat", "[SYSCONTROL]\r\nDBConnection=" + folder.dbConnection() + "\r\n");
+    start();
+    ASSERT_TRUE(window->DBLinked()) << messages.boxes.join('|').toStdString();
+    const bool file = !ServerTests();
+    for (const char* entry : {"Y1", "B3", "X2"})
+        EXPECT_EQ(window->Entry(entry)->isVisible(), file) << entry;
+    EXPECT_EQ(window->findChild<QWidget*>("PNG_ShrinkData")->isHidden(), !file);
+    EXPECT_EQ(window->findChild<QWidget*>("S_ShrinkData")->isHidden(), !file);
+    // Clearing old data works on both.
+    EXPECT_TRUE(window->Entry("C2")->isVisible());
+    EXPECT_FALSE(window->findChild<QWidget*>("PNG_ClearData")->isHidden());
+}
