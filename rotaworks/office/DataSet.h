@@ -28,6 +28,7 @@ public:
     // Runs the statement, in the order its grid is sorted by; false with the database's message when
     // it fails.
     bool open(QString* error = nullptr);
+    // Empties the data set and lets go of its connection, which may then be closed.
     void close();
 
     // A field computed from the row: a lookup into another data set or a calculated field.

@@ -79,8 +79,8 @@ int main(int argc, char** argv) {
     window.showMaximized();
     walker.shoot(&window, QStringLiteral("main"));
 
-    // X1 ends the program; Y1 (compact) reopens the database and has no window of its own.
-    const QStringList skip = {QStringLiteral("X1"), QStringLiteral("Y1")};
+    // X1 ends the program.
+    const QStringList skip = {QStringLiteral("X1")};
     for (const MainEntry& entry : MainEntries()) {
         if (skip.contains(QLatin1String(entry.name))) continue;
         if (QAction* action = window.Entry(QLatin1String(entry.name))) walker.trigger(action);
