@@ -1,8 +1,9 @@
 // How fast the attendance calculation runs: on a generated database of N employees over 31 days
 // (a day shift and a rotating shift, four punches a working day with some late, early, missing and
 // overtime punches, holidays, leave and business trips) it times the whole run as the statistics window
-// starts it, the time just to read the same punches from SQLite (the floor), their ratio and the time
-// per employee-day. With --db FILE --from yyyy-MM-dd --to yyyy-MM-dd it runs the calculation on that
+// starts it, the time just to read the same punches from SQLite (the floor), their ratio, the time
+// per employee-day and the run's peak memory (the growth of the resident set over the run) per
+// employee-day. With --db FILE --from yyyy-MM-dd --to yyyy-MM-dd it runs the calculation on that
 // database for every employee instead and leaves the results in its table MemStat (the parameters are
 // loaded as the program loads them at start-up, which adds the rows BasePara and Statitems lack). --generate
 // FILE writes the generated database of --employees N (default 1000) to FILE, to run --db on it.
@@ -25,7 +26,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <malloc.h>
 #include <random>
+#include <string>
 
 using namespace rotaworks;
 
@@ -233,6 +237,36 @@ CountSelection Everyone(QDate from, QDate to) {
     return s;
 }
 
+// A field of /proc/self/status in kB ("VmRSS", "VmHWM"), -1 when it cannot be read.
+long long StatusKb(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, field.size() + 1, field + ":") == 0)
+            return std::stoll(line.substr(field.size() + 1));
+    return -1;
+}
+
+// How much the resident set grows above where it stood at start(): the heap's free pages go back to
+// the system first and the kernel's high-water mark is reset, so the peak is the measured code's own.
+class PeakMemory {
+public:
+    PeakMemory() {
+        malloc_trim(0);
+        std::ofstream reset("/proc/self/clear_refs");
+        reset << "5" << std::flush;
+        if (reset) base_ = StatusKb("VmRSS");
+    }
+    // In bytes; -1 when the system does not tell.
+    double growth() const {
+        const long long peak = StatusKb("VmHWM");
+        return base_ < 0 || peak < base_ ? -1.0 : double(peak - base_) * 1024.0;
+    }
+
+private:
+    long long base_ = -1;
+};
+
 double Milliseconds(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e6;
 }
@@ -261,7 +295,7 @@ int Measure(int employees, int repeats) {
         const QList<CalcEmployee> all = SelectEmployees(db, selection, settings.texts.SelAll);
         const CalcRange range = CalcRange::of(kFrom, selection.S_Time, kTo, selection.E_Time);
 
-        double floor = 1e300, runTime = 1e300;
+        double floor = 1e300, runTime = 1e300, peak = -1.0;
         qint64 read = 0;
         int slotCount = 0;
         for (int i = 0; i < repeats; ++i) {
@@ -272,9 +306,11 @@ int Measure(int employees, int repeats) {
 
             CalcViewTables tables;
             CalcRunObserver quiet;
+            const PeakMemory memory;
             t.restart();
             const CountResult r = CountClick(db, selection, settings, tables, quiet);
             runTime = std::min(runTime, Milliseconds(t));
+            peak = std::max(peak, memory.growth());
             if (r.outcome != CountOutcome::Completed) {
                 std::fprintf(stderr, "run failed: %s\n", qPrintable(r.error));
                 return 1;
@@ -286,6 +322,11 @@ int Measure(int employees, int repeats) {
                     static_cast<long long>(punches), static_cast<long long>(read), slotCount, generated);
         std::printf("        run %8.1f ms   floor %7.1f ms   ratio %5.2f   %6.2f us per employee-day\n",
                     runTime, floor, runTime / floor, runTime * 1000.0 / employeeDays);
+        if (peak >= 0)
+            std::printf("        peak memory %8.1f MB   %7.0f bytes per employee-day\n", peak / 1048576.0,
+                        peak / employeeDays);
+        else
+            std::printf("        peak memory not known (no /proc/self/clear_refs)\n");
     }
     platform::CloseSqlite(name);
     return 0;

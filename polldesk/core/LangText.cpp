@@ -3,6 +3,7 @@
 #include "AppPath.h"
 #include "IniFile.h"
 #include "LangRules.h"
+#include "QtTexts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -95,7 +96,9 @@ QString FillText(const QString& text, const QStringList& args) {
 
 bool LoadLanguageOptions(QString* error) {
     PageCode = 0;
-    if (!readNumber(QStringLiteral("PageCode"), QStringLiteral("0"), &PageCode, error)) return false;
+    const bool pageCodeRead = readNumber(QStringLiteral("PageCode"), QStringLiteral("0"), &PageCode, error);
+    platform::UseQtTexts(PageCode);
+    if (!pageCodeRead) return false;
     LangFont.FontName =
         GetLangText(QStringLiteral("LanguageOptions"), QStringLiteral("FontName"), QStringLiteral("宋体"));
     if (!readNumber(QStringLiteral("FontSize"), QStringLiteral("9"), &LangFont.FontSize, error)) return false;
@@ -105,6 +108,7 @@ bool LoadLanguageOptions(QString* error) {
 void SetBuiltInLanguageState() {
     LangFont = TLangFont{};
     PageCode = 0;
+    platform::UseQtTexts(PageCode);
     InfoCaption = QStringLiteral("系统提示");
     ConfirmCaption = QStringLiteral("请确认...");
 }

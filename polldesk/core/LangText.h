@@ -36,6 +36,9 @@ QString CurrentLanguage();
 // `def` exactly as passed (platform::LangTextValue).
 QString GetLangText(const QString& section, const QString& key, const QString& def);
 
+// The language of the built-in texts, listed even without a language file of that name.
+inline const QString BuiltInLanguage = QStringLiteral("Chinese");
+
 // The names of the language files in the program folder, in directory order.
 QStringList ListLanguageFiles();
 

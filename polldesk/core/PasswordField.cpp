@@ -10,13 +10,25 @@ std::array<uint8_t, 3> EncodePasswordField(const QString& digits) {
             static_cast<uint8_t>(value)};
 }
 
+bool PasswordFieldFits(const QString& digits) {
+    if (digits.size() > 15) return false;
+    uint32_t value = 0;
+    for (const QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+        value = value * 10 + uint32_t(c.unicode() - '0');
+        if (value > 0xFFFFF) return false;
+    }
+    return true;
+}
+
 QString DecodePasswordField(const uint8_t* field) {
     if (field[0] == 0xFF) return {};
     const int count = field[0] >> 4;
     const uint32_t value = (uint32_t(field[0] & 0x0F) << 16) | (uint32_t(field[1]) << 8) | field[2];
     const QString text = QString::number(value);
     if (text.size() >= count) return text.right(count);
-    return QString(count - text.size(), QLatin1Char('0')) + text;
+    // The terminals pad with at most five zeros: a count beyond the value's digits + 5 is not reached.
+    return (QStringLiteral("00000") + text).right(count);
 }
 
 } // namespace polldesk

@@ -45,7 +45,7 @@ WindowSettings LoadSettingsFile(const QSize& screen) {
     const QString style = ini.readString(kSystem, QStringLiteral("Style"), QStringLiteral("Blue"));
     w.Style = (style == QLatin1String("Black") || style == QLatin1String("Silver")) ? style
                                                                                     : QStringLiteral("Blue");
-    w.Language = ini.readString(kSysControl, QStringLiteral("Language"), QStringLiteral("Chinese"));
+    w.Language = ini.readString(kSysControl, QStringLiteral("Language"), BuiltInLanguage);
     Settings.Enable1N = ini.readBool(kSystem, QStringLiteral("Enable1N"), false);
 
     const int maxHeight = screen.height() - kTaskbarHeight;
@@ -113,7 +113,7 @@ bool WriteFirstSettings() {
     const SettingsGlobals d;
     platform::IniFile ini;
     ini.writeString(kSystem, QStringLiteral("Style"), QStringLiteral("Blue"));
-    ini.writeString(kSysControl, QStringLiteral("Language"), QStringLiteral("Chinese"));
+    ini.writeString(kSysControl, QStringLiteral("Language"), BuiltInLanguage);
     ini.writeInteger(kSysControl, QStringLiteral("DelayTime"), d.DelayTime);
     ini.writeBool(kSysControl, QStringLiteral("AutoDisconnect"), d.AutoDisconnect);
     ini.writeBool(kSysControl, QStringLiteral("EnableTTS"), d.EnableTTS);

@@ -1,6 +1,5 @@
 #include "StaffData.h"
 
-#include "AppPath.h"
 #include "Database.h"
 
 #include <QFile>
@@ -180,11 +179,6 @@ std::map<QString, QString> LoadUserTerminals(const QSqlDatabase& db, QString* er
     return terminals;
 }
 
-QString UserTemplatePath(const QString& userId, int n) {
-    return platform::AppPath() + QStringLiteral("Template/") + userId + QLatin1Char('_') +
-           QString::number(n) + QStringLiteral(".qft");
-}
-
 bool DeleteUserData(const QSqlDatabase& db, const QString& userId, QString* error) {
     Transaction t(db);
     if (!t.begun(error)) return false;
@@ -196,10 +190,10 @@ bool DeleteUserData(const QSqlDatabase& db, const QString& userId, QString* erro
         if (!run(q, sql, {userId}, error)) return false;
     }
     if (!t.commit(error)) return false;
-    // A user id with a path separator names no template file of ours.
-    if (userId.contains(QLatin1Char('/')) || userId.contains(QLatin1Char('\\'))) return true;
-    for (int n = 0; n < 10; ++n)
-        QFile::remove(UserTemplatePath(userId, n));
+    for (int n = 0; n < 10; ++n) {
+        const QString path = UserTemplatePath(userId, n);
+        if (!path.isEmpty()) QFile::remove(path);
+    }
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TemplateFile.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -48,9 +50,6 @@ bool MoveUsers(const QSqlDatabase& db, const QStringList& userIds, int deptId, Q
 // The terminal numbers of every employee from `UserPower`, joined by "," in (Userid, ClientNumber)
 // order.
 std::map<QString, QString> LoadUserTerminals(const QSqlDatabase& db, QString* error);
-
-// The template file of finger index `n` (0..9) of an employee, as the grid and the editor test it.
-QString UserTemplatePath(const QString& userId, int n);
 
 // Deletes an employee with everything stored about it (punches, correction log, shifts, leave,
 // terminal rights and the `Userinfo` row) in one transaction, then its template files.

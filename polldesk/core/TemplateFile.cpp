@@ -99,9 +99,14 @@ bool ParseTemplateFile(const QByteArray& content, FingerTemplate& out) {
     return true;
 }
 
+QString UserTemplatePath(const QString& userId, int n) {
+    if (userId.contains(QLatin1Char('/')) || userId.contains(QLatin1Char('\\'))) return {};
+    return platform::AppPath() + QStringLiteral("Template/") + userId + QLatin1Char('_') + QString::number(n) +
+           QStringLiteral(".qft");
+}
+
 QString TemplateFilePath(uint64_t userId, int finger) {
-    return platform::AppPath() + QStringLiteral("Template/") + QString::number(userId) + QLatin1Char('_') +
-           QString::number(finger - 1) + QStringLiteral(".qft");
+    return UserTemplatePath(QString::number(userId), finger - 1);
 }
 
 bool WriteTemplateFile(const QString& path, const FingerTemplate& tmpl) {

@@ -36,8 +36,11 @@ QByteArray TemplateFileBytes(const uint8_t* firstHalf, const uint8_t* secondHalf
 // bytes count only through the sums.
 bool ParseTemplateFile(const QByteArray& content, FingerTemplate& out);
 
-// `AppPath` + "Template/<user id>_<finger - 1>.qft", finger 1..10. The name is made from the numbers
-// alone, so nothing but the program's template folder can be named.
+// `AppPath` + "Template/<user id>_<n>.qft", the template file of finger n (from 0) of a user, as
+// both programs name it. Empty for a user id holding a path separator: such an id names no file of
+// the template folder.
+QString UserTemplatePath(const QString& userId, int n);
+// The same for a numeric user id and finger 1..10.
 QString TemplateFilePath(uint64_t userId, int finger);
 
 // The writers replace the file whole or leave the old one as it was: false when the file could not

@@ -1,5 +1,6 @@
 #include "UsbFiles.h"
 
+#include "PasswordField.h"
 #include "TextEncoding.h"
 #include "UserRecords.h"
 
@@ -100,20 +101,11 @@ QString UsbRecordTime(const UsbRecord& record) {
     return NewFormatTimeText(record.Time);
 }
 
-QString DecodeUsbPassword(const uint8_t* field) {
-    if (field[0] == 0xFF) return {};
-    const int digits = field[0] >> 4;
-    const uint32_t value = (uint32_t(field[0] & 0x0F) << 16) | (uint32_t(field[1]) << 8) | field[2];
-    const QString text = QString::number(value);
-    if (text.size() >= digits) return text.right(digits);
-    return QString(std::min<qsizetype>(digits - text.size(), 5), QLatin1Char('0')) + text;
-}
-
 UsbUser DecodeUsbUser(const uint8_t* entry, UsbFileKind kind) {
     const UserEntryLayout layout = userLayout(kind);
     UsbUser user;
     user.UserId = bigEndian(entry, 5);
-    user.Password = DecodeUsbPassword(entry + 5);
+    user.Password = DecodePasswordField(entry + 5);
     const uint64_t card = bigEndian(entry + 8, 4);
     user.Card = card == 0xFFFFFFFFu ? 0 : card;
     const QByteArray name = ReadTextField(entry + 12, layout.nameBytes);
@@ -141,22 +133,15 @@ bool BuildUsbUserEntry(const UsbUserFields& fields, UsbFileKind kind, QByteArray
     const int size = UsbLayoutOf(kind).entrySize;
     uint64_t id = 0;
     if (!ParseTerminalUserId(fields.Userid, &id)) return false;
-    uint64_t password = 0;
-    const bool hasPassword = !fields.Pwd.isEmpty();
-    if (hasPassword && (fields.Pwd.size() > 15 || !parseDecimal(fields.Pwd, 0xFFFFF, &password)))
-        return false;
+    if (!PasswordFieldFits(fields.Pwd)) return false;
     uint64_t card = 0;
     if (!fields.Cardnum.isEmpty() && !parseDecimal(fields.Cardnum, 0xFFFFFFFEu, &card)) return false;
 
     QByteArray out(size, '\0');
     auto* p = reinterpret_cast<uint8_t*>(out.data());
     putBigEndian(p, 5, id);
-    if (hasPassword) {
-        p[5] = static_cast<uint8_t>(fields.Pwd.size() * 16 + (password >> 16));
-        putBigEndian(p + 6, 2, password & 0xFFFF);
-    } else {
-        p[5] = p[6] = p[7] = 0xFF;
-    }
+    const auto pwd = EncodePasswordField(fields.Pwd);
+    std::copy(pwd.begin(), pwd.end(), p + 5);
     putBigEndian(p + 8, 4, card == 0 ? 0xFFFFFFFFu : card);
     const QByteArray name = encodeCut(fields.Name, layout.nameBytes, kind == UsbFileKind::Users82);
     std::copy(name.begin(), name.end(), out.begin() + 12);

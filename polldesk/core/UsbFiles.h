@@ -64,9 +64,6 @@ struct UsbUser {
 };
 // `kind` is Users28 (name in the PC's ANSI code page, 10 bytes) or Users82 (UTF-8, 64 bytes).
 UsbUser DecodeUsbUser(const uint8_t* entry, UsbFileKind kind);
-// The password of a 3-byte field: empty for FF in its first byte; else the value brought to the
-// digit count of the high nibble: its last digits kept, or at most five zeros put in front.
-QString DecodeUsbPassword(const uint8_t* field);
 
 // A decoded template.
 struct UsbTemplate {

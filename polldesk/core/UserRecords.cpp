@@ -15,8 +15,6 @@ constexpr UserRecordLayout kLayout27{27, 3, 11, 10, 21, 26, Cmd::ReadUsers27, Cm
 constexpr UserRecordLayout kLayout30{30, 4, 12, 10, 22, 29, Cmd::ReadUsers30, Cmd::WriteUsers30, 12};
 constexpr UserRecordLayout kLayout84{84, 4, 12, 64, 76, 83, Cmd::ReadUsers84, Cmd::WriteUsers84, 6};
 
-constexpr uint32_t kMaxPasswordValue = 0xFFFFF;
-constexpr int kMaxPasswordDigits = 15;
 constexpr uint64_t kMaxCard3 = 0xFEFFFF;
 constexpr uint64_t kMaxCard4 = 0xFFFFFFFE;
 
@@ -132,10 +130,7 @@ bool BuildUserRecord(const UserFields& f, UserRecordKind kind, QByteArray* recor
     const UserRecordLayout& l = LayoutOf(kind);
     uint64_t id = 0;
     if (!ParseTerminalUserId(f.Userid, &id)) return false;
-    uint64_t password = 0;
-    if (!f.Pwd.isEmpty() &&
-        (f.Pwd.size() > kMaxPasswordDigits || !decimalValue(f.Pwd, kMaxPasswordValue, &password)))
-        return false;
+    if (!PasswordFieldFits(f.Pwd)) return false;
     const QString cardText = f.Cardnum.trimmed();
     uint64_t card = 0;
     if (!cardText.isEmpty() && !decimalValue(cardText, l.cardBytes == 3 ? kMaxCard3 : kMaxCard4, &card))

@@ -2,7 +2,15 @@
 
 #include "MemTableModel.h"
 
+#include <QApplication>
+#include <QStyle>
+
 namespace polldesk {
+
+QIcon PresenceIcon(bool present) {
+    return QApplication::style()->standardIcon(present ? QStyle::SP_DialogApplyButton
+                                                       : QStyle::SP_DialogCancelButton);
+}
 
 TGridColumns::TGridColumns(const QString& viewName, std::vector<Column> columns, QAbstractItemModel* source,
                            QObject* parent)

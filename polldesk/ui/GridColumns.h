@@ -1,11 +1,16 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QIcon>
 #include <QString>
 #include <functional>
 #include <vector>
 
 namespace polldesk {
+
+// The two images of the drawn yes/no cells (a template file, a password, a downloaded photo):
+// image 4 of the main window's image list when present, image 3 when absent.
+QIcon PresenceIcon(bool present);
 
 // The columns a dialog's grid shows of a source table model, in the grid's order, each named
 // "<view>Column<n>" (n from 1) for the language texts. A column either shows a source column by

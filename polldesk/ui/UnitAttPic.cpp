@@ -19,7 +19,6 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -55,8 +54,6 @@ TFrmAttPic::TFrmAttPic(TFrmMain* main)
     FrmAttPic = this;
 
     model_ = new MemTableModel<MemAttPicRow>(*table_, this);
-    const QIcon have = style()->standardIcon(QStyle::SP_DialogApplyButton);
-    const QIcon missing = style()->standardIcon(QStyle::SP_DialogCancelButton);
     columns_ = new TGridColumns(QStringLiteral("cxGrid1DBTableView1"),
                                 {{QStringLiteral("Lsh"), QStringLiteral("序号"), {}},
                                  {QStringLiteral("Ucode"), QStringLiteral("编号"), {}},
@@ -64,12 +61,12 @@ TFrmAttPic::TFrmAttPic(TFrmMain* main)
                                  {QStringLiteral("Utime"), QStringLiteral("时间"), {}},
                                  // Whether the photo has its file, looked up at every repaint.
                                  {QString(), QStringLiteral("已获取"),
-                                  [this, have, missing](int row, int role) -> QVariant {
+                                  [this](int row, int role) -> QVariant {
                                       if (role != Qt::DecorationRole && role != FetchedRole) return {};
                                       const QString file = photoFile(row);
                                       const bool fetched = !file.isEmpty() && QFileInfo::exists(file);
                                       if (role == FetchedRole) return fetched;
-                                      return fetched ? have : missing;
+                                      return PresenceIcon(fetched);
                                   }},
                                  {QStringLiteral("USecond"), QStringLiteral("秒数"), {}}},
                                 model_, this);

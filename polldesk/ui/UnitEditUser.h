@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CheckedDate.h"
 #include "EmployeeData.h"
 
 #include <QDate>
@@ -22,22 +23,7 @@ namespace polldesk {
 
 class CoreHost;
 
-// A date picker with a check box: unchecked means "no date".
-class TCheckedDate : public QWidget {
-    Q_OBJECT
-public:
-    explicit TCheckedDate(QWidget* parent = nullptr);
-    bool isChecked() const;
-    void setChecked(bool checked);
-    QDate date() const;
-    void setDate(const QDate& date);
-    // "yyyy-MM-dd" when checked, else empty.
-    QString text() const;
-
-private:
-    QCheckBox* check_;
-    QDateEdit* edit_;
-};
+using platform::TCheckedDate;
 
 // "增加/修改人员信息": adds one employee to `Userinfo` or changes one, with the fields the terminal
 // family in use (`DeviceType`) can hold. A new employee is assigned to every checked terminal of the

@@ -165,16 +165,17 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent) {
     connect(S_Exit, &QAction::triggered, this, &TFrmMain::S_ExitClick);
 
     // The colour schemes: one of the three is down.
-    S_blue = namedAction(this, "S_blue", QStringLiteral("Blue"));
-    S_Black = namedAction(this, "S_Black", QStringLiteral("Black"));
-    S_Silver = namedAction(this, "S_Silver", QStringLiteral("Silver"));
+    S_blue = namedAction(this, "S_blue", QStringLiteral("蓝色"));
+    S_Black = namedAction(this, "S_Black", QStringLiteral("黑色"));
+    S_Silver = namedAction(this, "S_Silver", QStringLiteral("银色"));
     auto* schemes = new QActionGroup(this);
     for (QAction* a : {S_blue, S_Black, S_Silver}) {
         a->setCheckable(true);
         schemes->addAction(a);
     }
     S_blue->setChecked(true);
-    QMenu* styleMenu = menuBar()->addMenu(QStringLiteral("Style"));
+    QMenu* styleMenu = menuBar()->addMenu(QStringLiteral("风格"));
+    styleMenu->setObjectName(QStringLiteral("StyleMenu"));
     styleMenu->addActions(schemes->actions());
     connect(S_blue, &QAction::triggered, this, &TFrmMain::S_blueClick);
     connect(S_Black, &QAction::triggered, this, &TFrmMain::S_BlackClick);
@@ -186,6 +187,9 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent) {
     C_Language = new QComboBox(this);
     C_Language->setObjectName(QStringLiteral("C_Language"));
     C_Language->setMinimumContentsLength(12);
+    auto* languageLabel = new QLabel(QStringLiteral(" 语言："), this);
+    languageLabel->setBuddy(C_Language);
+    LanguageBar->addWidget(languageLabel);
     LanguageBar->addWidget(C_Language);
     connect(C_Language, &QComboBox::currentIndexChanged, this, [this] { C_LanguageChange(); });
     C_DeviceType = new QComboBox(this);

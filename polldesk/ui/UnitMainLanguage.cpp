@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QToolBar>
@@ -77,7 +78,10 @@ void translateTree(QTreeWidget* tree) {
 void TFrmMain::FillLanguages() {
     const QSignalBlocker quiet(C_Language);
     C_Language->clear();
-    C_Language->addItems(ListLanguageFiles());
+    QStringList languages = ListLanguageFiles();
+    // The built-in texts are Chinese: that language is there without a file of its own.
+    if (!languages.contains(BuiltInLanguage)) languages.prepend(BuiltInLanguage);
+    C_Language->addItems(languages);
     C_Language->setCurrentIndex(-1);
     SetCurrentLanguage(QString());
 }
@@ -100,6 +104,8 @@ void TFrmMain::ApplyLanguage() {
         if (auto* action = qobject_cast<QAction*>(o)) {
             action->setText(text(name, ".Caption", action->text()));
             action->setToolTip(text(name, ".Hint", action->toolTip()));
+        } else if (auto* menu = qobject_cast<QMenu*>(o)) {
+            menu->setTitle(text(name, ".Caption", menu->title()));
         } else if (auto* bar = qobject_cast<QToolBar*>(o)) {
             bar->setWindowTitle(text(name, ".Caption", bar->windowTitle()));
         } else if (auto* tabs = qobject_cast<QTabWidget*>(o)) {

@@ -193,8 +193,11 @@ void TFrmMain::dxRibbon1TabChanged(int index) {
     }
     else if (tab == dxRibbon1Tab4)
         showView(cxGrid3);
-    else
+    else {
+        // The disk list is fresh whenever the USB tab comes to the front.
+        if (tab == dxRibbon1Tab5) U_RefreshClick();
         showView(cx_info);
+    }
 }
 
 } // namespace polldesk

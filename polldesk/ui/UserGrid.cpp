@@ -1,5 +1,6 @@
 #include "UserGrid.h"
 
+#include "GridColumns.h"
 #include "MemTableModel.h"
 #include "StaffData.h"
 
@@ -120,7 +121,7 @@ QVariant TUserGridModel::data(const QModelIndex& index, int role) const {
         const bool set =
             finger ? QFile::exists(UserTemplatePath(row[0], c - FirstFingerColumn)) : !row[4].isEmpty();
         if (role == FlagRole) return set;
-        return set ? QStringLiteral("✔") : QStringLiteral("✘");
+        return PresenceIcon(set);
     }
     switch (role) {
     case Qt::DisplayRole:

@@ -38,6 +38,10 @@ struct SlotState {
     bool removed = false;   // a floating slot a record covered
     bool absent = false;    // absent as the evaluation judged it, before any record
     bool daysTaken = false; // its workdays have left the attended workdays
+    // What the evaluation counted for the slot that no record has taken back yet: its absence when
+    // absent, else its attendance. Records that together cover more than the slot's length (a day
+    // with a break, split between a trip and a leave) take no more than this.
+    double left = 0.0;
 };
 
 class LeaveJudge {
@@ -83,15 +87,19 @@ public:
             excuseIn(s, m);
         }
 
-        // The covered time leaves the absence of a slot judged absent, else the attendance; the
-        // slot's workdays leave the attended workdays once, however many records cover it.
+        // The covered time leaves the absence of a slot judged absent, else the attendance, never
+        // more than the slot counted there; the slot's workdays leave the attended workdays once,
+        // however many records cover it.
+        const double taken =
+            std::min(count_.amount(state.absent ? RuleItem::Absent : RuleItem::Normal, m, w), state.left);
+        state.left -= taken;
         if (state.absent) {
             s.IsNowork = false;
-            t_.stat.Absenttime -= count_.amount(RuleItem::Absent, m, w);
+            t_.stat.Absenttime -= taken;
         } else {
             if (!state.daysTaken) t_.attendedDays -= s.Workday;
             state.daysTaken = true;
-            t_.stat.Actual -= count_.amount(RuleItem::Normal, m, w);
+            t_.stat.Actual -= taken;
         }
     }
 
@@ -149,6 +157,7 @@ private:
 void ApplyLeave(QList<MemTab>& memTab, const QList<LeaveRow>& leave, const CalcEmployee& employee,
                 const EvalContext& ctx, EmployeeTotals& totals, QList<MemAbnor>& memAbnor) {
     if (leave.isEmpty()) return;
+    const ItemCounter count(ctx);
     std::vector<SlotState> states(size_t(memTab.size()));
     for (qsizetype i = 0; i < memTab.size(); ++i) {
         SlotState& st = states[size_t(i)];
@@ -156,9 +165,9 @@ void ApplyLeave(QList<MemTab>& memTab, const QList<LeaveRow>& leave, const CalcE
         st.on = readSlotTime(s, s.OnTime);
         st.off = readSlotTime(s, s.OffTime);
         st.absent = s.IsNowork;
+        st.left = count.slotLength(st.absent ? RuleItem::Absent : RuleItem::Normal, s);
     }
 
-    const ItemCounter count(ctx);
     LeaveJudge judge(ctx, totals);
     for (const LeaveRow& record : leave) {
         const Moment begin = readLeaveTime(record, record.BeginTime);

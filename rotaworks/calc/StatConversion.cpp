@@ -79,16 +79,15 @@ int GetDayType(QDate day, const QList<HolidayRow>& holidays) {
 DayTypes::DayTypes(const QList<HolidayRow>& holidays, QDate FromDate, QDate ToDate) : holidays_(holidays) {
     if (!FromDate.isValid() || !ToDate.isValid() || ToDate < FromDate) return;
     first_ = FromDate.toJulianDay();
-    types_.resize(size_t(ToDate.toJulianDay() - first_ + 1));
-    for (size_t i = 0; i < types_.size(); ++i)
-        types_[i] = static_cast<signed char>(
-            rotaworks::GetDayType(QDate::fromJulianDay(first_ + qint64(i)), holidays_));
+    types_.assign(size_t(ToDate.toJulianDay() - first_ + 1), kUnknown);
 }
 
 int DayTypes::GetDayType(QDate day) const {
     const qint64 i = day.toJulianDay() - first_;
-    if (i >= 0 && i < qint64(types_.size())) return types_[size_t(i)];
-    return rotaworks::GetDayType(day, holidays_);
+    if (i < 0 || i >= qint64(types_.size())) return rotaworks::GetDayType(day, holidays_);
+    signed char& type = types_[size_t(i)];
+    if (type == kUnknown) type = static_cast<signed char>(rotaworks::GetDayType(day, holidays_));
+    return type;
 }
 
 int DayTypes::GetDayType(const QString& date) const {

@@ -52,7 +52,9 @@ enum : int { Workday = 0, Weekend = 1, Holiday = 2 };
 // Throws CalcError on a holiday date that does not read.
 int GetDayType(QDate day, const QList<HolidayRow>& holidays);
 
-// The kinds of the days of a range, worked out once; days outside it are worked out on asking.
+// The kinds of the days of a range, each worked out when first asked for and kept; days outside the
+// range are worked out on every asking. An unreadable holiday date fails the first asking (CalcError),
+// so a run stops at the employee that needs a day's kind, not before the first one.
 class DayTypes {
 public:
     DayTypes(const QList<HolidayRow>& holidays, QDate FromDate, QDate ToDate);
@@ -61,9 +63,10 @@ public:
     int GetDayType(const QString& date) const;
 
 private:
+    static constexpr signed char kUnknown = -1;
     QList<HolidayRow> holidays_;
     qint64 first_ = 0;
-    std::vector<signed char> types_;
+    mutable std::vector<signed char> types_;
 };
 
 // The overtime rate of a kind of day.

@@ -27,6 +27,10 @@ void FillEmployeeCombo(QComboBox* combo, const std::vector<EmployeeEntry>& emplo
         combo->addItem(EmployeeEntryText(e.Userid, e.Name), e.Userid);
 }
 
+void SelectEmployeeEntry(QComboBox* combo, const QString& userid, const QString& name) {
+    combo->setCurrentIndex(combo->findText(EmployeeEntryText(userid, name)));
+}
+
 QString ChosenUserid(const QComboBox* combo) {
     return combo->currentIndex() < 0 ? QString() : combo->currentData().toString();
 }

@@ -24,5 +24,7 @@ void FillEmployeeCombo(QComboBox* combo, const std::vector<EmployeeEntry>& emplo
 QString ChosenUserid(const QComboBox* combo);
 // The text of an employee's entry.
 QString EmployeeEntryText(const QString& userid, const QString& name);
+// Chooses the employee's entry; no entry is chosen when the list lacks it.
+void SelectEmployeeEntry(QComboBox* combo, const QString& userid, const QString& name);
 
 } // namespace rotaworks

@@ -1,8 +1,8 @@
 #include "EmployeeMaint.h"
 
 #include "DbTransaction.h"
-#include "OfficeGlobals.h"
 #include "OpLog.h"
+#include "TemplateFile.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -159,11 +159,6 @@ QStringList DefineFieldItems(const QSqlDatabase& db, const QString& fieldName, Q
     return items;
 }
 
-QString EmployeeTemplatePath(const QString& userId, int n) {
-    return ExeDir() + QStringLiteral("Template/") + userId + QLatin1Char('_') + QString::number(n) +
-           QStringLiteral(".qft");
-}
-
 bool DeleteEmployees(QSqlDatabase& db, const QStringList& userIds, const QString& logText, QString* error) {
     if (userIds.isEmpty()) return true;
     {
@@ -182,7 +177,7 @@ bool DeleteEmployees(QSqlDatabase& db, const QStringList& userIds, const QString
     }
     for (const QString& id : userIds)
         for (int n = 0; n < 2; ++n)
-            QFile::remove(EmployeeTemplatePath(id, n));
+            if (const QString path = polldesk::UserTemplatePath(id, n); !path.isEmpty()) QFile::remove(path);
     WriteOpLog(db, logText);
     return true;
 }

@@ -85,7 +85,4 @@ QStringList DefineFieldItems(const QSqlDatabase& db, const QString& fieldName, Q
 bool DeleteEmployees(QSqlDatabase& db, const QStringList& userIds, const QString& logText,
                      QString* error = nullptr);
 
-// The template file of finger `n` of an employee in the program folder.
-QString EmployeeTemplatePath(const QString& userId, int n);
-
 } // namespace rotaworks

@@ -15,9 +15,16 @@ void TGridColumns::setSource(TDataSet* source, std::vector<GridColumn> columns) 
     dataSet_ = source;
     columns_ = std::move(columns);
     QAbstractProxyModel::setSourceModel(source);
-    // A data set changes only by being opened or closed, which resets it.
+    // Opening or closing resets the data set; rows read after the first batch arrive as inserted
+    // rows, and a grid that missed them would show only the first batch.
     connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
     connect(source, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
+    connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex&, int first, int last) { beginInsertRows({}, first, last); });
+    connect(source, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+    connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex&, int first, int last) { beginRemoveRows({}, first, last); });
+    connect(source, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); });
     endResetModel();
 }
 

@@ -6,6 +6,7 @@
 #include "IniFile.h"
 #include "OfficeGlobals.h"
 #include "OfficeLang.h"
+#include "QtTexts.h"
 
 namespace rotaworks {
 
@@ -53,6 +54,7 @@ void ReadSettings() {
     // PageCode is itself read with code page 0.
     SetLangCodePage(0);
     SetLangCodePage(langInt(QStringLiteral("PageCode"), QStringLiteral("0")));
+    platform::UseQtTexts(LangCodePage());
     s.DBConnection = ini.readString(kSys, QStringLiteral("DBConnection"));
     if (s.DBConnection.trimmed().isEmpty()) s.DBConnection = platform::DefaultDbConnection(ExeDir());
     const QDate today = platform::now().date();

@@ -18,7 +18,8 @@ StatCountResult RunStatCount(TDM& dm, const StatCountRequest& request, const Cal
     selection.Deptpower = request.Deptpower;
     CalcViewTables tables;
     const CountResult r = CountClick(dm.db(), selection, settings, tables, observer);
-    CopyViewTables(tables, dm);
+    // A reversed period runs nothing and leaves the grids as they were.
+    if (r.outcome != CountOutcome::NothingToDo) CopyViewTables(tables, dm);
     StatCountResult out;
     out.error = r.error;
     switch (r.outcome) {

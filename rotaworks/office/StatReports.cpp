@@ -200,6 +200,11 @@ void SetReportCells(ReportDoc& doc, const ReportContext& ctx, const QString& tit
     doc.title = ctx.Company + QLatin1Char(' ') + title;
 }
 
+// A rate is a whole percentage, 0 included: "0%", never a bare "%".
+static QString RateText(double rate) {
+    return QString::number(RoundHalfEven(rate), 'f', 0) + QLatin1Char('%');
+}
+
 ReportDoc StatSummaryReport(const std::vector<MemStat>& rows, const ReportContext& ctx) {
     const QString s = QStringLiteral("Report_Stat");
     auto cell = [&s](int n, const char16_t* def) {
@@ -244,7 +249,7 @@ ReportDoc StatSummaryReport(const std::vector<MemStat>& rows, const ReportContex
             QStringList c{caption, QString::number(count)};
             for (size_t i = 0; i < 13; ++i)
                 c << ReportNumber(v[i]);
-            c << QString::number(count ? RoundHalfEven(v[13] / count) : 0.0, 'f', 0) + QLatin1Char('%');
+            c << RateText(count ? v[13] / count : 0.0);
             return c;
         }
     };
@@ -262,7 +267,7 @@ ReportDoc StatSummaryReport(const std::vector<MemStat>& rows, const ReportContex
               ReportNumber(r.Latetime), ReportNumber(r.Earlytime), ReportNumber(r.Overtime),
               ReportNumber(r.Freeovertime), ReportNumber(r.Awaytime), ReportNumber(r.Busyleave),
               ReportNumber(r.Leave), ReportNumber(r.Noin), ReportNumber(r.Noout), ReportNumber(r.Worktime),
-              ReportNumber(r.Attrate) + QLatin1Char('%')}});
+              RateText(r.Attrate)}});
         group.add(r);
         total.add(r);
         if (i + 1 == rows.size() || rows[i + 1].Udept != r.Udept)

@@ -8,10 +8,12 @@
 #include "LangCaptions.h"
 #include "OfficeBoxes.h"
 #include "OfficeGlobals.h"
+#include "ProgressThrottle.h"
 #include "Registry.h"
 #include "Rights.h"
 #include "StatCount.h"
 #include "UnitFInOut.h"
+#include "UnitFree.h"
 #include "UnitProcess.h"
 #include "UnitRLog.h"
 #include "WorkGridModel.h"
@@ -42,6 +44,9 @@ namespace rotaworks {
 namespace {
 
 const QString kSection = QStringLiteral("FrmCheck");
+
+// The shift grid's filter items, in the order of SlotShown's flags.
+const char* const kSlotFilterItems[8] = {"N93", "N94", "N95", "N96", "N97", "N98", "N78", "N79"};
 
 QString S(const char16_t* text) {
     return QString::fromUtf16(text);
@@ -160,17 +165,15 @@ public:
         process_->show();
         process_->repaint();
     }
+    // A repaint and a round of events per employee would cost more than many employees' calculation:
+    // the window shows the latest employee at most every 50 ms and once more at the end.
     void progress(const QString& text, int position) override {
-        if (process_) {
-            process_->N_Process->setText(text);
-            process_->G_Process->setValue(position);
-            process_->repaint();
-        }
+        position_ = position;
+        if (!throttle_.due()) return;
+        show(text);
         QApplication::processEvents();
     }
-    void progressDone(const QString& text) override {
-        if (process_) process_->N_Process->setText(text);
-    }
+    void progressDone(const QString& text) override { show(text); }
     void closeProgress() override { process_.reset(); }
 
 private:
@@ -178,8 +181,16 @@ private:
         for (QAction* a : {form_.S_Count, form_.S_Report, form_.S_Export, form_.S_Exception})
             a->setEnabled(on);
     }
+    void show(const QString& text) {
+        if (!process_) return;
+        process_->N_Process->setText(text);
+        process_->G_Process->setValue(position_);
+        process_->repaint();
+    }
     TFrmCheck& form_;
     std::unique_ptr<TFrmProcess> process_;
+    platform::ProgressThrottle throttle_;
+    int position_ = 0;
 };
 
 CalcTexts currentCalcTexts(const ReviewTexts& review) {
@@ -481,12 +492,11 @@ void TFrmCheck::buildMenus() {
     addItem(PopupMenu2, QStringLiteral("N36"), S(u"显示全部数据列"),
             [this] { showAll(DB_Class, columnItems_.value(DB_Class)); });
     QMenu* n34 = sub(PopupMenu2, "N34", u"过滤记录");
-    const char* slotItems[8] = {"N93", "N94", "N95", "N96", "N97", "N98", "N78", "N79"};
     const char16_t* slotCaptions[8] = {u"正常",   u"迟到",   u"早退",     u"旷工",
                                        u"未签到", u"未签退", u"加班时段", u"浮动时段"};
     for (int i = 0; i < 8; ++i) {
         if (i == 6) n34->addSeparator();
-        addCheck(n34, QString::fromLatin1(slotItems[i]), S(slotCaptions[i]), [this] { FilterSlots(); });
+        addCheck(n34, QString::fromLatin1(kSlotFilterItems[i]), S(slotCaptions[i]), [this] { FilterSlots(); });
     }
     addItem(PopupMenu2, QStringLiteral("N7"), S(u"导出数据"), [this] { ExportGrid(DB_Class, this); });
     addItem(PopupMenu2, QStringLiteral("N32"), S(u"生成当前数据报表"),
@@ -756,6 +766,10 @@ void TFrmCheck::S_CountClick() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const StatCountResult r = RunStatCount(dm_, request, settings, observer);
     QApplication::restoreOverrideCursor();
+    if (r.outcome == StatCountOutcome::NothingToDo) return;
+    // Every run shows all kinds of slots again, whatever the filter left unticked before.
+    for (const char* name : kSlotFilterItems)
+        Item(QString::fromLatin1(name))->setChecked(true);
     FilterRecords();
     FilterSlots();
     refreshGrids();
@@ -848,9 +862,8 @@ void TFrmCheck::FilterRecords() {
 
 void TFrmCheck::FilterSlots() {
     std::array<bool, 8> checked{};
-    const char* names[8] = {"N93", "N94", "N95", "N96", "N97", "N98", "N78", "N79"};
     for (size_t i = 0; i < 8; ++i)
-        checked[i] = Item(QString::fromLatin1(names[i]))->isChecked();
+        checked[i] = Item(QString::fromLatin1(kSlotFilterItems[i]))->isChecked();
     ClassModel->setFilter(
         [this, checked](int row) { return SlotShown(dm_.MemUClass.rows()[size_t(row)], checked); });
 }
@@ -858,7 +871,7 @@ void TFrmCheck::FilterSlots() {
 void TFrmCheck::PopupMenu6Popup() {
     Item(QStringLiteral("N102"))->setEnabled(RightGranted(CZY.Authority, 11));
     Item(QStringLiteral("N103"))->setEnabled(RightGranted(CZY.Authority, 12));
-    Item(QStringLiteral("N52"))->setEnabled(RightGranted(CZY.Authority, 10) && OpenFreeWindow != nullptr);
+    Item(QStringLiteral("N52"))->setEnabled(RightGranted(CZY.Authority, 10));
     Item(QStringLiteral("N105"))->setEnabled(RightGranted(CZY.Authority, 7));
 }
 
@@ -876,16 +889,18 @@ bool mayOpen(int position, QWidget* parent) {
 
 } // namespace
 
+const MemUClass* TFrmCheck::currentSlot() const {
+    const QModelIndex current = DB_Class->currentIndex();
+    const int row = current.isValid() ? ClassModel->tableRow(current.row())
+                                      : (ClassModel->rowCount() > 0 ? ClassModel->tableRow(0) : -1);
+    return row >= 0 ? &dm_.MemUClass.rows()[size_t(row)] : nullptr;
+}
+
 void TFrmCheck::N102Click() {
     if (!mayOpen(11, this)) return;
     TFrmFInout form(dm_, this);
-    const QModelIndex current = DB_Class->currentIndex();
-    int row = current.isValid() ? ClassModel->tableRow(current.row())
-                                : (ClassModel->rowCount() > 0 ? ClassModel->tableRow(0) : -1);
-    if (row >= 0) {
-        const MemUClass& s = dm_.MemUClass.rows()[size_t(row)];
-        form.Preset(s.Ucode, s.Uname, QDate::fromString(s.UDate, QStringLiteral("yyyy-MM-dd")));
-    }
+    if (const MemUClass* s = currentSlot())
+        form.Preset(s->Ucode, s->Uname, QDate::fromString(s->UDate, QStringLiteral("yyyy-MM-dd")));
     RunModal(form);
 }
 
@@ -896,7 +911,10 @@ void TFrmCheck::N103Click() {
 
 void TFrmCheck::N52Click() {
     if (!mayOpen(10, this)) return;
-    if (OpenFreeWindow) OpenFreeWindow(this);
+    TFrmFree form(dm_, this);
+    if (const MemUClass* s = currentSlot())
+        form.Preset(s->Ucode, s->Uname, QDate::fromString(s->UDate, QStringLiteral("yyyy-MM-dd")));
+    RunModal(form);
 }
 
 void TFrmCheck::N105Click() {

@@ -36,7 +36,6 @@ public:
 
     // Where the windows of the exception menu come from (the main window provides them).
     std::function<void(QWidget* owner)> OpenGroupWindow;
-    std::function<void(QWidget* owner)> OpenFreeWindow;
 
     void FormShow();
     void FormClose();
@@ -110,6 +109,8 @@ protected:
     void done(int result) override;
 
 private:
+    // The shift row the exception windows are preset from: the current one, else the first shown.
+    const MemUClass* currentSlot() const;
     void buildTop();
     void buildGrids();
     void buildMenus();

@@ -110,7 +110,7 @@ void TFrmFInout::showEvent(QShowEvent* event) {
 }
 
 void TFrmFInout::Preset(const QString& ucode, const QString& uname, const QDate& udate) {
-    U_Code->setCurrentIndex(U_Code->findText(EmployeeEntryText(ucode, uname)));
+    SelectEmployeeEntry(U_Code, ucode, uname);
     if (udate.isValid()) U_date->setDate(udate);
 }
 

@@ -188,6 +188,13 @@ bool TFrmFree::singleEmployee() {
     return false;
 }
 
+void TFrmFree::Preset(const QString& ucode, const QString& uname, const QDate& day) {
+    SelectEmployeeEntry(U_code, ucode, uname);
+    if (!day.isValid()) return;
+    Sdate->setDate(day);
+    Edate->setDate(day);
+}
+
 void TFrmFree::U_DeptChange() {
     if (CZY.DeptIds.isEmpty()) return;
     QSqlDatabase db = dm_.db();

@@ -6,6 +6,7 @@
 
 class QAction;
 class QComboBox;
+class QDate;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
@@ -30,6 +31,9 @@ public:
     // 1 while a new period is entered, 2 otherwise.
     int editMode() const { return editMode_; }
     QColor LeaveColor(const QString& className) const;
+
+    // Chooses the employee's entry of U_code (none when the list lacks it) and both dates.
+    void Preset(const QString& ucode, const QString& uname, const QDate& day);
 
     void U_DeptChange();
     void T_InsertClick();

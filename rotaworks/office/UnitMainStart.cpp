@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 namespace rotaworks {
 
@@ -37,6 +38,8 @@ bool TFrmmain::FormCreate() {
     EnsureTemplateDir();
     MainSettings.ApplicationTitle = GetLangText(QStringLiteral("System"), QStringLiteral("Application.Title"),
                                                 QStringLiteral("指纹考勤管理系统"));
+    // The name the desktop shows for the program (task bar, window switcher).
+    QGuiApplication::setApplicationDisplayName(MainSettings.ApplicationTitle);
     FontSet.FontName =
         GetLangText(QStringLiteral("LanguageOptions"), QStringLiteral("FontName"), QStringLiteral("宋体"));
     FontSet.FontSize = langNumber(QStringLiteral("FontSize"), 9);

@@ -100,6 +100,19 @@ QStringList storedStats(CalcDb& d) {
         "Freeovertime, Leave, Awaytime, BLeave, Noin, Noout, Worktime, Attrate from MemStat order by Lsh");
 }
 
+// The statistics window's run from `first` to `last` over the parameters and rules stored in `d`.
+CalcViewTables countStored(CalcDb& d, CountSelection selection, const char* first, const char* last) {
+    CalcSettings settings;
+    QSqlDatabase db = d.db();
+    EXPECT_TRUE(LoadBaseParaRules(db, kDefaultCompany, settings.BasePar, settings.Rule));
+    selection.S_Date = calctest::day(first);
+    selection.E_Date = calctest::day(last);
+    CalcViewTables tables;
+    RecordingObserver observer;
+    EXPECT_EQ(CountClick(d.db(), selection, settings, tables, observer).outcome, CountOutcome::Completed);
+    return tables;
+}
+
 } // namespace
 
 // The database reader gives the run the same rows as the reader over tables in memory.
@@ -271,6 +284,18 @@ protected:
         return ids;
     }
 
+    // Runs the department 生产部, which a fault named `fault` stops at 0013: 0012 came first and stays,
+    // in the views and in the database; the window gets its actions back.
+    void expectStopAtTheSecondEmployee(const char* fault) {
+        selection.Deptid = production;
+        const CountResult r = run();
+        EXPECT_EQ(r.outcome, CountOutcome::Failed);
+        EXPECT_TRUE(r.error.contains(QLatin1String(fault))) << r.error.toStdString();
+        EXPECT_EQ(statIds(), QStringList({"0012"}));
+        EXPECT_EQ(storedStats(d).size(), 1);
+        EXPECT_EQ(observer.events.mid(observer.events.size() - 2), QStringList({"close", "ended"}));
+    }
+
     CalcDb d;
     int root = 0, production = 0, workshop = 0, sales = 0;
     CalcSettings settings;
@@ -377,15 +402,8 @@ TEST_F(RunTest, CancelKeepsTheEmployeesDone) {
 }
 
 TEST_F(RunTest, AFailureEndsTheRunAndRestoresTheWindow) {
-    selection.Deptid = production;
     d.exec("update Usershift set EndDate='2024-13-01' where Userid='0013'");
-    const CountResult r = run();
-    EXPECT_EQ(r.outcome, CountOutcome::Failed);
-    EXPECT_TRUE(r.error.contains("2024-13-01")) << r.error.toStdString();
-    // 0012 came first and stays, in the views and in the database; the window gets its actions back.
-    EXPECT_EQ(statIds(), QStringList({"0012"}));
-    EXPECT_EQ(storedStats(d).size(), 1);
-    EXPECT_EQ(observer.events.mid(observer.events.size() - 2), QStringList({"close", "ended"}));
+    expectStopAtTheSecondEmployee("2024-13-01");
 
     // A database that cannot be read ends the run the same way.
     d.exec("drop table UserLeave");
@@ -394,6 +412,14 @@ TEST_F(RunTest, AFailureEndsTheRunAndRestoresTheWindow) {
     EXPECT_EQ(broken.outcome, CountOutcome::Failed);
     EXPECT_TRUE(tables.memStat.isEmpty());
     EXPECT_EQ(observer.events.last(), "ended");
+}
+
+TEST_F(RunTest, AnUnreadableHolidayStopsTheRunAtTheFirstEmployeeThatNeedsIt) {
+    d.addHoliday("2023-3-5", 1);
+    // 0012 does not rest on holidays and never punched: none of its days asks for its kind.
+    d.exec("update Userinfo set Isrest=0 where Userid='0012'");
+    d.exec("insert into Checkinout (Userid, CheckTime, CheckType) values ('0013', '2024-03-04 08:00:00', 'I')");
+    expectStopAtTheSecondEmployee("2023-3-5");
 }
 
 // Three employees of one department over a week, their punches stored as the terminal program stores
@@ -472,18 +498,11 @@ TEST(CalcRun, EndToEndWeekOfADepartment) {
     // 丁 punches too, in a department not chosen.
     day4(4, "2024-03-04", {{"08:00:00", "I"}, {"17:00:00", "O"}});
 
-    CalcSettings settings;
-    QSqlDatabase db = d.db();
-    ASSERT_TRUE(LoadBaseParaRules(db, kDefaultCompany, settings.BasePar, settings.Rule));
     CountSelection selection;
-    selection.S_Date = calctest::day("2024-03-04");
-    selection.E_Date = calctest::day("2024-03-10");
-    selection.UCode = settings.texts.SelAll;
+    selection.UCode = CalcTexts().SelAll;
     selection.Deptid = group;
     selection.Deptpower = QStringLiteral("A%1ZA%2Z").arg(root).arg(group);
-    CalcViewTables tables;
-    RecordingObserver observer;
-    ASSERT_EQ(CountClick(d.db(), selection, settings, tables, observer).outcome, CountOutcome::Completed);
+    const CalcViewTables tables = countStored(d, selection, "2024-03-04", "2024-03-10");
 
     // Userid Udept Uname Normal Actual Latetime Earlytime Absenttime Overtime Freeovertime Leave Awaytime
     // BLeave Noin Noout Worktime Attrate
@@ -512,4 +531,36 @@ TEST(CalcRun, EndToEndWeekOfADepartment) {
                          QStringLiteral(u"3 2024-03-04 08:00:00 2024-03-05 17:00:00 公出 16:00:00 2"),
                          QStringLiteral(u"3 2024-03-06 14:00:00 2024-03-06 15:00:00 外出 01:00:00 0"),
                      }));
+}
+
+// One employee absent on Tuesday, which a business trip in the morning and a leave in the afternoon
+// cover together: 540 minutes of leave over a 480-minute slot that holds a break. The absence is taken
+// back to nothing and the worked Monday keeps its attendance.
+TEST(CalcRun, ATripAndALeaveOverAnAbsentDay) {
+    CalcDb d;
+    const int root = d.addDept(QStringLiteral(u"总公司"), 0);
+    d.addEmployee("001", QStringLiteral(u"甲"), root);
+    const int t = d.addTime(timeTable("Day", "08:00", "17:00", "07:00", "10:00", "15:00", "20:00", 480, 1));
+    d.assign("001", d.addShift("Daily", 1, 0, {{0, t}}), "2024-01-01", "2024-12-31");
+    d.addLeaveClass(1, "Personal", "P");
+    d.addLeave("001", "2024-03-05 08:00:00", "2024-03-05 12:00:00", 0);
+    d.addLeave("001", "2024-03-05 12:00:00", "2024-03-05 17:00:00", 1);
+    for (const char* punch : {"'2024-03-04 07:55:00', 'I'", "'2024-03-04 17:03:00', 'O'"})
+        d.exec(QStringLiteral("insert into Checkinout (Userid, CheckTime, CheckType) values ('001', %1)")
+                   .arg(QLatin1String(punch)));
+    TBasePar par;
+    par.Workdaylong = 480;
+    d.setBasePar(par);
+    for (int i = 0; i < RuleItem::Count; ++i)
+        d.setRule(i, TRULE{QString(), 0, 1, 2, false, false});
+
+    CountSelection selection;
+    selection.UCode = QStringLiteral(u"001    甲");
+    selection.Deptpower = QStringLiteral("A%1Z").arg(root);
+    countStored(d, selection, "2024-03-04", "2024-03-05");
+
+    // Worktime: Monday's 8 hours; the leave takes no hours off a slot that was absent. Attrate: one
+    // attended workday and the trip's half of Tuesday out of two due, 75 %.
+    EXPECT_EQ(storedStats(d),
+              QStringList({QStringLiteral(u"001 总公司 甲 960 480 0 0 0 0 0 300 0 240 1 0 8 75")}));
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
+#include <vector>
 
 using namespace rotaworks;
 using namespace calctest;
@@ -219,5 +221,62 @@ TEST(LeaveAdjustment, Mends) {
          "Normal=960 Actual=480 Noin=1 Leave=480 class1=480 Worktime=8 Attrate=50",
          {QStringLiteral(u"2024-03-04 08:00:00 2024-03-04 12:00:00 事假 04:00:00 0.5"),
           QStringLiteral(u"2024-03-04 13:00:00 2024-03-04 17:00:00 事假 04:00:00 0.5")}},
+    });
+}
+
+// A slot gives back no more absence, and no more attendance, than the evaluation counted for it, however
+// many records cover it and however long they are together (the 08:00-17:00 slot holds a break, so
+// records over all of it come to 540 minutes of its 480).
+TEST(LeaveAdjustment, RecordsTakeBackNoMoreThanTheSlotCounted) {
+    // An absent Monday with the records of `covers` (begin, end, class) and a worked Tuesday.
+    const auto absentMonday = [](std::vector<std::tuple<const char*, const char*, int>> covers) {
+        return [covers](EvalFixture& f) {
+            f.slot(kDay, "08:00", "17:00", "", "");
+            f.slot("2024-03-05", "08:00", "17:00", "08:00:00", "17:00:00");
+            for (const auto& [begin, end, Classid] : covers)
+                f.addLeave(at(begin), at(end), Classid);
+        };
+    };
+    // Item Item counted in occurrences; Monday's slot with the punches in and out and two hours of leave.
+    const auto inOccurrences = [](int Item, const char* in, const char* out) {
+        return [=](EvalFixture& f) {
+            f.rules[size_t(Item)].Istimes = true;
+            f.slot(kDay, "08:00", "17:00", QLatin1String(in), QLatin1String(out));
+            f.addLeave(at("09:00:00"), at("10:00:00"), 1);
+            f.addLeave(at("15:00:00"), at("16:00:00"), 1);
+        };
+    };
+    const QStringList twoHours{QStringLiteral(u"2024-03-04 09:00:00 2024-03-04 10:00:00 事假 01:00:00 0.1"),
+                               QStringLiteral(u"2024-03-04 15:00:00 2024-03-04 16:00:00 事假 01:00:00 0.1")};
+    runLeaveCases({
+        {"a trip and a leave over the whole absent slot: no absence left, the attendance stays",
+         absentMonday({{"08:00:00", "12:00:00", 0}, {"12:00:00", "17:00:00", 1}}),
+         {QStringLiteral(u"T1 flag=4 late=- early=- add=- noin memo=公出;事假"),
+          "T2 flag=0 late=- early=- add=-"},
+         "Normal=960 Actual=480 Noin=1 Busyleave=240 Leave=300 class1=300 Worktime=8 Attrate=75",
+         {QStringLiteral(u"2024-03-04 08:00:00 2024-03-04 12:00:00 公出 04:00:00 0.5"),
+          QStringLiteral(u"2024-03-04 12:00:00 2024-03-04 17:00:00 事假 05:00:00 0.6")}},
+        {"one record over half of the absent slot: the other half stays absent",
+         absentMonday({{"08:00:00", "12:00:00", 1}}),
+         {QStringLiteral(u"T1 flag=5 late=- early=- add=- noout memo=事假"), "T2 flag=0 late=- early=- add=-"},
+         "Normal=960 Actual=480 Absenttime=240 Noout=1 Leave=240 class1=240 Worktime=8 Attrate=50",
+         {QStringLiteral(u"2024-03-04 08:00:00 2024-03-04 12:00:00 事假 04:00:00 0.5")}},
+        {"three records over the whole absent slot: no absence left, the attendance stays",
+         absentMonday({{"08:00:00", "12:00:00", 1}, {"12:00:00", "14:00:00", 2}, {"14:00:00", "17:00:00", 1}}),
+         {QStringLiteral(u"T1 flag=0 late=- early=- add=- noin memo=事假;病假;事假"),
+          "T2 flag=0 late=- early=- add=-"},
+         "Normal=960 Actual=480 Noin=1 Leave=540 class1=420 class2=120 Worktime=8 Attrate=50",
+         {QStringLiteral(u"2024-03-04 08:00:00 2024-03-04 12:00:00 事假 04:00:00 0.5"),
+          QStringLiteral(u"2024-03-04 12:00:00 2024-03-04 14:00:00 病假 02:00:00 0.2"),
+          QStringLiteral(u"2024-03-04 14:00:00 2024-03-04 17:00:00 事假 03:00:00 0.4")}},
+        {"absence counted in occurrences is taken back once", inOccurrences(RuleItem::Absent, "", ""),
+         {QStringLiteral(u"T1 flag=0 late=- early=- add=- noin noout memo=事假;事假")},
+         "Normal=480 Noin=1 Noout=1 Leave=120 class1=120",
+         twoHours},
+        {"attendance counted in occurrences is taken back once",
+         inOccurrences(RuleItem::Normal, "08:00:00", "17:00:00"),
+         {QStringLiteral(u"T1 flag=0 late=- early=- add=- memo=事假;事假")},
+         "Normal=1 Leave=120 class1=120 Worktime=6",
+         twoHours},
     });
 }

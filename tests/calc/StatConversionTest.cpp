@@ -190,4 +190,7 @@ TEST(StatConversion, DayTypes) {
         EXPECT_EQ(types.GetDayType(QString::fromLatin1(c.date)), c.expected) << c.date;
     }
     EXPECT_THROW(GetDayType(day("2024-03-01"), {{"2024-13-01", 1}}), CalcError);
+    // An unreadable holiday fails the asking for a day's kind, not the making of the kinds.
+    const DayTypes unreadable({{"2023-3-5", 1}}, day("2024-03-01"), day("2024-03-31"));
+    EXPECT_THROW(unreadable.GetDayType(day("2024-03-04")), CalcError);
 }

@@ -33,12 +33,31 @@ TEST(PasswordField, EncodeAndDecode) {
         EXPECT_EQ(bytesOf(field), c.field) << c.text.toStdString();
         EXPECT_EQ(DecodePasswordField(field.data()), c.text) << c.text.toStdString();
     }
-    const uint8_t longer[3] = {0x20, 0x30, 0x39}; // 12345 with a digit count of 2
-    EXPECT_EQ(DecodePasswordField(longer), "45");
-    const uint8_t noDigits[3] = {0x00, 0x00, 0x07};
-    EXPECT_EQ(DecodePasswordField(noDigits), "");
-    const uint8_t none[3] = {0xFF, 0x00, 0x00};
-    EXPECT_EQ(DecodePasswordField(none), "");
+}
+
+// Terminal records, parameter blocks and USB-disk files read the field alike.
+TEST(PasswordField, DecodesToItsDigitCount) {
+    const struct {
+        QByteArray field;
+        const char* text;
+    } cases[] = {
+        {hex("ffffff"), ""},       {hex("ff0000"), ""}, // only the first byte marks no password
+        {hex("4004d2"), "1234"},   {hex("6004d2"), "001234"}, // more digits than the value: zeros in front
+        {hex("203039"), "45"},                                 // fewer: the last digits of 12345
+        {hex("700005"), "000005"}, {hex("f00001"), "000001"}, // at most five zeros are added
+        {hex("000007"), ""},                                   // a count of 0
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DecodePasswordField(reinterpret_cast<const uint8_t*>(c.field.constData())),
+                  QString::fromUtf8(c.text))
+            << c.field.toHex().constData();
+}
+
+TEST(PasswordField, WhatFits) {
+    for (const char* fits : {"", "0", "000000000000000", "1048575", "001048575"})
+        EXPECT_TRUE(PasswordFieldFits(QString::fromLatin1(fits))) << fits;
+    for (const char* not_ : {"1048576", "0000000000000000", "12a", "-1", " 12"})
+        EXPECT_FALSE(PasswordFieldFits(QString::fromLatin1(not_))) << not_;
 }
 
 TEST(ParamBlocks, BasicBytes) {

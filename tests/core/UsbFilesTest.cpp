@@ -71,24 +71,6 @@ TEST(UsbFiles, RecordDecoding) {
     EXPECT_EQ(r.WorkCode, 0x0A0B0Cu);
 }
 
-TEST(UsbFiles, PasswordField) {
-    struct Case {
-        QByteArray field;
-        const char* text;
-    };
-    const Case cases[] = {
-        {bytes({0xFF, 0xFF, 0xFF}), ""},       {bytes({0xFF, 0, 0}), ""}, {bytes({0x40, 0x04, 0xD2}), "1234"},
-        {bytes({0x60, 0x04, 0xD2}), "001234"}, // more digits than the value: zeros in front
-        {bytes({0x20, 0x04, 0xD2}), "34"},     // fewer: the last digits
-        {bytes({0xF0, 0x00, 0x01}), "000001"}, // at most five zeros are added
-        {bytes({0x00, 0x00, 0x07}), ""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(DecodeUsbPassword(reinterpret_cast<const uint8_t*>(c.field.constData())),
-                  QString::fromUtf8(c.text))
-            << c.field.toHex().constData();
-}
-
 TEST(UsbFiles, UserDecoding) {
     struct Case {
         int card0, card1, card2, card3;

@@ -56,7 +56,7 @@ TEST_F(UserRecordsTest, PasswordKeepsItsDigitCount) {
         {0xFF, 0x00, 0x00, ""},        {0x40, 0x00, 0x7B, "0123"}, // four digits, value 123
         {0x20, 0x01, 0xC8, "56"},                                  // value 456, two digits: the last two
         {0x00, 0x00, 0x05, ""},                                    // no digits
-        {0x70, 0x00, 0x05, "0000005"},                             // seven digits: every leading zero kept
+        {0x70, 0x00, 0x05, "000005"},                              // seven digits: at most five zeros added
         {0x6F, 0xFF, 0xFF, "048575"},
     };
     for (const auto& c : cases) {

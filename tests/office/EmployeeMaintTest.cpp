@@ -1,6 +1,7 @@
 #include "EmployeeMaint.h"
 #include "OfficeFixture.h"
 #include "OfficeGlobals.h"
+#include "TemplateFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -143,7 +144,7 @@ TEST_F(EmployeeMaintTest, DeleteCascadesAndLogsOnce) {
     QDir().mkpath(ExeDir() + "Template");
     for (const QString& id : {QStringLiteral("1"), QStringLiteral("4")})
         for (int n : {0, 1, 2}) {
-            QFile f(EmployeeTemplatePath(id, n));
+            QFile f(polldesk::UserTemplatePath(id, n));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         }
 
@@ -155,10 +156,10 @@ TEST_F(EmployeeMaintTest, DeleteCascadesAndLogsOnce) {
         EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(Userid) FROM ") + table).toString(), "4")
             << table;
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM UserPower").toInt(), 4);
-    EXPECT_FALSE(QFile::exists(EmployeeTemplatePath("1", 0)));
-    EXPECT_FALSE(QFile::exists(EmployeeTemplatePath("1", 1)));
-    EXPECT_TRUE(QFile::exists(EmployeeTemplatePath("1", 2)));
-    EXPECT_TRUE(QFile::exists(EmployeeTemplatePath("4", 0)));
+    EXPECT_FALSE(QFile::exists(polldesk::UserTemplatePath("1", 0)));
+    EXPECT_FALSE(QFile::exists(polldesk::UserTemplatePath("1", 1)));
+    EXPECT_TRUE(QFile::exists(polldesk::UserTemplatePath("1", 2)));
+    EXPECT_TRUE(QFile::exists(polldesk::UserTemplatePath("4", 0)));
     EXPECT_EQ(scalar("SELECT group_concat(OPid || '|' || OPlog) FROM OPLog").toString(),
               "7|进行员工维护，删除员工");
 }

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -114,6 +115,13 @@ TEST_F(MainWindowTest, FreshFolderAsksForTheFirstAdministratorAndLogsIn) {
     EXPECT_EQ(again.adminAsked, 0);
     EXPECT_EQ(scalar("SELECT Deptpower FROM OPinfo").toString(), "A1Z");
     EXPECT_EQ(CZY.DeptIds, "1");
+}
+
+TEST_F(MainWindowTest, TheDesktopShowsTheTitleOfTheLanguageFile) {
+    writeFile("Chinese.sta", "[System]\r\nApplication.Title=考勤之窗\r\n");
+    StartScript script;
+    start(script);
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "考勤之窗");
 }
 
 TEST_F(MainWindowTest, CancellingEndsTheProgram) {

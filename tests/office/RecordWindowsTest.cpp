@@ -7,6 +7,7 @@
 #include "UnitAbout.h"
 #include "UnitRecord.h"
 #include "UnitSet.h"
+#include "ZipMember.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -168,6 +169,43 @@ TEST_F(RecordWindowsTest, ReportGroupsPunchesByEmployee) {
     const QString text = form.ReportDocument()->toPlainText();
     EXPECT_EQ(text.count("考勤次数:2"), 1);
     EXPECT_EQ(text.count("考勤次数:1"), 1);
+}
+
+// More rows than the database hands over in one batch: the grid and every export hold all of them.
+TEST_F(RecordWindowsTest, GridAndExportsHoldEveryRowFound) {
+    constexpr int kRows = 1000;
+    QSqlQuery q(db());
+    ASSERT_TRUE(db().transaction());
+    q.prepare("INSERT INTO Checkinout (Userid, CheckTime, CheckType, Sensorid) VALUES (?, ?, 'I', '5')");
+    const QDateTime start(QDate(2024, 3, 1), QTime(8, 0));
+    for (int i = 0; i < kRows; ++i) {
+        q.addBindValue(QString::number(1 + i % 2));
+        q.addBindValue(start.addSecs(60 * i).toString("yyyy-MM-dd HH:mm:ss"));
+        ASSERT_TRUE(q.exec());
+    }
+    ASSERT_TRUE(db().commit());
+    TFrmRecord form(*dm);
+    form.show();
+    form.S_Date->setDate(QDate(2024, 3, 1));
+    form.E_Date->setDate(QDate(2024, 3, 2));
+    form.U_Dept->setCurrentIndex(form.U_Dept->findText("总公司"));
+    form.S_SearchClick();
+    EXPECT_EQ(form.SB_Panel1->text(), QString::number(kRows));
+    EXPECT_EQ(form.DB_Record->model()->rowCount(), kRows);
+
+    const auto lines = [this](const QString& name) {
+        QFile f(folder.file(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().count("\r\n") : -1;
+    };
+    saveTo("grid.txt", 1);
+    form.S_ExportClick();
+    EXPECT_EQ(lines("grid.txt"), kRows);
+    saveTo("grid.xlsx", 2);
+    form.S_ExportClick();
+    EXPECT_EQ(XlsxRowCount(folder.file("grid.xlsx")), kRows + 1); // the captions first
+    saveTo("raw.txt", 3);
+    form.S_ExportClick();
+    EXPECT_EQ(lines("raw.txt"), kRows);
 }
 
 TEST_F(RecordWindowsTest, SystemParametersStoreWhatTheFormShows) {

@@ -92,6 +92,24 @@ TEST_F(ReportTest, SummaryGroupsDepartmentsWithCountsSumsAndTheAverageRate) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
 }
 
+// Each employee's rate is a whole percentage; a rate of 0 (no due workdays) reads "0%" like the
+// footers, never a bare "%".
+TEST_F(ReportTest, SummaryRateColumnShowsEveryRateWithItsNumber) {
+    const std::pair<double, QString> cases[] = {{0, "0%"}, {95, "95%"}, {100, "100%"}};
+    std::vector<MemStat> rows;
+    for (const auto& [rate, shown] : cases)
+        rows.push_back(stat("生产部", QString::number(rows.size() + 1), rate));
+    rows.push_back(stat("销售部", "9", 0));
+    const ReportDoc doc = StatSummaryReport(rows, ctx());
+    QStringList details;
+    QStringList footers;
+    for (const ReportLine& line : doc.lines)
+        (line.kind == ReportLine::Detail ? details : footers) << line.cells.last();
+    EXPECT_EQ(details, QStringList({"0%", "95%", "100%", "0%"}));
+    // Headers of the two departments, their subtotals (65 and 0), the total (195 / 4 = 48.75).
+    EXPECT_EQ(footers, QStringList({"生产部", "65%", "销售部", "0%", "49%"}));
+}
+
 TEST_F(ReportTest, LongReportsRunOverPagesWithTheirCaptionsAndNumbers) {
     std::vector<MemStat> rows;
     for (int i = 0; i < 120; ++i)

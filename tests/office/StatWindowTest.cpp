@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimeEdit>
+#include <vector>
 
 using namespace rotaworks;
 
@@ -148,6 +149,21 @@ TEST_F(StatWindowTest, CountFillsTheGridsFromTheRun) {
         times << form.RecModel->data(form.RecModel->index(r, 3)).toString();
     times.sort();
     EXPECT_EQ(times, QStringList({"2026-03-02 08:00:00", "2026-03-02 17:00:00", "2026-03-03 08:00:00"}));
+
+    const char* filters[] = {"N93", "N94", "N95", "N96", "N97", "N98", "N78", "N79"};
+    for (const char* item : {"N93", "N96", "N79"})
+        form.Item(item)->trigger();
+    // A reversed period runs nothing: results and filter stay as they were.
+    form.S_Date->setDate(QDate(2026, 4, 1));
+    form.S_CountClick();
+    EXPECT_EQ(form.RecModel->rowCount(), 3);
+    EXPECT_FALSE(form.Item("N93")->isChecked());
+    // Every run shows every kind of slot again.
+    form.S_Date->setDate(QDate(2026, 3, 1));
+    form.S_CountClick();
+    for (const char* item : filters)
+        EXPECT_TRUE(form.Item(item)->isChecked()) << item;
+    EXPECT_EQ(form.ClassModel->rowCount(), int(dm->MemUClass.rows().size()));
 }
 
 TEST_F(StatWindowTest, MarkedRowsAreSavedToThePunchesWithTheirLogRows) {
@@ -275,7 +291,17 @@ TEST_F(StatWindowTest, ExceptionMenuFollowsTheRights) {
     EXPECT_EQ(messages.boxes.size(), 1);
 }
 
-TEST_F(StatWindowTest, ForgottenPunchWindowIsPresetFromTheShiftRow) {
+TEST_F(StatWindowTest, ExceptionWindowsArePresetFromTheShiftRow) {
+    struct Case {
+        const char* item;
+        const char* window;
+        const char* employees;
+        std::vector<const char*> dates;
+    };
+    const Case cases[] = {
+        {"N102", "FrmFInout", "U_Code", {"U_date"}},
+        {"N52", "FrmFree", "U_code", {"Sdate", "Edate"}},
+    };
     TFrmCheck form(*dm);
     form.FormShow();
     MemUClass s;
@@ -283,17 +309,32 @@ TEST_F(StatWindowTest, ForgottenPunchWindowIsPresetFromTheShiftRow) {
     s.Uname = "甲";
     s.UDate = "2026-03-05";
     dm->MemUClass.append(s);
+    // An employee that the opened window does not list is chosen nowhere.
+    MemUClass stranger = s;
+    stranger.Ucode = "9";
+    stranger.Uname = "外";
+    dm->MemUClass.append(stranger);
     form.ClassModel->refresh();
-    QString chosen;
-    QDate day;
-    setModalRunner([&](QDialog& d) {
-        chosen = d.findChild<QComboBox*>("U_Code")->currentText();
-        day = d.findChild<QDateEdit*>("U_date")->date();
-        return int(QDialog::Rejected);
-    });
-    form.N102Click();
-    EXPECT_EQ(chosen, "1    甲");
-    EXPECT_EQ(day, QDate(2026, 3, 5));
+    for (const Case& c : cases) {
+        for (const int row : {0, 1}) {
+            form.DB_Class->setCurrentIndex(form.ClassModel->index(row, 0));
+            QString window;
+            QString chosen;
+            std::vector<QDate> days;
+            setModalRunner([&](QDialog& d) {
+                window = d.objectName();
+                const auto* list = d.findChild<QComboBox*>(c.employees);
+                chosen = list->currentIndex() < 0 ? QString() : list->currentText();
+                for (const char* date : c.dates)
+                    days.push_back(d.findChild<QDateEdit*>(date)->date());
+                return int(QDialog::Rejected);
+            });
+            form.Item(c.item)->trigger();
+            EXPECT_EQ(window, c.window) << c.item;
+            EXPECT_EQ(chosen, row == 0 ? QString("1    甲") : QString()) << c.item;
+            EXPECT_EQ(days, std::vector<QDate>(c.dates.size(), QDate(2026, 3, 5))) << c.item;
+        }
+    }
 }
 
 TEST_F(StatWindowTest, GroupWindowCorrectsTheSelectedEmployees) {

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -131,4 +132,53 @@ TEST_F(LanguageTest, GridColumnsAreTranslatedByName) {
     EXPECT_EQ(model.headerData(model.columnOf("Ucode"), Qt::Horizontal).toString(), "No.");
     EXPECT_EQ(model.headerData(model.columnOf("Uname"), Qt::Horizontal).toString(), "Name");
     EXPECT_EQ(model.headerData(model.columnOf("Udept"), Qt::Horizontal).toString(), "Udept");
+}
+
+// Qt's own texts (standard buttons, file dialogs) follow the interface's language: Chinese in the
+// built-in interface, English for a language of another code page, Chinese again when the language
+// returns to one of code page 936.
+TEST_F(LanguageTest, MessageBoxButtonsSpeakTheInterfaceLanguage) {
+    writeFile("English.ini", "[LanguageOptions]\r\nPageCode=1252\r\n");
+    writeFile("Chinese.ini", "[LanguageOptions]\r\nPageCode=936\r\n");
+    const auto buttons = [] {
+        QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Ok | QMessageBox::Cancel);
+        return box.button(QMessageBox::Ok)->text() + QLatin1Char('/') + box.button(QMessageBox::Cancel)->text();
+    };
+    TFrmMain w;
+    ASSERT_TRUE(w.FormCreate());
+    EXPECT_EQ(buttons(), "确定/取消");
+    const struct {
+        const char* language;
+        const char* expected;
+    } cases[] = {{"English", "&OK/&Cancel"}, {"Chinese", "确定/取消"}};
+    for (const auto& c : cases) {
+        choose(w, c.language);
+        EXPECT_EQ(buttons().remove(QLatin1Char('&')), QString(c.expected).remove(QLatin1Char('&'))) << c.language;
+    }
+}
+
+// The built-in language is listed (once) whether or not a file of that name exists, chosen at a
+// first start, and the combo has its caption.
+TEST_F(LanguageTest, LanguageListHoldsTheBuiltInLanguage) {
+    const struct {
+        const char* file;
+        QStringList expected;
+    } cases[] = {{nullptr, {"Chinese"}}, {"English.ini", {"Chinese", "English"}}, {"Chinese.ini", {"Chinese"}}};
+    for (const auto& c : cases) {
+        if (c.file) writeFile(c.file, "[FrmMain]\r\n");
+        TFrmMain w;
+        ASSERT_TRUE(w.FormCreate());
+        auto* combo = w.findChild<QComboBox*>("C_Language");
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        items.sort();
+        EXPECT_EQ(items, c.expected) << (c.file ? c.file : "no file");
+        EXPECT_EQ(combo->currentText(), "Chinese");
+        bool labelled = false;
+        for (QLabel* label : w.findChildren<QLabel*>())
+            labelled = labelled || (label->buddy() == combo && !label->text().trimmed().isEmpty());
+        EXPECT_TRUE(labelled);
+        QFile::remove(folder.file("English.ini"));
+    }
 }

@@ -1,6 +1,7 @@
 // The staff page of the main window: departments, the user grid, searching, moving and deleting
 // employees.
 #include "DeptTree.h"
+#include "GridColumns.h"
 #include "Globals.h"
 #include "ModelCaps.h"
 #include "QtPrinters.h"
@@ -151,11 +152,21 @@ TEST_F(StaffTest, GridDrawsTerminalsTemplatesPasswordsAndAdministrators) {
     TUserGridModel& m = window->UserGrid();
     EXPECT_EQ(m.Text(0, TUserGridModel::TerminalColumn), "1,10,2");
     EXPECT_EQ(window->GetUserTerminals("1002"), "");
-    for (int f = 0; f < 10; ++f)
-        EXPECT_EQ(
-            m.data(m.index(0, TUserGridModel::FirstFingerColumn + f), TUserGridModel::FlagRole).toBool(),
-            f < 2)
+    // The view draws the decoration: the present image for fingers 1 and 2, the absent one for the
+    // others and for a user without templates.
+    const auto picture = [](const QVariant& icon) { return icon.value<QIcon>().pixmap(16).toImage(); };
+    const QImage present = picture(PresenceIcon(true));
+    const QImage absent = picture(PresenceIcon(false));
+    ASSERT_FALSE(present.isNull());
+    ASSERT_NE(present, absent);
+    for (int f = 0; f < 10; ++f) {
+        const QModelIndex cell = m.index(0, TUserGridModel::FirstFingerColumn + f);
+        EXPECT_EQ(m.data(cell, TUserGridModel::FlagRole).toBool(), f < 2) << f;
+        EXPECT_EQ(picture(m.data(cell, Qt::DecorationRole)), f < 2 ? present : absent) << f;
+        EXPECT_EQ(picture(m.data(m.index(1, TUserGridModel::FirstFingerColumn + f), Qt::DecorationRole)), absent)
             << f;
+    }
+    EXPECT_EQ(picture(m.data(m.index(0, TUserGridModel::PasswordColumn), Qt::DecorationRole)), present);
     // Existence is asked again at every paint.
     QFile::remove(UserTemplatePath("1001", 1));
     EXPECT_FALSE(

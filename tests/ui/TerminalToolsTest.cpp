@@ -729,27 +729,20 @@ TEST_F(MessageDialogTest, LanguageFileNamesTheDialogsControlsAndColumns) {
 
 TEST_F(MessageDialogTest, ChineseInterfaceKeepsUtf8TextsTo32Characters) {
     start("R8");
-    QFile f(folder.file("Chinese.ini"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[FrmMessage]\r\n");
-    f.close();
-    int before = 0;
-    int after = 0;
-    WhenShown([&](QWidget* d) {
-        before = child<QLineEdit>(d, "E_Text")->maxLength();
-        d->close();
-    });
-    trigger("S_Message");
+    // Chinese is the built-in language, listed without a language file.
     auto* combo = window->findChild<QComboBox*>("C_Language");
-    combo->addItem("Chinese");
-    combo->setCurrentIndex(combo->findText("Chinese"));
-    WhenShown([&](QWidget* d) {
-        after = child<QLineEdit>(d, "E_Text")->maxLength();
-        d->close();
-    });
-    trigger("S_Message");
-    EXPECT_EQ(before, 48);
-    EXPECT_EQ(after, 32);
+    combo->addItem("English");
+    const std::pair<const char*, int> cases[] = {{"English", 48}, {"Chinese", 32}};
+    for (const auto& [language, limit] : cases) {
+        combo->setCurrentIndex(combo->findText(language));
+        int shown = 0;
+        WhenShown([&](QWidget* d) {
+            shown = child<QLineEdit>(d, "E_Text")->maxLength();
+            d->close();
+        });
+        trigger("S_Message");
+        EXPECT_EQ(shown, limit) << language;
+    }
 }
 
 } // namespace

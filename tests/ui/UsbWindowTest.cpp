@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 
 using namespace polldesk;
 
@@ -102,4 +103,17 @@ TEST_F(UsbWindowTest, BackupFailureShowsTheError) {
     trigger("U_Backup");
     ASSERT_EQ(messages.kinds.size(), 1u);
     EXPECT_EQ(messages.kinds[0], platform::MsgKind::Error);
+}
+
+TEST_F(UsbWindowTest, OpeningTheTabLooksForDrives) {
+    auto* ribbon = window->findChild<QTabWidget*>("dxRibbon1");
+    drives = {QStringLiteral("/media/a/")};
+    ribbon->setCurrentWidget(ribbon->findChild<QWidget*>("dxRibbon1Tab5"));
+    EXPECT_EQ(driveCombo()->currentText(), QStringLiteral("/media/a/"));
+    // Another tab leaves the list alone; coming back reads it again.
+    drives = {QStringLiteral("/media/a/"), QStringLiteral("/media/c/")};
+    ribbon->setCurrentWidget(ribbon->findChild<QWidget*>("dxRibbon1Tab1"));
+    EXPECT_EQ(driveCombo()->count(), 1);
+    ribbon->setCurrentWidget(ribbon->findChild<QWidget*>("dxRibbon1Tab5"));
+    EXPECT_EQ(driveCombo()->currentText(), QStringLiteral("/media/c/"));
 }

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The text of one member of a zip file (stored or deflated), enough to look into a spreadsheet;
+// empty when the file or the member is missing.
+QByteArray ZipMember(const QString& path, const QByteArray& name);
+
+// The number of rows in the first worksheet of an .xlsx file.
+int XlsxRowCount(const QString& path);
