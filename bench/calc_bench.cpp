@@ -328,7 +328,7 @@ int Measure(int employees, int repeats) {
         else
             std::printf("        peak memory not known (no /proc/self/clear_refs)\n");
     }
-    platform::CloseSqlite(name);
+    platform::CloseDbConnection(name);
     return 0;
 }
 
@@ -351,7 +351,7 @@ int GenerateFile(const QString& file, int employees) {
                         qPrintable(calctime::dateText(kTo)));
         }
     }
-    platform::CloseSqlite(QStringLiteral("bench-generate"));
+    platform::CloseDbConnection(QStringLiteral("bench-generate"));
     return status;
 }
 
@@ -396,7 +396,7 @@ int RunOnDatabase(const QString& file, QDate from, QDate to) {
             break;
         }
     }
-    platform::CloseSqlite(QStringLiteral("bench-db"));
+    platform::CloseDbConnection(QStringLiteral("bench-db"));
     return status;
 }
 

@@ -158,7 +158,7 @@ RunResult runOnce(Kind kind, int n) {
     }
     result.rows = rowCount();
     server.stop();
-    platform::CloseSqlite(kConnection);
+    platform::CloseDbConnection(kConnection);
     platform::setAppPath(QString());
     return result;
 }
@@ -249,11 +249,11 @@ int runExternal(const QString& target, qint64 id, const QString& dbPath, bool al
     prepareHost(host);
     if (!OpenDevice(host)) {
         std::fprintf(stderr, "cannot connect to %s\n", qPrintable(target));
-        platform::CloseSqlite(kConnection);
+        platform::CloseDbConnection(kConnection);
         return 1;
     }
     const int rc = downloadOverLink(host, target, id, all);
-    platform::CloseSqlite(kConnection);
+    platform::CloseDbConnection(kConnection);
     return rc;
 }
 
@@ -270,7 +270,7 @@ int runServer(int port, qint64 id, const QString& dbPath, bool all, bool oldTime
     TTerminalServer server(items, host);
     if (!server.Start(static_cast<quint16>(port))) {
         std::fprintf(stderr, "cannot listen on port %d\n", port);
-        platform::CloseSqlite(kConnection);
+        platform::CloseDbConnection(kConnection);
         return 1;
     }
     std::printf("listening on %d, waiting for terminal %lld\n", port, static_cast<long long>(id));
@@ -293,7 +293,7 @@ int runServer(int port, qint64 id, const QString& dbPath, bool all, bool oldTime
         rc = downloadOverLink(host, name, id, all);
     }
     server.Stop();
-    platform::CloseSqlite(kConnection);
+    platform::CloseDbConnection(kConnection);
     return rc;
 }
 

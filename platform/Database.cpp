@@ -1,34 +1,73 @@
 #include "Database.h"
 
+#include "DataProtect.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QTimeZone>
 #include <sqlite3.h>
 
 namespace platform {
 
-QString DbPathFromConnection(const QString& connection, const QString& baseFolder) {
+namespace {
+
+// The value of `key` in a setting of "key=value" parts separated by ';' (keys ignore case); null
+// when the key is missing.
+QString settingValue(const QString& connection, QLatin1String key) {
     for (const QString& part : connection.split(QLatin1Char(';'))) {
-        const int eq = static_cast<int>(part.indexOf(QLatin1Char('=')));
-        if (eq > 0 && part.left(eq).trimmed().compare(QLatin1String("Provider"), Qt::CaseInsensitive) == 0 &&
-            part.mid(eq + 1).trimmed().compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0)
-            return {};
-    }
-    for (const QString& part : connection.split(QLatin1Char(';'))) {
-        const int eq = static_cast<int>(part.indexOf(QLatin1Char('=')));
-        if (eq < 0)
-            continue;
-        if (part.left(eq).trimmed().compare(QLatin1String("Data Source"), Qt::CaseInsensitive) != 0)
-            continue;
-        QString path = part.mid(eq + 1).trimmed();
-        if (path.size() >= 2 && path.startsWith(QLatin1Char('"')) && path.endsWith(QLatin1Char('"')))
-            path = path.mid(1, path.size() - 2);
-        if (path.isEmpty())
-            return {};
-        return QFileInfo(path).isAbsolute() ? path : QDir(baseFolder).filePath(path);
+        const qsizetype eq = part.indexOf(QLatin1Char('='));
+        if (eq > 0 && part.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+            return part.mid(eq + 1).trimmed();
     }
     return {};
+}
+
+bool namesProvider(const QString& connection, QLatin1String provider) {
+    return settingValue(connection, QLatin1String("Provider")).compare(provider, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString DbPathFromConnection(const QString& connection, const QString& baseFolder) {
+    const QString provider = settingValue(connection, QLatin1String("Provider"));
+    if (!provider.isNull() && provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0)
+        return {};
+    QString path = settingValue(connection, QLatin1String("Data Source"));
+    if (path.size() >= 2 && path.startsWith(QLatin1Char('"')) && path.endsWith(QLatin1Char('"')))
+        path = path.mid(1, path.size() - 2);
+    if (path.isEmpty())
+        return {};
+    return QFileInfo(path).isAbsolute() ? path : QDir(baseFolder).filePath(path);
+}
+
+bool ParseServerConnection(const QString& connection, ServerConnection* server) {
+    if (!namesProvider(connection, QLatin1String("PostgreSQL")))
+        return false;
+    if (server) {
+        *server = ServerConnection{};
+        server->host = settingValue(connection, QLatin1String("Host"));
+        bool ok = false;
+        const int port = settingValue(connection, QLatin1String("Port")).toInt(&ok);
+        if (ok && port > 0 && port <= 65535)
+            server->port = port;
+        server->database = settingValue(connection, QLatin1String("Database"));
+        server->user = settingValue(connection, QLatin1String("User ID"));
+        // A password in clear is not taken: the setting never holds one.
+        UnprotectText(settingValue(connection, QLatin1String("Password")), server->password);
+    }
+    return true;
+}
+
+QString ServerConnectionString(const ServerConnection& server) {
+    QString setting = QStringLiteral("Provider=PostgreSQL;Host=%1;Port=%2;Database=%3;User ID=%4")
+                          .arg(server.host)
+                          .arg(server.port)
+                          .arg(server.database, server.user);
+    if (!server.password.isEmpty())
+        setting += QStringLiteral(";Password=") + ProtectText(server.password);
+    return setting;
 }
 
 QString DefaultDbConnection(const QString& baseFolder) {
@@ -40,7 +79,7 @@ QString SqliteConnection(const QString& path) {
 }
 
 bool OpenSqlite(const QString& name, const QString& path, QString* error) {
-    CloseSqlite(name);
+    CloseDbConnection(name);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
@@ -70,7 +109,7 @@ bool OpenSqlite(const QString& name, const QString& path, QString* error) {
     return true;
 }
 
-void CloseSqlite(const QString& name) {
+void CloseDbConnection(const QString& name) {
     if (!QSqlDatabase::contains(name))
         return;
     {
@@ -117,21 +156,43 @@ bool CopySqliteDatabase(const QSqlDatabase& source, const QSqlDatabase& target, 
 }
 
 namespace {
-// The provider named by a connection setting; empty when it names none.
-QString providerOf(const QString& connection) {
-    for (const QString& part : connection.split(QLatin1Char(';'))) {
-        const qsizetype eq = part.indexOf(QLatin1Char('='));
-        if (eq > 0 && part.left(eq).trimmed().compare(QLatin1String("Provider"), Qt::CaseInsensitive) == 0)
-            return part.mid(eq + 1).trimmed();
+
+bool openServer(const QString& name, const ServerConnection& server, QString* error) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(server.host);
+    db.setPort(server.port);
+    db.setDatabaseName(server.database);
+    db.setUserName(server.user);
+    db.setPassword(server.password);
+    db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    bool ok = db.isValid() && db.open();
+    QString why = db.isValid() ? db.lastError().text() : QStringLiteral("no PostgreSQL driver");
+    if (ok) {
+        QSqlQuery q(db);
+        // Moments are written in the local time of this PC, as on the file database.
+        ok = q.exec(QStringLiteral("SET TIME ZONE '%1'")
+                        .arg(QString::fromUtf8(QTimeZone::systemTimeZoneId()).replace(QLatin1Char('\''), QString())));
+        if (!ok)
+            why = q.lastError().text();
     }
-    return {};
+    if (!ok) {
+        if (error)
+            *error = why;
+        db = QSqlDatabase();
+        CloseDbConnection(name);
+    }
+    return ok;
 }
+
 } // namespace
 
 bool OpenDbConnection(const QString& name, const QString& connection, const QString& baseFolder,
                       QString* error) {
-    CloseSqlite(name);
-    const QString provider = providerOf(connection);
+    CloseDbConnection(name);
+    ServerConnection server;
+    if (ParseServerConnection(connection, &server))
+        return openServer(name, server, error);
+    const QString provider = settingValue(connection, QLatin1String("Provider"));
     if (!provider.isEmpty() && provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0) {
         if (error) *error = QStringLiteral("unsupported provider: ") + provider;
         return false;
@@ -149,6 +210,8 @@ bool IsUniqueViolation(const QSqlError& error) {
     const QString code = error.nativeErrorCode();
     const QString text = error.databaseText();
     // SQLITE_CONSTRAINT (19) is shared by NOT NULL and CHECK failures: the message tells them apart.
+    if (code == QLatin1String("23505"))
+        return true;
     return (code == QLatin1String("2067") || code == QLatin1String("1555") || code == QLatin1String("19")) &&
            (text.contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive) ||
             text.contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive) ||

@@ -8,31 +8,51 @@ namespace platform {
 
 // The database file named by a connection setting "Provider=SQLite;Data Source=<path>"; a relative
 // path is taken in `baseFolder`. Empty when the setting names no data source or another provider
-// (an old Access setting must not open, or create, a file of that name).
+// (an old Access setting, or a database server, must not open or create a file of that name).
 QString DbPathFromConnection(const QString& connection, const QString& baseFolder);
 QString DefaultDbConnection(const QString& baseFolder);
 // The connection setting of an SQLite file.
 QString SqliteConnection(const QString& path);
 
+// A database on a PostgreSQL server, as the setting
+// "Provider=PostgreSQL;Host=<name, address or socket folder>;Port=<n>;Database=<name>;User ID=<name>"
+// names it, with an optional "Password=<sealed>": the password is kept only in the sealed form of
+// the data protection; without one, libpq's password file (~/.pgpass or PGPASSFILE) supplies it.
+struct ServerConnection {
+    QString host;
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password; // clear, in memory only
+};
+// True when the setting names a PostgreSQL server; `server` then holds its parts. A password that
+// is not in the sealed form (or cannot be unsealed here) reads as none.
+bool ParseServerConnection(const QString& connection, ServerConnection* server = nullptr);
+// The setting of a server connection, its password sealed.
+QString ServerConnectionString(const ServerConnection& server);
+
 // Opens (creating when missing) the SQLite file as connection `name`, in WAL mode with a busy
 // time-out, so both programs can hold the file at once.
 bool OpenSqlite(const QString& name, const QString& path, QString* error);
-void CloseSqlite(const QString& name);
+// Closes and forgets connection `name`, whatever its engine.
+void CloseDbConnection(const QString& name);
 
 // Replaces the whole content of `target` (schema and rows) by that of `source` with SQLite's backup
 // API: one write transaction on `target` under its locks and busy time-out, so another program that
 // holds the file open sees either the old or the new content, and a failure changes nothing.
 bool CopySqliteDatabase(const QSqlDatabase& source, const QSqlDatabase& target, QString* error);
 
-// Opens the database that a connection setting names as connection `name` (a relative path taken in
-// `baseFolder`). A setting for another provider than SQLite (an Access file of the Windows
-// programs) is refused with the reason in `error`, and no file is created for it.
+// Opens the database that a connection setting names as connection `name`: an SQLite file (a
+// relative path taken in `baseFolder`) or a PostgreSQL server. A setting for another provider (an
+// Access file of the Windows programs) is refused with the reason in `error`, and no file is
+// created for it.
 bool OpenDbConnection(const QString& name, const QString& connection, const QString& baseFolder,
                       QString* error);
 // True while connection `name` exists and is open.
 bool DbConnectionOpen(const QString& name);
 
-// True only for a unique-key violation: the one database error that means "already stored".
+// True only for a unique-key violation of either engine (SQLite's UNIQUE constraint, SQLSTATE 23505
+// on PostgreSQL): the one database error that means "already stored".
 bool IsUniqueViolation(const QSqlError& error);
 
 } // namespace platform

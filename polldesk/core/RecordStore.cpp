@@ -1,7 +1,7 @@
 #include "RecordStore.h"
 
 #include "AppPath.h"
-#include "Database.h"
+#include "SqlDialect.h"
 #include "Globals.h"
 #include "LangText.h"
 #include "MachineInfo.h"
@@ -151,9 +151,11 @@ bool StorePunches(QSqlDatabase& db, const std::vector<Punch>& punches, std::vect
     }
     {
         QSqlQuery q(db);
-        if (!q.prepare(
+        // A duplicate is skipped inside the statement: on a server, a failed statement would end
+        // the whole transaction.
+        if (!q.prepare(platform::InsertIgnoringDuplicates(
                 QStringLiteral("Insert into Checkinout(Userid,Checktime,Checktype,Sensorid,WorkType,AttFlag) "
-                               "values(:Userid,:Checktime,:Checktype,:Sensorid,:WorkType,:AttFlag)"))) {
+                               "values(:Userid,:Checktime,:Checktype,:Sensorid,:WorkType,:AttFlag)")))) {
             *error = q.lastError().text();
             q = QSqlQuery();
             db.rollback();
@@ -168,10 +170,9 @@ bool StorePunches(QSqlDatabase& db, const std::vector<Punch>& punches, std::vect
             q.bindValue(QStringLiteral(":WorkType"), qint64(p.record.WorkCode));
             q.bindValue(QStringLiteral(":AttFlag"), int(p.record.VerifyMode));
             if (q.exec()) {
-                inserted[i] = true;
+                inserted[i] = q.numRowsAffected() > 0;
                 continue;
             }
-            if (platform::IsUniqueViolation(q.lastError())) continue;
             *error = q.lastError().text();
             q = QSqlQuery();
             db.rollback();
@@ -189,6 +190,8 @@ bool StorePunches(QSqlDatabase& db, const std::vector<Punch>& punches, std::vect
 }
 
 CheckpointHold::CheckpointHold(QSqlDatabase db) : db_(std::move(db)) {
+    // The write-ahead log is the file's; a server keeps its own.
+    if (platform::IsServerDatabase(db_)) return;
     QSqlQuery q(db_);
     if (q.exec(QStringLiteral("PRAGMA wal_autocheckpoint")) && q.next()) {
         saved_ = q.value(0).toInt();
@@ -207,6 +210,7 @@ void CheckpointHold::BatchStored() {
 }
 
 void CheckpointHold::Flush() {
+    if (saved_ < 0) return;
     // A reader of the other program may keep part of the log from being copied; the punches are
     // committed either way, and the sync of the log happens first.
     QSqlQuery q(db_);

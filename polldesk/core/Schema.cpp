@@ -1,5 +1,7 @@
 #include "Schema.h"
 
+#include "SqlDialect.h"
+
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -13,7 +15,7 @@ namespace {
 
 bool execQuietly(QSqlDatabase& db, const QString& sql) {
     QSqlQuery q(db);
-    return q.exec(sql);
+    return q.exec(platform::DialectSql(db, sql));
 }
 
 } // namespace
@@ -38,14 +40,11 @@ QStringList SchemaStatements() {
 }
 
 bool IsFreshDatabase(const QSqlDatabase& db) {
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table','view')")) || !q.next())
-        return false;
-    return q.value(0).toInt() == 0;
+    return platform::HasNoTables(db);
 }
 
 bool CreateSchema(QSqlDatabase& db, QString* error) {
-    const QStringList statements = SchemaStatements();
+    QStringList statements = SchemaStatements();
     if (statements.isEmpty()) {
         if (error)
             *error = QStringLiteral("schema resource missing");
@@ -56,9 +55,12 @@ bool CreateSchema(QSqlDatabase& db, QString* error) {
             *error = db.lastError().text();
         return false;
     }
-    for (const QString& sql : statements) {
+    if (platform::IsServerDatabase(db))
+        // The type of the text columns that ignore case.
+        statements.prepend(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
+    for (const QString& sql : std::as_const(statements)) {
         QSqlQuery q(db);
-        if (!q.exec(sql)) {
+        if (!q.exec(platform::DialectSql(db, sql))) {
             if (error)
                 *error = q.lastError().text() + QStringLiteral(": ") + sql.left(60);
             db.rollback();

@@ -65,7 +65,7 @@ WindowSettings LoadSettingsFile(const QSize& screen) {
     Settings.COM_RespTimeout =
         std::clamp(ini.readInteger(kSysControl, QStringLiteral("COM_RespTimeout"), 2), 1, 10);
     const int net = ini.readInteger(kSysControl, QStringLiteral("NET_RespTimeout"), 5);
-    // Taken as unsigned, as the program always did: a negative value is "too large".
+    // A negative value counts as too large, like any value above 20, and becomes the longest wait.
     Settings.NET_RespTimeout = net == 0 ? 1 : (net < 0 || net > 20) ? 20 : net;
 
     const int port = ini.readInteger(kSysControl, QStringLiteral("NETPort"), 5010);

@@ -47,7 +47,7 @@ bool TDM::Open(const QString& connection, QString* error) {
 }
 
 void TDM::Close() {
-    platform::CloseSqlite(ConnectionName);
+    platform::CloseDbConnection(ConnectionName);
 }
 
 bool TDM::IsOpen() const {

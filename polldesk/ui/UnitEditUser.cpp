@@ -114,6 +114,10 @@ TFrmEditUser::TFrmEditUser(CoreHost& host, QWidget* parent) : QDialog(parent), h
 }
 
 TFrmEditUser::~TFrmEditUser() {
+    // The base destructor hides the window, which takes the focus from an editor; its check of the
+    // number or card must not run on the dialog then half destroyed.
+    disconnect(L_bh, &QLineEdit::editingFinished, nullptr, nullptr);
+    disconnect(L_kh, &QLineEdit::editingFinished, nullptr, nullptr);
     FormClose();
 }
 

@@ -66,7 +66,7 @@ void ExpandSchedule(const CalcRunData& run, const ScheduleRows& schedule, bool W
             d = FromDate;
         }
         // An older assignment ends with the newer one's last index at the latest; where the two
-        // overlap it stops one day before that index, as the walk has always done.
+        // overlap it stops one day before that index.
         if (p == 0)
             p = (end >= to ? to : end) - from;
         else

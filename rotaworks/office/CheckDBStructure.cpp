@@ -1,6 +1,7 @@
 #include "CheckDBStructure.h"
 
 #include "Schema.h"
+#include "SqlDialect.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -79,25 +80,8 @@ QString addableDefinition(QString definition) {
     return definition;
 }
 
-QSet<QString> existingObjects(QSqlDatabase& db, const QString& type) {
-    QSet<QString> names;
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = ?"));
-    q.addBindValue(type);
-    if (q.exec())
-        while (q.next())
-            names.insert(q.value(0).toString().toLower());
-    return names;
-}
-
-QSet<QString> existingColumns(QSqlDatabase& db, const QString& table) {
-    QSet<QString> names;
-    QSqlQuery q(db);
-    // A table name cannot be bound; it comes from the schema file, never from outside.
-    if (q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table)))
-        while (q.next())
-            names.insert(q.value(1).toString().toLower());
-    return names;
+QSet<QString> nameSet(const QStringList& names) {
+    return QSet<QString>(names.begin(), names.end());
 }
 
 class Runner {
@@ -105,7 +89,7 @@ public:
     explicit Runner(QSqlDatabase& db) : db_(db) {}
     bool exec(const QString& sql) {
         QSqlQuery q(db_);
-        if (q.exec(sql)) return true;
+        if (q.exec(platform::DialectSql(db_, sql))) return true;
         failed << sql;
         return false;
     }
@@ -117,7 +101,7 @@ public:
         }
         for (const QString& sql : statements) {
             QSqlQuery q(db_);
-            if (!q.exec(sql)) {
+            if (!q.exec(platform::DialectSql(db_, sql))) {
                 failed << sql;
                 db_.rollback();
                 return false;
@@ -134,7 +118,8 @@ private:
     QSqlDatabase& db_;
 };
 
-// A table that lacks its counter column is rebuilt: SQLite cannot add one to an existing table.
+// A table that lacks its counter column is rebuilt on SQLite, which cannot add one to an existing
+// table.
 void rebuildTable(QSqlDatabase& db, Runner& run, const SchemaObject& table, const QSet<QString>& oldColumns,
                   const std::vector<SchemaObject>& objects) {
     const QString temp = table.name + QStringLiteral("_rebuild");
@@ -162,11 +147,17 @@ void rebuildTable(QSqlDatabase& db, Runner& run, const SchemaObject& table, cons
 
 void completeColumns(QSqlDatabase& db, Runner& run, const SchemaObject& table,
                      const std::vector<SchemaObject>& objects) {
-    const QSet<QString> have = existingColumns(db, table.name);
+    const QSet<QString> have = nameSet(platform::TableColumns(db, table.name));
     if (have.isEmpty()) return;
     const QStringList defs = columnDefinitions(table.sql);
+    const bool server = platform::IsServerDatabase(db);
     for (const QString& def : defs) {
         if (have.contains(columnName(def).toLower())) continue;
+        if (server && def.contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive)) {
+            // The server numbers the rows that are there when it adds a counter.
+            run.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table.name, def));
+            continue;
+        }
         if (def.contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive)) {
             rebuildTable(db, run, table, have, objects);
             return;
@@ -174,8 +165,7 @@ void completeColumns(QSqlDatabase& db, Runner& run, const SchemaObject& table,
     }
     for (const QString& def : defs)
         if (!have.contains(columnName(def).toLower()))
-            run.exec(
-                QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN %2").arg(table.name, addableDefinition(def)));
+            run.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table.name, addableDefinition(def)));
 }
 
 } // namespace
@@ -183,7 +173,7 @@ void completeColumns(QSqlDatabase& db, Runner& run, const SchemaObject& table,
 QStringList CheckDBStructure(QSqlDatabase& db) {
     Runner run(db);
     const std::vector<SchemaObject> objects = schemaObjects();
-    const QSet<QString> tables = existingObjects(db, QStringLiteral("table"));
+    const QSet<QString> tables = nameSet(platform::ReadCatalogue(db).tables);
     for (const auto& o : objects) {
         if (o.kind != SchemaObject::Table) continue;
         if (tables.contains(o.name.toLower()))
@@ -191,10 +181,11 @@ QStringList CheckDBStructure(QSqlDatabase& db) {
         else
             run.exec(o.sql);
     }
-    const QSet<QString> indexes = existingObjects(db, QStringLiteral("index"));
+    const platform::DbCatalogue after = platform::ReadCatalogue(db);
+    const QSet<QString> indexes = nameSet(after.indexes);
     for (const auto& o : objects)
         if (o.kind == SchemaObject::Index && !indexes.contains(o.name.toLower())) run.exec(o.sql);
-    const QSet<QString> views = existingObjects(db, QStringLiteral("view"));
+    const QSet<QString> views = nameSet(after.views);
     for (const auto& o : objects) {
         if (o.kind != SchemaObject::View) continue;
         // V_Class follows the current definition even where an older version made it; should the

@@ -113,7 +113,7 @@ void TDM::Disconnect() {
          {&QryDept, &QryUser, &Qryrecord, &QryOP, &QryRlog, &QryOlog, &QryFree, &TabFree, &Tableave, &TabTime,
           &TabClass, &QryClasstime, &QryUserClass, &QryBClass, &Tabholiday, &TabProg})
         d->close();
-    platform::CloseSqlite(ConnectionName);
+    platform::CloseDbConnection(ConnectionName);
 }
 
 bool TDM::Connected() const {

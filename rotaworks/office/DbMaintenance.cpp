@@ -43,7 +43,7 @@ public:
         ok_ = q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busyTimeoutMs));
         if (!ok_) setError(error, q.lastError().text());
     }
-    ~MaintConnection() { platform::CloseSqlite(kMaintConnection); }
+    ~MaintConnection() { platform::CloseDbConnection(kMaintConnection); }
     MaintConnection(const MaintConnection&) = delete;
     MaintConnection& operator=(const MaintConnection&) = delete;
 

@@ -24,7 +24,7 @@ CalcDb::CalcDb() : name_(QStringLiteral("calc-test-%1").arg(++counter)) {
 }
 
 CalcDb::~CalcDb() {
-    platform::CloseSqlite(name_);
+    platform::CloseDbConnection(name_);
 }
 
 QSqlDatabase CalcDb::db() const {

@@ -310,7 +310,7 @@ TEST_F(RecordDownloadTest, LockedDatabaseEndsTheDownloadUnmarked) {
         host.onProgress = nullptr;
         lock.exec("ROLLBACK");
     }
-    platform::CloseSqlite("other-program");
+    platform::CloseDbConnection("other-program");
     EXPECT_EQ(count("SELECT count(*) FROM Checkinout"), 25);
     EXPECT_TRUE(requests(Cmd::ClearRecordFlags).empty());
     EXPECT_EQ(sim.readCount(), 0);

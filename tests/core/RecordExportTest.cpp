@@ -181,5 +181,5 @@ TEST(RecordExport, SearchRangeRunsToMidnightAfterTheLastDay) {
         EXPECT_EQ(rows[0].Statustext, QStringLiteral("1"));
         EXPECT_EQ(rows[0].AttFlag.toInt(), 12);
     }
-    platform::CloseSqlite(QStringLiteral("export-test"));
+    platform::CloseDbConnection(QStringLiteral("export-test"));
 }

@@ -47,7 +47,7 @@ void RecordTest::SetUp() {
 void RecordTest::TearDown() {
     if (LinkOpenFlag) CloseDevice(host);
     server.stop();
-    platform::CloseSqlite(kConnection);
+    platform::CloseDbConnection(kConnection);
     platform::setClock(nullptr);
     polldesk::BusyFlag = 0;
 }

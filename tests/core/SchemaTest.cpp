@@ -13,7 +13,7 @@ namespace {
 class SchemaTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(platform::OpenSqlite("schema-test", folder.file("Tallydb.db"), nullptr)); }
-    void TearDown() override { platform::CloseSqlite("schema-test"); }
+    void TearDown() override { platform::CloseDbConnection("schema-test"); }
     QSqlDatabase db() { return QSqlDatabase::database("schema-test"); }
     int count(const QString& sql) {
         QSqlQuery q(db());
@@ -121,7 +121,7 @@ TEST_F(SchemaTest, OnlyTheUniqueKeyIsADuplicate) {
     QSqlQuery m(db());
     EXPECT_FALSE(m.exec("INSERT INTO NoSuchTable VALUES (1)"));
     EXPECT_FALSE(platform::IsUniqueViolation(m.lastError()));
-    // Text keys compare without regard to case, as the original database did.
+    // Text keys compare without regard to case: A1 and a1 are one employee.
     ASSERT_TRUE(exec("INSERT INTO Userinfo (Userid, Name) VALUES ('A1', 'x')"));
     EXPECT_FALSE(exec("INSERT INTO Userinfo (Userid, Name) VALUES ('a1', 'y')"));
 }

@@ -68,7 +68,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(drive));
     }
     void TearDown() override {
-        platform::CloseSqlite(kConnection);
+        platform::CloseDbConnection(kConnection);
         platform::setClock(nullptr);
         Settings = SettingsGlobals{};
     }

@@ -46,7 +46,7 @@ protected:
         path = folder.file("Tallydb.db");
     }
     void TearDown() override {
-        platform::CloseSqlite("other-program");
+        platform::CloseDbConnection("other-program");
         setMaintenanceBusyTimeout(5000);
         setProgressPause(1000);
         OfficeTest::TearDown();
@@ -163,7 +163,7 @@ TEST_F(MaintenanceTest, BackupCopiesWhatIsCommittedAndReplacesOnlyWhenComplete) 
         ASSERT_TRUE(q.exec("PRAGMA integrity_check") && q.next());
         EXPECT_EQ(q.value(0).toString(), "ok");
     }
-    platform::CloseSqlite("backup-check");
+    platform::CloseDbConnection("backup-check");
 
     // A failed copy leaves the existing file as it was, and no part file behind.
     writeFile("Old.db", "keep me");

@@ -74,8 +74,8 @@ protected:
     }
     void TearDown() override {
         window.reset();
-        platform::CloseSqlite("other-program");
-        platform::CloseSqlite("check");
+        platform::CloseDbConnection("other-program");
+        platform::CloseDbConnection("check");
         platform::setClock(nullptr);
         setOpenFileHandler(nullptr);
         setMaintenanceBusyTimeout(5000);
@@ -101,13 +101,13 @@ protected:
         return QSqlDatabase::database("other-program");
     }
     QVariant scalarIn(const QString& file, const QString& sql) {
-        platform::CloseSqlite("check");
+        platform::CloseDbConnection("check");
         EXPECT_TRUE(platform::OpenSqlite("check", file, nullptr));
         QSqlQuery q(QSqlDatabase::database("check"));
         EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
         const QVariant v = q.next() ? q.value(0) : QVariant();
         q = QSqlQuery();
-        platform::CloseSqlite("check");
+        platform::CloseDbConnection("check");
         return v;
     }
     // The entries of "设备管理(&O)" after "连接考勤机(&L)".

@@ -3,8 +3,40 @@
 #include "AppPath.h"
 #include "DataProtect.h"
 
+#include "Database.h"
+
 #include <QDir>
 #include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace {
+
+const QString kAdminConnection = QStringLiteral("test-server-admin");
+
+QString serverSetting() {
+    return qEnvironmentVariable("TALLY_TEST_PG");
+}
+
+// Runs one statement on the server's maintenance database.
+bool onServer(const QString& sql, QString* error) {
+    const bool ok = platform::OpenDbConnection(kAdminConnection, serverSetting(), QString(), error) &&
+                    [&] {
+                        QSqlQuery q(QSqlDatabase::database(kAdminConnection, false));
+                        if (q.exec(sql)) return true;
+                        *error = q.lastError().text();
+                        return false;
+                    }();
+    platform::CloseDbConnection(kAdminConnection);
+    return ok;
+}
+
+} // namespace
+
+bool ServerTests() {
+    return !serverSetting().isEmpty();
+}
 
 TempAppFolder::TempAppFolder() {
     QDir(dir_.path()).mkpath(QStringLiteral("Log"));
@@ -14,6 +46,12 @@ TempAppFolder::TempAppFolder() {
 }
 
 TempAppFolder::~TempAppFolder() {
+    if (!serverDatabase_.isEmpty()) {
+        QString error;
+        // Connections a test left open go with the database.
+        EXPECT_TRUE(onServer(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(serverDatabase_), &error))
+            << error.toStdString();
+    }
     platform::setAppPath(QString());
     platform::setDataProtectionKeyFile(QString());
 }
@@ -26,4 +64,21 @@ QString TempAppFolder::readText(const QString& name) const {
     QFile f(file(name));
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(f.readAll());
+}
+
+QString TempAppFolder::dbConnection() {
+    if (!ServerTests()) return QStringLiteral("Provider=SQLite;Data Source=") + file(QStringLiteral("Tallydb.db"));
+    if (serverDatabase_.isEmpty()) {
+        const QString name = QStringLiteral("tally_") + QUuid::createUuid().toString(QUuid::Id128);
+        QString error;
+        if (!onServer(QStringLiteral("CREATE DATABASE %1").arg(name), &error)) {
+            ADD_FAILURE() << "cannot create a test database: " << error.toStdString();
+            return {};
+        }
+        serverDatabase_ = name;
+    }
+    platform::ServerConnection server;
+    platform::ParseServerConnection(serverSetting(), &server);
+    server.database = serverDatabase_;
+    return platform::ServerConnectionString(server);
 }

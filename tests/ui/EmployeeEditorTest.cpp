@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QTabWidget>
+#include <QTest>
 
 using namespace polldesk;
 
@@ -228,4 +229,18 @@ TEST_F(EmployeeEditorTest, AnotherAddClearsTheFormAndExitRemovesOnlyUnsavedTempl
     type(*other, "L_bh", "20");
     other->S_ExitClick();
     EXPECT_TRUE(QFile::exists(UserTemplatePath("20", 0)));
+}
+
+// Closing the editor takes the focus from the number being typed; the number is not checked then (the
+// check would run on a dialog half gone and ask about a number nobody saves).
+TEST_F(EmployeeEditorTest, ClosingWhileTypingANumberChecksNothing) {
+    auto e = open(3, 0);
+    QApplication::setActiveWindow(e.get());
+    auto* number = field<QLineEdit>(*e, "L_bh");
+    number->setFocus();
+    QTest::keyClicks(number, "012");
+    ASSERT_TRUE(number->hasFocus());
+    messages.boxes.clear();
+    e.reset();
+    EXPECT_TRUE(messages.boxes.isEmpty()) << messages.boxes.join(' ').toStdString();
 }

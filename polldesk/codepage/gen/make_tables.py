@@ -38,7 +38,8 @@ FALLBACK = {
     "\u02cd": "\uff3f",  # modifier low macron -> fullwidth low line
 }
 
-# Runs whose order the system has always used, where it differs from OpenCC's preference.
+# The order of these runs where it differs from OpenCC's preference: a GBK character converts to the
+# first Big5 form of its run, and these are the forms the terminals' texts use.
 PREFERRED = {
     "干": "干乾幹榦",
     "台": "台臺颱檯",

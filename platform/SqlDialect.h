@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QMap>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// What differs between the two engines of the shared database: the SQLite file and a PostgreSQL
+// server. Every statement that would name something one engine does not know goes through here;
+// everything else is written once and runs on both.
+namespace platform {
+
+// True when the connection is to a PostgreSQL server.
+bool IsServerDatabase(const QSqlDatabase& db);
+
+// A statement of the schema, written in SQLite's dialect, in the dialect of `db`. On PostgreSQL:
+// text that ignores case (COLLATE NOCASE) is citext, other text has no length limit (as on
+// SQLite), counters are identity columns, integers are 64-bit, REAL is double precision, BLOB is
+// bytea, and the default "now" is the same local-time text. A table without an INTEGER PRIMARY KEY
+// gets a counter column "rowid", so the order of arrival reads the same on both engines.
+QString DialectSql(const QSqlDatabase& db, const QString& sqliteStatement);
+
+// An INSERT ... VALUES that silently skips a row whose unique key is taken, and only such a row:
+// "ON CONFLICT DO NOTHING", which both engines know (SQLite's "INSERT OR IGNORE" would skip a
+// row that breaks NOT NULL as well). The statement's affected-row count tells a new row (1) from
+// a duplicate (0).
+QString InsertIgnoringDuplicates(const QString& insert);
+
+// A temporary table of the connection: "CREATE TEMP TABLE" with the columns of the schema
+// statement `createTable`; it hides a table of the same name for this connection only.
+QString CreateTempTable(const QSqlDatabase& db, const QString& createTable);
+
+// The names in the database, lower case: tables, views and indexes of the main schema (a
+// connection's temporary tables are not listed), and each table's columns (without the counter
+// "rowid" that only PostgreSQL's tables show).
+struct DbCatalogue {
+    QStringList tables;
+    QStringList views;
+    QStringList indexes;
+    QMap<QString, QStringList> columns;    // table or view -> columns in order
+    QMap<QString, QStringList> uniqueKeys; // table -> "col1,col2" of each unique index, sorted
+};
+DbCatalogue ReadCatalogue(const QSqlDatabase& db);
+// The columns of one table or view, lower case, in order; empty when it does not exist.
+QStringList TableColumns(const QSqlDatabase& db, const QString& table);
+// True when the database holds no table or view yet.
+bool HasNoTables(const QSqlDatabase& db);
+
+} // namespace platform

@@ -1,0 +1,145 @@
+// The shared database on both engines: the SQLite file and a PostgreSQL server get the same schema
+// from the same start-up paths of both programs.
+#include "CheckDBStructure.h"
+#include "Database.h"
+#include "Schema.h"
+#include "SqlDialect.h"
+#include "TempAppFolder.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+namespace {
+
+// What both programs do to a database when they start on it.
+platform::DbCatalogue startBothPrograms(const QString& name, const QString& connection) {
+    QString error;
+    EXPECT_TRUE(platform::OpenDbConnection(name, connection, QString(), &error)) << error.toStdString();
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    EXPECT_TRUE(polldesk::EnsureSchema(db, &error)) << error.toStdString();
+    polldesk::UpgradeSchema(db);
+    polldesk::EnsureUserCtrlLog(db);
+    EXPECT_TRUE(polldesk::LoadStatusTable(db, &error)) << error.toStdString();
+    // V_Class is made again at every start; nothing else may fail on a fresh database.
+    EXPECT_EQ(rotaworks::CheckDBStructure(db), QStringList()) << name.toStdString();
+    const platform::DbCatalogue catalogue = platform::ReadCatalogue(db);
+    db = QSqlDatabase();
+    platform::CloseDbConnection(name);
+    return catalogue;
+}
+
+} // namespace
+
+TEST(DatabaseEngines, ServerCatalogueEqualsTheFiles) {
+    if (!ServerTests()) GTEST_SKIP() << "needs a PostgreSQL server (TALLY_TEST_PG)";
+    TempAppFolder folder;
+    const platform::DbCatalogue file =
+        startBothPrograms("engines-file", "Provider=SQLite;Data Source=" + folder.file("Tallydb.db"));
+    const platform::DbCatalogue server = startBothPrograms("engines-server", folder.dbConnection());
+    ASSERT_FALSE(file.tables.isEmpty());
+    EXPECT_EQ(server.tables, file.tables);
+    EXPECT_EQ(server.views, file.views);
+    EXPECT_EQ(server.indexes, file.indexes);
+    EXPECT_EQ(server.uniqueKeys, file.uniqueKeys);
+    for (auto it = file.columns.begin(); it != file.columns.end(); ++it)
+        EXPECT_EQ(server.columns.value(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(server.columns.keys(), file.columns.keys());
+}
+
+// A fresh shared database of the engine the tests run on.
+class DatabaseEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QString error;
+        ASSERT_TRUE(platform::OpenDbConnection("engines", folder.dbConnection(), QString(), &error))
+            << error.toStdString();
+        db = QSqlDatabase::database("engines", false);
+        ASSERT_TRUE(polldesk::EnsureSchema(db, &error)) << error.toStdString();
+    }
+    void TearDown() override {
+        db = QSqlDatabase();
+        platform::CloseDbConnection("engines");
+    }
+    TempAppFolder folder;
+    QSqlDatabase db;
+};
+
+TEST_F(DatabaseEngineTest, TextIgnoresCaseAndMomentsStayText) {
+    {
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("INSERT INTO Dept (DeptName, SupDeptid) VALUES ('Workshop', 0)"));
+        // The unique key ignores case, as lookups do.
+        EXPECT_FALSE(q.exec("INSERT INTO Dept (DeptName, SupDeptid) VALUES ('WORKSHOP', 0)"));
+        EXPECT_TRUE(platform::IsUniqueViolation(q.lastError())) << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec("SELECT count(*) FROM Dept WHERE DeptName = 'workshop' AND DeptName LIKE 'work%'") &&
+                    q.next());
+        EXPECT_EQ(q.value(0).toInt(), 1);
+        // Counters never give a deleted id again.
+        ASSERT_TRUE(q.exec("DELETE FROM Dept"));
+        ASSERT_TRUE(q.exec("INSERT INTO Dept (DeptName, SupDeptid) VALUES ('Office', 0)"));
+        ASSERT_TRUE(q.exec("SELECT Deptid FROM Dept") && q.next());
+        EXPECT_GT(q.value(0).toInt(), 1);
+
+        q.prepare("INSERT INTO Checkinout (Userid, CheckTime, CheckType, Sensorid) VALUES (?, ?, 'I', '1')");
+        for (const char* t : {"2024-03-01 00:00:00", "2024-03-01 23:59:59", "2024-03-02 00:00:00"}) {
+            q.addBindValue("7");
+            q.addBindValue(t);
+            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        }
+        q.prepare("SELECT CheckTime FROM Checkinout WHERE CheckTime >= ? AND CheckTime < ? ORDER BY CheckTime");
+        q.addBindValue("2024-03-01");
+        q.addBindValue("2024-03-02");
+        ASSERT_TRUE(q.exec());
+        QStringList times;
+        while (q.next())
+            times << q.value(0).toString();
+        EXPECT_EQ(times, QStringList({"2024-03-01 00:00:00", "2024-03-01 23:59:59"}));
+
+        // A default "now" is local time in the same text form.
+        ASSERT_TRUE(q.exec("INSERT INTO UserCtrlLog (Clientid, Userid) VALUES ('1', '7')"));
+        ASSERT_TRUE(q.exec("SELECT CheckTime FROM UserCtrlLog") && q.next());
+        const QDateTime stamped = QDateTime::fromString(q.value(0).toString(), "yyyy-MM-dd HH:mm:ss");
+        ASSERT_TRUE(stamped.isValid()) << q.value(0).toString().toStdString();
+        EXPECT_LT(std::abs(stamped.secsTo(QDateTime::currentDateTime())), 120);
+    }
+}
+
+TEST_F(DatabaseEngineTest, ADuplicateIsSkippedInsideATransactionAndOnlyADuplicate) {
+    {
+        ASSERT_TRUE(db.transaction());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.prepare(platform::InsertIgnoringDuplicates(
+            "INSERT INTO Checkinout (Userid, CheckTime, CheckType) VALUES (?, ?, 'I')")));
+        const struct {
+            QVariant userid;
+            const char* time;
+            int added; // -1: the insert fails
+        } rows[] = {
+            {"7", "2024-03-01 08:00:00", 1},
+            {"7", "2024-03-01 08:00:00", 0}, // the same punch again
+            {"8", "2024-03-01 08:00:00", 1},
+            {QVariant(QMetaType(QMetaType::QString)), "2024-03-01 09:00:00", -1}, // no user: not a duplicate
+        };
+        for (const auto& r : rows) {
+            q.addBindValue(r.userid);
+            q.addBindValue(r.time);
+            EXPECT_EQ(q.exec(), r.added >= 0) << r.time;
+            if (r.added >= 0) {
+                EXPECT_EQ(q.numRowsAffected(), r.added) << r.userid.toString().toStdString();
+            }
+        }
+        // The failed row ends a server's transaction; what was new before it goes with it, so a
+        // caller rolls back and reports, as on the file.
+        db.rollback();
+        ASSERT_TRUE(db.transaction());
+        for (int i = 0; i < 2; ++i) {
+            q.addBindValue("7");
+            q.addBindValue("2024-03-01 08:00:00");
+            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        }
+        ASSERT_TRUE(db.commit()) << db.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec("SELECT count(*) FROM Checkinout") && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 1);
+    }
+}
