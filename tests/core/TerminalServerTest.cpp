@@ -468,7 +468,7 @@ TEST_F(TerminalServerTest, ATakeoverFromAnotherAddressIsInTheMemoAndClosesTheOld
     EXPECT_TRUE(command(7, &answer));
     EXPECT_EQ(answer, "intruder");
     EXPECT_TRUE(online(0));
-    EXPECT_EQ(server.ConnectionCount(), 1);
+    EXPECT_TRUE(waitFor([&] { return server.ConnectionCount() == 1; }));
 }
 
 TEST_F(TerminalServerTest, ConnectionsBeyondTheCapsAreClosedAtOnce) {
@@ -529,8 +529,7 @@ TEST_F(TerminalServerTest, UnregisteredAndSilentConnectionsAreClosedInTime) {
     // Registered, the terminal may stay silent for the idle time-out, not longer; then its item
     // goes offline.
     EXPECT_TRUE(waitFor([&] { return !registered.connected(); }));
-    EXPECT_TRUE(waitFor([&] { return !online(0); }));
-    EXPECT_EQ(server.ConnectionCount(), 0);
+    EXPECT_TRUE(waitFor([&] { return !online(0) && server.ConnectionCount() == 0; }));
 }
 
 TEST_F(TerminalServerTest, ConnectionsCostNoThreadEach) {
