@@ -1,9 +1,18 @@
 #include "DialogParts.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLayout>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTableView>
+#include <algorithm>
 
 namespace platform {
 
@@ -26,6 +35,54 @@ OkCancelButtons AddOkCancelButtons(QDialog* dialog, const char* okName, const ch
     row->addWidget(ok);
     row->addWidget(cancel);
     return {ok, cancel, row};
+}
+
+void FitWidthTo(QLineEdit* edit, const QString& widest) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    const QMargins margins = edit->textMargins();
+    // The edit's own spacing: 2 pixels each side of the text, and the cursor.
+    const QSize text(edit->fontMetrics().horizontalAdvance(widest) + margins.left() + margins.right() + 6,
+                     edit->fontMetrics().height());
+    edit->setMinimumWidth(edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, edit).width());
+}
+
+void FitColumnTo(QTableView* view, int column, const QString& widest) {
+    // The cell's text margin on each side, and the grid line.
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const int width = view->fontMetrics().horizontalAdvance(widest) + 2 * margin + 2;
+    view->setColumnWidth(column, std::max(width, view->columnWidth(column)));
+}
+
+QIcon IconAtSize(const QIcon& icon, const QSize& size) {
+    if (icon.isNull() || icon.actualSize(size) == size) return icon;
+    const QPixmap small = icon.pixmap(size).scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmap full(size);
+    full.fill(Qt::transparent);
+    QPainter painter(&full);
+    painter.drawPixmap((size.width() - small.width()) / 2, (size.height() - small.height()) / 2, small);
+    painter.end();
+    return QIcon(full);
+}
+
+void CentreOnScreen(QWidget* window) {
+    if (window->layout()) window->layout()->activate();
+    const QScreen* screen = window->screen();
+    if (!screen) return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
+}
+
+BusyButton::BusyButton(QAbstractButton* button) : button_(button), hadFocus_(button->hasFocus()) {
+    button->setEnabled(false);
+}
+
+BusyButton::~BusyButton() {
+    if (!button_) return;
+    button_->setEnabled(true);
+    if (hadFocus_) button_->setFocus();
 }
 
 } // namespace platform

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QIcon>
+#include <QPointer>
 #include <QString>
 
+class QAbstractButton;
 class QDialog;
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QPushButton;
+class QTableView;
 class QWidget;
 
 namespace platform {
@@ -23,5 +28,36 @@ struct OkCancelButtons {
     QHBoxLayout* row;    // for the dialog's layout to take
 };
 OkCancelButtons AddOkCancelButtons(QDialog* dialog, const char* okName, const char* cancelName);
+
+// Widens an edit so that `widest`, its longest content, shows whole.
+void FitWidthTo(QLineEdit* edit, const QString& widest);
+
+// Widens a grid column so that `widest`, its longest content, shows on one line. For a moment
+// column: MomentSample.
+void FitColumnTo(QTableView* view, int column, const QString& widest);
+inline const QString MomentSample = QStringLiteral("0000-00-00 00:00:00");
+
+// The icon drawn at `size`: a picture the style has only smaller (the standard bell or drive is
+// 16 pixels) is scaled up, so that it stands as large as its neighbours and their captions line up.
+QIcon IconAtSize(const QIcon& icon, const QSize& size);
+
+// Centres a window on the available area of its screen. A dialog opened before its parent window
+// shows (a login at start-up) would open at the hidden parent's corner instead.
+void CentreOnScreen(QWidget* window);
+
+// Disables a button while its command runs and enables it again when the command ends. Disabling
+// the focused button hands the focus to the next control of the tab order (often a delete button,
+// one Enter away); the button takes the focus back.
+class BusyButton {
+public:
+    explicit BusyButton(QAbstractButton* button);
+    ~BusyButton();
+    BusyButton(const BusyButton&) = delete;
+    BusyButton& operator=(const BusyButton&) = delete;
+
+private:
+    QPointer<QAbstractButton> button_;
+    bool hadFocus_;
+};
 
 } // namespace platform

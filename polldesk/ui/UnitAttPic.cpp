@@ -2,6 +2,7 @@
 
 #include "AttPhotos.h"
 #include "CommandRun.h"
+#include "DialogParts.h"
 #include "GridColumns.h"
 #include "GridRows.h"
 #include "LangForm.h"
@@ -167,15 +168,12 @@ void TFrmAttPic::SetProgress(int position, int maximum) {
 }
 
 void TFrmAttPic::S_ReadInfoClick() {
-    S_ReadInfo->setEnabled(false);
-    {
-        const WaitCursor wait;
-        model_->clear();
-        if (!DownloadAttPicInfo(*main_, caption(), MachineInfo.DeviceId))
-            main_->InfoBox(MessageText("Msg178", "获取比对图像信息失败"));
-        model_->refresh();
-    }
-    S_ReadInfo->setEnabled(true);
+    const platform::BusyButton busy(S_ReadInfo);
+    const WaitCursor wait;
+    model_->clear();
+    if (!DownloadAttPicInfo(*main_, caption(), MachineInfo.DeviceId))
+        main_->InfoBox(MessageText("Msg178", "获取比对图像信息失败"));
+    model_->refresh();
 }
 
 void TFrmAttPic::S_ReadFileClick() {
@@ -183,9 +181,9 @@ void TFrmAttPic::S_ReadFileClick() {
     if (batch_.empty()) return;
     if (!main_->ConfirmBox(MessageText("Msg185", " 确定要读取选中记录的图像吗？"))) return;
     SetProgress(0, static_cast<int>(batch_.size()));
-    S_ReadFile->setEnabled(false);
     bool ok = true;
     {
+        const platform::BusyButton busy(S_ReadFile);
         const WaitCursor wait;
         for (size_t i = 0; i < batch_.size() && ok; ++i) {
             ProcessMessages();
@@ -195,7 +193,6 @@ void TFrmAttPic::S_ReadFileClick() {
             if (ok) PB_->setValue(static_cast<int>(i) + 1);
         }
     }
-    S_ReadFile->setEnabled(true);
     columns_->refresh();
     main_->InfoBox(ok ? MessageText("Msg187", "读取图像完成！") : MessageText("Msg186", "读取图像失败！"));
 }
@@ -205,9 +202,9 @@ void TFrmAttPic::S_DelselClick() {
     if (rows.empty()) return;
     if (!main_->ConfirmBox(MessageText("Msg184", " 确定要删除选中的图像吗？"))) return;
     SetProgress(0, static_cast<int>(rows.size()));
-    S_Delsel->setEnabled(false);
     bool ok = true;
     {
+        const platform::BusyButton busy(S_Delsel);
         const WaitCursor wait;
         for (size_t i = 0; i < rows.size() && ok; ++i) {
             ProcessMessages();
@@ -220,20 +217,18 @@ void TFrmAttPic::S_DelselClick() {
             model_->refresh();
         }
     }
-    S_Delsel->setEnabled(true);
     main_->InfoBox(ok ? MessageText("Msg183", "删除图像完成！") : MessageText("Msg182", "删除图像失败！"));
 }
 
 void TFrmAttPic::S_DelallClick() {
     if (!main_->ConfirmBox(MessageText("Msg181", " 确定要删除所有的图像吗？"))) return;
-    S_Delall->setEnabled(false);
     bool ok = false;
     {
+        const platform::BusyButton busy(S_Delall);
         const WaitCursor wait;
         ok = DeleteAttPic(*main_, caption(), MachineInfo.DeviceId, kAllAttPicsKey);
         model_->clear();
     }
-    S_Delall->setEnabled(true);
     main_->InfoBox(ok ? MessageText("Msg183", "删除图像完成！") : MessageText("Msg182", "删除图像失败！"));
 }
 

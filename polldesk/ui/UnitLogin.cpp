@@ -1,6 +1,7 @@
 #include "UnitLogin.h"
 
 #include "AdminPassword.h"
+#include "DialogParts.h"
 #include "LangForm.h"
 #include "LangText.h"
 #include "MessageBox.h"
@@ -75,6 +76,7 @@ TFrmLogin::TFrmLogin(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::Frameless
 
 void TFrmLogin::showEvent(QShowEvent* event) {
     ApplyFormLanguage(this);
+    platform::CentreOnScreen(this);
     Label2->adjustSize();
     Label2->move((width() - Label2->width()) / 2, 16);
     auto* main = qobject_cast<TFrmMain*>(parentWidget());

@@ -1,11 +1,13 @@
 #include "UnitMain.h"
 
+#include "DialogParts.h"
 #include "Globals.h"
 #include "MemTableModel.h"
 #include "ModelCaps.h"
 #include "Ribbon.h"
 #include "TerminalList.h"
 #include "TerminalServer.h"
+#include "TypedDates.h"
 #include "UnitDM.h"
 #include "Unt_Popup.h"
 #include "VoiceThread.h"
@@ -86,7 +88,7 @@ static QWidget* ribbonTab(QTabWidget* ribbon, const char* name, const QString& c
 QAction* largeButton(QObject* owner, QToolBar* bar, const char* name, const QString& text,
                      QStyle::StandardPixmap icon) {
     QAction* a = namedAction(owner, name, text);
-    a->setIcon(bar->style()->standardIcon(icon));
+    a->setIcon(platform::IconAtSize(bar->style()->standardIcon(icon), bar->iconSize()));
     bar->addAction(a);
     return a;
 }
@@ -143,6 +145,7 @@ private:
 TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("通讯软件"));
+    platform::AcceptTypedDates();
 
     // The application menu.
     S_OP = namedAction(this, "S_OP", QStringLiteral("设置管理密码"));
@@ -339,6 +342,7 @@ void TFrmMain::buildViews() {
     cxGrid1DBTableView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGrid1DBTableView1->verticalHeader()->hide();
     cxGrid1DBTableView1->horizontalHeader()->setStretchLastSection(true);
+    platform::FitColumnTo(cxGrid1DBTableView1, 4, platform::MomentSample);
     Panel2 = new QWidget(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     new QVBoxLayout(Panel2);

@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "CommandRun.h"
 #include "CoreHost.h"
+#include "DialogParts.h"
 #include "DateText.h"
 #include "Globals.h"
 #include "LangText.h"
@@ -135,6 +136,7 @@ void TFrmMain::buildRibbonRecords() {
     cxGrid3DBTableView1->horizontalHeader()->setSectionsMovable(false);
     cxGrid3DBTableView1->horizontalHeader()->setStretchLastSection(true);
     cxGrid3DBTableView1->setColumnHidden(11, true);
+    platform::FitColumnTo(cxGrid3DBTableView1, 2, platform::MomentSample);
     cxGrid3->layout()->setContentsMargins(0, 0, 0, 0);
     cxGrid3->layout()->addWidget(cxGrid3DBTableView1);
 }

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "CommandRun.h"
+#include "DialogParts.h"
 #include "GridColumns.h"
 #include "GridRows.h"
 #include "LangForm.h"
@@ -206,37 +207,34 @@ bool TFrmMessage::lookUpUser(const QString& userId, QString& dept, QString& name
 }
 
 void TFrmMessage::S_ReadClick() {
-    S_Read->setEnabled(false);
-    {
-        const WaitCursor wait;
-        model_->clear();
-        const int64_t deviceId = MachineInfo.DeviceId;
-        if (!ReadMessageIndex(*main_, caption(), deviceId)) {
-            main_->InfoBox(MessageText("Msg103", "读取消息索引失败"));
-        } else {
-            const int n = static_cast<int>(table_->rows.size());
-            PB_->setRange(0, std::max(n, 1));
-            PB_->setValue(0);
-            for (int i = 0; i < n; ++i) {
-                QString text;
-                MemMessageRow& row = table_->rows[static_cast<size_t>(i)];
-                if (ReadMessageText(*main_, row.Message_id, deviceId, text)) {
-                    QString dept;
-                    QString name;
-                    if (row.Ucode != QLatin1String("0") && !lookUpUser(row.Ucode, dept, name)) {
-                        dept.clear();
-                        name.clear();
-                    }
-                    row.Message_Text = text;
-                    row.Udept = dept;
-                    row.Uname = name;
+    const platform::BusyButton busy(S_Read);
+    const WaitCursor wait;
+    model_->clear();
+    const int64_t deviceId = MachineInfo.DeviceId;
+    if (!ReadMessageIndex(*main_, caption(), deviceId)) {
+        main_->InfoBox(MessageText("Msg103", "读取消息索引失败"));
+    } else {
+        const int n = static_cast<int>(table_->rows.size());
+        PB_->setRange(0, std::max(n, 1));
+        PB_->setValue(0);
+        for (int i = 0; i < n; ++i) {
+            QString text;
+            MemMessageRow& row = table_->rows[static_cast<size_t>(i)];
+            if (ReadMessageText(*main_, row.Message_id, deviceId, text)) {
+                QString dept;
+                QString name;
+                if (row.Ucode != QLatin1String("0") && !lookUpUser(row.Ucode, dept, name)) {
+                    dept.clear();
+                    name.clear();
                 }
-                PB_->setValue(i + 1);
+                row.Message_Text = text;
+                row.Udept = dept;
+                row.Uname = name;
             }
+            PB_->setValue(i + 1);
         }
-        model_->refresh();
     }
-    S_Read->setEnabled(true);
+    model_->refresh();
 }
 
 void TFrmMessage::S_AddClick() {
@@ -255,14 +253,15 @@ void TFrmMessage::S_AddClick() {
         q.bindValue(QStringLiteral(":Userid"), E_Userid->text());
         if (!q.exec() || !q.next()) return refuse("Msg115", "输入的人员编号不存在，请检查！", E_Userid);
     }
-    S_Add->setEnabled(false);
     bool ok = false;
     {
+        const platform::BusyButton busy(S_Add);
         const WaitCursor wait;
         ok = AddMessage(*main_, caption(), MachineInfo.DeviceId,
                         {E_Userid->text(), S_Date->date(), E_Date->date(), E_Text->text()});
     }
-    S_Add->setEnabled(true);
+    // The list shows the terminal's messages, the new one included.
+    if (ok) S_ReadClick();
     main_->InfoBox(ok ? MessageText("Msg141", "增加消息成功！") : MessageText("Msg140", "增加消息失败！"));
 }
 
@@ -272,9 +271,9 @@ void TFrmMessage::S_DelselClick() {
     if (!main_->ConfirmBox(MessageText("Msg145", " 确定要删除选中的消息吗？"))) return;
     PB_->setRange(0, static_cast<int>(rows.size()));
     PB_->setValue(0);
-    S_Delsel->setEnabled(false);
     bool ok = true;
     {
+        const platform::BusyButton busy(S_Delsel);
         const WaitCursor wait;
         for (size_t i = 0; i < rows.size() && ok; ++i) {
             const int slot = table_->rows[static_cast<size_t>(rows[i])].Message_id;
@@ -286,20 +285,18 @@ void TFrmMessage::S_DelselClick() {
             model_->refresh();
         }
     }
-    S_Delsel->setEnabled(true);
     main_->InfoBox(ok ? MessageText("Msg147", "删除消息完成！") : MessageText("Msg146", "删除消息失败！"));
 }
 
 void TFrmMessage::S_DelallClick() {
     if (!main_->ConfirmBox(MessageText("Msg148", " 确定要删除所有的消息吗？"))) return;
-    S_Delall->setEnabled(false);
     bool ok = false;
     {
+        const platform::BusyButton busy(S_Delall);
         const WaitCursor wait;
         ok = DeleteMessage(*main_, kAllMessages, MachineInfo.DeviceId);
         model_->clear();
     }
-    S_Delall->setEnabled(true);
     main_->InfoBox(ok ? MessageText("Msg147", "删除消息完成！") : MessageText("Msg146", "删除消息失败！"));
 }
 

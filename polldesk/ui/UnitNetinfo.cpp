@@ -2,6 +2,7 @@
 
 #include "Command.h"
 #include "CommandRun.h"
+#include "DialogParts.h"
 #include "LangForm.h"
 #include "LangText.h"
 #include "Link.h"
@@ -44,10 +45,15 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const QString& text) {
     return c;
 }
 
-QLineEdit* edit(QWidget* parent, const char* name, int maxLength) {
+const QString kWidestAddress = QStringLiteral("255.255.255.255");
+const QString kWidestMac = QStringLiteral("DD-DD-DD-DD-DD-DD");
+
+// An address field as wide as its widest content (`widest`, which also gives the length).
+QLineEdit* edit(QWidget* parent, const char* name, const QString& widest) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
+    e->setMaxLength(static_cast<int>(widest.size()));
+    platform::FitWidthTo(e, widest);
     e->setEnabled(false);
     return e;
 }
@@ -112,11 +118,11 @@ TFrmNetinfo::TFrmNetinfo(TFrmMain* main, int item)
     CB4 = checkBox(GroupBox1, "CB4", QStringLiteral("MAC 地址："));
     CB5 = checkBox(GroupBox1, "CB5", QStringLiteral("服务器IP："));
     CB6 = checkBox(GroupBox1, "CB6", QStringLiteral("工作方式："));
-    Edit1 = edit(GroupBox1, "Edit1", 15);
-    Edit2 = edit(GroupBox1, "Edit2", 15);
-    Edit3 = edit(GroupBox1, "Edit3", 15);
-    Edit4 = edit(GroupBox1, "Edit4", 17);
-    Edit5 = edit(GroupBox1, "Edit5", 15);
+    Edit1 = edit(GroupBox1, "Edit1", kWidestAddress);
+    Edit2 = edit(GroupBox1, "Edit2", kWidestAddress);
+    Edit3 = edit(GroupBox1, "Edit3", kWidestAddress);
+    Edit4 = edit(GroupBox1, "Edit4", kWidestMac);
+    Edit5 = edit(GroupBox1, "Edit5", kWidestAddress);
     // The MAC address is typed in upper case.
     connect(Edit4, &QLineEdit::textEdited, this, [this](const QString& text) {
         const int cursor = Edit4->cursorPosition();

@@ -2,6 +2,7 @@
 
 #include "BasicCommands.h"
 #include "CommandRun.h"
+#include "DialogParts.h"
 #include "Globals.h"
 #include "Identity.h"
 #include "LangForm.h"
@@ -101,7 +102,7 @@ void TFrmUnitInfo::failed() {
 }
 
 void TFrmUnitInfo::S_GetClick() {
-    S_Get->setEnabled(false);
+    const platform::BusyButton busy(S_Get);
     for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8})
         e->clear();
     const QString caption = main_->TerminalCaption(item_);
@@ -139,7 +140,6 @@ void TFrmUnitInfo::S_GetClick() {
         else
             failed();
     }();
-    S_Get->setEnabled(true);
 }
 
 } // namespace polldesk

@@ -144,7 +144,8 @@ void PunchClassifier::classifyByHand(const PunchRow& punch, Moment t) {
         QString& actual = signIn ? slot.AOntime : slot.AOfftime;
         if (!actual.isEmpty()) {
             const auto replaced = std::find_if(memRecord_.begin(), memRecord_.end(), [&](const MemRecord& r) {
-                return r.Checktime.compare(actual, Qt::CaseInsensitive) == 0;
+                CompactText::Buffer buffer;
+                return r.Checktime.view(buffer).compare(actual, Qt::CaseInsensitive) == 0;
             });
             if (replaced != memRecord_.end()) {
                 replaced->Disposeplan = texts_.DisposeRecord;

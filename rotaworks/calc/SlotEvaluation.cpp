@@ -26,10 +26,11 @@ Moment readMoment(const MemTab& slot, const QString& text) {
 }
 
 Moment readPunch(const MemRecord& row) {
-    const auto m = parseMoment(row.Checktime);
+    const QString text = row.Checktime;
+    const auto m = parseMoment(text);
     if (!m)
         throw CalcError(
-            QStringLiteral("punch of %1: \"%2\" is not a date and time").arg(row.Ucode, row.Checktime));
+            QStringLiteral("punch of %1: \"%2\" is not a date and time").arg(QString(row.Ucode), text));
     return *m;
 }
 
@@ -248,9 +249,7 @@ double AttendanceRate(double dueDays, double attendedDays, double tripDays) {
 void CopySlotsToView(const QList<MemTab>& memTab, QList<MemUClass>& memUClass) {
     for (const MemTab& s : memTab) {
         if (s.MaxFlag != 2 || s.Ucode.isEmpty()) continue;
-        MemUClass v;
-        static_cast<SlotFields&>(v) = s;
-        memUClass.append(std::move(v));
+        memUClass.append(MemUClass(s));
     }
 }
 

@@ -20,7 +20,7 @@ template <typename Row> struct Column {
 
 #define TEXT(row, f, n)                                                                                      \
     Column<row> {                                                                                            \
-        {QStringLiteral(#f), FieldKind::Text, n}, [](const row& r) { return QVariant(r.f); }                 \
+        {QStringLiteral(#f), FieldKind::Text, n}, [](const row& r) { return QVariant(QString(r.f)); }        \
     }
 #define INT(row, f)                                                                                          \
     Column<row> {                                                                                            \

@@ -7,6 +7,8 @@
 // ("yyyy-MM-dd HH:mm:ss", 19) and durations ("HH:mm:ss", 8), so that text order is time order. A
 // field the calculation leaves empty reads as an empty text, 0 or false.
 
+#include "CompactText.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,47 +20,63 @@ namespace rotaworks {
 
 // The fields of a slot that MemTab and MemUClass share, in the tables' order except that MemTab has
 // MaxFlag and AutoClass between AbnorFlag and OnView (the layouts give the order of the columns).
-struct SlotFields {
-    QString Ucode;    // text 20
-    QString UDate;    // text 10
-    QString Udept;    // text 50
-    QString Uname;    // text 50
-    QString TimeName; // text 20
+// MemTab, one employee's, holds its texts as QString; MemUClass, every employee's, as CompactText.
+template <class Text> struct SlotFieldsOf {
+    Text Ucode;    // text 20
+    Text UDate;    // text 10
+    Text Udept;    // text 50
+    Text Uname;    // text 50
+    Text TimeName; // text 20
     int TimeID = 0;
-    QString OnTime;   // text 16
-    QString OffTime;  // text 16
-    QString SOntime;  // text 16
-    QString SOfftime; // text 16
-    QString EOntime;  // text 16
-    QString EOfftime; // text 16
+    Text OnTime;   // text 16
+    Text OffTime;  // text 16
+    Text SOntime;  // text 16
+    Text SOfftime; // text 16
+    Text EOntime;  // text 16
+    Text EOfftime; // text 16
     int LateTime = 0;
     int EarlyTime = 0;
     bool OnFlag = false;
     bool OffFlag = false;
     double Workday = 0.0;
     int WorkLong = 0;
-    QString AOntime;  // text 19
-    QString AOfftime; // text 19
-    QString TLate;    // text 8
-    QString TEarly;   // text 8
-    QString TAdd;     // text 8
+    Text AOntime;  // text 19
+    Text AOfftime; // text 19
+    Text TLate;    // text 8
+    Text TEarly;   // text 8
+    Text TAdd;     // text 8
     bool IsNoIn = false;
     bool IsNoOut = false;
     bool IsNowork = false;
     bool IsFreeTime = false;
     bool IsOverTime = false;
-    QString Memo;      // text 20
-    int AbnorFlag = 0; // -1 not evaluated, 0 normal, 1 late, 2 early, 3 absent, 4 no sign-in, 5 no sign-out
-    QString OnView;    // text 8
-    QString OffView;   // text 8
-    QString APassfromtime; // text 19
-    QString APasstotime;   // text 19
-    QString PassfromView;  // text 8
-    QString PasstoView;    // text 8
+    Text Memo;          // text 20
+    int AbnorFlag = 0;  // -1 not evaluated, 0 normal, 1 late, 2 early, 3 absent, 4 no sign-in, 5 no sign-out
+    Text OnView;        // text 8
+    Text OffView;       // text 8
+    Text APassfromtime; // text 19
+    Text APasstotime;   // text 19
+    Text PassfromView;  // text 8
+    Text PasstoView;    // text 8
     double FLate = 0.0;
     double FAbsent = 0.0;
     double FAdd = 0.0;
+
+    SlotFieldsOf() = default;
+    // The same slot with its texts in the other form.
+    template <class Other>
+    explicit SlotFieldsOf(const SlotFieldsOf<Other>& o)
+        : Ucode(o.Ucode), UDate(o.UDate), Udept(o.Udept), Uname(o.Uname), TimeName(o.TimeName),
+          TimeID(o.TimeID), OnTime(o.OnTime), OffTime(o.OffTime), SOntime(o.SOntime), SOfftime(o.SOfftime),
+          EOntime(o.EOntime), EOfftime(o.EOfftime), LateTime(o.LateTime), EarlyTime(o.EarlyTime),
+          OnFlag(o.OnFlag), OffFlag(o.OffFlag), Workday(o.Workday), WorkLong(o.WorkLong), AOntime(o.AOntime),
+          AOfftime(o.AOfftime), TLate(o.TLate), TEarly(o.TEarly), TAdd(o.TAdd), IsNoIn(o.IsNoIn),
+          IsNoOut(o.IsNoOut), IsNowork(o.IsNowork), IsFreeTime(o.IsFreeTime), IsOverTime(o.IsOverTime),
+          Memo(o.Memo), AbnorFlag(o.AbnorFlag), OnView(o.OnView), OffView(o.OffView),
+          APassfromtime(o.APassfromtime), APasstotime(o.APasstotime), PassfromView(o.PassfromView),
+          PasstoView(o.PasstoView), FLate(o.FLate), FAbsent(o.FAbsent), FAdd(o.FAdd) {}
 };
+using SlotFields = SlotFieldsOf<QString>;
 
 // One slot: one time table on one day of the employee under calculation.
 struct MemTab : SlotFields {
@@ -68,23 +86,27 @@ struct MemTab : SlotFields {
 
 // Evaluated slots of all employees of a run: the fields of MemTab without MaxFlag and AutoClass,
 // followed by UDate2.
-struct MemUClass : SlotFields {
-    QString UDate2; // text 10
+struct MemUClass : SlotFieldsOf<CompactText> {
+    CompactText UDate2; // text 10
+
+    MemUClass() = default;
+    explicit MemUClass(const SlotFields& slot) : SlotFieldsOf<CompactText>(slot) {}
 };
 
-// A classified punch; the layout of both MemRecord (one employee) and MemRecord2 (all employees).
+// A classified punch; the layout of both MemRecord (one employee) and MemRecord2 (all employees),
+// whose rows are as many as the punches of a run: its texts are compact.
 struct MemRecord {
-    int Lsh = 0;         // numbered by the table from 1
-    QString Ucode;       // text 20
-    QString Checktime;   // text 19
-    QString Udept;       // text 50
-    QString Uname;       // text 50
-    QString Utype;       // text 1
-    QString Utypename;   // text 20
-    QString Sensorid;    // text 10
-    QString Timename;    // text 20
-    QString Disposeplan; // text 20
-    QString Errorshow;   // text 20
+    int Lsh = 0;             // numbered by the table from 1
+    CompactText Ucode;       // text 20
+    CompactText Checktime;   // text 19
+    CompactText Udept;       // text 50
+    CompactText Uname;       // text 50
+    CompactText Utype;       // text 1
+    CompactText Utypename;   // text 20
+    CompactText Sensorid;    // text 10
+    CompactText Timename;    // text 20
+    CompactText Disposeplan; // text 20
+    CompactText Errorshow;   // text 20
     bool Checked = false;
     int WorkCode = 0;
 };

@@ -1,12 +1,19 @@
 #include "PictureButton.h"
 
+#include "DialogParts.h"
+
 #include <QFile>
 #include <QPainter>
 
 namespace rotaworks {
 
+namespace {
+// The built-in picture inside the 8-pixel margin of the 64-pixel button.
+const QSize kPictureSize(48, 48);
+} // namespace
+
 TPictureButton::TPictureButton(const QIcon& builtIn, QWidget* parent)
-    : QAbstractButton(parent), builtIn_(builtIn) {
+    : QAbstractButton(parent), builtIn_(platform::IconAtSize(builtIn, kPictureSize)) {
     setCursor(Qt::PointingHandCursor);
     resize(sizeHint());
 }

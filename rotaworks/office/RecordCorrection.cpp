@@ -59,8 +59,8 @@ RecordSave SaveRecordChange(QSqlDatabase& db, MemRecord& row, int action, const 
     if (!tx.begun(error)) return RecordSave::Failed;
     QSqlQuery find(db);
     find.prepare(QStringLiteral("SELECT CheckType FROM Checkinout WHERE Userid = ? AND CheckTime = ?"));
-    find.addBindValue(row.Ucode);
-    find.addBindValue(row.Checktime);
+    find.addBindValue(QString(row.Ucode));
+    find.addBindValue(QString(row.Checktime));
     if (!find.exec()) return failed(find, error);
     if (!find.next()) return RecordSave::Missing;
     const QVariant oldType = find.value(0);
@@ -69,10 +69,10 @@ RecordSave SaveRecordChange(QSqlDatabase& db, MemRecord& row, int action, const 
     QSqlQuery log(db);
     log.prepare(QStringLiteral("INSERT INTO CheckLog (Userid, Checktime, Checktype, Sensorid, OPFlag, Whys, "
                                "OPname, DTime) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-    log.addBindValue(row.Ucode);
-    log.addBindValue(row.Checktime);
+    log.addBindValue(QString(row.Ucode));
+    log.addBindValue(QString(row.Checktime));
     log.addBindValue(oldType);
-    log.addBindValue(row.Sensorid);
+    log.addBindValue(QString(row.Sensorid));
     log.addBindValue(int(action == 0 ? PunchDeleted : PunchTypeChanged));
     log.addBindValue(texts.Whys);
     log.addBindValue(opName);
@@ -87,8 +87,8 @@ RecordSave SaveRecordChange(QSqlDatabase& db, MemRecord& row, int action, const 
             "UPDATE Checkinout SET CheckType = ?, Checked = 1 WHERE Userid = ? AND CheckTime = ?"));
         change.addBindValue(ActionCheckType(action));
     }
-    change.addBindValue(row.Ucode);
-    change.addBindValue(row.Checktime);
+    change.addBindValue(QString(row.Ucode));
+    change.addBindValue(QString(row.Checktime));
     if (!change.exec()) return failed(change, error);
     if (!tx.commit(error)) return RecordSave::Failed;
 

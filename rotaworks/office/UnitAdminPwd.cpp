@@ -1,5 +1,6 @@
 #include "UnitAdminPwd.h"
 
+#include "DialogParts.h"
 #include "LangCaptions.h"
 #include "MessageBox.h"
 #include "OfficeLang.h"
@@ -53,6 +54,7 @@ void TFrmAdminPwd::showEvent(QShowEvent* event) {
     const QString section = QStringLiteral("FrmAdminPwd");
     ApplyWindowCaption(this, section);
     ApplyControlCaptions(this, section);
+    platform::CentreOnScreen(this);
     QDialog::showEvent(event);
 }
 

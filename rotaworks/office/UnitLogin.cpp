@@ -1,5 +1,6 @@
 #include "UnitLogin.h"
 
+#include "DialogParts.h"
 #include "LangCaptions.h"
 #include "MessageBox.h"
 #include "OfficeGlobals.h"
@@ -77,6 +78,7 @@ void TFrmLogin::showEvent(QShowEvent* event) {
     const QString section = QStringLiteral("FrmLogin");
     ApplyWindowCaption(this, section);
     ApplyControlCaptions(this, section);
+    platform::CentreOnScreen(this);
     QDialog::showEvent(event);
     (useList_ ? static_cast<QWidget*>(U_name_cmb) : U_name)->setFocus();
 }

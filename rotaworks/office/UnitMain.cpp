@@ -8,6 +8,7 @@
 #include "OfficeLang.h"
 #include "OfficeSettings.h"
 #include "PictureButton.h"
+#include "TypedDates.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -52,6 +53,7 @@ const QString kPanel3 = QStringLiteral("技术支持");
 TFrmmain::TFrmmain(TDM& dm, QWidget* parent) : QMainWindow(parent), dm_(dm) {
     setObjectName(QStringLiteral("Frmmain"));
     setWindowTitle(QStringLiteral("指纹考勤管理系统"));
+    platform::AcceptTypedDates();
     resize(1024, 738);
     auto* canvas = new TMainCanvas(this);
     setCentralWidget(canvas);

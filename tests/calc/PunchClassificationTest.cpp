@@ -39,12 +39,13 @@ QStringList describe(const CalcFixture& f, const QList<MemRecord>& records, bool
         const QString verdict = r.Errorshow == f.texts.normal()      ? QStringLiteral("ok")
                                 : r.Errorshow == f.texts.invalid()   ? QStringLiteral("invalid")
                                 : r.Errorshow == f.texts.typeError() ? QStringLiteral("type")
-                                                                     : r.Errorshow;
+                                                                     : QString(r.Errorshow);
         const QString plan = r.Disposeplan.isEmpty()                  ? QStringLiteral("-")
                              : r.Disposeplan == f.texts.DisposeRecord ? QStringLiteral("del")
-                                                                      : r.Disposeplan;
-        QStringList parts{withDate ? r.Checktime : r.Checktime.mid(11), r.Utype,
-                          r.Timename.isEmpty() ? QStringLiteral("-") : r.Timename, plan, verdict};
+                                                                      : QString(r.Disposeplan);
+        const QString time = r.Checktime;
+        QStringList parts{withDate ? time : time.mid(11), r.Utype,
+                          r.Timename.isEmpty() ? QStringLiteral("-") : QString(r.Timename), plan, verdict};
         if (r.Checked) parts << QStringLiteral("hand");
         out << parts.join(' ');
     }

@@ -4,11 +4,13 @@
 #include "OfficeSettings.h"
 #include "PasswordHash.h"
 #include "PasswordScrambler.h"
+#include "UnitAdminPwd.h"
 #include "UnitLogin.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 using namespace rotaworks;
@@ -156,4 +158,18 @@ TEST_F(LoginTest, DialogWithTypedNameAndKeys) {
     QTest::keyClick(second.U_Pass, Qt::Key_Escape);
     EXPECT_EQ(second.result(), QDialog::Rejected);
     EXPECT_FALSE(second.LoggedIn());
+}
+
+// The login and the first administrator password open in the middle of the screen, although the
+// main window they belong to is not shown yet.
+TEST_F(LoginTest, StartUpDialogsOpenInTheMiddleOfTheScreen) {
+    QWidget hiddenMain;
+    TFrmLogin login(db(), 5174, &hiddenMain);
+    TFrmAdminPwd firstPassword(&hiddenMain);
+    for (QDialog* dialog : {static_cast<QDialog*>(&login), static_cast<QDialog*>(&firstPassword)}) {
+        dialog->show();
+        const QPoint offset = dialog->frameGeometry().center() - dialog->screen()->availableGeometry().center();
+        EXPECT_LE(offset.manhattanLength(), 2) << dialog->objectName().toStdString();
+        dialog->hide();
+    }
 }

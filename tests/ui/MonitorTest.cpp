@@ -11,6 +11,8 @@
 #include "VoiceThread.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -247,4 +249,10 @@ TEST_F(MonitorTest, ScheduleDialogKeepsUpToFiveTimes) {
     EXPECT_EQ(q.value(2).toString(), "18:00;08:00");
     // The earliest later time, not the first in the list.
     EXPECT_EQ(window->NextDownTime(), "08:00");
+}
+
+// The popup's picture for a punch without a photo ships beside the programs.
+TEST(NoPhotoPictureTest, LiesBesideTheExecutables) {
+    const QImage picture(QCoreApplication::applicationDirPath() + QStringLiteral("/NoPhoto.bmp"));
+    EXPECT_FALSE(picture.isNull());
 }

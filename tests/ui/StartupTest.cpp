@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTableView>
+#include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -240,4 +242,32 @@ TEST_F(StartupTest, DatabaseDialogEditsTheDataSource) {
     window->S_DBClick();
     EXPECT_EQ(Settings.DBConnection, "Provider=SQLite;Data Source=" + folder.file("Copy.db"));
     EXPECT_TRUE(window->EndRequested());
+}
+
+// Every large button of the ribbon has its picture at the bar's full size (a standard picture
+// that the style has only at 16 pixels, the bell or the drive, would stand small among the others).
+TEST(MainWindowLookTest, EveryButtonPictureFillsTheBarsIconSize) {
+    TempAppFolder folder;
+    TFrmMain w;
+    int buttons = 0;
+    for (QToolBar* bar : w.findChildren<QToolBar*>()) {
+        for (QAction* a : bar->actions()) {
+            if (a->icon().isNull()) continue;
+            ++buttons;
+            EXPECT_EQ(a->icon().actualSize(bar->iconSize()), bar->iconSize()) << a->objectName().toStdString();
+        }
+    }
+    EXPECT_GT(buttons, 0);
+}
+
+// The date/time columns of the real-time grid and the record grid hold a whole moment on one line.
+TEST(MainWindowLookTest, MomentColumnsHoldAWholeMoment) {
+    TempAppFolder folder;
+    TFrmMain w;
+    const std::pair<const char*, int> grids[] = {{"cxGrid1DBTableView1", 4}, {"cxGrid3DBTableView1", 2}};
+    for (const auto& [name, column] : grids) {
+        auto* view = w.findChild<QTableView*>(name);
+        ASSERT_TRUE(view) << name;
+        EXPECT_GT(view->columnWidth(column), view->fontMetrics().horizontalAdvance("2024-05-06 08:01:00")) << name;
+    }
 }

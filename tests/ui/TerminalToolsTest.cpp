@@ -31,6 +31,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 using namespace polldesk;
@@ -106,6 +107,11 @@ TEST_F(TerminalToolsTest, NetworkDialogShowsTheBlockAndSendsNothingWithNoBoxChec
         EXPECT_EQ(text(d, "Edit3"), "255.255.255.0");
         EXPECT_EQ(text(d, "Edit4"), "00-1A-2B-3C-4D-5E");
         EXPECT_EQ(text(d, "Edit5"), "192.168.1.100");
+        // Each address shows whole: the field is wider than its text.
+        for (const char* name : {"Edit1", "Edit4"}) {
+            auto* e = child<QLineEdit>(d, name);
+            EXPECT_GT(e->width(), e->fontMetrics().horizontalAdvance(e->text()) + 4) << name;
+        }
         EXPECT_EQ(child<QComboBox>(d, "CB6_Flag")->currentIndex(), 0);
         EXPECT_FALSE(child<QLineEdit>(d, "Edit3")->isEnabled());
         child<QCheckBox>(d, "CB3")->setChecked(true);
@@ -470,6 +476,24 @@ TEST_F(MessageDialogTest, ReadingListsSlotsWithNamesAndTexts) {
     EXPECT_EQ(LinkOpenFlag, 0);
 }
 
+// Reading keeps the focus on "读取消息": the button is disabled while it reads, and the focus must
+// not come back on "删除全部消息", one Enter away from deleting everything.
+TEST_F(MessageDialogTest, FocusStaysOnTheReadButton) {
+    start("R8");
+    fill(0, 123, "Hello");
+    QString focused;
+    WhenShown([&](QWidget* d) {
+        d->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        child<QPushButton>(d, "S_Read")->setFocus();
+        click(d, "S_Read");
+        focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        d->close();
+    });
+    trigger("S_Message");
+    EXPECT_EQ(focused, "S_Read");
+}
+
 TEST_F(MessageDialogTest, AddingChecksTheInputInOrder) {
     start("R8");
     const struct {
@@ -487,6 +511,7 @@ TEST_F(MessageDialogTest, AddingChecksTheInputInOrder) {
         {1, "", "For all", "增加消息成功！", nullptr},
     };
     QStringList boxes;
+    QStringList listed;
     QString userAfterPublic;
     bool userEnabled = true;
     WhenShown([&](QWidget* d) {
@@ -498,6 +523,8 @@ TEST_F(MessageDialogTest, AddingChecksTheInputInOrder) {
             click(d, "S_Add");
             boxes << messages.boxes.value(0);
         }
+        // Each message added is listed at once, read back from the terminal.
+        listed = rows(d);
         userAfterPublic = text(d, "E_Userid");
         userEnabled = child<QLineEdit>(d, "E_Userid")->isEnabled();
         // Back to personal: the field opens and keeps "0".
@@ -511,6 +538,9 @@ TEST_F(MessageDialogTest, AddingChecksTheInputInOrder) {
     for (const auto& c : cases)
         expected << c.box;
     EXPECT_EQ(boxes, expected);
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_TRUE(listed[0].startsWith("0|私人消息|123|Li|")) << listed[0].toStdString();
+    EXPECT_TRUE(listed[1].endsWith("|For all")) << listed[1].toStdString();
     EXPECT_EQ(userAfterPublic, "0");
     EXPECT_FALSE(userEnabled);
     const auto adds = sent(*sims.front(), Cmd::AddMessage);

@@ -5,13 +5,14 @@
 #include <QWidget>
 #include <functional>
 
-// Acts on the next modal dialog as soon as it is shown (its exec() is running then).
-inline void WhenModal(std::function<void(QWidget*)> act) {
+// Acts on the next modal dialog as soon as it is shown (its exec() is running then); a dialog
+// already open (`opener`, which is about to open the next one) does not count.
+inline void WhenModal(std::function<void(QWidget*)> act, QWidget* opener = nullptr) {
     auto* timer = new QTimer;
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    QObject::connect(timer, &QTimer::timeout, [timer, act, opener] {
         QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog) return;
+        if (!dialog || dialog == opener) return;
         timer->stop();
         timer->deleteLater();
         act(dialog);

@@ -161,7 +161,7 @@ TEST_F(UserRightsTest, TheSourceViewCannotWrite) {
             okEnabled = view->findChild<QPushButton*>("S_OK")->isEnabled();
             static_cast<QDialog*>(view)->reject();
             QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog*>(dialog)->reject(); });
-        });
+        }, dialog);
         dialog->findChild<QToolButton*>("SpeedButton1")->click();
     });
     trigger("S_CopyPower");
