@@ -169,9 +169,11 @@ bool openServer(const QString& name, const ServerConnection& server, QString* er
     QString why = db.isValid() ? db.lastError().text() : QStringLiteral("no PostgreSQL driver");
     if (ok) {
         QSqlQuery q(db);
-        // Moments are written in the local time of this PC, as on the file database.
+        // Moments are written in the local time of this PC, as on the file database; the server's
+        // notices ("already exists, skipping") are nobody's business.
         ok = q.exec(QStringLiteral("SET TIME ZONE '%1'")
-                        .arg(QString::fromUtf8(QTimeZone::systemTimeZoneId()).replace(QLatin1Char('\''), QString())));
+                        .arg(QString::fromUtf8(QTimeZone::systemTimeZoneId()).replace(QLatin1Char('\''), QString()))) &&
+             q.exec(QStringLiteral("SET client_min_messages = warning"));
         if (!ok)
             why = q.lastError().text();
     }

@@ -110,6 +110,12 @@ QString DialectSql(const QSqlDatabase& db, const QString& sqliteStatement) {
     return IsServerDatabase(db) ? serverStatement(sqliteStatement) : sqliteStatement;
 }
 
+QStringList DialectPreamble(const QSqlDatabase& db) {
+    if (!IsServerDatabase(db))
+        return {};
+    return {QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext")};
+}
+
 QString InsertIgnoringDuplicates(const QString& insert) {
     return insert + QStringLiteral(" ON CONFLICT DO NOTHING");
 }

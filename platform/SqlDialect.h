@@ -20,6 +20,10 @@ bool IsServerDatabase(const QSqlDatabase& db);
 // gets a counter column "rowid", so the order of arrival reads the same on both engines.
 QString DialectSql(const QSqlDatabase& db, const QString& sqliteStatement);
 
+// The statements that make the engine ready for the schema's statements: on PostgreSQL the
+// extension of the text type that ignores case (a no-op where it is there).
+QStringList DialectPreamble(const QSqlDatabase& db);
+
 // An INSERT ... VALUES that silently skips a row whose unique key is taken, and only such a row:
 // "ON CONFLICT DO NOTHING", which both engines know (SQLite's "INSERT OR IGNORE" would skip a
 // row that breaks NOT NULL as well). The statement's affected-row count tells a new row (1) from

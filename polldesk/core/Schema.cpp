@@ -3,6 +3,7 @@
 #include "SqlDialect.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -55,9 +56,7 @@ bool CreateSchema(QSqlDatabase& db, QString* error) {
             *error = db.lastError().text();
         return false;
     }
-    if (platform::IsServerDatabase(db))
-        // The type of the text columns that ignore case.
-        statements.prepend(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
+    statements = platform::DialectPreamble(db) + statements;
     for (const QString& sql : std::as_const(statements)) {
         QSqlQuery q(db);
         if (!q.exec(platform::DialectSql(db, sql))) {
@@ -80,6 +79,27 @@ bool EnsureSchema(QSqlDatabase& db, QString* error) {
     if (!IsFreshDatabase(db))
         return true;
     return CreateSchema(db, error);
+}
+
+bool CreateConnectionWorkTables(QSqlDatabase& db, QString* error) {
+    static const QRegularExpression workTable(QStringLiteral("^CREATE\\s+TABLE\\s+MemStat\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    for (const QString& sql : SchemaStatements()) {
+        if (!workTable.match(sql).hasMatch()) continue;
+        // The connection may come before the schema (a fresh database).
+        const QStringList steps = platform::DialectPreamble(db) << platform::CreateTempTable(db, sql);
+        for (const QString& step : steps) {
+            QSqlQuery q(db);
+            if (q.exec(step)) continue;
+            if (error)
+                *error = q.lastError().text();
+            return false;
+        }
+        return true;
+    }
+    if (error)
+        *error = QStringLiteral("schema resource missing");
+    return false;
 }
 
 void UpgradeSchema(QSqlDatabase& db) {

@@ -16,6 +16,11 @@ bool CreateSchema(QSqlDatabase& db, QString* error = nullptr);
 // Creates the schema when the database is fresh; an existing database is left to the upgrades.
 bool EnsureSchema(QSqlDatabase& db, QString* error = nullptr);
 
+// Gives the connection its own work tables (MemStat, the totals of the last calculation): a
+// temporary table that hides the shared one for this connection only, so two copies of the office
+// program computing at once neither mix nor overwrite each other's rows.
+bool CreateConnectionWorkTables(QSqlDatabase& db, QString* error = nullptr);
+
 // Brings a database that predates the terminal program's additions up to date; runs once per
 // database (the marker is T_UpdateClient) and ignores the failure of each single statement.
 void UpgradeSchema(QSqlDatabase& db);

@@ -6,6 +6,7 @@
 #include "OfficeGlobals.h"
 #include "OfficeLang.h"
 #include "OfficeSettings.h"
+#include "Schema.h"
 
 #include <QSqlQuery>
 
@@ -105,7 +106,11 @@ void TDM::defineFields() {
 
 bool TDM::Connect(const QString& connectionString, QString* error) {
     Disconnect();
-    return platform::OpenDbConnection(ConnectionName, connectionString, ExeDir(), error);
+    if (!platform::OpenDbConnection(ConnectionName, connectionString, ExeDir(), error)) return false;
+    QSqlDatabase connection = db();
+    if (polldesk::CreateConnectionWorkTables(connection, error)) return true;
+    Disconnect();
+    return false;
 }
 
 void TDM::Disconnect() {

@@ -70,6 +70,9 @@ public:
     // Database maintenance, clearing old data and the launched programs (UnitMainMaint.cpp,
     // UnitMainProg.cpp); InstallMaintenanceEntries gives their menu entries these handlers.
     void InstallMaintenanceEntries();
+    // Hides compact, backup and initialise (menu entries and picture button): they work on the
+    // database file, which a server connection does not have. They stay hidden for the run.
+    void HideFileMaintenance();
     void L1Click();
     void Y1Click();
     void B3Click();

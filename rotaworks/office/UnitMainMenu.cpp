@@ -111,6 +111,17 @@ void TFrmmain::buildMenu() {
     }
 }
 
+void TFrmmain::HideFileMaintenance() {
+    const QStringList fileEntries = {QStringLiteral("Y1"), QStringLiteral("B3"), QStringLiteral("X2")};
+    for (const QString& name : fileEntries)
+        if (QAction* a = Entry(name)) a->setVisible(false);
+    for (size_t i = 0; i < buttons_.size(); ++i)
+        if (fileEntries.contains(QString::fromLatin1(buttons_[i].second->entry))) {
+            buttons_[i].first->hide();
+            buttonLabels_[i]->hide();
+        }
+}
+
 QAction* TFrmmain::Entry(const QString& name) const {
     return entries_.value(name);
 }

@@ -1,5 +1,6 @@
 #include "BasePara.h"
 #include "CheckDBStructure.h"
+#include "Database.h"
 #include "DataModule.h"
 #include "Dialogs.h"
 #include "Login.h"
@@ -80,6 +81,7 @@ bool TFrmmain::ConnectDatabase() {
         return false;
     }
     CheckDBStructure(db);
+    if (platform::ParseServerConnection(MainSettings.DBConnection)) HideFileMaintenance();
     return true;
 }
 

@@ -17,7 +17,7 @@ int counter = 0;
 
 CalcDb::CalcDb() : name_(QStringLiteral("calc-test-%1").arg(++counter)) {
     QString error;
-    EXPECT_TRUE(platform::OpenSqlite(name_, folder_.file(QStringLiteral("Tallydb.db")), &error))
+    EXPECT_TRUE(platform::OpenDbConnection(name_, folder_.dbConnection(), folder_.path(), &error))
         << error.toStdString();
     QSqlDatabase d = db();
     EXPECT_TRUE(polldesk::EnsureSchema(d, &error)) << error.toStdString();

@@ -31,7 +31,7 @@ class AttPhotosTest : public DeviceTest {
 protected:
     void SetUp() override {
         DeviceTest::SetUp();
-        ASSERT_TRUE(dm.Open("Provider=SQLite;Data Source=" + folder.file("Tallydb.db")));
+        ASSERT_TRUE(dm.Open(folder.dbConnection()));
         QSqlDatabase db = dm.Database();
         ASSERT_TRUE(EnsureSchema(db));
         exec("INSERT INTO Dept (Deptid, DeptName) VALUES (3, 'Sales')");

@@ -16,7 +16,7 @@ class OperationLogTest : public DeviceTest {
 protected:
     void SetUp() override {
         DeviceTest::SetUp();
-        ASSERT_TRUE(dm.Open("Provider=SQLite;Data Source=" + folder.file("Tallydb.db")));
+        ASSERT_TRUE(dm.Open(folder.dbConnection()));
         QSqlDatabase db = dm.Database();
         ASSERT_TRUE(EnsureSchema(db));
         host.databaseConnection = TDM::ConnectionName;

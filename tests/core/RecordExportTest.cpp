@@ -152,7 +152,7 @@ TEST(RecordExport, FilesAndStop) {
 TEST(RecordExport, SearchRangeRunsToMidnightAfterTheLastDay) {
     TempAppFolder folder;
     QString error;
-    ASSERT_TRUE(platform::OpenSqlite(QStringLiteral("export-test"), folder.file("Tallydb.db"), &error));
+    ASSERT_TRUE(platform::OpenDbConnection(QStringLiteral("export-test"), folder.dbConnection(), folder.path(), &error));
     {
         QSqlDatabase db = QSqlDatabase::database(QStringLiteral("export-test"), false);
         ASSERT_TRUE(EnsureSchema(db, &error)) << error.toStdString();

@@ -27,13 +27,16 @@ void RecordTest::SetUp() {
     platform::setClock([] { return QDateTime(QDate(2014, 1, 2), QTime(3, 4, 5)); });
 
     QString error;
-    ASSERT_TRUE(platform::OpenSqlite(kConnection, folder.file("Tallydb.db"), &error)) << error.toStdString();
+    ASSERT_TRUE(platform::OpenDbConnection(kConnection, folder.dbConnection(), folder.path(), &error))
+        << error.toStdString();
     QSqlDatabase d = db();
     ASSERT_TRUE(EnsureSchema(d, &error)) << error.toStdString();
     UpgradeSchema(d);
     ASSERT_TRUE(LoadStatusTable(d, &error)) << error.toStdString();
     // Lock waits as short as a test can bear.
-    ASSERT_TRUE(exec("PRAGMA busy_timeout=200"));
+    if (!ServerTests()) {
+        ASSERT_TRUE(exec("PRAGMA busy_timeout=200"));
+    }
     host.databaseConnection = kConnection;
     host.CurrentClientNumber = QStringLiteral("1");
 

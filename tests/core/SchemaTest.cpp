@@ -12,7 +12,7 @@ using namespace polldesk;
 namespace {
 class SchemaTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(platform::OpenSqlite("schema-test", folder.file("Tallydb.db"), nullptr)); }
+    void SetUp() override { ASSERT_TRUE(platform::OpenDbConnection("schema-test", folder.dbConnection(), folder.path(), nullptr)); }
     void TearDown() override { platform::CloseDbConnection("schema-test"); }
     QSqlDatabase db() { return QSqlDatabase::database("schema-test"); }
     int count(const QString& sql) {

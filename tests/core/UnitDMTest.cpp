@@ -51,7 +51,7 @@ TEST_F(UnitDMTest, OpensTheNamedSqliteFileOrFails) {
 }
 
 TEST_F(UnitDMTest, SharedQueriesOnAFreshDatabase) {
-    ASSERT_TRUE(dm.Open("Provider=SQLite;Data Source=" + folder.file("Tallydb.db")));
+    ASSERT_TRUE(dm.Open(folder.dbConnection()));
     QSqlDatabase db = dm.Database();
     ASSERT_TRUE(EnsureSchema(db));
     UpgradeSchema(db);

@@ -57,7 +57,7 @@ protected:
         Settings = SettingsGlobals{};
         platform::setClock([] { return QDateTime(QDate(2014, 1, 2), QTime(3, 4, 5)); });
         QString error;
-        ASSERT_TRUE(platform::OpenSqlite(kConnection, folder.file("Tallydb.db"), &error))
+        ASSERT_TRUE(platform::OpenDbConnection(kConnection, folder.dbConnection(), folder.path(), &error))
             << error.toStdString();
         QSqlDatabase d = db();
         ASSERT_TRUE(EnsureSchema(d, &error)) << error.toStdString();

@@ -12,7 +12,7 @@ using namespace polldesk;
 void UserTest::SetUp() {
     DeviceTest::SetUp();
     QString error;
-    ASSERT_TRUE(dm.Open(QStringLiteral("Provider=SQLite;Data Source=") + folder.file("Tallydb.db"), &error))
+    ASSERT_TRUE(dm.Open(folder.dbConnection(), &error))
         << error.toStdString();
     QSqlDatabase d = dm.Database();
     ASSERT_TRUE(EnsureSchema(d, &error)) << error.toStdString();

@@ -1,6 +1,7 @@
 // The shared database on both engines: the SQLite file and a PostgreSQL server get the same schema
 // from the same start-up paths of both programs.
 #include "CheckDBStructure.h"
+#include "CountHandler.h"
 #include "Database.h"
 #include "Schema.h"
 #include "SqlDialect.h"
@@ -142,4 +143,34 @@ TEST_F(DatabaseEngineTest, ADuplicateIsSkippedInsideATransactionAndOnlyADuplicat
         ASSERT_TRUE(q.exec("SELECT count(*) FROM Checkinout") && q.next());
         EXPECT_EQ(q.value(0).toInt(), 1);
     }
+}
+
+TEST_F(DatabaseEngineTest, TwoOfficesKeepTheirOwnStatistics) {
+    QString error;
+    ASSERT_TRUE(platform::OpenDbConnection("engines-second", folder.dbConnection(), folder.path(), &error))
+        << error.toStdString();
+    {
+        QSqlDatabase second = QSqlDatabase::database("engines-second", false);
+        ASSERT_TRUE(polldesk::CreateConnectionWorkTables(db, &error)) << error.toStdString();
+        ASSERT_TRUE(polldesk::CreateConnectionWorkTables(second, &error)) << error.toStdString();
+        rotaworks::MemStat a, b, c;
+        a.Ucode = "1";
+        b.Ucode = "2";
+        c.Ucode = "3";
+        rotaworks::WriteMemStat(db, {a, b});
+        rotaworks::WriteMemStat(second, {c});
+        // A second run of the first office replaces its own rows only.
+        rotaworks::WriteMemStat(db, {b});
+        auto userids = [](const QSqlDatabase& d) {
+            QSqlQuery q(d);
+            EXPECT_TRUE(q.exec("SELECT Userid FROM MemStat ORDER BY Userid"));
+            QStringList ids;
+            while (q.next())
+                ids << q.value(0).toString();
+            return ids;
+        };
+        EXPECT_EQ(userids(db), QStringList({"2"}));
+        EXPECT_EQ(userids(second), QStringList({"3"}));
+    }
+    platform::CloseDbConnection("engines-second");
 }

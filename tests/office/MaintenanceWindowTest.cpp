@@ -440,3 +440,17 @@ TEST_F(MaintenanceWindowTest, ProgramWindowAddsChangesAndDeletesRows) {
         captions << a->text();
     EXPECT_EQ(captions, QStringList({"Shell"}));
 }
+
+TEST_F(MaintenanceWindowTest, FileMaintenanceIsHiddenOnAServerOnly) {
+    writeFile("RotaCheck.dat", "[SYSCONTROL]\r\nDBConnection=" + folder.dbConnection() + "\r\n");
+    start();
+    ASSERT_TRUE(window->DBLinked()) << messages.boxes.join('|').toStdString();
+    const bool file = !ServerTests();
+    for (const char* entry : {"Y1", "B3", "X2"})
+        EXPECT_EQ(window->Entry(entry)->isVisible(), file) << entry;
+    EXPECT_EQ(window->findChild<QWidget*>("PNG_ShrinkData")->isHidden(), !file);
+    EXPECT_EQ(window->findChild<QWidget*>("S_ShrinkData")->isHidden(), !file);
+    // Clearing old data works on both.
+    EXPECT_TRUE(window->Entry("C2")->isVisible());
+    EXPECT_FALSE(window->findChild<QWidget*>("PNG_ClearData")->isHidden());
+}

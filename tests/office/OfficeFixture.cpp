@@ -46,7 +46,7 @@ void OfficeTest::writeBytes(const QString& name, const QByteArray& bytes) {
 
 void OfficeTest::connect() {
     QString error;
-    ASSERT_TRUE(dm->Connect(QStringLiteral("Provider=SQLite;Data Source=Tallydb.db"), &error))
+    ASSERT_TRUE(dm->Connect(folder.dbConnection(), &error))
         << error.toStdString();
     QSqlDatabase d = db();
     ASSERT_TRUE(polldesk::EnsureSchema(d, &error)) << error.toStdString();

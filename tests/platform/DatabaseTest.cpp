@@ -62,6 +62,7 @@ TEST(Database, ConnectionOfASettingRefusesOtherProviders) {
         {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=Tallydb.mdb", false},
         {"Provider=SQLite", false},
         {"Provider=SQLite;Data Source=missing/folder/d.db", false},
+        {"Provider=PostgreSQL;Host=/no/such/folder;Port=5432;Database=tally;User ID=office", false},
     };
     for (const auto& [setting, opens] : cases) {
         QString error;

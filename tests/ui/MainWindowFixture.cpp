@@ -9,6 +9,7 @@
 #include "TerminalList.h"
 #include "VoiceThread.h"
 
+#include <QFile>
 #include <QSqlError>
 #include <QTimer>
 #include <QTreeWidget>
@@ -19,6 +20,11 @@ SimTerminal::SimTerminal(uint32_t id, const QString& model)
     : terminal(id), state(termsim::InstallModel(terminal, model)), records(terminal), tcp(terminal) {}
 
 void MainWindowTest::SetUp() {
+    if (ServerTests()) {
+        QFile settings(folder.file(QStringLiteral("RotaCheck.dat")));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(("[SYSCONTROL]\r\nDBConnection=" + folder.dbConnection() + "\r\n").toUtf8());
+    }
     Settings = SettingsGlobals{};
     BusyFlag = 0;
     LinkOpenFlag = 0;
