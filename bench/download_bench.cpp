@@ -342,7 +342,8 @@ int runServer(int port, qint64 id, const QString& dbPath, bool all, bool oldTime
     if (!prepareExternal(dbPath, id, name, oldTime)) return 1;
     MemoryTerminalItems items;
     const int item = items.AddItem(QStringLiteral("1"), QString::number(id));
-    TTerminalServer server(items);
+    CoreHost host;
+    TTerminalServer server(items, host);
     if (!server.Start(static_cast<quint16>(port))) {
         std::fprintf(stderr, "cannot listen on port %d\n", port);
         platform::CloseDbConnection(kConnection);
@@ -357,7 +358,6 @@ int runServer(int port, qint64 id, const QString& dbPath, bool all, bool oldTime
         QThread::msleep(5);
     }
     int rc = 1;
-    CoreHost host;
     prepareHost(host);
     MachineInfo.LinkMode = LinkServer;
     if (items.SubItemText(item, SubItem::Online) != QLatin1String("1")) {

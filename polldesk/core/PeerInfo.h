@@ -35,6 +35,8 @@ struct TPeerInfo {
     std::condition_variable ReplyChanged;
     // Writes bytes on the connection from any thread; false when the connection is gone.
     std::function<bool(const uint8_t*, int)> Send;
+    // Ends the connection from any thread; the server then closes it.
+    std::function<void()> Disconnect;
     std::atomic<bool> Closed{false};
 };
 

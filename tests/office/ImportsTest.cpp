@@ -292,6 +292,115 @@ TEST_F(ImportsTest, SheetReaderKeepsItsBounds) {
     EXPECT_FALSE(ReadXlsxBytes("PK\x03\x04garbage", 10, 2, &cells, &error));
 }
 
+TEST_F(ImportsTest, EmployeeLegacyWorkbookImport) {
+    ASSERT_TRUE(QFile::copy(OFFICE_TEST_DATA "/employees.xls", folder.file("users.xls")));
+    choose("users.xls", 2);
+    TFrmInUser form(*dm);
+    form.SpeedButton1->click();
+    form.S_OK->click();
+    EXPECT_TRUE(messages.boxes.isEmpty());
+    // Texts, an integer, a number with a fraction and date cells, read by the helper process.
+    EXPECT_EQ(rows("SELECT Userid, Name, Deptid, Duty, EmployDate, Telephone FROM Userinfo WHERE Userid IN "
+                   "('1001', '1002', 'A-7') ORDER BY Userid"),
+              QStringList({QString("1001|张三|%1|经理|2024-03-05|555").arg(root),
+                           QString("1002|Anna|%1||NULL|12.5").arg(sales),
+                           QString("A-7|李四|%1||1999-12-31|").arg(root)}));
+    EXPECT_EQ(memo(form.Infoview).last(), "员工资料总数：3 ；导入成功：3");
+}
+
+TEST_F(ImportsTest, ALegacyWorkbookThatCrashesTheReaderIsAnImportError) {
+    ASSERT_TRUE(QFile::copy(OFFICE_TEST_DATA "/crashes-the-reader.xls", folder.file("users.xls")));
+    choose("users.xls", 2);
+    TFrmInUser form(*dm);
+    form.SpeedButton1->click();
+    form.S_OK->click();
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes[0], "不能正确操作Excel文件。可能是该文件已被其他程序打开,或系统错误！");
+    EXPECT_TRUE(memo(form.Infoview)
+                    .contains("文件无法读取：the .xls reader stopped abnormally: the file is damaged"));
+    EXPECT_EQ(scalar("SELECT Name FROM Userinfo WHERE Userid = '1001'").toString(), "Ann");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OPLog").toInt(), 0);
+}
+
+TEST_F(ImportsTest, OnlyAWorkbookContainerReachesTheLegacyReader) {
+    const QByteArray signature = QByteArray::fromHex("d0cf11e0a1b11ae1");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* error;
+    } cases[] = {
+        {"short junk", QByteArray(37, '\x01'), "not a workbook"},
+        {"signature, shorter than a sector", signature + QByteArray(503, '\0'), "not a workbook"},
+        {"a sector without the signature", QByteArray(512, '\0'), "not a workbook"},
+        {"signature and a sector of nothing", signature + QByteArray(1024, '\0'), "not a workbook"},
+    };
+    for (const Case& c : cases) {
+        QFile file(folder.file("x.xls"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        SheetCells cells;
+        QString error;
+        EXPECT_FALSE(ReadSheetFile(folder.file("x.xls"), 10, 2, &cells, &error)) << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+        EXPECT_TRUE(cells.rows.empty()) << c.name;
+    }
+}
+
+TEST(SheetRead, TheLegacyReadersAnswerIsKeptWithinItsBounds) {
+    const auto cell = [](char kind, quint32 row, quint16 col, const QByteArray& value) {
+        QByteArray b(1, kind);
+        for (int i = 0; i < 4; ++i)
+            b += char(row >> (8 * i));
+        b += char(col) + QByteArray(1, char(col >> 8));
+        return b + value;
+    };
+    const auto text = [&](quint32 row, quint16 col, const QByteArray& utf8, quint32 length) {
+        QByteArray n;
+        for (int i = 0; i < 4; ++i)
+            n += char(length >> (8 * i));
+        return cell('T', row, col, n + utf8);
+    };
+    const QByteArray seven = QByteArray::fromHex("0700000000000000");
+    const QByteArray half = QByteArray::fromHex("000000000000e03f"); // 0.5
+    const QByteArray good = text(0, 0, "编号", 6) + cell('I', 1, 0, seven) + cell('D', 1, 1, half);
+    struct Case {
+        const char* name;
+        QByteArray answer;
+        bool ok;
+        const char* error;
+    } cases[] = {
+        {"complete", good + "E", true, ""},
+        {"no end: the reader died on the way", good, false, "the .xls reader gave no complete answer: the file is damaged"},
+        {"bytes after the end", good + "EE", false, "the .xls reader gave no complete answer: the file is damaged"},
+        {"a row beyond the bound", good + cell('I', 10, 0, seven) + "E", false,
+         "the .xls reader gave no complete answer: the file is damaged"},
+        {"a column beyond the bound", good + cell('I', 0, 2, seven) + "E", false,
+         "the .xls reader gave no complete answer: the file is damaged"},
+        {"a text longer than it is", text(0, 0, "ab", 3) + "E", false,
+         "the .xls reader gave no complete answer: the file is damaged"},
+        {"a text longer than any cell", text(0, 0, "", 0x7fffffff) + "E", false,
+         "the .xls reader gave no complete answer: the file is damaged"},
+        {"an unknown record", good + "Q", false, "the .xls reader gave no complete answer: the file is damaged"},
+        {"a reported failure", "F\x04", false, "damaged workbook"},
+        {"a protected workbook", "F\x02", false, "protected workbook"},
+        {"nothing", "", false, "the .xls reader gave no complete answer: the file is damaged"},
+    };
+    for (const Case& c : cases) {
+        SheetCells cells;
+        QString error;
+        EXPECT_EQ(DecodeXlsCells(c.answer, 10, 2, &cells, &error), c.ok) << c.name;
+        EXPECT_EQ(error, QString::fromUtf8(c.error)) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(cells.cell(0, 0), "编号");
+            EXPECT_EQ(cells.cell(1, 0), "7");
+            EXPECT_EQ(cells.cell(1, 1), "0.5");
+        } else {
+            EXPECT_TRUE(cells.rows.empty()) << c.name;
+        }
+    }
+}
+
 TEST_F(ImportsTest, RecordExportTakesWholeDays) {
     punch("1001", "2024-03-04 23:59:59", "I");
     punch("1001", "2024-03-05 00:00:00", "I");
