@@ -195,7 +195,7 @@ RunResult runOnce(Kind kind, int n) {
         // The server link: the terminal calls in and registers before the download starts.
         MemoryTerminalItems items;
         const int item = items.AddItem(QStringLiteral("1"), QStringLiteral("1"));
-        TTerminalServer pcServer(items);
+        TTerminalServer pcServer(items, host);
         termsim::ClientLink callingIn(terminal);
         if (kind == Kind::ServerLink) {
             MachineInfo.LinkMode = LinkServer;

@@ -391,8 +391,18 @@ void PunchWriter::run(QString source) {
                                                                     platform::monotonicMs())));
                 continue;
             }
-            std::vector<Batch> group = std::exchange(queued_, {});
-            queuedPunches_ = 0;
+            // One transaction holds at most about `maxPending` punches, however far the reading ran
+            // ahead of the writer.
+            std::vector<Batch> group;
+            size_t taken = 0;
+            int groupPunches = 0;
+            while (taken < queued_.size() && (taken == 0 || groupPunches < commitPolicy.maxPending)) {
+                groupPunches += int(queued_[taken].punches.size());
+                group.push_back(std::move(queued_[taken]));
+                ++taken;
+            }
+            queued_.erase(queued_.begin(), queued_.begin() + long(taken));
+            queuedPunches_ -= groupPunches;
             inFlight_ = true;
             lock.unlock();
 

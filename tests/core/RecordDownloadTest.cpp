@@ -567,7 +567,7 @@ private:
     CoreHost& host_;
     termsim::PtyLink pty_;
     MemoryTerminalItems items_;
-    TTerminalServer server_{items_};
+    TTerminalServer server_{items_, host_};
     termsim::ClientLink callingIn_;
 };
 
