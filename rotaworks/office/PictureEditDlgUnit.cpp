@@ -58,7 +58,6 @@ QRect PictureRect(const QSize& box, const QSize& picture) {
 TPicEditDlg::TPicEditDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("PicEditDlg"));
     setWindowTitle(QStringLiteral("图片编辑"));
-    setFixedSize(357, 306);
     OKButton = SpeedButton("OKButton", QStringLiteral("确定"), this);
     OKButton->setDefault(true);
     CancelButton = SpeedButton("CancelButton", QStringLiteral("取消"), this);
@@ -95,6 +94,8 @@ TPicEditDlg::TPicEditDlg(QWidget* parent) : QDialog(parent) {
     auto* top = new QHBoxLayout(this);
     top->addWidget(GroupBox1, 1);
     top->addLayout(buttons);
+    // A fixed size that still holds every button's caption whole.
+    top->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
