@@ -1,11 +1,14 @@
 // Record download benchmark.
 //
 // Without arguments: a simulated terminal in this process, reached over loopback TCP, holds
-// 100,000 new punches; DownloadNewRecords stores them into a fresh database. Three runs:
+// 100,000 new punches; DownloadNewRecords stores them into a fresh database. Runs:
 //   full         – exchanges, parsing and storing;
 //   protocol     – the same exchanges, records parsed but not stored;
-//   duplicates   – as full, with half of the punches already in the database.
-// Prints punches per second of each and the ratio full / protocol.
+//   duplicates   – as full, with half of the punches already in the database;
+//   server link  – as full, the simulated terminal calling in to Polldesk's server;
+//   SQLite floor – the same rows inserted in one transaction with the plain sqlite3 API.
+// Prints punches per second of each, the ratio full / protocol and full / the slower of protocol
+// and floor.
 //
 // With --tcp HOST:PORT --id N --db FILE: downloads from that terminal into that database file
 // instead (new records; --all for every record, --old-time for the old time format).
@@ -33,6 +36,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <sqlite3.h>
 #include <vector>
 
 using namespace polldesk;
@@ -41,7 +45,7 @@ namespace {
 
 const char* const kConnection = "bench";
 
-bool noStore(QSqlDatabase&, const std::vector<Punch>& punches, std::vector<bool>& inserted, QString*) {
+bool noStore(QSqlDatabase&, const std::vector<Punch>& punches, std::vector<bool>& inserted, QSqlError*) {
     inserted.assign(punches.size(), false);
     return true;
 }
@@ -89,7 +93,40 @@ struct RunResult {
     bool ok = false;
 };
 
-enum class Kind { Full, Protocol, HalfStored };
+enum class Kind { Full, Protocol, HalfStored, ServerLink, Floor };
+
+// The rows a download of these punches stores, inserted in one transaction with the plain sqlite3
+// API into the same schema: what storage costs at the least.
+bool storeFloor(const QString& path, const std::vector<termsim::SimRecord>& punches) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) return false;
+    sqlite3_stmt* insert = nullptr;
+    bool ok = sqlite3_exec(db, "PRAGMA synchronous=NORMAL; BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v2(db,
+                                 "Insert into Checkinout(Userid,Checktime,Checktype,Sensorid,WorkType,AttFlag) "
+                                 "values(?,?,?,?,?,?)",
+                                 -1, &insert, nullptr) == SQLITE_OK;
+    for (size_t i = 0; ok && i < punches.size(); ++i) {
+        const termsim::SimRecord& r = punches[i];
+        const QByteArray user = QByteArray::number(qulonglong(r.userId));
+        const QByteArray time = NewFormatTimeText(r.time).toUtf8();
+        const QByteArray type = StatusCache.size() > r.state ? StatusCache[r.state].StatusChar.toUtf8()
+                                                             : QByteArray::number(r.state);
+        sqlite3_bind_text(insert, 1, user.constData(), int(user.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, time.constData(), int(time.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 3, type.constData(), int(type.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 4, "1", 1, SQLITE_STATIC);
+        sqlite3_bind_int64(insert, 5, r.workCode);
+        sqlite3_bind_int(insert, 6, r.verifyMode);
+        const int rc = sqlite3_step(insert);
+        ok = rc == SQLITE_DONE || rc == SQLITE_CONSTRAINT;
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
 
 // One download of `n` new punches from a fresh simulated terminal into a fresh database.
 RunResult runOnce(Kind kind, int n) {
@@ -99,9 +136,22 @@ RunResult runOnce(Kind kind, int n) {
     platform::setAppPath(folder.path());
     if (!openDatabase(folder.filePath(QStringLiteral("Tallydb.db")))) return result;
 
+    const std::vector<termsim::SimRecord> punches = makePunches(n);
+    if (kind == Kind::Floor) {
+        const QString path = folder.filePath(QStringLiteral("Tallydb.db"));
+        platform::CloseDbConnection(kConnection);
+        QElapsedTimer timer;
+        timer.start();
+        result.ok = storeFloor(path, punches);
+        result.seconds = double(timer.nsecsElapsed()) / 1e9;
+        openDatabase(path);
+        result.rows = rowCount();
+        platform::CloseDbConnection(kConnection);
+        platform::setAppPath(QString());
+        return result;
+    }
     termsim::Terminal terminal(1);
     termsim::SimRecords sim(terminal);
-    const std::vector<termsim::SimRecord> punches = makePunches(n);
     sim.add(punches);
     termsim::TcpServer server(terminal);
     if (!server.start()) {
@@ -135,13 +185,31 @@ RunResult runOnce(Kind kind, int n) {
             }
             QSqlDatabase db = QSqlDatabase::database(kConnection);
             std::vector<bool> inserted;
-            QString error;
+            QSqlError error;
             if (!StorePunches(db, stored, inserted, &error)) {
-                std::fprintf(stderr, "pre-store: %s\n", qPrintable(error));
+                std::fprintf(stderr, "pre-store: %s\n", qPrintable(error.text()));
                 return result;
             }
         }
         SetPunchStore(kind == Kind::Protocol ? &noStore : nullptr);
+        // The server link: the terminal calls in and registers before the download starts.
+        MemoryTerminalItems items;
+        const int item = items.AddItem(QStringLiteral("1"), QStringLiteral("1"));
+        TTerminalServer pcServer(items, host);
+        termsim::ClientLink callingIn(terminal);
+        if (kind == Kind::ServerLink) {
+            MachineInfo.LinkMode = LinkServer;
+            if (!pcServer.Start(0) || !callingIn.connectTo(QStringLiteral("127.0.0.1"), pcServer.serverPort())) {
+                std::fprintf(stderr, "cannot set up the server link\n");
+                return result;
+            }
+            QElapsedTimer wait;
+            wait.start();
+            while (items.SubItemText(item, SubItem::Online) != QLatin1String("1") && wait.elapsed() < 5000) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                QThread::msleep(1);
+            }
+        }
         if (!OpenDevice(host)) {
             std::fprintf(stderr, "cannot reach the simulated terminal\n");
             return result;
@@ -152,6 +220,8 @@ RunResult runOnce(Kind kind, int n) {
         result.seconds = double(timer.nsecsElapsed()) / 1e9;
         CloseDevice(host);
         SetPunchStore(nullptr);
+        callingIn.disconnect();
+        pcServer.Stop();
         for (const QString& line : host.infoLines)
             if (!result.ok) std::fprintf(stderr, "%s\n", qPrintable(line));
         result.ok = result.ok && sim.readCount() == n;
@@ -177,7 +247,9 @@ int runSimulated(int n, int runs) {
     };
     Series series[] = {{"full", Kind::Full, n, {}},
                        {"protocol only", Kind::Protocol, 0, {}},
-                       {"half duplicates", Kind::HalfStored, n, {}}};
+                       {"half duplicates", Kind::HalfStored, n, {}},
+                       {"server link", Kind::ServerLink, n, {}},
+                       {"SQLite floor", Kind::Floor, n, {}}};
     // Interleaved, so that a busy moment of the machine does not fall on one series alone.
     for (int r = 0; r < runs; ++r) {
         for (Series& s : series) {
@@ -197,8 +269,12 @@ int runSimulated(int n, int runs) {
     }
     const double full = median(series[0].seconds);
     const double proto = median(series[1].seconds);
+    const double floor = median(series[4].seconds);
     std::printf("  full / protocol only: %.2f (storage adds %.0f%% of the protocol-only time)\n",
                 full / proto, 100.0 * (full - proto) / proto);
+    std::printf("  full / slower of protocol only and SQLite floor: %.2f (goal: at most 1.30)\n",
+                full / std::max(proto, floor));
+    std::printf("  server link: %.0f punches/s (goal: at least 20000)\n", n / median(series[3].seconds));
     return 0;
 }
 
@@ -266,7 +342,8 @@ int runServer(int port, qint64 id, const QString& dbPath, bool all, bool oldTime
     if (!prepareExternal(dbPath, id, name, oldTime)) return 1;
     MemoryTerminalItems items;
     const int item = items.AddItem(QStringLiteral("1"), QString::number(id));
-    TTerminalServer server(items);
+    CoreHost host;
+    TTerminalServer server(items, host);
     if (!server.Start(static_cast<quint16>(port))) {
         std::fprintf(stderr, "cannot listen on port %d\n", port);
         platform::CloseDbConnection(kConnection);
@@ -281,7 +358,6 @@ int runServer(int port, qint64 id, const QString& dbPath, bool all, bool oldTime
         QThread::msleep(5);
     }
     int rc = 1;
-    CoreHost host;
     prepareHost(host);
     MachineInfo.LinkMode = LinkServer;
     if (items.SubItemText(item, SubItem::Online) != QLatin1String("1")) {

@@ -220,4 +220,36 @@ bool IsUniqueViolation(const QSqlError& error) {
             text.contains(QLatin1String("is not unique"), Qt::CaseInsensitive));
 }
 
+bool IsLockedError(const QSqlError& error) {
+    if (error.type() == QSqlError::NoError)
+        return false;
+    // SQLITE_BUSY (5) and SQLITE_LOCKED (6), with their extended codes.
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok && ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED);
+}
+
+bool OpenConnectionCopy(const QString& source, const QString& name, QString* error) {
+    QSqlDatabase db = QSqlDatabase::cloneDatabase(source, name);
+    if (!db.open()) {
+        if (error)
+            *error = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        return false;
+    }
+    if (db.driverName() == QLatin1String("QSQLITE")) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
+    return true;
+}
+
+void SetLockWait(QSqlDatabase& db, int ms) {
+    if (db.driverName() != QLatin1String("QSQLITE"))
+        return;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(ms));
+}
+
 } // namespace platform

@@ -55,4 +55,13 @@ bool DbConnectionOpen(const QString& name);
 // on PostgreSQL): the one database error that means "already stored".
 bool IsUniqueViolation(const QSqlError& error);
 
+// True when the database refused a statement because another connection holds its lock.
+bool IsLockedError(const QSqlError& error);
+
+// Opens connection `name` to the same database as connection `source`, for use on the calling
+// thread (a connection belongs to the thread that opened it).
+bool OpenConnectionCopy(const QString& source, const QString& name, QString* error);
+// How long a statement of this connection waits for a lock another one holds before it fails.
+void SetLockWait(QSqlDatabase& db, int ms);
+
 } // namespace platform

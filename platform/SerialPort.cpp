@@ -62,8 +62,17 @@ int sio_open(int port) {
     const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return -1;
+    // Bytes of a reply that a killed program never read would otherwise answer the next request.
+    tcflush(fd, TCIFLUSH);
     openPorts().insert(port, fd);
     return 0;
+}
+
+int sio_flush(int port, int mode) {
+    const int fd = openPorts().value(port, -1);
+    if (fd < 0 || mode != FlushInput)
+        return -1;
+    return tcflush(fd, TCIFLUSH) == 0 ? 0 : -1;
 }
 
 int sio_ioctl(int port, int baudCode, int mode) {

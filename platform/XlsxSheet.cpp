@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 #include <xlsxwriter.h>
 
 namespace platform {
@@ -25,54 +26,81 @@ bool isNumber(const QVariant& v) {
 
 } // namespace
 
-bool WriteXlsxSheet(const std::vector<std::vector<QVariant>>& rows, const QString& path,
-                    const XlsxLayout& layout, QString* error) {
-    const QString temp = path + QStringLiteral(".part");
+XlsxSheetWriter::~XlsxSheetWriter() {
+    discard();
+}
+
+void XlsxSheetWriter::discard() {
+    if (!book_) return;
+    workbook_close(book_);
+    book_ = nullptr;
+    QFile::remove(temp_);
+}
+
+bool XlsxSheetWriter::open(const QString& path, int columns, const XlsxLayout& layout, QString* error) {
+    discard();
+    path_ = path;
+    temp_ = path + QStringLiteral(".part");
+    row_ = 0;
+    allText_ = layout.allText;
+    text_ = nullptr;
     if (!QFileInfo(path).absoluteDir().exists()) {
         if (error) *error = QStringLiteral("cannot write %1").arg(path);
         return false;
     }
-    QFile::remove(temp);
-    lxw_workbook* book = workbook_new(QFile::encodeName(temp).constData());
-    if (!book) {
+    QFile::remove(temp_);
+    // Constant memory: each row goes to a temporary file once written, and strings are stored in
+    // their cells instead of a shared table that would hold every text of the sheet.
+    const QByteArray tempDir = QFile::encodeName(QDir::tempPath());
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = const_cast<char*>(tempDir.constData());
+    book_ = workbook_new_opt(QFile::encodeName(temp_).constData(), &options);
+    if (!book_) {
         if (error) *error = QStringLiteral("cannot create %1").arg(path);
         return false;
     }
-    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
-    lxw_format* text = nullptr;
-    if (layout.allText) {
-        text = workbook_add_format(book);
-        format_set_num_format(text, "@");
+    sheet_ = workbook_add_worksheet(book_, nullptr);
+    if (allText_) {
+        text_ = workbook_add_format(book_);
+        format_set_num_format(text_, "@");
     }
-    size_t columns = 0;
-    for (const auto& row : rows)
-        columns = std::max(columns, row.size());
-    if (columns > 0 && (layout.columnWidth > 0 || text))
-        worksheet_set_column(sheet, 0, static_cast<lxw_col_t>(columns - 1),
-                             layout.columnWidth > 0 ? layout.columnWidth : LXW_DEF_COL_WIDTH, text);
-    lxw_row_t r = 0;
-    for (const auto& row : rows) {
-        for (size_t c = 0; c < row.size(); ++c) {
-            const QVariant& v = row[c];
-            const auto col = static_cast<lxw_col_t>(c);
-            if (v.isNull()) continue;
-            if (isNumber(v) && !layout.allText)
-                worksheet_write_number(sheet, r, col, v.toDouble(), nullptr);
-            else
-                worksheet_write_string(sheet, r, col, v.toString().toUtf8().constData(), text);
-        }
-        ++r;
+    if (columns > 0 && (layout.columnWidth > 0 || text_))
+        worksheet_set_column(sheet_, 0, static_cast<lxw_col_t>(columns - 1),
+                             layout.columnWidth > 0 ? layout.columnWidth : LXW_DEF_COL_WIDTH, text_);
+    return true;
+}
+
+void XlsxSheetWriter::addRow(const std::vector<QVariant>& row) {
+    if (!book_) return;
+    for (size_t c = 0; c < row.size(); ++c) {
+        const QVariant& v = row[c];
+        const auto col = static_cast<lxw_col_t>(c);
+        if (v.isNull()) continue;
+        if (isNumber(v) && !allText_)
+            worksheet_write_number(sheet_, row_, col, v.toDouble(), nullptr);
+        else
+            worksheet_write_string(sheet_, row_, col, v.toString().toUtf8().constData(), text_);
     }
-    const lxw_error result = workbook_close(book);
-    if (result != LXW_NO_ERROR) {
-        if (error) *error = QString::fromUtf8(lxw_strerror(result));
-        QFile::remove(temp);
+    ++row_;
+}
+
+bool XlsxSheetWriter::finish(QString* error) {
+    if (!book_) {
+        if (error) *error = QStringLiteral("cannot write %1").arg(path_);
         return false;
     }
-    QFile::remove(path);
-    if (!QFile::rename(temp, path)) {
-        if (error) *error = QStringLiteral("cannot write %1").arg(path);
-        QFile::remove(temp);
+    const lxw_error result = workbook_close(book_);
+    book_ = nullptr;
+    if (result != LXW_NO_ERROR) {
+        if (error) *error = QString::fromUtf8(lxw_strerror(result));
+        QFile::remove(temp_);
+        return false;
+    }
+    // Replaces an existing file in one step.
+    if (std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(path_).constData()) != 0) {
+        if (error) *error = QStringLiteral("cannot write %1").arg(path_);
+        QFile::remove(temp_);
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 
 #include "AppPath.h"
 #include "CommandRead.h"
+#include "Exchange.h"
 #include "Globals.h"
 #include "LangText.h"
 #include "Link.h"
@@ -23,8 +24,6 @@ namespace {
 // Flag byte of list and chunk requests.
 constexpr uint8_t kFirstRequest = 1;
 constexpr uint8_t kNextRequest = 0;
-constexpr uint8_t kSameRequest = 0x10;
-constexpr int kMaxResends = 3;
 
 
 bool allDigits(const QString& text) {
@@ -52,24 +51,10 @@ void pauseBeforeRequest() {
         QThread::msleep(static_cast<unsigned long>(Settings.DelayTime));
 }
 
-// One request of a list or a photo: `flag` followed by `rest`. A reply that arrived but was
-// rejected asks for the same batch again (flag 0x10), at most three times; nothing arriving ends
-// the exchange at once.
+// One request of a list or a photo: `flag` followed by `rest`, asked again after a damaged reply.
 bool exchangeWithResend(CoreHost& host, int64_t deviceId, uint8_t code, uint8_t flag, const QByteArray& rest,
                         Reply& reply) {
-    for (int resends = 0;; ++resends) {
-        const QByteArray data = QByteArray(1, char(flag)) + rest;
-        uint8_t request[kFrameBufferSize];
-        const int length = BuildRequestFrame(request, static_cast<uint32_t>(deviceId), code,
-                                             reinterpret_cast<const uint8_t*>(data.constData()),
-                                             static_cast<int>(data.size()));
-        if (length < 0) return false;
-        reply.buf.fill(0);
-        if (SendCommand(host, request, length, reply.bytes()))
-            return reply.code() == static_cast<uint8_t>(code + 0x80) && reply.status() == 0;
-        if (reply.code() == 0 || resends == kMaxResends) return false;
-        flag = kSameRequest;
-    }
+    return ExchangeWithResend(host, deviceId, code, flag, rest, reply) == ResendOutcome::Accepted;
 }
 
 // Name and department of a user when exactly one `Userinfo` row holds the id; false on a

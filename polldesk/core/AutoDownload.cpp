@@ -2,39 +2,44 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTime>
 #include <QVariant>
+#include <algorithm>
 
 namespace polldesk {
 
 namespace {
 constexpr int kTimeLength = 5;
 constexpr int kMaxTimes = 5;
-
-std::optional<QTime> parseTime(const QString& text) {
-    const QTime t = QTime::fromString(text, QStringLiteral("HH:mm"));
-    if (!t.isValid()) return std::nullopt;
-    return t;
-}
 } // namespace
 
-std::optional<QDateTime> NextDownTime(const QString& downRecTime, const QDateTime& now) {
+TDownTimes ReadDownTimes(const QString& downRecTime) {
+    TDownTimes out;
     const qsizetype length = downRecTime.size();
     // One time, then each further one after its separator character.
-    if ((length + 1) % (kTimeLength + 1) != 0) return std::nullopt;
-    const int count = static_cast<int>((length + 1) / (kTimeLength + 1));
-    if (count < 1 || count > kMaxTimes) return std::nullopt;
-
-    std::optional<QTime> earliest;
-    std::optional<QTime> earliestLater;
-    for (int i = 0; i < count; ++i) {
-        const auto t = parseTime(downRecTime.mid(i * (kTimeLength + 1), kTimeLength));
-        if (!t) return std::nullopt;
-        if (!earliest || *t < *earliest) earliest = t;
-        if (*t > now.time() && (!earliestLater || *t < *earliestLater)) earliestLater = t;
+    const qsizetype count = (length + 1) / (kTimeLength + 1);
+    if ((length + 1) % (kTimeLength + 1) != 0 || count < 1 || count > kMaxTimes) {
+        if (!downRecTime.isEmpty()) out.unreadable << downRecTime;
+        return out;
     }
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString piece = downRecTime.mid(i * (kTimeLength + 1), kTimeLength);
+        const QTime t = QTime::fromString(piece, QStringLiteral("HH:mm"));
+        if (t.isValid())
+            out.times << t;
+        else
+            out.unreadable << piece;
+    }
+    return out;
+}
+
+std::optional<QDateTime> NextDownTime(const QList<QTime>& times, const QDateTime& now) {
+    if (times.isEmpty()) return std::nullopt;
+    const QTime earliest = *std::min_element(times.begin(), times.end());
+    std::optional<QTime> earliestLater;
+    for (const QTime& t : times)
+        if (t > now.time() && (!earliestLater || t < *earliestLater)) earliestLater = t;
     if (earliestLater) return QDateTime(now.date(), *earliestLater);
-    return QDateTime(now.date().addDays(1), *earliest);
+    return QDateTime(now.date().addDays(1), earliest);
 }
 
 DownloadDue CheckDownloadDue(const QDateTime& due, const QDateTime& now) {
@@ -63,16 +68,20 @@ bool WriteAutoDownSetting(QSqlDatabase db, bool isAuto, const QString& downRecTi
         if (error) *error = q.lastError().text();
         return false;
     }
+    const bool update = q.next();
     QSqlQuery w(db);
-    if (q.next()) {
-        w.prepare(QStringLiteral("UPDATE BasePara SET IsAutoDownRec = :IsAutoDownRec, DownRecTime = "
-                                 ":DownRecTime WHERE rowid = :row"));
-        w.bindValue(QStringLiteral(":row"), q.value(0));
-    } else {
-        w.prepare(QStringLiteral("INSERT INTO BasePara (Company, IsAutoDownRec, DownRecTime) "
-                                 "VALUES (:Company, :IsAutoDownRec, :DownRecTime)"));
-        w.bindValue(QStringLiteral(":Company"), company);
+    if (!w.prepare(update
+                       ? QStringLiteral("UPDATE BasePara SET IsAutoDownRec = :IsAutoDownRec, DownRecTime = "
+                                        ":DownRecTime WHERE rowid = :row")
+                       : QStringLiteral("INSERT INTO BasePara (Company, IsAutoDownRec, DownRecTime) "
+                                        "VALUES (:Company, :IsAutoDownRec, :DownRecTime)"))) {
+        if (error) *error = w.lastError().text();
+        return false;
     }
+    if (update)
+        w.bindValue(QStringLiteral(":row"), q.value(0));
+    else
+        w.bindValue(QStringLiteral(":Company"), company);
     w.bindValue(QStringLiteral(":IsAutoDownRec"), isAuto ? 1 : 0);
     w.bindValue(QStringLiteral(":DownRecTime"), downRecTime);
     if (!w.exec()) {

@@ -113,11 +113,12 @@ public:
     }
     std::vector<QStringList> selectedUsers;
 
-    // Message boxes through the window's message-box seam: an information box captioned
-    // `InfoCaption` and an OK/Cancel question captioned `ConfirmCaption`. The default records
-    // the texts and gives `confirmAnswer`.
+    // Message boxes through the window's message-box seam: an information box and an error box
+    // captioned `InfoCaption`, and an OK/Cancel question captioned `ConfirmCaption`. The default
+    // records the texts and gives `confirmAnswer`.
     // `defaultOk`: OK is the default button (else Cancel).
     virtual void InfoBox(const QString& text) { boxTexts << text; }
+    virtual void ReportError(const QString& text) { boxTexts << text; }
     virtual bool ConfirmBox(const QString& text, bool defaultOk = true) {
         boxTexts << text;
         confirmDefaults << defaultOk;

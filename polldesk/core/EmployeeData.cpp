@@ -115,7 +115,9 @@ bool InsertEmployee(const QSqlDatabase& db, const EmployeeRow& row, const QStrin
     }
     for (const QString& client : clientNumbers) {
         QSqlQuery p(db);
-        p.prepare(QStringLiteral("INSERT INTO UserPower (Userid, ClientNumber, PowerFlag) VALUES (?, ?, 0)"));
+        if (!p.prepare(
+                QStringLiteral("INSERT INTO UserPower (Userid, ClientNumber, PowerFlag) VALUES (?, ?, 0)")))
+            continue;
         p.addBindValue(row.Userid);
         p.addBindValue(client);
         p.exec();

@@ -22,4 +22,18 @@ bool SendRequest(CoreHost& host, int64_t deviceId, uint8_t code, const QByteArra
     return SendCommand(host, request, length, reply.bytes());
 }
 
+ResendOutcome ExchangeWithResend(CoreHost& host, int64_t deviceId, uint8_t code, uint8_t flag,
+                                 const QByteArray& rest, Reply& reply,
+                                 const std::function<bool(const Reply&)>& whole) {
+    constexpr int kMaxResends = 3;
+    reply.buf.fill(0);
+    for (int resends = 0;; ++resends) {
+        const bool got = SendRequest(host, deviceId, code, QByteArray(1, char(flag)) + rest, reply);
+        if (got && reply.status() != 0) return ResendOutcome::Refused;
+        if (got && (!whole || whole(reply))) return ResendOutcome::Accepted;
+        if (reply.code() == 0 || resends == kMaxResends) return ResendOutcome::Failed;
+        flag = kFlagAgain;
+    }
+}
+
 } // namespace polldesk

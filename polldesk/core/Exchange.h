@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <functional>
 
 namespace polldesk {
 
@@ -15,5 +16,18 @@ void PauseOnBus();
 // Builds one request and sends it over the open link, without the pause and without clearing
 // `reply`: a reply code that arrived at an earlier try of the same request stays visible.
 bool SendRequest(CoreHost& host, int64_t deviceId, uint8_t code, const QByteArray& data, Reply& reply);
+
+// The request flag that asks for the same batch again.
+constexpr uint8_t kFlagAgain = 0x10;
+
+enum class ResendOutcome { Accepted, Refused, Failed };
+// One request of a batch transfer, data = `flag` + `rest`. A reply that arrived but was damaged (the
+// link rejected it) or that `whole` finds incomplete is asked for again with flag 0x10, at most three
+// times. The reply buffer is cleared once, so a reply code that arrived at any try makes a later
+// silence count as a damaged reply too; silence from the start fails at once. Refused: the reply
+// carried a status other than 0.
+ResendOutcome ExchangeWithResend(CoreHost& host, int64_t deviceId, uint8_t code, uint8_t flag,
+                                 const QByteArray& rest, Reply& reply,
+                                 const std::function<bool(const Reply&)>& whole = {});
 
 } // namespace polldesk

@@ -6,6 +6,10 @@
 
 namespace polldesk {
 
+uint8_t ReplyCodeOf(uint8_t code) {
+    return code == Cmd::DownloadOperationLog ? uint8_t(0xC0) : uint8_t(code + 0x80);
+}
+
 int RequestDataLength(uint8_t code) {
     switch (code) {
     case Cmd::DownloadOperationLog: return 2;
@@ -104,23 +108,27 @@ QByteArray ReplyFrame(uint32_t deviceId, uint8_t replyCode, uint8_t status, cons
 }
 
 ReplyAssembler::State ReplyAssembler::evaluate() {
-    if (count_ < 9)
-        return State::NeedMore;
-    const int total = buf_[7] * 256 + buf_[8] + 11;
-    if (total > kFrameBufferSize)
-        return State::Failed;
-    if (total > count_)
-        return State::NeedMore;
-    if (total < count_)
-        return State::Failed;
-    const uint16_t crc = CalcCRC16(buf_, total - 2);
-    if (buf_[total - 2] != (crc & 0xFF) || buf_[total - 1] != (crc >> 8))
-        return State::Failed;
-    if (buf_[5] == kBusyCode) {
-        count_ = 0;
-        return State::NeedMore;
+    for (;;) {
+        if (count_ < 9)
+            return State::NeedMore;
+        const int total = buf_[7] * 256 + buf_[8] + 11;
+        if (total > kFrameBufferSize)
+            return State::Failed;
+        if (total > count_)
+            return State::NeedMore;
+        const uint16_t crc = CalcCRC16(buf_, total - 2);
+        if (buf_[total - 2] != (crc & 0xFF) || buf_[total - 1] != (crc >> 8))
+            return State::Failed;
+        if (buf_[5] == expected_)
+            return total == count_ ? State::Accepted : State::Failed;
+        // A busy frame or another request's reply: the bytes behind it start anew, as a read of
+        // their own would.
+        buf_[5] = 0;
+        const int rest = count_ - total;
+        std::memmove(buf_, buf_ + total, static_cast<size_t>(rest));
+        count_ = rest > 0 && buf_[0] == kStartByte ? rest : 0;
+        if (count_ == 0) buf_[5] = 0;
     }
-    return State::Accepted;
 }
 
 ReplyAssembler::State ReplyAssembler::feedChunk(const uint8_t* data, int count) {

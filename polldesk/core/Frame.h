@@ -68,6 +68,10 @@ constexpr uint8_t GetDeviceId = 0x74;
 constexpr uint8_t SetDeviceId = 0x75;
 } // namespace Cmd
 
+// The code of the reply to a request of `code`: the code + 0x80, except for the operation log,
+// which a terminal answers with 0xC0. A frame with another code is not that request's reply.
+uint8_t ReplyCodeOf(uint8_t code);
+
 // Request data length of every command the PC sends (-1 for a code it never sends; the user batch
 // writes vary with the number of users and give their fixed part, 1).
 int RequestDataLength(uint8_t code);
@@ -90,13 +94,15 @@ struct Reply {
 };
 
 // Collects reply bytes as they arrive on the serial and TCP links and decides when a whole,
-// checked reply is there. Busy frames restart the collection; nothing is ever stored beyond
-// the 600-byte buffer: a reply that declares more fails at once.
+// checked reply to the request is there. Busy frames and whole frames with another code than
+// `expectedCode` (a late reply to an earlier request) restart the collection and leave no reply
+// code in the buffer; nothing is ever stored beyond the 600-byte buffer: a reply that declares
+// more fails at once.
 class ReplyAssembler {
 public:
     enum class State { NeedMore, Accepted, Failed };
 
-    explicit ReplyAssembler(uint8_t* buffer) : buf_(buffer) {}
+    ReplyAssembler(uint8_t* buffer, uint8_t expectedCode) : buf_(buffer), expected_(expectedCode) {}
 
     // Serial link: a chunk of bytes from one read. A chunk that does not begin with the start
     // byte while nothing is collected is dropped whole.
@@ -110,6 +116,7 @@ private:
     State evaluate();
 
     uint8_t* buf_;
+    uint8_t expected_;
     int count_ = 0;
 };
 

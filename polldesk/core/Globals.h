@@ -20,6 +20,13 @@ struct SettingsGlobals {
     int COM_RespTimeout = 2;   // s
     int NET_RespTimeout = 5;   // s
     int NETPort = 5010;
+    // Bounds of the server for terminals that call in: connections at once, connections from one
+    // address, seconds a registered connection may stay silent (0: no limit), and the one local
+    // address it listens on (empty: all).
+    int NETMaxConnections = 256;
+    int NETMaxPerAddress = 64;
+    int NETIdleTimeout = 600;
+    QString NETListenAddress;
     bool Enable1N = false;
     int DeviceType = 0;
     int SystemCodePage = 936;  // the PC's "ANSI code page"

@@ -42,12 +42,13 @@ bool setId(CoreHost& host, const QString& caption, int64_t newId, int64_t oldId,
 
 bool GetDeviceModel(CoreHost& host, const QString& caption, int64_t deviceId) {
     Reply reply;
-    if (!ReadCommand(host, caption, deviceId, Cmd::GetDeviceModel, {}, kModelNameSize,
-                     QStringLiteral("Msg165"), QStringLiteral("获取终端型号失败"), reply)) {
+    // The name runs to its first zero byte or the end of the data: "R8" may come as two bytes.
+    if (!ReadCommand(host, caption, deviceId, Cmd::GetDeviceModel, {}, 0, QStringLiteral("Msg165"),
+                     QStringLiteral("获取终端型号失败"), reply)) {
         MachineInfo.Model.clear();
         return false;
     }
-    MachineInfo.Model = QString::fromLatin1(ReadTextField(reply.data(), kModelNameSize));
+    MachineInfo.Model = QString::fromLatin1(ReplyTextField(reply, 0, kModelNameSize));
     return true;
 }
 
@@ -117,10 +118,10 @@ bool SetDeviceIdAlt(CoreHost& host, const QString& caption, int64_t newId, int64
 
 bool GetSerialNumber(CoreHost& host, const QString& caption, QString& serial, int64_t deviceId) {
     Reply reply;
-    if (!ReadCommand(host, caption, deviceId, Cmd::GetSerialNumber, {}, kSerialNumberSize,
-                     QStringLiteral("Msg139"), kMsgInfoFailed, reply))
+    if (!ReadCommand(host, caption, deviceId, Cmd::GetSerialNumber, {}, 0, QStringLiteral("Msg139"),
+                     kMsgInfoFailed, reply))
         return false;
-    serial = QString::fromLatin1(ReadTextField(reply.data(), kSerialNumberSize));
+    serial = QString::fromLatin1(ReplyTextField(reply, 0, kSerialNumberSize));
     return true;
 }
 

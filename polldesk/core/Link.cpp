@@ -161,9 +161,11 @@ bool SerialSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t
         return false;
     if (!logRequest(host, frame, length))
         return false;
+    // Bytes still pending belong to an earlier exchange that gave up on them.
+    sio_flush(port, FlushInput);
     sio_write(port, reinterpret_cast<const char*>(frame), length);
 
-    ReplyAssembler assembler(reply);
+    ReplyAssembler assembler(reply, ReplyCodeOf(frame[5]));
     qint64 silenceStart = platform::monotonicMs();
     const qint64 limit = static_cast<qint64>(Settings.COM_RespTimeout) * 1000;
     uint8_t chunk[kFrameBufferSize];
@@ -192,12 +194,16 @@ bool TcpSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t* r
     QTcpSocket& client = host.Client();
     if (!logRequest(host, frame, length))
         return false;
+    // Bytes still pending belong to an earlier exchange that gave up on them.
+    do {
+        client.readAll();
+    } while (client.waitForReadyRead(0));
     if (client.state() != QAbstractSocket::ConnectedState ||
         client.write(reinterpret_cast<const char*>(frame), length) != length || !client.flush()) {
         reportLinkError(host, QStringLiteral("SendError"), QStringLiteral("数据发送失败，连接已断开"));
         return false;
     }
-    ReplyAssembler assembler(reply);
+    ReplyAssembler assembler(reply, ReplyCodeOf(frame[5]));
     const int timeoutMs =
         host.clientReadTimeoutMs > 0 ? host.clientReadTimeoutMs : Settings.NET_RespTimeout * 1000;
     while (client.state() == QAbstractSocket::ConnectedState || client.bytesAvailable() > 0) {
@@ -225,41 +231,30 @@ bool ServerSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t
         return false;
     if (!logRequest(host, frame, length))
         return false;
-    peer->ReplyReady.store(0, std::memory_order_release);
+    ClearPeerReply(*peer);
     if (peer->Closed.load() || !peer->Send || !peer->Send(frame, length)) {
         reportLinkError(host, QStringLiteral("SendError"), QStringLiteral("数据发送失败，连接已断开"));
         return false;
     }
-    const qint64 start = platform::monotonicMs();
-    const qint64 limit = static_cast<qint64>(Settings.NET_RespTimeout) * 1000;
-    for (;;) {
-        if (peer->ReplyReady.load(std::memory_order_acquire)) {
-            const int n = std::clamp(peer->Received, 0, kFrameBufferSize);
-            std::memcpy(reply, peer->Frame, static_cast<size_t>(n));
-            peer->ReplyReady.store(0, std::memory_order_release);
-            return true;
-        }
-        if (peer->Closed.load())
-            return false;
-        ProcessMessages();
-        QThread::msleep(5);
-        if (platform::monotonicMs() - start > limit) {
-            peer->ReplyReady.store(0, std::memory_order_release);
-            return false;
-        }
-    }
+    // Busy frames never reach the hand-over, so they do not extend the wait.
+    const qint64 deadline = platform::monotonicMs() + static_cast<qint64>(Settings.NET_RespTimeout) * 1000;
+    return TakePeerReply(*peer, ReplyCodeOf(frame[5]), deadline, reply, &ProcessMessages) == PeerReply::Taken;
 }
 
 bool UsbSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t* reply) {
     if (!logRequest(host, frame, length)) return false;
     if (!UsbWrite(UsbHandle, length, frame) || !UsbRead(UsbHandle, kUsbReadLength, reply)) return false;
     // One write and one read make the exchange: no search for the start byte, no wait behind a
-    // busy frame.
+    // busy frame. A busy frame or a frame with another code is not this request's reply and
+    // leaves no reply code behind.
     const int n = reply[7] * 256 + reply[8];
     if (n > kMaxReplyData) return false;
     const uint16_t crc = CalcCRC16(reply, n + 9);
     if (reply[n + 9] != (crc & 0xFF) || reply[n + 10] != (crc >> 8)) return false;
-    if (reply[5] == kBusyCode) return false;
+    if (reply[5] != ReplyCodeOf(frame[5])) {
+        reply[5] = 0;
+        return false;
+    }
     return logReply(host, reply, n + 11);
 }
 

@@ -1,8 +1,7 @@
 #include "ModelCaps.h"
 
-#include "AppPath.h"
 #include "Globals.h"
-#include "IniFile.h"
+#include "SettingsFile.h"
 
 #include <initializer_list>
 
@@ -118,9 +117,10 @@ bool UpdateDeviceType(CoreHost& host) {
     const int type = DeviceTypeOfList(models);
     if (type == Settings.DeviceType) return true;
     Settings.DeviceType = type;
-    platform::IniFile ini(platform::AppPath() + QStringLiteral("RotaCheck.dat"));
-    ini.writeInteger(QStringLiteral("System"), QStringLiteral("DeviceType"), type);
-    if (!ini.save()) return false;
+    if (!WriteSettingsKey(QStringLiteral("System"), QStringLiteral("DeviceType"), QString::number(type))) {
+        host.ReportError(SaveSettingsErrorText());
+        return false;
+    }
     ApplyDeviceType(host);
     return true;
 }

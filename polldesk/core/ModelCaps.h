@@ -28,8 +28,9 @@ int DeviceTypeOfModel(const QString& model);
 int DeviceTypeOfList(const QStringList& models);
 
 // Recomputes the device type from the model caches of the terminal list; when it changed, stores
-// it in `Settings.DeviceType` and [System] DeviceType of RotaCheck.dat and applies it. Returns
-// false when the settings file cannot be written (the new type is kept but not applied).
+// it in `Settings.DeviceType` and [System] DeviceType of RotaCheck.dat and applies it. When the
+// settings file cannot be written the user is told and the result is false (the new type is kept
+// but not applied).
 bool UpdateDeviceType(CoreHost& host);
 
 // The components whose visibility follows the device type, by objectName.

@@ -64,7 +64,8 @@ void bindRow(QSqlQuery& q, const PunchRow& r, const QString& checkTime) {
 bool deleteByLogid(QSqlDatabase& db, const QString& table, const std::vector<PunchRow>& rows,
                    QString* error) {
     QSqlQuery del(db);
-    del.prepare(QStringLiteral("Delete from %1 where Logid=:Logid").arg(table));
+    if (!del.prepare(QStringLiteral("Delete from %1 where Logid=:Logid").arg(table)))
+        return fail(db, del.lastError(), error);
     for (const PunchRow& r : rows) {
         del.bindValue(QStringLiteral(":Logid"), r.Logid);
         if (!del.exec()) return fail(db, del.lastError(), error);
@@ -83,7 +84,11 @@ QString dayBefore(const QString& moment) {
 
 bool isStored(QSqlDatabase& db, const PunchRow& r, bool* found, QString* error) {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("select * from Checkinout where userid=:userid and checktime=:checktime"));
+    if (!q.prepare(
+            QStringLiteral("select * from Checkinout where userid=:userid and checktime=:checktime"))) {
+        if (error) *error = q.lastError().text();
+        return false;
+    }
     q.bindValue(QStringLiteral(":userid"), r.Userid);
     q.bindValue(QStringLiteral(":checktime"), r.CheckTime);
     if (!q.exec()) {
@@ -107,7 +112,10 @@ bool BackupOldDates(CoreHost& host, QString* error) {
     MachineInfo.DatesChecked = 1;
     {
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("Select * from T_UpdateClient where Clientid=:Clientid"));
+        if (!q.prepare(QStringLiteral("Select * from T_UpdateClient where Clientid=:Clientid"))) {
+            if (error) *error = q.lastError().text();
+            return false;
+        }
         q.bindValue(QStringLiteral(":Clientid"), client);
         if (!q.exec()) {
             if (error) *error = q.lastError().text();
@@ -122,9 +130,10 @@ bool BackupOldDates(CoreHost& host, QString* error) {
     std::vector<PunchRow> rows;
     {
         QSqlQuery q(db);
-        q.prepare(
-            QStringLiteral("Select * from Checkinout where Sensorid=:Sensorid and Checktime>:Checktime1 and "
-                           "Checktime<:Checktime2 order by Logid"));
+        if (!q.prepare(QStringLiteral(
+                "Select * from Checkinout where Sensorid=:Sensorid and Checktime>:Checktime1 and "
+                "Checktime<:Checktime2 order by Logid")))
+            return fail(db, q.lastError(), error);
         q.bindValue(QStringLiteral(":Sensorid"), client);
         q.bindValue(QStringLiteral(":Checktime1"), kPeriodStart);
         q.bindValue(QStringLiteral(":Checktime2"), kPeriodEnd);
@@ -133,9 +142,10 @@ bool BackupOldDates(CoreHost& host, QString* error) {
     }
     {
         QSqlQuery ins(db);
-        ins.prepare(QStringLiteral(
-            "Insert into T_Checkinout(Userid,checktime,checktype,sensorid,worktype,attflag,"
-            "checked) values(:Userid,:checktime,:checktype,:sensorid,:worktype,:attflag,:checked)"));
+        if (!ins.prepare(QStringLiteral(
+                "Insert into T_Checkinout(Userid,checktime,checktype,sensorid,worktype,attflag,"
+                "checked) values(:Userid,:checktime,:checktype,:sensorid,:worktype,:attflag,:checked)")))
+            return fail(db, ins.lastError(), error);
         for (const PunchRow& r : rows) {
             bindRow(ins, r, r.CheckTime);
             if (!ins.exec()) return fail(db, ins.lastError(), error);
@@ -158,7 +168,8 @@ bool RestoreOldDates(CoreHost& host, bool compare, QString* error) {
     std::vector<PunchRow> rows;
     {
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("Select * from T_Checkinout where Sensorid=:Sensorid order by Logid"));
+        if (!q.prepare(QStringLiteral("Select * from T_Checkinout where Sensorid=:Sensorid order by Logid")))
+            return fail(db, q.lastError(), error);
         q.bindValue(QStringLiteral(":Sensorid"), client);
         if (!q.exec()) return fail(db, q.lastError(), error);
         rows = readRows(q);
@@ -180,9 +191,10 @@ bool RestoreOldDates(CoreHost& host, bool compare, QString* error) {
             }
         }
         QSqlQuery ins(db);
-        ins.prepare(QStringLiteral(
-            "Insert into Checkinout(Userid,checktime,checktype,sensorid,worktype,attflag,"
-            "checked) values(:Userid,:checktime,:checktype,:sensorid,:worktype,:attflag,:checked)"));
+        if (!ins.prepare(QStringLiteral(
+                "Insert into Checkinout(Userid,checktime,checktype,sensorid,worktype,attflag,"
+                "checked) values(:Userid,:checktime,:checktype,:sensorid,:worktype,:attflag,:checked)")))
+            return fail(db, ins.lastError(), error);
         for (const PunchRow& r : rows) {
             bindRow(ins, r, missing >= 2 ? dayBefore(r.CheckTime) : r.CheckTime);
             if (!ins.exec() && !platform::IsUniqueViolation(ins.lastError()))
@@ -191,7 +203,8 @@ bool RestoreOldDates(CoreHost& host, bool compare, QString* error) {
         if (!deleteByLogid(db, QStringLiteral("T_Checkinout"), rows, error)) return false;
     }
     QSqlQuery mark(db);
-    mark.prepare(QStringLiteral("Insert into T_UpdateClient(Clientid) values(:Clientid)"));
+    if (!mark.prepare(QStringLiteral("Insert into T_UpdateClient(Clientid) values(:Clientid)")))
+        return fail(db, mark.lastError(), error);
     mark.bindValue(QStringLiteral(":Clientid"), client);
     if (!mark.exec() && !platform::IsUniqueViolation(mark.lastError()))
         return fail(db, mark.lastError(), error);

@@ -99,8 +99,9 @@ bool ParseOperationLogBatch(const Reply& reply, std::vector<OpLogEntry>& entries
 
 bool OperationLogCutOff(CoreHost& host, int64_t deviceId, QString& cutOff) {
     QSqlQuery q(host.Database());
-    q.prepare(QStringLiteral("SELECT CheckTime FROM UserCtrlLog WHERE Clientid = :Clientid "
-                             "ORDER BY CheckTime DESC LIMIT 1"));
+    if (!q.prepare(QStringLiteral("SELECT CheckTime FROM UserCtrlLog WHERE Clientid = :Clientid "
+                                  "ORDER BY CheckTime DESC LIMIT 1")))
+        return false;
     q.bindValue(QStringLiteral(":Clientid"), QString::number(deviceId));
     if (!q.exec()) return false;
     cutOff = q.next() ? q.value(0).toString() : kOpLogNoCutOff;

@@ -15,6 +15,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace polldesk {
@@ -24,8 +25,6 @@ namespace {
 constexpr uint8_t kFlagFirstNew = 2;
 constexpr uint8_t kFlagFirstAll = 1;
 constexpr uint8_t kFlagNext = 0;
-constexpr uint8_t kFlagAgain = 0x10;
-constexpr int kMaxResends = 3;
 
 void reportLine(CoreHost& host, const QString& caption, const QString& key, const QString& def,
                 const QString& detail = {}) {
@@ -44,38 +43,22 @@ void reportDateFixFailed(CoreHost& host, const QString& caption, const QString& 
     reportLine(host, caption, QStringLiteral("DateFixError"), QStringLiteral("考勤日期校正失败："), error);
 }
 
-QByteArray batchRequest(uint8_t flag, int asked) {
-    QByteArray request;
-    request.append(char(flag));
-    request.append(char(asked));
-    return request;
+// Asks for one batch. A reply that arrived damaged, or whose record count is not the count asked
+// for (a short or over-full batch, or an earlier request's reply), is asked for again (flag 0x10)
+// up to three times; only a batch of exactly the records asked for is accepted.
+bool fetchBatch(CoreHost& host, int64_t deviceId, uint8_t flag, int asked, Reply& reply) {
+    const auto exact = [asked](const Reply& r) { return r.data()[0] == asked && RecordsHeld(r) == asked; };
+    return ExchangeWithResend(host, deviceId, Cmd::ReadRecords, flag, QByteArray(1, char(asked)), reply, exact) ==
+           ResendOutcome::Accepted;
 }
 
-enum class BatchOutcome { Stored, ReadFailed, StoreFailed };
-
-// Asks for one batch and stores it. A reply that arrived damaged, or that holds fewer records than
-// asked for, is asked for again (flag 0x10) up to three times; only a batch stored whole counts.
-BatchOutcome fetchBatch(CoreHost& host, int64_t deviceId, uint8_t flag, int asked, int recStatus,
-                        QString* error) {
-    Reply reply;
-    for (int resends = 0;; ++resends) {
-        const QByteArray request = batchRequest(flag, asked);
-        const bool got = SendRequest(host, deviceId, Cmd::ReadRecords, request, reply);
-        if (got && (reply.code() != uint8_t(Cmd::ReadRecords + 0x80) || reply.status() != 0))
-            return BatchOutcome::ReadFailed;
-        if (got && RecordsHeld(reply) >= asked) break;
-        // The reply buffer is cleared once per batch, so a reply code from any try of this batch
-        // makes the failure a damaged reply rather than silence.
-        const bool damaged = got || reply.code() != 0;
-        if (!damaged || resends >= kMaxResends) return BatchOutcome::ReadFailed;
-        flag = kFlagAgain;
-    }
-    const SaveResult saved = SaveRecords(host, reply, asked, recStatus);
-    if (!saved.ok) {
-        *error = saved.error;
-        return BatchOutcome::StoreFailed;
-    }
-    return BatchOutcome::Stored;
+// Marks `count` records read at the end of a download; a mark the terminal did not acknowledge
+// fails the download (the records come again next time; the database skips what it holds).
+bool markRead(CoreHost& host, const QString& caption, int count, int64_t deviceId, bool writeLines) {
+    if (ClearNewRecordFlag(host, caption, count, deviceId)) return true;
+    if (writeLines)
+        ReportCommand(host, caption, QStringLiteral("MarkRecordsError"), QStringLiteral("标记考勤记录已读失败"));
+    return false;
 }
 
 bool downloadRecords(CoreHost& host, const QString& caption, int64_t deviceId, bool all) {
@@ -108,31 +91,49 @@ bool downloadRecords(CoreHost& host, const QString& caption, int64_t deviceId, b
             return false;
         }
     }
-    CheckpointHold checkpoints(db);
     host.SetProgressMaximum(total);
     host.SetProgressPosition(0);
+    // The batches are stored while the next ones are asked for; the monitor shows each batch once
+    // it is committed.
+    std::optional<MonitorLookup> monitor;
+    if (!monitorOff) monitor.emplace(db);
+    PunchWriter writer(db.connectionName(), !monitorOff);
+    const auto showCommitted = [&] {
+        if (!monitor) return;
+        for (const PunchWriter::Batch& b : writer.TakeCommitted())
+            ShowNewPunches(host, *monitor, b.punches, b.inserted, b.batchCount);
+    };
     int done = 0;
     const int batches = total / kRecordsPerBatch + (total % kRecordsPerBatch ? 1 : 0);
     for (int b = 0; b < batches; ++b) {
         if (!BusyFlag) return false;
         ProcessMessages();
         PauseOnBus();
-        const uint8_t flag = b == 0 ? (all ? kFlagFirstAll : kFlagFirstNew) : kFlagNext;
-        const int asked = std::min(kRecordsPerBatch, total - kRecordsPerBatch * b);
         QString error;
-        switch (fetchBatch(host, deviceId, flag, asked, recStatus, &error)) {
-        case BatchOutcome::Stored:
-            break;
-        case BatchOutcome::ReadFailed:
-            if (writeLines) reportReadFailed(host, caption);
-            return false;
-        case BatchOutcome::StoreFailed:
+        if (writer.Failed(&error)) {
             reportStoreFailed(host, caption, error);
             return false;
         }
-        checkpoints.BatchStored();
+        const uint8_t flag = b == 0 ? (all ? kFlagFirstAll : kFlagFirstNew) : kFlagNext;
+        const int asked = std::min(kRecordsPerBatch, total - kRecordsPerBatch * b);
+        Reply reply;
+        if (!fetchBatch(host, deviceId, flag, asked, reply)) {
+            if (writeLines) reportReadFailed(host, caption);
+            return false;
+        }
+        writer.Add({PunchesOf(host, reply, recStatus), asked, {}});
+        showCommitted();
         host.SetProgressPosition(host.ProgressPosition() + asked);
         done += asked;
+    }
+    {
+        // Everything read is committed and on disk before the terminal hears of it.
+        QString error;
+        if (!writer.Commit(&error)) {
+            reportStoreFailed(host, caption, error);
+            return false;
+        }
+        showCommitted();
     }
 
     if (writeLines) {
@@ -149,24 +150,19 @@ bool downloadRecords(CoreHost& host, const QString& caption, int64_t deviceId, b
             return false;
         }
     }
-    checkpoints.Flush();
     const bool mayErase = Settings.AutoDelRec && (all || monitorOff);
     const int firstNew = first.NewRecordCount;
     if (!mayErase) {
-        if (!all)
-            ClearNewRecordFlag(host, caption, done, deviceId);
-        else if (firstNew != 0)
-            ClearNewRecordFlag(host, caption, firstNew, deviceId);
-        return true;
+        if (!all) return markRead(host, caption, done, deviceId, writeLines);
+        return firstNew == 0 || markRead(host, caption, firstNew, deviceId, writeLines);
     }
-    // Erase only when no punch arrived during the download; otherwise mark what was there.
+    // Erase only when no punch arrived during the download; otherwise mark what was there. The
+    // counters are read right before the erase: a punch made after that reading is erased unread
+    // (the terminal cannot erase only the records read).
     DeviceCounters now;
     if (!GetRecordCount(host, caption, now, deviceId)) return true;
-    if (now.AllRecordCount == first.AllRecordCount)
-        ClearRecords(host, caption, deviceId);
-    else if (!all || firstNew != 0)
-        ClearNewRecordFlag(host, caption, firstNew, deviceId);
-    return true;
+    if (now.AllRecordCount == first.AllRecordCount) return ClearRecords(host, caption, deviceId);
+    return (all && firstNew == 0) || markRead(host, caption, firstNew, deviceId, writeLines);
 }
 
 } // namespace
@@ -189,7 +185,8 @@ bool ReadNewRecordBatch(CoreHost& host, const QString& caption, int64_t deviceId
         return true;
     }
     Reply reply;
-    const QByteArray request = batchRequest(kFlagFirstNew, kRecordsPerBatch);
+    QByteArray request(1, char(kFlagFirstNew));
+    request.append(char(kRecordsPerBatch));
     const bool ok = SendRequest(host, deviceId, Cmd::ReadRecords, request, reply) &&
                     reply.code() == uint8_t(Cmd::ReadRecords + 0x80) && reply.status() == 0;
     const int held = ok ? RecordsHeld(reply) : 0;
@@ -253,40 +250,40 @@ bool RestoreRecord(CoreHost& host, uint64_t userId, const QString& checkTime, in
 }
 
 bool RestoreRecordsToDevice(CoreHost& host, int64_t deviceId) {
-    struct Row {
-        QString Userid;
-        QString CheckTime;
+    QSqlDatabase db = host.Database();
+    const auto readFailed = [&](const QSqlQuery& q) {
+        reportLine(host, MachineInfo.Name, QStringLiteral("ReadRecordError"), QStringLiteral("读取考勤记录失败："),
+                   q.lastError().text());
+        return false;
     };
-    std::vector<Row> rows;
+    int rows = 0;
     {
-        QSqlDatabase db = host.Database();
         QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("Select Userid, CheckTime from Checkinout order by logid"))) {
-            reportLine(host, MachineInfo.Name, QStringLiteral("ReadRecordError"),
-                       QStringLiteral("读取考勤记录失败："), q.lastError().text());
-            return false;
-        }
-        while (q.next())
-            rows.push_back({q.value(0).toString(), q.value(1).toString()});
+        if (!q.exec(QStringLiteral("Select count(*) from Checkinout")) || !q.next()) return readFailed(q);
+        rows = q.value(0).toInt();
     }
-    if (rows.empty()) return true;
-    host.SetProgressMaximum(int(rows.size()));
+    if (rows == 0) return true;
+    host.SetProgressMaximum(rows);
     host.SetProgressPosition(0);
-    for (const Row& row : rows) {
+    // A large site holds millions of punches: each row is sent as it is read, never all held.
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("Select Userid, CheckTime from Checkinout order by logid"))) return readFailed(q);
+    while (q.next()) {
+        const QString userid = q.value(0).toString();
+        const QString checkTime = q.value(1).toString();
         ProcessMessages();
         bool numeric = false;
-        const uint64_t userId = row.Userid.trimmed().toULongLong(&numeric);
+        const uint64_t userId = userid.trimmed().toULongLong(&numeric);
         if (!numeric) {
             reportLine(host, MachineInfo.Name, QStringLiteral("RestoreRecordRefused"),
-                       QStringLiteral("考勤记录无法写入终端："),
-                       row.Userid + QLatin1Char(' ') + row.CheckTime);
+                       QStringLiteral("考勤记录无法写入终端："), userid + QLatin1Char(' ') + checkTime);
             return false;
         }
-        if (!RestoreRecord(host, userId, row.CheckTime, deviceId)) return false;
+        if (!RestoreRecord(host, userId, checkTime, deviceId)) return false;
         host.SetProgressPosition(host.ProgressPosition() + 1);
     }
-    return true;
+    return q.lastError().type() == QSqlError::NoError || readFailed(q);
 }
 
 } // namespace polldesk

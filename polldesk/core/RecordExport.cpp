@@ -6,54 +6,25 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace polldesk {
 
-bool LoadRecordRows(QSqlDatabase& db, const QString& from, const QString& to, std::vector<RecordRow>& rows,
-                    QString* error) {
-    rows.clear();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(TDM::QryRecordSql)) {
-        if (error) *error = q.lastError().text();
-        return false;
-    }
-    q.bindValue(QStringLiteral(":Rq1"), platform::DateTimeText(platform::ParseDateTimeText(from)));
-    q.bindValue(QStringLiteral(":Rq2"), platform::DateTimeText(platform::ParseDateTimeText(to)));
-    if (!q.exec()) {
-        if (error) *error = q.lastError().text();
-        return false;
-    }
-    const QSqlRecord r = q.record();
-    const int iLogid = r.indexOf(QStringLiteral("Logid")), iUserid = r.indexOf(QStringLiteral("Userid")),
-              iName = r.indexOf(QStringLiteral("Name")), iTime = r.indexOf(QStringLiteral("CheckTime")),
-              iType = r.indexOf(QStringLiteral("CheckType")), iText = r.indexOf(QStringLiteral("StatusText")),
-              iSensor = r.indexOf(QStringLiteral("Sensorid")),
-              iClient = r.indexOf(QStringLiteral("Clientid")),
-              iClientName = r.indexOf(QStringLiteral("ClientName")),
-              iDept = r.indexOf(QStringLiteral("DeptName")), iDuty = r.indexOf(QStringLiteral("Duty")),
-              iWork = r.indexOf(QStringLiteral("WorkType")), iFlag = r.indexOf(QStringLiteral("AttFlag"));
-    while (q.next()) {
-        RecordRow row;
-        row.Logid = q.value(iLogid).toLongLong();
-        row.Userid = q.value(iUserid).toString();
-        row.Name = q.value(iName).toString();
-        row.CheckTime = q.value(iTime).toString();
-        row.CheckType = q.value(iType).toString();
-        row.Statustext = q.value(iText).toString();
-        row.Sensorid = q.value(iSensor).toString();
-        row.Clientid = q.value(iClient).toString();
-        row.Clientname = q.value(iClientName).toString();
-        row.Deptname = q.value(iDept).toString();
-        row.Duty = q.value(iDuty).toString();
-        row.Worktype = q.value(iWork).toString();
-        row.AttFlag = q.value(iFlag);
-        rows.push_back(std::move(row));
-    }
-    return true;
+RecordRowReader::RecordRowReader(const QSqlRecord& r)
+    : logid_(r.indexOf(QStringLiteral("Logid"))), userid_(r.indexOf(QStringLiteral("Userid"))),
+      name_(r.indexOf(QStringLiteral("Name"))), time_(r.indexOf(QStringLiteral("CheckTime"))),
+      type_(r.indexOf(QStringLiteral("CheckType"))), text_(r.indexOf(QStringLiteral("StatusText"))),
+      sensor_(r.indexOf(QStringLiteral("Sensorid"))), client_(r.indexOf(QStringLiteral("Clientid"))),
+      clientName_(r.indexOf(QStringLiteral("ClientName"))), dept_(r.indexOf(QStringLiteral("DeptName"))),
+      duty_(r.indexOf(QStringLiteral("Duty"))), work_(r.indexOf(QStringLiteral("WorkType"))),
+      flag_(r.indexOf(QStringLiteral("AttFlag"))) {}
+
+std::vector<std::pair<QString, QVariant>> RecordSearchParams(const QString& from, const QString& to) {
+    return {{QStringLiteral(":Rq1"), platform::DateTimeText(platform::ParseDateTimeText(from))},
+            {QStringLiteral(":Rq2"), platform::DateTimeText(platform::ParseDateTimeText(to))}};
 }
 
 QString FormatPatternDateTime(const QString& pattern, const QDateTime& moment) {
@@ -162,43 +133,66 @@ QString FormatExportLine(const RecordRow& row, const ExportOptions& options) {
     return ExportValues(row, options).join(ExportSeparator(options));
 }
 
-bool WriteRecordExport(const QString& path, const std::vector<RecordRow>& rows, const ExportOptions& options,
+bool WriteRecordExport(const QString& path, const RecordRowSource& rows, const ExportOptions& options,
                        const QStringList& fieldTexts, const std::function<bool()>& perRow, QString* error) {
+    QString readError;
+    bool cancelled = false;
+    const auto go = [&] {
+        cancelled = !perRow();
+        return !cancelled;
+    };
     if (options.kind == ExportKind::Excel) {
-        std::vector<std::vector<QVariant>> cells;
-        QVariantList header;
+        platform::XlsxSheetWriter sheet;
+        std::vector<QVariant> cells;
         for (int bit = 0; bit < kExportFieldCount; ++bit)
-            if (options.fields & (1 << bit)) header << fieldTexts.value(bit);
-        cells.emplace_back(header.begin(), header.end());
-        for (const RecordRow& row : rows) {
-            if (!perRow()) break;
-            const QStringList values = ExportValues(row, options);
-            cells.emplace_back(values.begin(), values.end());
+            if (options.fields & (1 << bit)) cells.emplace_back(fieldTexts.value(bit));
+        if (!sheet.open(path, static_cast<int>(cells.size()), platform::XlsxLayout{20, true}, error))
+            return false;
+        sheet.addRow(cells);
+        const bool read = rows(
+            [&](const RecordRow& row) {
+                if (!go()) return false;
+                const QStringList values = ExportValues(row, options);
+                cells.assign(values.begin(), values.end());
+                sheet.addRow(cells);
+                return true;
+            },
+            &readError);
+        if (!read) {
+            if (error) *error = cancelled ? QString() : readError;
+            return false;
         }
-        return platform::WriteXlsxSheet(cells, path, platform::XlsxLayout{20, true}, error);
+        return sheet.finish(error);
     }
-    if (QFileInfo::exists(path) && !QFile::remove(path)) {
-        if (error) *error = QStringLiteral("%1: cannot replace the file").arg(path);
-        return false;
-    }
-    QFile f(path);
-    const auto fail = [&] {
-        if (error) *error = path + QStringLiteral(": ") + f.errorString();
-        return false;
+    QSaveFile f(path);
+    bool writeFailed = false;
+    QByteArray buffer;
+    constexpr qsizetype kFlushAt = 64 * 1024;
+    const auto writeLine = [&](const QString& line) {
+        buffer += line.toUtf8();
+        buffer += "\r\n";
+        if (buffer.size() >= kFlushAt) {
+            writeFailed = f.write(buffer) != buffer.size();
+            buffer.clear();
+        }
+        return !writeFailed;
     };
-    if (!f.open(QIODevice::WriteOnly)) return fail();
-    const auto writeLine = [&f](const QString& line) {
-        const QByteArray bytes = line.toUtf8() + "\r\n";
-        return f.write(bytes) == bytes.size();
-    };
-    if (options.kind == ExportKind::Csv && !writeLine(ExportHeaderLine(options, fieldTexts))) return fail();
-    for (const RecordRow& row : rows) {
-        if (!perRow()) break;
-        if (!writeLine(FormatExportLine(row, options))) return fail();
-    }
-    if (!f.flush()) return fail();
-    f.close();
-    return true;
+    bool ok = f.open(QIODevice::WriteOnly);
+    if (ok && options.kind == ExportKind::Csv) ok = writeLine(ExportHeaderLine(options, fieldTexts));
+    const QString separator = ExportSeparator(options);
+    if (ok)
+        ok = rows(
+            [&](const RecordRow& row) {
+                return go() && writeLine(ExportValues(row, options).join(separator));
+            },
+            &readError);
+    if (ok && f.write(buffer) == buffer.size() && f.commit()) return true;
+    if (error)
+        *error = cancelled              ? QString()
+                 : !readError.isEmpty() ? readError
+                                        : path + QStringLiteral(": ") + f.errorString();
+    f.cancelWriting();
+    return false;
 }
 
 QString WithExportExtension(const QString& path, ExportKind kind) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -26,10 +27,42 @@ struct RecordRow {
     QVariant AttFlag;
 };
 
-// The punches from the start of `from` up to and including the midnight after `to` (dates
-// "yyyy-MM-dd"), in the view's order. False with the database's message when the view cannot be read.
-bool LoadRecordRows(QSqlDatabase& db, const QString& from, const QString& to, std::vector<RecordRow>& rows,
-                    QString* error = nullptr);
+// Reads rows of `V_Record` from a query or a record of it; the columns are found once.
+class RecordRowReader {
+public:
+    explicit RecordRowReader(const QSqlRecord& layout);
+    // `row`: a query on a row or a record.
+    template <typename Row> RecordRow read(const Row& row) const {
+        RecordRow r;
+        r.Logid = row.value(logid_).toLongLong();
+        r.Userid = row.value(userid_).toString();
+        r.Name = row.value(name_).toString();
+        r.CheckTime = row.value(time_).toString();
+        r.CheckType = row.value(type_).toString();
+        r.Statustext = row.value(text_).toString();
+        r.Sensorid = row.value(sensor_).toString();
+        r.Clientid = row.value(client_).toString();
+        r.Clientname = row.value(clientName_).toString();
+        r.Deptname = row.value(dept_).toString();
+        r.Duty = row.value(duty_).toString();
+        r.Worktype = row.value(work_).toString();
+        r.AttFlag = row.value(flag_);
+        return r;
+    }
+
+private:
+    int logid_, userid_, name_, time_, type_, text_, sensor_, client_, clientName_, dept_, duty_, work_,
+        flag_;
+};
+
+// The parameters of the record search: from the start of `from` up to and including the midnight
+// after `to` (dates "yyyy-MM-dd"), as moments.
+std::vector<std::pair<QString, QVariant>> RecordSearchParams(const QString& from, const QString& to);
+
+// Hands over rows one at a time, in order, until `perRow` gives false; false when stopped or when
+// the rows cannot be read (then with the reason).
+using RecordRowSource =
+    std::function<bool(const std::function<bool(const RecordRow&)>& perRow, QString* error)>;
 
 enum class ExportKind { Text = 0, Csv = 1, Excel = 2 };
 
@@ -59,11 +92,12 @@ QStringList ExportValues(const RecordRow& row, const ExportOptions& options);
 // Those values joined by the line separator; written as they are, without quoting.
 QString FormatExportLine(const RecordRow& row, const ExportOptions& options);
 
-// Writes the export file of `rows` in their order. `perRow` runs before each row and ends the
-// export (keeping what was written) when it gives false. Text files are UTF-8 with CR LF line ends;
-// CSV files begin with the header; Excel files are .xlsx with every cell text and the columns 20
-// wide. False with the reason when the file cannot be written.
-bool WriteRecordExport(const QString& path, const std::vector<RecordRow>& rows, const ExportOptions& options,
+// Writes the export file of the rows in their order. `perRow` runs before each row and cancels
+// the export when it gives false. Text files are UTF-8 with CR LF line ends; CSV files begin with
+// the header; Excel files are .xlsx with every cell text and the columns 20 wide. The file is
+// written completely or not at all: false when cancelled (`error` empty) or when it cannot be
+// written or the rows cannot be read (with the reason); an existing file then stays as it was.
+bool WriteRecordExport(const QString& path, const RecordRowSource& rows, const ExportOptions& options,
                        const QStringList& fieldTexts, const std::function<bool()>& perRow, QString* error);
 
 // The file name with the extension of `kind` (".txt", ".csv", ".xlsx"), replacing another one.

@@ -1,49 +1,33 @@
 #include "RecordStore.h"
 
 #include "AppPath.h"
+#include "Database.h"
 #include "SqlDialect.h"
 #include "Globals.h"
 #include "LangText.h"
 #include "MachineInfo.h"
 #include "Schema.h"
 
+#include "Clock.h"
+
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
+#include <utility>
 
 namespace polldesk {
 
 namespace {
 
 PunchStore currentStore = &StorePunches;
+CommitPolicy commitPolicy;
+std::atomic<int> writerSerial{0};
 
 QString resourceText(const char* key, const char* def) {
     return GetLangText(QStringLiteral("Resource"), QString::fromLatin1(key), QString::fromUtf8(def));
-}
-
-struct Employee {
-    QString Name;
-    QString Duty;
-    QString DeptName;
-    QByteArray Picture;
-};
-
-bool lookUpEmployee(QSqlDatabase& db, const QString& userid, Employee* out) {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral(
-        "SELECT Userinfo.Userid, Userinfo.Name, Userinfo.Deptid, Userinfo.Duty, Userinfo.IDCard, "
-        "Userinfo.Cardnum, Userinfo.Picture, Dept.DeptName "
-        "FROM Userinfo LEFT JOIN Dept ON Userinfo.Deptid=Dept.Deptid where Userid=:Userid"));
-    q.bindValue(QStringLiteral(":Userid"), userid);
-    if (!q.exec()) return false;
-    if (q.next()) {
-        out->Name = q.value(1).toString();
-        out->Duty = q.value(3).toString();
-        out->Picture = q.value(6).toByteArray();
-        out->DeptName = q.value(7).toString();
-    }
-    return true;
 }
 
 QByteArray readFile(const QString& path) {
@@ -54,9 +38,9 @@ QByteArray readFile(const QString& path) {
 
 // The monitor's share of one new punch: row, count, and for small batches popup and speech. Each
 // step depends on the one before; a failing step ends this punch's monitor work.
-void showOnMonitor(CoreHost& host, QSqlDatabase& db, const Punch& p, int batchCount) {
-    Employee e;
-    if (!lookUpEmployee(db, p.Userid, &e)) return;
+void showOnMonitor(CoreHost& host, MonitorLookup& lookup, const Punch& p, int batchCount) {
+    MonitorLookup::Employee e;
+    if (!lookup.Find(p.Userid, &e)) return;
     const int state = p.record.State;
     MemRecordRow row;
     row.Ucode = p.Userid;
@@ -95,7 +79,10 @@ void showOnMonitor(CoreHost& host, QSqlDatabase& db, const Punch& p, int batchCo
 
 bool ReadRecStatus(QSqlDatabase& db, int64_t deviceId, int* recStatus, QString* error) {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT RecStatus FROM FingerClient WHERE Clientid = :Clientid"));
+    if (!q.prepare(QStringLiteral("SELECT RecStatus FROM FingerClient WHERE Clientid = :Clientid"))) {
+        *error = q.lastError().text();
+        return false;
+    }
     q.bindValue(QStringLiteral(":Clientid"), qint64(deviceId));
     if (!q.exec()) {
         *error = q.lastError().text();
@@ -142,11 +129,11 @@ int RecordsHeld(const Reply& reply) {
 }
 
 bool StorePunches(QSqlDatabase& db, const std::vector<Punch>& punches, std::vector<bool>& inserted,
-                  QString* error) {
+                  QSqlError* error) {
     inserted.assign(punches.size(), false);
     if (punches.empty()) return true;
     if (!db.transaction()) {
-        *error = db.lastError().text();
+        *error = db.lastError();
         return false;
     }
     {
@@ -156,7 +143,7 @@ bool StorePunches(QSqlDatabase& db, const std::vector<Punch>& punches, std::vect
         if (!q.prepare(platform::InsertIgnoringDuplicates(
                 QStringLiteral("Insert into Checkinout(Userid,Checktime,Checktype,Sensorid,WorkType,AttFlag) "
                                "values(:Userid,:Checktime,:Checktype,:Sensorid,:WorkType,:AttFlag)")))) {
-            *error = q.lastError().text();
+            *error = q.lastError();
             q = QSqlQuery();
             db.rollback();
             return false;
@@ -173,7 +160,7 @@ bool StorePunches(QSqlDatabase& db, const std::vector<Punch>& punches, std::vect
                 inserted[i] = q.numRowsAffected() > 0;
                 continue;
             }
-            *error = q.lastError().text();
+            *error = q.lastError();
             q = QSqlQuery();
             db.rollback();
             inserted.assign(punches.size(), false);
@@ -181,7 +168,7 @@ bool StorePunches(QSqlDatabase& db, const std::vector<Punch>& punches, std::vect
         }
     }
     if (!db.commit()) {
-        *error = db.lastError().text();
+        *error = db.lastError();
         db.rollback();
         inserted.assign(punches.size(), false);
         return false;
@@ -205,8 +192,11 @@ CheckpointHold::~CheckpointHold() {
     q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(saved_));
 }
 
-void CheckpointHold::BatchStored() {
-    if (++batches_ % 400 == 0) Flush();
+void CheckpointHold::Committed(int punches) {
+    sinceCheckpoint_ += punches;
+    if (sinceCheckpoint_ < 10000) return;
+    sinceCheckpoint_ = 0;
+    Flush();
 }
 
 void CheckpointHold::Flush() {
@@ -221,20 +211,34 @@ void SetPunchStore(PunchStore store) {
     currentStore = store ? store : &StorePunches;
 }
 
-SaveResult SaveRecords(CoreHost& host, const Reply& reply, int batchCount,
-                       std::optional<int> recStatusGiven) {
-    SaveResult result;
-    result.records = RecordsHeld(reply);
-    if (result.records == 0) return result;
-    QSqlDatabase db = host.Database();
-    int recStatus = recStatusGiven.value_or(0);
-    if (!recStatusGiven && !ReadRecStatus(db, MachineInfo.DeviceId, &recStatus, &result.error)) {
-        result.ok = false;
-        return result;
+CommitPolicy CurrentCommitPolicy() {
+    return commitPolicy;
+}
+
+void SetCommitPolicy(const CommitPolicy& policy) {
+    commitPolicy = policy;
+}
+
+bool StorePunchesRetrying(QSqlDatabase& db, const std::vector<Punch>& punches, std::vector<bool>& inserted,
+                          QString* error) {
+    const qint64 giveUp = platform::monotonicMs() + commitPolicy.lockedRetryMs;
+    for (;;) {
+        QSqlError failure;
+        if (currentStore(db, punches, inserted, &failure)) return true;
+        // Another program's long transaction (an import) holds the lock: wait for it, within reason.
+        if (!platform::IsLockedError(failure) || platform::monotonicMs() >= giveUp) {
+            *error = failure.text();
+            return false;
+        }
+        QThread::msleep(100);
     }
-    std::vector<Punch> punches(static_cast<size_t>(result.records));
+}
+
+std::vector<Punch> PunchesOf(CoreHost& host, const Reply& reply, int recStatus) {
+    const int records = RecordsHeld(reply);
+    std::vector<Punch> punches(static_cast<size_t>(records));
     const uint8_t* bytes = reply.data() + 1;
-    for (int i = 0; i < result.records; ++i) {
+    for (int i = 0; i < records; ++i) {
         Punch& p = punches[size_t(i)];
         p.record = ReadAttRecord(bytes + i * kAttRecordSize);
         if (recStatus == 1)
@@ -248,16 +252,188 @@ SaveResult SaveRecords(CoreHost& host, const Reply& reply, int batchCount,
                                                           : QString::number(p.record.State);
         p.Sensorid = host.CurrentClientNumber;
     }
+    return punches;
+}
+
+MonitorLookup::MonitorLookup(QSqlDatabase db) : query_(db) {
+    prepared_ = query_.prepare(QStringLiteral(
+        "SELECT Userinfo.Userid, Userinfo.Name, Userinfo.Deptid, Userinfo.Duty, Userinfo.IDCard, "
+        "Userinfo.Cardnum, Userinfo.Picture, Dept.DeptName "
+        "FROM Userinfo LEFT JOIN Dept ON Userinfo.Deptid=Dept.Deptid where Userid=:Userid"));
+}
+
+bool MonitorLookup::Find(const QString& userid, Employee* out) {
+    if (!prepared_) return false;
+    query_.bindValue(QStringLiteral(":Userid"), userid);
+    if (!query_.exec()) return false;
+    if (query_.next()) {
+        out->Name = query_.value(1).toString();
+        out->Duty = query_.value(3).toString();
+        out->Picture = query_.value(6).toByteArray();
+        out->DeptName = query_.value(7).toString();
+    }
+    query_.finish();
+    return true;
+}
+
+void ShowNewPunches(CoreHost& host, MonitorLookup& lookup, const std::vector<Punch>& punches,
+                    const std::vector<bool>& inserted, int batchCount) {
+    for (size_t i = 0; i < punches.size() && i < inserted.size(); ++i)
+        if (inserted[i]) showOnMonitor(host, lookup, punches[i], batchCount);
+}
+
+SaveResult SaveRecords(CoreHost& host, const Reply& reply, int batchCount,
+                       std::optional<int> recStatusGiven) {
+    SaveResult result;
+    result.records = RecordsHeld(reply);
+    if (result.records == 0) return result;
+    QSqlDatabase db = host.Database();
+    int recStatus = recStatusGiven.value_or(0);
+    if (!recStatusGiven && !ReadRecStatus(db, MachineInfo.DeviceId, &recStatus, &result.error)) {
+        result.ok = false;
+        return result;
+    }
+    const std::vector<Punch> punches = PunchesOf(host, reply, recStatus);
     std::vector<bool> inserted;
-    if (!currentStore(db, punches, inserted, &result.error)) {
+    if (!StorePunchesRetrying(db, punches, inserted, &result.error)) {
         result.ok = false;
         return result;
     }
     result.inserted = int(std::count(inserted.begin(), inserted.end(), true));
     if (!host.MonitorRunning()) return result;
-    for (size_t i = 0; i < punches.size(); ++i)
-        if (inserted[i]) showOnMonitor(host, db, punches[i], batchCount);
+    MonitorLookup lookup(db);
+    ShowNewPunches(host, lookup, punches, inserted, batchCount);
     return result;
+}
+
+PunchWriter::PunchWriter(const QString& connectionName, bool keepCommitted) : keepCommitted_(keepCommitted) {
+    thread_ = std::thread([this, connectionName] { run(connectionName); });
+}
+
+PunchWriter::~PunchWriter() {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+void PunchWriter::Add(Batch batch) {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (failed_) return;
+        queuedPunches_ += int(batch.punches.size());
+        queued_.push_back(std::move(batch));
+    }
+    changed_.notify_all();
+}
+
+bool PunchWriter::Commit(QString* error) {
+    std::unique_lock<std::mutex> lock(lock_);
+    commitAsked_ = true;
+    flushed_ = false;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return failed_ || (queued_.empty() && !inFlight_ && flushed_); });
+    commitAsked_ = false;
+    if (failed_) *error = error_;
+    return !failed_;
+}
+
+std::vector<PunchWriter::Batch> PunchWriter::TakeCommitted() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return std::exchange(committed_, {});
+}
+
+bool PunchWriter::Failed(QString* error) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (failed_) *error = error_;
+    return failed_;
+}
+
+void PunchWriter::run(QString source) {
+    const QString name = QStringLiteral("punch-writer-%1").arg(++writerSerial);
+    {
+        QString error;
+        if (!platform::OpenConnectionCopy(source, name, &error)) {
+            std::lock_guard<std::mutex> guard(lock_);
+            failed_ = true;
+            error_ = error;
+            changed_.notify_all();
+            return;
+        }
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        platform::SetLockWait(db, commitPolicy.lockWaitMs);
+        CheckpointHold checkpoints(db);
+        qint64 lastCommit = platform::monotonicMs();
+        std::unique_lock<std::mutex> lock(lock_);
+        for (;;) {
+            const auto due = [&] {
+                return commitAsked_ || stop_ || queuedPunches_ >= commitPolicy.maxPending ||
+                       platform::monotonicMs() - lastCommit >= commitPolicy.intervalMs;
+            };
+            if (failed_ || (stop_ && queued_.empty())) break;
+            if (queued_.empty()) {
+                if (commitAsked_ && !flushed_) {
+                    lock.unlock();
+                    checkpoints.Flush();
+                    lock.lock();
+                    flushed_ = true;
+                    changed_.notify_all();
+                    continue;
+                }
+                changed_.wait(lock);
+                continue;
+            }
+            if (!due()) {
+                changed_.wait_for(lock, std::chrono::milliseconds(
+                                            std::max<qint64>(1, lastCommit + commitPolicy.intervalMs -
+                                                                    platform::monotonicMs())));
+                continue;
+            }
+            // One transaction holds at most about `maxPending` punches, however far the reading ran
+            // ahead of the writer.
+            std::vector<Batch> group;
+            size_t taken = 0;
+            int groupPunches = 0;
+            while (taken < queued_.size() && (taken == 0 || groupPunches < commitPolicy.maxPending)) {
+                groupPunches += int(queued_[taken].punches.size());
+                group.push_back(std::move(queued_[taken]));
+                ++taken;
+            }
+            queued_.erase(queued_.begin(), queued_.begin() + long(taken));
+            queuedPunches_ -= groupPunches;
+            inFlight_ = true;
+            lock.unlock();
+
+            std::vector<Punch> punches;
+            for (const Batch& b : group)
+                punches.insert(punches.end(), b.punches.begin(), b.punches.end());
+            std::vector<bool> inserted;
+            QString error;
+            const bool ok = StorePunchesRetrying(db, punches, inserted, &error);
+            if (ok) checkpoints.Committed(int(punches.size()));
+            lastCommit = platform::monotonicMs();
+
+            lock.lock();
+            inFlight_ = false;
+            if (ok) {
+                size_t at = 0;
+                for (Batch& b : group) {
+                    b.inserted.assign(inserted.begin() + long(at), inserted.begin() + long(at + b.punches.size()));
+                    at += b.punches.size();
+                    if (keepCommitted_) committed_.push_back(std::move(b));
+                }
+            } else {
+                failed_ = true;
+                error_ = error;
+                queued_.clear();
+                queuedPunches_ = 0;
+            }
+            changed_.notify_all();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 } // namespace polldesk

@@ -168,7 +168,11 @@ void EnsureUserCtrlLog(QSqlDatabase& db) {
 bool LoadStatusTable(QSqlDatabase& db, QString* error) {
     for (int n = 0; n < 16; ++n) {
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT StatusChar, StatusText FROM Status WHERE Statusid = :Statusid"));
+        if (!q.prepare(
+                QStringLiteral("SELECT StatusChar, StatusText FROM Status WHERE Statusid = :Statusid"))) {
+            if (error) *error = q.lastError().text();
+            return false;
+        }
         q.bindValue(QStringLiteral(":Statusid"), n);
         if (!q.exec()) {
             if (error)
@@ -183,7 +187,11 @@ bool LoadStatusTable(QSqlDatabase& db, QString* error) {
             ch = n == 0 ? QStringLiteral("I") : n == 1 ? QStringLiteral("O") : QString::number(n);
             text = QString::number(n);
             QSqlQuery ins(db);
-            ins.prepare(QStringLiteral("INSERT INTO Status (Statusid, StatusChar, StatusText) VALUES (?, ?, ?)"));
+            if (!ins.prepare(QStringLiteral(
+                    "INSERT INTO Status (Statusid, StatusChar, StatusText) VALUES (?, ?, ?)"))) {
+                if (error) *error = ins.lastError().text();
+                return false;
+            }
             ins.addBindValue(n);
             ins.addBindValue(ch);
             ins.addBindValue(text);

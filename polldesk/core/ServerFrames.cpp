@@ -20,8 +20,14 @@ void ServerFrameAssembler::Feed(const uint8_t* data, int count, const std::funct
         else if (next < count)
             byte = data[next++];
         else
-            return;
+            break;
         accept(byte, onFrame);
+    }
+    // A dropped frame counts as a damaged reply (asked for again, as on the other links) unless a
+    // whole frame was found behind it or one is still being assembled from its bytes.
+    if (damagedCode_ != 0 && peer_.Received == 0) {
+        HandOverDamaged(peer_, damagedCode_);
+        damagedCode_ = 0;
     }
 }
 
@@ -48,6 +54,7 @@ void ServerFrameAssembler::accept(uint8_t byte, const std::function<void()>& onF
         drop();
         return;
     }
+    damagedCode_ = 0;
     onFrame();
     peer_.Received = 0;
     peer_.Remaining = 0;
@@ -56,6 +63,7 @@ void ServerFrameAssembler::accept(uint8_t byte, const std::function<void()>& onF
 
 void ServerFrameAssembler::drop() {
     ++dropped_;
+    damagedCode_ = peer_.Frame[5];
     // The bytes after the dropped start byte are searched again, before what was still pending.
     // Both come from one stretch of at most 600 received bytes, so they fit the buffer.
     uint8_t again[kFrameBufferSize];

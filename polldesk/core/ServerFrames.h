@@ -11,7 +11,8 @@ namespace polldesk {
 // `TPeerInfo.Frame`. A frame starts at 0xA5 (earlier bytes are dropped one by one) and is 9 head
 // bytes plus the data length of bytes 7 and 8 plus 2. A frame that cannot fit the 600-byte buffer,
 // or whose checksum is wrong, is dropped; the search for the next 0xA5 then starts again at the byte
-// after its start byte, so a frame that a false start swallowed is still found.
+// after its start byte, so a frame that a false start swallowed is still found. When no frame is
+// found behind a dropped one, the exchange waiting on the connection learns of a damaged reply.
 class ServerFrameAssembler {
 public:
     explicit ServerFrameAssembler(TPeerInfo& peer) : peer_(peer) {}
@@ -34,6 +35,8 @@ private:
     int pendingHead_ = 0;
     int pendingCount_ = 0;
     int dropped_ = 0;
+    // Code byte of the last dropped frame not yet followed by a whole one.
+    uint8_t damagedCode_ = 0;
 };
 
 } // namespace polldesk

@@ -1,9 +1,10 @@
 #include "ServerHandoff.h"
 
 #include "Clock.h"
+#include "CoreHost.h"
 #include "Frame.h"
+#include "LangText.h"
 
-#include <QThread>
 #include <algorithm>
 
 namespace polldesk {
@@ -29,7 +30,8 @@ QString nowText() {
 }
 } // namespace
 
-TServerHandoff::TServerHandoff(TerminalItems& items, QObject* parent) : QObject(parent), items_(items) {}
+TServerHandoff::TServerHandoff(TerminalItems& items, CoreHost& host, QObject* parent)
+    : QObject(parent), items_(items), host_(host) {}
 
 void TServerHandoff::PostRegistration(const PeerPtr& peer, uint32_t deviceId) {
     QMetaObject::invokeMethod(
@@ -43,15 +45,29 @@ void TServerHandoff::PostDisconnection(const PeerPtr& peer) {
 
 void TServerHandoff::RegisterPeer(const PeerPtr& peer, uint32_t deviceId) {
     const QString idText = QString::number(deviceId);
+    PeerPtr older;
     {
         std::lock_guard<std::mutex> guard(PeerList.lock);
         auto& peers = PeerList.peers;
         if (peer->Closed.load() || std::find(peers.begin(), peers.end(), peer) == peers.end()) return;
         // The connection's own record is skipped: a terminal that registers again on the same
         // connection stays reachable.
-        const auto older = std::find_if(peers.begin(), peers.end(),
-                                        [&](const PeerPtr& p) { return p != peer && p->DeviceId == idText; });
-        if (older != peers.end()) peers.erase(older);
+        const auto it = std::find_if(peers.begin(), peers.end(),
+                                     [&](const PeerPtr& p) { return p != peer && p->DeviceId == idText; });
+        if (it != peers.end()) {
+            older = *it;
+            peers.erase(it);
+        }
+    }
+    if (older) {
+        // Unlisted, the older connection could never be reached again; it would only hold its place.
+        older->Closed.store(true);
+        if (older->Disconnect) older->Disconnect();
+        if (older->PeerIP != peer->PeerIP)
+            host_.AppendInfo(MemoTimeStamp() +
+                             FillText(GetLangText(QStringLiteral("Message"), QStringLiteral("PeerReplaced"),
+                                                  QStringLiteral("机器号 %s 的连接已被另一地址取代：原地址 %s，新地址 %s")),
+                                      {idText, older->PeerIP, peer->PeerIP}));
     }
     const int item = findItem(items_, idText);
     if (item < 0) return;
@@ -98,13 +114,7 @@ void HandleServerFrame(const PeerPtr& peer, TServerHandoff& window) {
         discard(p);
         return;
     }
-    // Frame and Received are complete: the flag publishes them to the waiting command, which
-    // clears it after copying (or on its time-out, or before its next request).
-    p.ReplyReady.store(1, std::memory_order_release);
-    while (CurrentPeerRecord.load(std::memory_order_acquire) == &p &&
-           p.ReplyReady.load(std::memory_order_acquire) == 1 && !p.Closed.load())
-        QThread::msleep(5);
-    discard(p);
+    HandOverReply(p);
 }
 
 } // namespace polldesk

@@ -8,22 +8,26 @@
 
 namespace polldesk {
 
+class CoreHost;
+
 // The window-thread side of the server: what the connections change in PeerList and in the terminal
 // list. Lives on the window thread; the connection threads reach it only through queued calls, so
 // the list is never touched from them.
 class TServerHandoff : public QObject {
     Q_OBJECT
 public:
-    explicit TServerHandoff(TerminalItems& items, QObject* parent = nullptr);
+    TServerHandoff(TerminalItems& items, CoreHost& host, QObject* parent = nullptr);
 
     // Any thread: queue a registration or a disconnection for the window thread.
     void PostRegistration(const PeerPtr& peer, uint32_t deviceId);
     void PostDisconnection(const PeerPtr& peer);
 
     // Window thread. A registration takes an older connection of the same terminal out of
-    // PeerList, marks the first item with that id online with the connection's address and the
-    // time, and gives the record the item's terminal number and id. A connection that is no longer
-    // listed (closed, or replaced by a newer connection of its terminal) is left alone.
+    // PeerList and closes it, marks the first item with that id online with the connection's address
+    // and the time, and gives the record the item's terminal number and id. The protocol has no
+    // authentication, so any host may take a terminal's place: when the older connection came from
+    // another address, the memo says so. A connection that is no longer listed (closed, or replaced
+    // by a newer connection of its terminal) is left alone.
     void RegisterPeer(const PeerPtr& peer, uint32_t deviceId);
     // Window thread. Takes a closed connection out of PeerList and marks its terminal's item
     // offline; a connection already replaced by a newer one changes nothing.
@@ -31,6 +35,7 @@ public:
 
 private:
     TerminalItems& items_;
+    CoreHost& host_;
 };
 
 // Decides what a complete frame on a server connection is; runs on the connection's thread with

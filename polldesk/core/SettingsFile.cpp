@@ -70,6 +70,14 @@ WindowSettings LoadSettingsFile(const QSize& screen) {
 
     const int port = ini.readInteger(kSysControl, QStringLiteral("NETPort"), 5010);
     Settings.NETPort = (port < 1 || port > 65535) ? 5010 : port;
+    const SettingsGlobals d;
+    const int connections = ini.readInteger(kSysControl, QStringLiteral("NETMaxConnections"), d.NETMaxConnections);
+    Settings.NETMaxConnections = connections < 1 ? d.NETMaxConnections : connections;
+    const int perAddress = ini.readInteger(kSysControl, QStringLiteral("NETMaxPerAddress"), d.NETMaxPerAddress);
+    Settings.NETMaxPerAddress = perAddress < 1 ? d.NETMaxPerAddress : perAddress;
+    const int idle = ini.readInteger(kSysControl, QStringLiteral("NETIdleTimeout"), d.NETIdleTimeout);
+    Settings.NETIdleTimeout = idle < 0 ? d.NETIdleTimeout : idle;
+    Settings.NETListenAddress = ini.readString(kSysControl, QStringLiteral("NETListenAddress")).trimmed();
 
     const int deviceType = ini.readInteger(kSystem, QStringLiteral("DeviceType"), 0);
     Settings.DeviceType = (deviceType < 0 || deviceType > 11) ? 0 : deviceType;
@@ -113,6 +121,10 @@ bool WriteFirstSettings() {
     ini.writeInteger(kSysControl, QStringLiteral("COM_RespTimeout"), d.COM_RespTimeout);
     ini.writeInteger(kSysControl, QStringLiteral("NET_RespTimeout"), d.NET_RespTimeout);
     ini.writeInteger(kSysControl, QStringLiteral("NETPort"), d.NETPort);
+    ini.writeInteger(kSysControl, QStringLiteral("NETMaxConnections"), d.NETMaxConnections);
+    ini.writeInteger(kSysControl, QStringLiteral("NETMaxPerAddress"), d.NETMaxPerAddress);
+    ini.writeInteger(kSysControl, QStringLiteral("NETIdleTimeout"), d.NETIdleTimeout);
+    ini.writeString(kSysControl, QStringLiteral("NETListenAddress"), d.NETListenAddress);
     return ini.save(SettingsFilePath());
 }
 

@@ -89,9 +89,8 @@ bool ReadMessageText(CoreHost& host, int slot, int64_t deviceId, QString& text) 
     if (!ExchangeCommand(host, deviceId, Cmd::ReadMessageText, QByteArray(1, char(slot)), reply) ||
         reply.dataLength() < kMessageEntrySize)
         return false;
-    // The text sits where the add command puts it, behind the entry; a shorter reply gives what it holds.
-    const int width = std::min(kMessageTextSize, reply.dataLength() - kMessageEntrySize);
-    text = DecodeTerminalText(ReadTextField(reply.data() + kMessageEntrySize, width));
+    // The text sits where the add command puts it, behind the entry.
+    text = DecodeTerminalText(ReplyTextField(reply, kMessageEntrySize, kMessageTextSize));
     return true;
 }
 

@@ -2,18 +2,21 @@
 
 #include "Clock.h"
 #include "Frame.h"
+#include "Globals.h"
 #include "ServerFrames.h"
 
 #include <QHostAddress>
-#include <QThread>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace polldesk {
 
@@ -25,12 +28,16 @@ constexpr int kPeerIpWidth = 20;
 constexpr int kQueryDelayMs = 10;
 // A write that the terminal does not take within this time (its receive buffer stays full) fails.
 constexpr int kWriteTimeoutMs = 5000;
-// How often a connection thread that waits for bytes looks whether it is to close.
-constexpr int kReadSliceMs = 100;
+// Threads of the pool that serves the connections.
+constexpr int kPoolThreads = 2;
+// A pool thread looks at its connections' time-outs at least this often.
+constexpr int kLongestWaitMs = 1000;
+// What one connection may read in one turn before the others get theirs.
+constexpr int kReadsPerTurn = 8;
 
-// The socket of one connection. The connection's thread reads it; any thread may write to it under
-// the lock. Only the connection's thread closes it, under the same lock, so no write ever reaches a
-// descriptor number that the system has handed out again.
+// The socket of one connection. Its pool thread reads it; any thread may write to it under the lock.
+// Only the pool thread closes it, under the same lock, so no write ever reaches a descriptor number
+// that the system has handed out again.
 class PeerSocket {
 public:
     explicit PeerSocket(int fd) : fd_(fd), readFd_(fd) {}
@@ -59,7 +66,7 @@ public:
         return true;
     }
 
-    // Ends the connection from any thread: the reading thread wakes and the terminal sees it close.
+    // Ends the connection from any thread: the pool thread wakes and the terminal sees it close.
     void Shutdown() {
         std::lock_guard<std::mutex> guard(lock_);
         if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
@@ -92,76 +99,210 @@ QString peerAddressText(int fd) {
 } // namespace
 
 struct TTerminalServer::Connection {
-    quint64 serial = 0;
-    PeerPtr peer;
-    std::shared_ptr<PeerSocket> socket;
-    std::thread thread;
+    Connection(quint64 id, int fd) : serial(id), peer(std::make_shared<TPeerInfo>()), socket(std::make_shared<PeerSocket>(fd)), assembler(*peer) {}
 
-    void Run(TServerHandoff& window, TTerminalServer* server);
-    void ServerConnect();
-    bool ServerExecute(ServerFrameAssembler& assembler, TServerHandoff& window);
-    void ServerDisconnect(TServerHandoff& window);
+    const quint64 serial;
+    const PeerPtr peer;
+    const std::shared_ptr<PeerSocket> socket;
+    // Pool thread only, from here on.
+    ServerFrameAssembler assembler;
+    qint64 connectedMs = 0;
+    qint64 lastReceivedMs = 0;
+    bool querySent = false;
 };
 
-void TTerminalServer::Connection::Run(TServerHandoff& window, TTerminalServer* server) {
-    ServerConnect();
-    ServerFrameAssembler assembler(*peer);
-    while (ServerExecute(assembler, window)) {
+// One thread of the pool: waits on the sockets of its connections, assembles what they send,
+// writes the query to a new connection and closes those whose time is up.
+class TTerminalServer::Worker {
+public:
+    explicit Worker(TTerminalServer& server)
+        : server_(server), epoll_(::epoll_create1(EPOLL_CLOEXEC)), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+        epoll_event e{};
+        e.events = EPOLLIN;
+        e.data.u64 = kWakeKey;
+        ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &e);
+        thread_ = std::thread([this] { run(); });
     }
-    ServerDisconnect(window);
-    const quint64 id = serial;
-    QMetaObject::invokeMethod(
-        server, [server, id] { server->reap(id); }, Qt::QueuedConnection);
-}
-
-void TTerminalServer::Connection::ServerConnect() {
-    TPeerInfo& p = *peer;
-    p.PeerIP = peerAddressText(socket->ReadFd());
-    // The program clock belongs to the window thread; these times are only kept for the record.
-    p.ConnectTime = p.LastActive = QDateTime::currentDateTime();
-    {
-        std::lock_guard<std::mutex> guard(PeerList.lock);
-        PeerList.peers.push_back(peer);
-    }
-    QThread::msleep(kQueryDelayMs);
-    uint8_t query[16];
-    const int n = BuildRequestFrame(query, 0, Cmd::Query, nullptr, 0);
-    p.Send(query, n);
-}
-
-bool TTerminalServer::Connection::ServerExecute(ServerFrameAssembler& assembler, TServerHandoff& window) {
-    if (peer->Closed.load()) return false;
-    peer->LastActive = QDateTime::currentDateTime();
-    pollfd p{socket->ReadFd(), POLLIN, 0};
-    const int ready = ::poll(&p, 1, kReadSliceMs);
-    if (ready < 0) return errno == EINTR;
-    if (ready == 0) return true;
-    uint8_t chunk[kFrameBufferSize];
-    const ssize_t n = ::recv(socket->ReadFd(), chunk, sizeof chunk, 0);
-    if (n == 0) return false;
-    if (n < 0) return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK;
-    bool failed = false;
-    assembler.Feed(chunk, static_cast<int>(n), [&] {
-        if (failed) return;
-        std::lock_guard<std::mutex> guard(ServerLock);
-        try {
-            HandleServerFrame(peer, window);
-        } catch (...) {
-            // A failure on one connection closes that connection only.
-            failed = true;
+    // Closes the connections it serves and ends the thread.
+    ~Worker() {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            stopping_ = true;
         }
-    });
-    return !failed;
-}
+        wake();
+        thread_.join();
+        ::close(wake_);
+        ::close(epoll_);
+    }
 
-void TTerminalServer::Connection::ServerDisconnect(TServerHandoff& window) {
-    peer->Closed.store(true);
-    socket->Close();
-    window.PostDisconnection(peer);
-}
+    // Any thread: the worker takes the connection on.
+    void Add(std::shared_ptr<Connection> c) {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            incoming_.push_back(std::move(c));
+        }
+        wake();
+    }
 
-TTerminalServer::TTerminalServer(TerminalItems& items, QObject* parent)
-    : QTcpServer(parent), handoff_(items) {}
+private:
+    static constexpr uint64_t kWakeKey = ~uint64_t(0);
+
+    void wake() {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wake_, &one, sizeof one);
+    }
+
+    void run() {
+        epoll_event events[64];
+        for (;;) {
+            const int n = ::epoll_wait(epoll_, events, 64, nextWaitMs());
+            for (int i = 0; i < n; ++i) {
+                if (events[i].data.u64 == kWakeKey) {
+                    uint64_t count = 0;
+                    [[maybe_unused]] const ssize_t r = ::read(wake_, &count, sizeof count);
+                    continue;
+                }
+                const auto it = connections_.find(events[i].data.u64);
+                if (it != connections_.end() && !serve(*it->second)) close(it->first);
+            }
+            if (!takeIncoming()) break;
+            checkTimes();
+        }
+        while (!connections_.empty())
+            close(connections_.begin()->first);
+    }
+
+    // False when the worker is to stop.
+    bool takeIncoming() {
+        std::vector<std::shared_ptr<Connection>> taken;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (stopping_) return false;
+            taken.swap(incoming_);
+        }
+        for (auto& c : taken) {
+            c->connectedMs = c->lastReceivedMs = platform::monotonicMs();
+            // The program clock belongs to the window thread; these times are only kept for the record.
+            c->peer->ConnectTime = c->peer->LastActive = QDateTime::currentDateTime();
+            {
+                std::lock_guard<std::mutex> guard(PeerList.lock);
+                PeerList.peers.push_back(c->peer);
+            }
+            epoll_event e{};
+            e.events = EPOLLIN | EPOLLRDHUP;
+            e.data.u64 = c->serial;
+            ::epoll_ctl(epoll_, EPOLL_CTL_ADD, c->socket->ReadFd(), &e);
+            connections_.emplace(c->serial, std::move(c));
+        }
+        return true;
+    }
+
+    // Reads what the connection has sent and hands over its complete frames; false when the
+    // connection is to close.
+    bool serve(Connection& c) {
+        TPeerInfo& peer = *c.peer;
+        for (int turn = 0; turn < kReadsPerTurn; ++turn) {
+            if (peer.Closed.load()) return false;
+            uint8_t chunk[4096];
+            const ssize_t n = ::recv(c.socket->ReadFd(), chunk, sizeof chunk, MSG_DONTWAIT);
+            if (n == 0) return false;
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return errno == EAGAIN || errno == EWOULDBLOCK;
+            }
+            c.lastReceivedMs = platform::monotonicMs();
+            peer.LastActive = QDateTime::currentDateTime();
+            bool failed = false;
+            c.assembler.Feed(chunk, static_cast<int>(n), [&] {
+                if (failed) return;
+                std::lock_guard<std::mutex> guard(ServerLock);
+                try {
+                    HandleServerFrame(c.peer, server_.handoff_);
+                } catch (...) {
+                    // A failure on one connection closes that connection only.
+                    failed = true;
+                }
+            });
+            if (failed) return false;
+        }
+        return true;
+    }
+
+    static bool registered(const TPeerInfo& peer) {
+        std::lock_guard<std::mutex> guard(PeerList.lock);
+        return !peer.DeviceId.isEmpty();
+    }
+
+    // The moment the connection's next step is due: the query, the end of the wait for its
+    // registration, or the end of its allowed silence (0: none).
+    qint64 dueMs(const Connection& c) const {
+        if (!c.querySent) return c.connectedMs + kQueryDelayMs;
+        if (!registered(*c.peer)) return c.connectedMs + server_.registrationTimeoutMs_;
+        return server_.idleTimeoutMs_ > 0 ? c.lastReceivedMs + server_.idleTimeoutMs_ : 0;
+    }
+
+    int nextWaitMs() const {
+        const qint64 now = platform::monotonicMs();
+        qint64 wait = kLongestWaitMs;
+        for (const auto& [serial, c] : connections_) {
+            const qint64 due = dueMs(*c);
+            if (due > 0) wait = std::min(wait, std::max<qint64>(0, due - now));
+        }
+        return static_cast<int>(wait);
+    }
+
+    void checkTimes() {
+        const qint64 now = platform::monotonicMs();
+        std::vector<quint64> ending;
+        for (auto& [serial, c] : connections_) {
+            TPeerInfo& peer = *c->peer;
+            if (peer.Closed.load()) {
+                ending.push_back(serial);
+                continue;
+            }
+            const qint64 due = dueMs(*c);
+            if (due == 0 || now < due) continue;
+            if (!c->querySent) {
+                uint8_t query[16];
+                const int n = BuildRequestFrame(query, 0, Cmd::Query, nullptr, 0);
+                peer.Send(query, n);
+                c->querySent = true;
+            } else if (CurrentPeerRecord.load(std::memory_order_acquire) == &peer) {
+                // An operation talking to the connection keeps it alive; it has its own time-outs.
+                c->lastReceivedMs = now;
+            } else {
+                // Unregistered too long, or silent too long.
+                ending.push_back(serial);
+            }
+        }
+        for (const quint64 serial : ending)
+            close(serial);
+    }
+
+    void close(quint64 serial) {
+        const auto it = connections_.find(serial);
+        const std::shared_ptr<Connection> c = it->second;
+        connections_.erase(it);
+        ::epoll_ctl(epoll_, EPOLL_CTL_DEL, c->socket->ReadFd(), nullptr);
+        c->peer->Closed.store(true);
+        c->socket->Close();
+        server_.handoff_.PostDisconnection(c->peer);
+        server_.forget(serial);
+    }
+
+    TTerminalServer& server_;
+    const int epoll_;
+    const int wake_;
+    std::thread thread_;
+    std::mutex lock_;
+    std::vector<std::shared_ptr<Connection>> incoming_;
+    bool stopping_ = false;
+    // The pool thread's own.
+    std::map<quint64, std::shared_ptr<Connection>> connections_;
+};
+
+TTerminalServer::TTerminalServer(TerminalItems& items, CoreHost& host, QObject* parent)
+    : QTcpServer(parent), handoff_(items, host) {}
 
 TTerminalServer::~TTerminalServer() {
     Stop();
@@ -169,72 +310,88 @@ TTerminalServer::~TTerminalServer() {
 
 bool TTerminalServer::Start(quint16 port) {
     if (isListening()) close();
+    maxConnections_ = Settings.NETMaxConnections;
+    maxPerAddress_ = Settings.NETMaxPerAddress;
+    idleTimeoutMs_ = qint64(Settings.NETIdleTimeout) * 1000;
+    QHostAddress address(QHostAddress::Any);
+    if (!Settings.NETListenAddress.isEmpty() && !address.setAddress(Settings.NETListenAddress)) return false;
     setListenBacklogSize(kListenQueue);
-    return listen(QHostAddress::Any, port);
+    if (!listen(address, port)) return false;
+    startPool();
+    return true;
 }
 
 void TTerminalServer::Stop() {
-    CloseAllConnections();
     if (isListening()) close();
+    CloseAllConnections();
+}
+
+void TTerminalServer::startPool() {
+    if (!pool_.empty()) return;
+    for (int i = 0; i < kPoolThreads; ++i)
+        pool_.push_back(std::make_unique<Worker>(*this));
+}
+
+void TTerminalServer::stopPool() {
+    pool_.clear();
 }
 
 void TTerminalServer::CloseAllConnections() {
-    // The list is copied under its lock and the connections are closed outside it.
-    std::vector<std::unique_ptr<Connection>> all;
+    std::vector<std::shared_ptr<Connection>> all;
     {
         std::lock_guard<std::mutex> guard(connectionsLock_);
         for (auto& [serial, c] : connections_)
-            all.push_back(std::move(c));
-        connections_.clear();
+            all.push_back(c);
     }
+    // A hand-off that waits for its reply to be taken ends when its connection is closed.
     for (auto& c : all) {
         c->peer->Closed.store(true);
         c->socket->Shutdown();
     }
-    for (auto& c : all) {
-        if (c->thread.joinable()) c->thread.join();
-        // The queued disconnection may not have run yet; this one does its work now.
-        handoff_.DisconnectPeer(c->peer);
+    stopPool();
+    {
+        std::lock_guard<std::mutex> guard(connectionsLock_);
+        connections_.clear();
     }
+    // The queued disconnections may not have run yet; these do their work now.
+    for (auto& c : all)
+        handoff_.DisconnectPeer(c->peer);
+    if (isListening()) startPool();
 }
 
 int TTerminalServer::ConnectionCount() const {
     std::lock_guard<std::mutex> guard(connectionsLock_);
-    int n = 0;
-    for (const auto& [serial, c] : connections_)
-        n += !c->peer->Closed.load();
-    return n;
+    return static_cast<int>(connections_.size());
 }
 
 void TTerminalServer::incomingConnection(qintptr socketDescriptor) {
     const int fd = static_cast<int>(socketDescriptor);
+    const QString address = peerAddressText(fd);
+    std::shared_ptr<Connection> c;
+    {
+        std::lock_guard<std::mutex> guard(connectionsLock_);
+        const auto fromThere = std::count_if(connections_.begin(), connections_.end(), [&](const auto& entry) {
+            return entry.second->peer->PeerIP == address;
+        });
+        if (pool_.empty() || int(connections_.size()) >= maxConnections_ || fromThere >= maxPerAddress_) {
+            ::close(fd);
+            return;
+        }
+        c = std::make_shared<Connection>(++nextSerial_, fd);
+        // Known before the pool thread takes the connection on, so the count per address holds.
+        c->peer->PeerIP = address;
+        connections_.emplace(c->serial, c);
+    }
     int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    auto c = std::make_unique<Connection>();
-    c->serial = ++nextSerial_;
-    c->peer = std::make_shared<TPeerInfo>();
-    c->socket = std::make_shared<PeerSocket>(fd);
-    c->peer->Send = [socket = c->socket](const uint8_t* data, int count) {
-        return socket->Write(data, count);
-    };
-    Connection* raw = c.get();
-    {
-        std::lock_guard<std::mutex> guard(connectionsLock_);
-        connections_.emplace(c->serial, std::move(c));
-    }
-    raw->thread = std::thread([raw, this] { raw->Run(handoff_, this); });
+    c->peer->Send = [socket = c->socket](const uint8_t* data, int count) { return socket->Write(data, count); };
+    c->peer->Disconnect = [socket = c->socket] { socket->Shutdown(); };
+    pool_[nextWorker_++ % pool_.size()]->Add(std::move(c));
 }
 
-void TTerminalServer::reap(quint64 serial) {
-    std::unique_ptr<Connection> c;
-    {
-        std::lock_guard<std::mutex> guard(connectionsLock_);
-        const auto it = connections_.find(serial);
-        if (it == connections_.end()) return;
-        c = std::move(it->second);
-        connections_.erase(it);
-    }
-    if (c->thread.joinable()) c->thread.join();
+void TTerminalServer::forget(quint64 serial) {
+    std::lock_guard<std::mutex> guard(connectionsLock_);
+    connections_.erase(serial);
 }
 
 } // namespace polldesk

@@ -1,5 +1,7 @@
 #include "TextEncoding.h"
 
+#include <algorithm>
+
 #include "GbkBig5.h"
 #include "Globals.h"
 #include "MachineInfo.h"
@@ -104,6 +106,11 @@ QByteArray ReadTextField(const uint8_t* field, int width) {
     while (n < width && field[n] != 0)
         ++n;
     return QByteArray(reinterpret_cast<const char*>(field), n);
+}
+
+QByteArray ReplyTextField(const Reply& reply, int offset, int width) {
+    const int held = std::min(reply.dataLength(), kMaxReplyData) - offset;
+    return held > 0 ? ReadTextField(reply.data() + offset, std::min(width, held)) : QByteArray();
 }
 
 QByteArray EncodeTerminalField(const QString& text, int width) {

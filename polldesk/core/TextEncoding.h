@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Frame.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -28,6 +30,9 @@ QByteArray EncodeTerminalText(const QString& text);
 
 // The bytes of a fixed-width field up to its first zero byte, or all `width` bytes.
 QByteArray ReadTextField(const uint8_t* field, int width);
+// A text field of a reply at data byte `offset`: up to its first zero byte, at most `width` bytes
+// and never past the data the reply carries (a shorter reply gives what it holds).
+QByteArray ReplyTextField(const Reply& reply, int offset, int width);
 
 // `EncodeTerminalText` cut to at most `width` bytes on a character boundary of the encoding the
 // field travels in (a UTF-8 sequence, a double-byte pair), never inside a character.

@@ -169,7 +169,10 @@ ImportResult ImportRecord(QSqlDatabase& db, const UsbRecord& record, const QStri
                           QString* error) {
     const QString userid = QString::number(record.UserId);
     QSqlQuery find(db);
-    find.prepare(QStringLiteral("SELECT 1 FROM Userinfo WHERE Userid = ?"));
+    if (!find.prepare(QStringLiteral("SELECT 1 FROM Userinfo WHERE Userid = ?"))) {
+        if (error) *error = find.lastError().text();
+        return ImportResult::Failed;
+    }
     find.addBindValue(userid);
     if (!find.exec()) {
         if (error) *error = find.lastError().text();
@@ -177,9 +180,12 @@ ImportResult ImportRecord(QSqlDatabase& db, const UsbRecord& record, const QStri
     }
     if (!find.next()) return ImportResult::UnknownUser;
     QSqlQuery insert(db);
-    insert.prepare(
-        QStringLiteral("INSERT INTO Checkinout (Userid, CheckTime, CheckType, Sensorid, WorkType, AttFlag) "
-                       "VALUES (?, ?, ?, ?, ?, ?)"));
+    if (!insert.prepare(QStringLiteral(
+            "INSERT INTO Checkinout (Userid, CheckTime, CheckType, Sensorid, WorkType, AttFlag) "
+            "VALUES (?, ?, ?, ?, ?, ?)"))) {
+        if (error) *error = insert.lastError().text();
+        return ImportResult::Failed;
+    }
     insert.addBindValue(userid);
     insert.addBindValue(UsbRecordTime(record));
     insert.addBindValue(punchType(record.State));
@@ -259,23 +265,25 @@ bool ReadUsbRecordFile(CoreHost& host, const QString& file, int deviceType, UsbC
 bool ImportUser(QSqlDatabase& db, const UsbUser& user) {
     const QString userid = QString::number(user.UserId);
     QSqlQuery find(db);
-    find.prepare(QStringLiteral("SELECT 1 FROM Userinfo WHERE Userid = ?"));
+    if (!find.prepare(QStringLiteral("SELECT 1 FROM Userinfo WHERE Userid = ?"))) return false;
     find.addBindValue(userid);
     if (!find.exec()) return false;
     const bool exists = find.next();
     find.finish();
     QSqlQuery q(db);
     const QString card = user.Card > 0 ? QString::number(user.Card) : QString(QLatin1String(""));
+    // An empty name leaves the stored one; the department is the database's own.
+    if (!q.prepare(
+            exists ? QStringLiteral("UPDATE Userinfo SET Name = CASE WHEN ? = '' THEN Name ELSE ? END, "
+                                    "Pwd = ?, Cardnum = ?, MgFlag = ?, UserFlag = ?, Groupid = ? "
+                                    "WHERE Userid = ?")
+                   : QStringLiteral("INSERT INTO Userinfo (Name, Pwd, Cardnum, MgFlag, UserFlag, Groupid, "
+                                    "Userid) VALUES (?, ?, ?, ?, ?, ?, ?)")))
+        return false;
     if (exists) {
-        // An empty name leaves the stored one; the department is the database's own.
-        q.prepare(QStringLiteral("UPDATE Userinfo SET Name = CASE WHEN ? = '' THEN Name ELSE ? END, Pwd = ?, "
-                                 "Cardnum = ?, MgFlag = ?, UserFlag = ?, Groupid = ? WHERE Userid = ?"));
         q.addBindValue(user.Name);
         q.addBindValue(user.Name);
     } else {
-        q.prepare(
-            QStringLiteral("INSERT INTO Userinfo (Name, Pwd, Cardnum, MgFlag, UserFlag, Groupid, Userid) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?)"));
         q.addBindValue(user.Name.isEmpty() ? QVariant() : QVariant(user.Name));
     }
     q.addBindValue(user.Password.isNull() ? QString(QLatin1String("")) : user.Password);

@@ -71,12 +71,14 @@ bool storeUser(const MemUserRow& row, const QString& clientNumber, QString* erro
         return false;
     };
     // A stored name stays, and so does a stored card when the terminal has none for the user.
-    q.prepare(
-        row.UCardNo.isEmpty()
-            ? QStringLiteral("UPDATE Userinfo SET Pwd = :pwd, Groupid = :grp, MgFlag = :mg, UserFlag = :uf "
+    if (!q.prepare(row.UCardNo.isEmpty()
+                       ? QStringLiteral(
+                             "UPDATE Userinfo SET Pwd = :pwd, Groupid = :grp, MgFlag = :mg, UserFlag = :uf "
                              "WHERE Userid = :id")
-            : QStringLiteral("UPDATE Userinfo SET Pwd = :pwd, Groupid = :grp, MgFlag = :mg, UserFlag = :uf, "
-                             "Cardnum = :card WHERE Userid = :id"));
+                       : QStringLiteral(
+                             "UPDATE Userinfo SET Pwd = :pwd, Groupid = :grp, MgFlag = :mg, UserFlag = :uf, "
+                             "Cardnum = :card WHERE Userid = :id")))
+        return fail();
     q.bindValue(QStringLiteral(":pwd"), text(row.Upwd));
     q.bindValue(QStringLiteral(":grp"), row.Ugroup);
     q.bindValue(QStringLiteral(":mg"), row.UAuth);
@@ -85,9 +87,10 @@ bool storeUser(const MemUserRow& row, const QString& clientNumber, QString* erro
     q.bindValue(QStringLiteral(":id"), row.Ucode);
     if (!q.exec()) return fail();
     if (q.numRowsAffected() == 0) {
-        q.prepare(
-            QStringLiteral("INSERT INTO Userinfo (Userid, Name, Cardnum, Pwd, Groupid, MgFlag, UserFlag) "
-                           "VALUES (:id, :name, :card, :pwd, :grp, :mg, :uf)"));
+        if (!q.prepare(
+                QStringLiteral("INSERT INTO Userinfo (Userid, Name, Cardnum, Pwd, Groupid, MgFlag, UserFlag) "
+                               "VALUES (:id, :name, :card, :pwd, :grp, :mg, :uf)")))
+            return fail();
         q.bindValue(QStringLiteral(":id"), row.Ucode);
         q.bindValue(QStringLiteral(":name"), text(row.Uname));
         q.bindValue(QStringLiteral(":card"), text(row.UCardNo));
@@ -97,15 +100,17 @@ bool storeUser(const MemUserRow& row, const QString& clientNumber, QString* erro
         q.bindValue(QStringLiteral(":uf"), row.Uattmode);
         if (!q.exec()) return fail();
     }
-    q.prepare(QStringLiteral(
-        "UPDATE UserPower SET PowerFlag = :flag WHERE Userid = :id AND ClientNumber = :client"));
+    if (!q.prepare(QStringLiteral(
+            "UPDATE UserPower SET PowerFlag = :flag WHERE Userid = :id AND ClientNumber = :client")))
+        return fail();
     q.bindValue(QStringLiteral(":flag"), row.UAuth);
     q.bindValue(QStringLiteral(":id"), row.Ucode);
     q.bindValue(QStringLiteral(":client"), clientNumber);
     if (!q.exec()) return fail();
     if (q.numRowsAffected() == 0) {
-        q.prepare(QStringLiteral(
-            "INSERT INTO UserPower (Userid, ClientNumber, PowerFlag) VALUES (:id, :client, :flag)"));
+        if (!q.prepare(QStringLiteral(
+                "INSERT INTO UserPower (Userid, ClientNumber, PowerFlag) VALUES (:id, :client, :flag)")))
+            return fail();
         q.bindValue(QStringLiteral(":id"), row.Ucode);
         q.bindValue(QStringLiteral(":client"), clientNumber);
         q.bindValue(QStringLiteral(":flag"), row.UAuth);

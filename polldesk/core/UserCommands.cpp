@@ -73,8 +73,11 @@ bool DeleteSelectedUsers(CoreHost& host, const QString& caption, int64_t deviceI
         const QString idText = QString::number(id);
         if (DeleteUser(host, id, deviceId)) {
             QSqlQuery q(UserDatabase());
-            q.prepare(QStringLiteral(
-                "DELETE FROM UserPower WHERE Userid = :userid AND ClientNumber = :clientnumber"));
+            if (!q.prepare(QStringLiteral(
+                    "DELETE FROM UserPower WHERE Userid = :userid AND ClientNumber = :clientnumber"))) {
+                ReportUserDatabaseError(host, caption, q.lastError().text());
+                return false;
+            }
             q.bindValue(QStringLiteral(":userid"), idText);
             q.bindValue(QStringLiteral(":clientnumber"), host.CurrentClientNumber);
             if (!q.exec()) {

@@ -124,9 +124,12 @@ bool RestoreUsers(CoreHost& host, UserRecordKind kind, const QString& caption, i
     std::vector<UserFields> users;
     {
         QSqlQuery q(db);
-        q.prepare(
-            QStringLiteral("SELECT Userid, Pwd, Cardnum, Name, Groupid, UserFlag, MgFlag FROM V_UserClient "
-                           "WHERE ClientNumber = :clientnumber ORDER BY Userid"));
+        if (!q.prepare(QStringLiteral(
+                "SELECT Userid, Pwd, Cardnum, Name, Groupid, UserFlag, MgFlag FROM V_UserClient "
+                "WHERE ClientNumber = :clientnumber ORDER BY Userid"))) {
+            ReportUserDatabaseError(host, caption, q.lastError().text());
+            return false;
+        }
         q.bindValue(QStringLiteral(":clientnumber"), host.CurrentClientNumber);
         if (!q.exec()) {
             ReportUserDatabaseError(host, caption, q.lastError().text());

@@ -44,7 +44,10 @@ bool LoadAssignedUsers(const QString& clientNumber, QSet<QString>* userIds, QStr
         return false;
     }
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT Userid FROM UserPower WHERE ClientNumber = :clientnumber"));
+    if (!q.prepare(QStringLiteral("SELECT Userid FROM UserPower WHERE ClientNumber = :clientnumber"))) {
+        *error = q.lastError().text();
+        return false;
+    }
     q.bindValue(QStringLiteral(":clientnumber"), clientNumber);
     if (!q.exec()) {
         *error = q.lastError().text();

@@ -2,26 +2,39 @@
 
 #include "MemTableModel.h"
 #include "RecordStore.h"
+#include "UnitDM.h"
 
 namespace polldesk {
 
-RecordGridModel::RecordGridModel(QObject* parent)
-    : QAbstractTableModel(parent), captions_{QStringLiteral("编号"),       QStringLiteral("姓名"),
-                                             QStringLiteral("日期/时间"),  QStringLiteral("状态"),
-                                             QStringLiteral("状态说明"),   QStringLiteral("机器号"),
-                                             QStringLiteral("机器序列号"), QStringLiteral("机器名称"),
-                                             QStringLiteral("部门"),       QStringLiteral("职务"),
-                                             QStringLiteral("工作码"),     QStringLiteral("比对方式"),
-                                             QStringLiteral("比对方式")} {}
+namespace {
 
-void RecordGridModel::setRows(std::vector<RecordRow> rows) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
+// The view's column of each grid column; the last one draws the verification mode from AttFlag.
+const char* const kFields[RecordGridModel::kColumns] = {
+    "Userid",     "Name",     "CheckTime", "CheckType", "StatusText", "Sensorid", "Clientid",
+    "ClientName", "DeptName", "Duty",      "WorkType",  "AttFlag",    "AttFlag"};
+
+} // namespace
+
+RecordGridModel::RecordGridModel(QObject* parent)
+    : PagedQueryModel(parent), captions_{QStringLiteral("编号"),       QStringLiteral("姓名"),
+                                         QStringLiteral("日期/时间"),  QStringLiteral("状态"),
+                                         QStringLiteral("状态说明"),   QStringLiteral("机器号"),
+                                         QStringLiteral("机器序列号"), QStringLiteral("机器名称"),
+                                         QStringLiteral("部门"),       QStringLiteral("职务"),
+                                         QStringLiteral("工作码"),     QStringLiteral("比对方式"),
+                                         QStringLiteral("比对方式")} {}
+
+bool RecordGridModel::search(const QString& connection, const QString& from, const QString& to,
+                             QString* error) {
+    return openQuery(connection, TDM::QryRecordSql, RecordSearchParams(from, to), error);
 }
 
-int RecordGridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+RecordRowSource RecordGridModel::rows() const {
+    return [this](const std::function<bool(const RecordRow&)>& perRow, QString* error) {
+        const RecordRowReader reader(record());
+        return forEachRow([&](const QSqlQuery& q) { return perRow(reader.read(q)); }, error,
+                          RowOrder::Statement);
+    };
 }
 
 int RecordGridModel::columnCount(const QModelIndex& parent) const {
@@ -35,37 +48,11 @@ QString AttFlagText(const QVariant& attFlag) {
 }
 
 QVariant RecordGridModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!index.isValid() || index.column() >= kColumns || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    const RecordRow& r = rows_[static_cast<size_t>(index.row())];
-    switch (index.column()) {
-    case 0:
-        return r.Userid;
-    case 1:
-        return r.Name;
-    case 2:
-        return r.CheckTime;
-    case 3:
-        return r.CheckType;
-    case 4:
-        return r.Statustext;
-    case 5:
-        return r.Sensorid;
-    case 6:
-        return r.Clientid;
-    case 7:
-        return r.Clientname;
-    case 8:
-        return r.Deptname;
-    case 9:
-        return r.Duty;
-    case 10:
-        return r.Worktype;
-    case 11:
-        return r.AttFlag;
-    default:
-        return AttFlagText(r.AttFlag);
-    }
+    const QVariant v = record(index.row()).value(QString::fromLatin1(kFields[index.column()]));
+    if (index.column() == kColumns - 1) return AttFlagText(v);
+    return index.column() == kColumns - 2 ? v : QVariant(v.toString());
 }
 
 QVariant RecordGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -83,6 +70,15 @@ bool RecordGridModel::setHeaderData(int section, Qt::Orientation orientation, co
     captions_[section] = value.toString();
     emit headerDataChanged(orientation, section, section);
     return true;
+}
+
+void RecordGridModel::sort(int column, Qt::SortOrder order) {
+    if (column < 0 || column >= kColumns) {
+        setOrder(QString());
+        return;
+    }
+    setOrder(QString::fromLatin1(kFields[column]) +
+             (order == Qt::DescendingOrder ? QStringLiteral(" DESC") : QString()));
 }
 
 } // namespace polldesk

@@ -1,31 +1,32 @@
 #pragma once
 
+#include "PagedQuery.h"
 #include "RecordExport.h"
-
-#include <QAbstractTableModel>
-#include <vector>
 
 namespace polldesk {
 
-// The rows of the record grid `cxGrid3`, in the query's order; its 13 columns are addressed by the
-// names "cxGrid3DBTableView1Column1" .. "Column13". Column 12 holds `AttFlag` as stored, column 13
-// its verification-mode text.
-class RecordGridModel : public QAbstractTableModel {
+// The punches of the record grid `cxGrid3`, read from `V_Record` a page at a time; its 13 columns
+// are addressed by the names "cxGrid3DBTableView1Column1" .. "Column13". Column 12 holds `AttFlag`
+// as stored, column 13 its verification-mode text. Sorting by a column reads the rows again in
+// that column's order.
+class RecordGridModel : public platform::PagedQueryModel {
 public:
     explicit RecordGridModel(QObject* parent = nullptr);
-    void setRows(std::vector<RecordRow> rows);
-    const std::vector<RecordRow>& rows() const { return rows_; }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
+    // The punches from the start of `from` up to and including the midnight after `to`.
+    bool search(const QString& connection, const QString& from, const QString& to, QString* error = nullptr);
+    // The rows found, in the statement's order (the grid's sorting does not apply).
+    RecordRowSource rows() const;
+
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override;
+    void sort(int column, Qt::SortOrder order) override;
 
     static constexpr int kColumns = 13;
 
 private:
-    std::vector<RecordRow> rows_;
     QStringList captions_;
 };
 

@@ -105,11 +105,14 @@ void TFrmDownLoadLog::showEvent(QShowEvent* event) {
 void TFrmDownLoadLog::cxButton1Click() {
     AQDownLoadLog->removeRows(0, AQDownLoadLog->rowCount());
     QSqlQuery q(main_->Database());
-    q.prepare(
-        QStringLiteral("SELECT UserCtrlLog.Logid, UserCtrlLog.Userid, Userinfo.Name, UserCtrlLog.CheckTime, "
-                       "UserCtrlLog.Clientid, UserCtrlLog.ULog FROM UserCtrlLog LEFT JOIN Userinfo "
-                       "ON UserCtrlLog.Userid = Userinfo.Userid WHERE Clientid = :A1 "
-                       "AND (CheckTime > :A2 AND CheckTime < :A3) ORDER BY CheckTime DESC"));
+    if (!q.prepare(QStringLiteral(
+            "SELECT UserCtrlLog.Logid, UserCtrlLog.Userid, Userinfo.Name, UserCtrlLog.CheckTime, "
+            "UserCtrlLog.Clientid, UserCtrlLog.ULog FROM UserCtrlLog LEFT JOIN Userinfo "
+            "ON UserCtrlLog.Userid = Userinfo.Userid WHERE Clientid = :A1 "
+            "AND (CheckTime > :A2 AND CheckTime < :A3) ORDER BY CheckTime DESC"))) {
+        platform::ErrorBox(InfoCaption, q.lastError().text(), this);
+        return;
+    }
     q.bindValue(QStringLiteral(":A1"), QString::number(MachineInfo.DeviceId));
     q.bindValue(QStringLiteral(":A2"), cxDateEdit1->date().toString(QStringLiteral("yyyy-MM-dd")) +
                                            QLatin1Char(' ') +

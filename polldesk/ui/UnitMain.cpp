@@ -215,7 +215,7 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent) {
     connect(Timer3, &QTimer::timeout, this, &TFrmMain::Timer3Timer);
 
     popUp_ = new TPopUp(this);
-    server_ = std::make_unique<TTerminalServer>(*cxListView1);
+    server_ = std::make_unique<TTerminalServer>(*cxListView1, *this);
     SetColourScheme(style_);
     plugSeams();
 }

@@ -164,6 +164,7 @@ public:
     void SetStatusText(const QString& text) override;
     void SetStopEnabled(bool enabled) override;
     void InfoBox(const QString& text) override;
+    void ReportError(const QString& text) override;
     bool ConfirmBox(const QString& text, bool defaultOk = true) override;
     void SetWindowLocked(bool locked) override;
     void ApplyVisibility(const std::map<QString, bool>& visible) override;
@@ -215,7 +216,6 @@ private:
     bool ConnectDatabase();
     void SetColourScheme(const QString& style);
     void FillLanguages();
-    void ReportError(const QString& text);
     void EndProgram();
     bool loadRows(const QString& sql, QString* error);
     void downloadRun(bool all);
@@ -292,6 +292,7 @@ private:
     QTimer* Timer1;
     QTimer* Timer3;
     QDateTime nextDown_;
+    QString reportedDownRecTime_; // the schedule text whose unreadable times the memo has told
     TPopUp* popUp_;
     std::unique_ptr<TTerminalServer> server_;
 

@@ -113,7 +113,7 @@ void TFrmMain::S_DelCClick() {
         bool ok = true;
         for (const char* sql : {"DELETE FROM FingerClient WHERE ClientNumber = :ClientNumber",
                                 "DELETE FROM UserPower WHERE ClientNumber = :ClientNumber"}) {
-            q.prepare(QString::fromLatin1(sql));
+            if (!(ok = q.prepare(QString::fromLatin1(sql)))) break;
             q.bindValue(QStringLiteral(":ClientNumber"), number);
             if (!(ok = q.exec())) break;
         }

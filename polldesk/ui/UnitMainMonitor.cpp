@@ -123,7 +123,13 @@ bool TFrmMain::ScheduleAutoDownload(QString* error) {
     TAutoDownSetting setting;
     if (!ReadAutoDownSetting(Database(), &setting, error)) return false;
     if (!setting.exists || !setting.IsAutoDownRec) return true;
-    const auto next = polldesk::NextDownTime(setting.DownRecTime, platform::now());
+    const TDownTimes times = ReadDownTimes(setting.DownRecTime);
+    // Said once for a stored text, not again at every arming after a pass.
+    if (!times.unreadable.isEmpty() && setting.DownRecTime != reportedDownRecTime_)
+        AppendInfo(MemoTimeStamp() + MessageText("BadDownRecTime", "定时下载时间无法识别，已跳过：") +
+                   times.unreadable.join(QLatin1Char(' ')));
+    reportedDownRecTime_ = setting.DownRecTime;
+    const auto next = polldesk::NextDownTime(times.times, platform::now());
     if (!next) return true;
     nextDown_ = *next;
     Timer3->start();

@@ -10,6 +10,7 @@
 #include "Globals.h"
 #include "LangText.h"
 #include "MessageBox.h"
+#include "ProgressThrottle.h"
 #include "Ribbon.h"
 #include "SaveDialog.h"
 
@@ -24,7 +25,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpressionValidator>
-#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -124,9 +124,7 @@ void TFrmMain::buildRibbonRecords() {
     cxGrid3DBTableView1 = new QTableView(cxGrid3);
     cxGrid3DBTableView1->setObjectName(QStringLiteral("cxGrid3DBTableView1"));
     recordGrid_ = new RecordGridModel(this);
-    auto* sorted = new QSortFilterProxyModel(this);
-    sorted->setSourceModel(recordGrid_);
-    cxGrid3DBTableView1->setModel(sorted);
+    cxGrid3DBTableView1->setModel(recordGrid_);
     cxGrid3DBTableView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid3DBTableView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGrid3DBTableView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -142,13 +140,10 @@ void TFrmMain::buildRibbonRecords() {
 }
 
 void TFrmMain::S_SearchClick() {
-    std::vector<RecordRow> rows;
     QString error;
-    QSqlDatabase db = Database();
-    // Up to and including midnight after the last day.
-    const bool ok = LoadRecordRows(db, platform::DateText(E_From->date()),
-                                   platform::DateText(E_To->date().addDays(1)), rows, &error);
-    recordGrid_->setRows(ok ? std::move(rows) : std::vector<RecordRow>{});
+    // Up to and including midnight after the last day; the grid reads the rows it shows.
+    const bool ok = recordGrid_->search(Database().connectionName(), platform::DateText(E_From->date()),
+                                        platform::DateText(E_To->date().addDays(1)), &error);
     S_Export->setEnabled(recordGrid_->rowCount() > 0);
     if (!ok) platform::ErrorBox(InfoCaption, error, this);
 }
@@ -185,17 +180,21 @@ QString TFrmMain::ExportHeaderLine() const {
 }
 
 QString TFrmMain::FormatExportLine(int row) const {
-    const auto& rows = recordGrid_->rows();
-    if (row < 0 || row >= static_cast<int>(rows.size())) return {};
-    return polldesk::FormatExportLine(rows[static_cast<size_t>(row)], CurrentExportOptions());
+    if (row < 0 || row >= recordGrid_->rowCount()) return {};
+    const RecordRowReader reader(recordGrid_->record());
+    return polldesk::FormatExportLine(reader.read(recordGrid_->record(row)), CurrentExportOptions());
 }
 
 bool TFrmMain::exportFile(const QString& file, QString* error) {
-    const auto perRow = [this] {
-        ProcessMessages();
-        if (!BusyFlag) return false;
-        StepProgress();
-        return true;
+    // The bar moves and Stop is looked at every row; the window is repainted at most every 50 ms.
+    platform::ProgressThrottle throttle;
+    const auto perRow = [this, &throttle] {
+        ++progressPosition_;
+        if (throttle.due()) {
+            showProgress();
+            ProcessMessages();
+        }
+        return BusyFlag;
     };
     return WriteRecordExport(file, recordGrid_->rows(), CurrentExportOptions(), ExportFieldTexts(), perRow,
                              error);
@@ -257,8 +256,10 @@ void TFrmMain::S_ExportClick() {
         break;
     }
     SetBusyFlag(false);
+    showProgress();
     if (!ok) {
-        platform::ErrorBox(InfoCaption, error, this);
+        // A stopped export leaves no file and says nothing.
+        if (!error.isEmpty()) platform::ErrorBox(InfoCaption, error, this);
         return;
     }
     InfoBox(FillText(resource("OutFile", QStringLiteral("记录已成功导出到“ %s ”")),

@@ -196,9 +196,10 @@ void TFrmMessage::E_FlagChange() {
 
 bool TFrmMessage::lookUpUser(const QString& userId, QString& dept, QString& name) {
     QSqlQuery q(main_->Database());
-    q.prepare(
-        QStringLiteral("SELECT Userinfo.Userid, Userinfo.Name, Userinfo.Deptid, Dept.DeptName FROM Userinfo "
-                       "LEFT JOIN Dept ON Userinfo.Deptid = Dept.Deptid WHERE Userinfo.Userid = :Userid"));
+    if (!q.prepare(QStringLiteral(
+            "SELECT Userinfo.Userid, Userinfo.Name, Userinfo.Deptid, Dept.DeptName FROM Userinfo "
+            "LEFT JOIN Dept ON Userinfo.Deptid = Dept.Deptid WHERE Userinfo.Userid = :Userid")))
+        return false;
     q.bindValue(QStringLiteral(":Userid"), userId);
     if (!q.exec() || !q.next()) return false;
     dept = q.value(QStringLiteral("DeptName")).toString();
@@ -249,7 +250,8 @@ void TFrmMessage::S_AddClick() {
         return refuse("Msg188", "消息内容超过允许的范围！", E_Text);
     if (E_Userid->text() != QLatin1String("0")) {
         QSqlQuery q(main_->Database());
-        q.prepare(QStringLiteral("SELECT Userid FROM Userinfo WHERE Userid = :Userid"));
+        if (!q.prepare(QStringLiteral("SELECT Userid FROM Userinfo WHERE Userid = :Userid")))
+            return refuse("Msg115", "输入的人员编号不存在，请检查！", E_Userid);
         q.bindValue(QStringLiteral(":Userid"), E_Userid->text());
         if (!q.exec() || !q.next()) return refuse("Msg115", "输入的人员编号不存在，请检查！", E_Userid);
     }

@@ -246,11 +246,13 @@ void TFrmNetinfo::S_OKClick() {
     S_OK->setEnabled(true);
     if (MachineInfo.LinkMode != LinkSerialPort) {
         QSqlQuery q(main_->Database());
-        q.prepare(
-            QStringLiteral("UPDATE FingerClient SET IPAddress = :IPAddress WHERE Clientid = :Clientid"));
-        q.bindValue(QStringLiteral(":IPAddress"), Edit1->text());
-        q.bindValue(QStringLiteral(":Clientid"), static_cast<qlonglong>(MachineInfo.DeviceId));
-        if (!q.exec()) platform::ErrorBox(InfoCaption, q.lastError().text(), this);
+        const bool stored =
+            q.prepare(QStringLiteral(
+                "UPDATE FingerClient SET IPAddress = :IPAddress WHERE Clientid = :Clientid")) &&
+            (q.bindValue(QStringLiteral(":IPAddress"), Edit1->text()),
+             q.bindValue(QStringLiteral(":Clientid"), static_cast<qlonglong>(MachineInfo.DeviceId)),
+             q.exec());
+        if (!stored) platform::ErrorBox(InfoCaption, q.lastError().text(), this);
     }
     main_->InfoBox(MessageText("Msg58", "设置网络参数成功，需要重新启动考勤机！"));
     accept();

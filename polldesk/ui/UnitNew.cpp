@@ -156,7 +156,8 @@ void TFrmNew::showEvent(QShowEvent* event) {
 void TFrmNew::RB2Click() {
     if (E_ID->text().isEmpty()) return;
     QSqlQuery q(main_->Database());
-    q.prepare(QStringLiteral("SELECT IPaddress FROM FingerClient WHERE ClientNumber = :ClientNumber"));
+    if (!q.prepare(QStringLiteral("SELECT IPaddress FROM FingerClient WHERE ClientNumber = :ClientNumber")))
+        return;
     q.bindValue(QStringLiteral(":ClientNumber"), E_ID->text());
     if (!q.exec() || !q.next()) return;
     const QString address = q.value(0).toString();
@@ -179,10 +180,13 @@ bool TFrmNew::save() {
     QSqlDatabase db = main_->Database();
     QSqlQuery q(db);
     // Adding: neither the number nor the id may be taken; changing: the id may not be another's.
-    q.prepare(adding ? QStringLiteral("SELECT count(*) FROM FingerClient WHERE Clientid = :Clientid "
-                                      "OR ClientNumber = :ClientNumber")
-                     : QStringLiteral("SELECT count(*) FROM FingerClient WHERE Clientid = :Clientid "
-                                      "AND ClientNumber <> :ClientNumber"));
+    if (!q.prepare(adding ? QStringLiteral("SELECT count(*) FROM FingerClient WHERE Clientid = :Clientid "
+                                           "OR ClientNumber = :ClientNumber")
+                          : QStringLiteral("SELECT count(*) FROM FingerClient WHERE Clientid = :Clientid "
+                                           "AND ClientNumber <> :ClientNumber"))) {
+        platform::ErrorBox(InfoCaption, q.lastError().text(), this);
+        return false;
+    }
     q.bindValue(QStringLiteral(":Clientid"), deviceId.toLongLong());
     q.bindValue(QStringLiteral(":ClientNumber"), number);
     if (!q.exec() || !q.next()) {
@@ -222,7 +226,7 @@ bool TFrmNew::save() {
         QStringLiteral("MachineType = :MachineType"), QStringLiteral("LinkMode = :LinkMode")};
     if (writeAddress) sets << QStringLiteral("IPaddress = :IPaddress");
     if (writeBaud) sets << QStringLiteral("Baudrate = :Baudrate");
-    QSqlQuery w(db);
+    QString write;
     if (adding) {
         QStringList columns{QStringLiteral("ClientNumber")};
         QStringList values{QStringLiteral(":ClientNumber")};
@@ -230,11 +234,16 @@ bool TFrmNew::save() {
             columns << set.section(QLatin1Char(' '), 0, 0);
             values << set.section(QLatin1Char(' '), 2, 2);
         }
-        w.prepare(QStringLiteral("INSERT INTO FingerClient (%1) VALUES (%2)")
-                      .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(','))));
+        write = QStringLiteral("INSERT INTO FingerClient (%1) VALUES (%2)")
+                    .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
     } else {
-        w.prepare(QStringLiteral("UPDATE FingerClient SET %1 WHERE ClientNumber = :ClientNumber")
-                      .arg(sets.join(QLatin1Char(','))));
+        write = QStringLiteral("UPDATE FingerClient SET %1 WHERE ClientNumber = :ClientNumber")
+                    .arg(sets.join(QLatin1Char(',')));
+    }
+    QSqlQuery w(db);
+    if (!w.prepare(write)) {
+        platform::ErrorBox(InfoCaption, w.lastError().text(), this);
+        return false;
     }
     w.bindValue(QStringLiteral(":ClientNumber"), number);
     w.bindValue(QStringLiteral(":Clientid"), deviceId.toLongLong());
@@ -257,9 +266,12 @@ bool TFrmNew::save() {
 
     // The stored columns as the list shows them.
     QSqlQuery r(db);
-    r.prepare(
-        QStringLiteral("SELECT ClientNumber, ClientName, Clientid, LinkMode, IPaddress, Baudrate, RecStatus, "
-                       "Floorid FROM FingerClient WHERE ClientNumber = :ClientNumber"));
+    if (!r.prepare(QStringLiteral(
+            "SELECT ClientNumber, ClientName, Clientid, LinkMode, IPaddress, Baudrate, RecStatus, "
+            "Floorid FROM FingerClient WHERE ClientNumber = :ClientNumber"))) {
+        platform::ErrorBox(InfoCaption, r.lastError().text(), this);
+        return true;
+    }
     r.bindValue(QStringLiteral(":ClientNumber"), number);
     if (!r.exec() || !r.next()) {
         platform::ErrorBox(InfoCaption, r.lastError().text(), this);

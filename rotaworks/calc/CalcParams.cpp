@@ -33,7 +33,7 @@ bool selectBasePara(QSqlDatabase& db, QSqlQuery& q) {
 // Inserts the row holding only the company and, when there is no root department, the root.
 bool createBasePara(QSqlDatabase& db, const QString& company, QString* error) {
     QSqlQuery ins(db);
-    ins.prepare(QStringLiteral("INSERT INTO BasePara (Company) VALUES (?)"));
+    if (!ins.prepare(QStringLiteral("INSERT INTO BasePara (Company) VALUES (?)"))) return fail(ins, error);
     ins.addBindValue(company);
     if (!ins.exec()) return fail(ins, error);
     return EnsureRootDept(db, company, error);
@@ -59,8 +59,9 @@ bool RenameLegacyItems(QSqlDatabase& db, QString* error) {
     };
     for (const Rename& r : renames) {
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?")
-                      .arg(QLatin1String(r.table), QLatin1String(r.column)));
+        if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?")
+                           .arg(QLatin1String(r.table), QLatin1String(r.column))))
+            return fail(q, error);
         q.addBindValue(QString::fromLatin1(r.to));
         q.addBindValue(QString::fromUtf8(r.from));
         if (!q.exec()) return fail(q, error);
@@ -71,7 +72,8 @@ bool RenameLegacyItems(QSqlDatabase& db, QString* error) {
 bool LoadStatRule(QSqlDatabase& db, const QString& name, TRULE& rule, QString* error) {
     auto select = [&](QSqlQuery& q) {
         q = QSqlQuery(db);
-        q.prepare(QStringLiteral("SELECT * FROM Statitems WHERE Itemname = ? ORDER BY Itemid"));
+        if (!q.prepare(QStringLiteral("SELECT * FROM Statitems WHERE Itemname = ? ORDER BY Itemid")))
+            return false;
         q.addBindValue(name);
         return q.exec();
     };
@@ -79,7 +81,8 @@ bool LoadStatRule(QSqlDatabase& db, const QString& name, TRULE& rule, QString* e
     if (!select(q)) return fail(q, error);
     if (!q.next()) {
         QSqlQuery ins(db);
-        ins.prepare(QStringLiteral("INSERT INTO Statitems (Itemname) VALUES (?)"));
+        if (!ins.prepare(QStringLiteral("INSERT INTO Statitems (Itemname) VALUES (?)")))
+            return fail(ins, error);
         ins.addBindValue(name);
         if (!ins.exec()) return fail(ins, error);
         if (!select(q)) return fail(q, error);

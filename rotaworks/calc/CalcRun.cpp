@@ -7,6 +7,8 @@
 #include "SlotEvaluation.h"
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace rotaworks {
 
@@ -15,18 +17,42 @@ namespace {
 int compareText(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive);
 }
+int compareText(const CompactText& a, const CompactText& b) {
+    return CompactText::compare(a, b, Qt::CaseInsensitive);
+}
 
-// Text order of the key fields, case ignored.
-template <class Row, class... Keys> void sortOn(QList<Row>& rows, Keys... keys) {
-    std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+// Text order of the key fields, case ignored; ties keep the rows' order.
+template <class Row, class... Keys> void sortOn(std::deque<Row>& rows, Keys... keys) {
+    std::vector<size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+        const Row& a = rows[x];
+        const Row& b = rows[y];
         int c = 0;
         ((c = c != 0 ? c : compareText(a.*keys, b.*keys)), ...);
         return c < 0;
     });
+    // Place i takes the row from place order[i]: each cycle of the permutation is followed once,
+    // and a place that holds its row is marked by order[i] == i.
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (order[i] == i) continue;
+        Row moving = std::move(rows[i]);
+        size_t place = i;
+        for (;;) {
+            const size_t from = order[place];
+            order[place] = place;
+            if (from == i) {
+                rows[place] = std::move(moving);
+                break;
+            }
+            rows[place] = std::move(rows[from]);
+            place = from;
+        }
+    }
 }
 
-template <class Row> int nextLsh(const QList<Row>& rows) {
-    return rows.isEmpty() ? 1 : rows.last().Lsh + 1;
+template <class Rows> int nextLsh(const Rows& rows) {
+    return rows.empty() ? 1 : rows.back().Lsh + 1;
 }
 
 void CalculateEmployee(CalcReader& reader, const CalcRunData& run, const EvalContext& ctx,
@@ -47,16 +73,16 @@ void CalculateEmployee(CalcReader& reader, const CalcRunData& run, const EvalCon
     // The employee's rows join the views together, so a failure leaves no half-done employee there.
     for (MemRecord r : tables.memRecord) {
         r.Lsh = nextLsh(tables.memRecord2);
-        tables.memRecord2.append(std::move(r));
+        tables.memRecord2.push_back(std::move(r));
     }
     CopySlotsToView(tables.memTab, tables.memUClass);
     for (MemAbnor& a : abnor) {
         a.Lsh = nextLsh(tables.memAbnor);
-        tables.memAbnor.append(std::move(a));
+        tables.memAbnor.push_back(std::move(a));
     }
     stat.Lsh = nextLsh(tables.memStat);
-    tables.memStat.append(std::move(stat));
-    tables.memDay.append(std::move(day));
+    tables.memStat.push_back(std::move(stat));
+    tables.memDay.push_back(std::move(day));
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include <QList>
 #include <QTime>
 
+#include <deque>
+
 namespace rotaworks {
 
 // The parameters, statistic rules and texts a run works with.
@@ -24,20 +26,23 @@ struct CalcSettings {
 };
 
 // The tables a run fills: the views of all employees of the run and the last employee's work tables.
+// The views grow in blocks (a deque), so a growing view never holds its rows twice while it moves
+// them to a larger array.
 struct CalcViewTables {
-    QList<MemRecord> memRecord2; // classified punches
-    QList<MemUClass> memUClass;  // evaluated slots
-    QList<MemAbnor> memAbnor;    // leave, business trips, free overtime, going out
-    QList<MemStat> memStat;      // one row per employee
-    QList<MemDay> memDay;        // daily symbols, one row per employee
-    QList<MemTab> memTab;        // the last employee's slots
-    QList<MemRecord> memRecord;  // the last employee's classified punches
+    std::deque<MemRecord> memRecord2; // classified punches
+    std::deque<MemUClass> memUClass;  // evaluated slots
+    std::deque<MemAbnor> memAbnor;    // leave, business trips, free overtime, going out
+    std::deque<MemStat> memStat;      // one row per employee
+    std::deque<MemDay> memDay;        // daily symbols, one row per employee
+    QList<MemTab> memTab;             // the last employee's slots
+    QList<MemRecord> memRecord;       // the last employee's classified punches
 
     void clear();
 };
 
 // Sorts the views for the grids: MemAbnor on Udept, Ucode, Begintime; MemStat and MemDay on Udept,
 // Ucode; MemUClass on Udept, Ucode, OnTime (text order, case ignored; ties keep the run's order).
+// The order is found on row numbers and each row then moves once into its place.
 void SortViewTables(CalcViewTables& tables);
 
 // What a run reports to the window that started it. Every method has a plain default.

@@ -86,7 +86,10 @@ bool EnsureRootDept(const QSqlDatabase& db, const QString& company, QString* err
     }
     if (q.next()) return true;
     QSqlQuery ins(db);
-    ins.prepare(QStringLiteral("INSERT INTO Dept (DeptName, SupDeptid) VALUES (?, 0)"));
+    if (!ins.prepare(QStringLiteral("INSERT INTO Dept (DeptName, SupDeptid) VALUES (?, 0)"))) {
+        if (error) *error = ins.lastError().text();
+        return false;
+    }
     ins.addBindValue(company);
     if (!ins.exec()) {
         if (error) *error = ins.lastError().text();

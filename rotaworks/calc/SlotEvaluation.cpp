@@ -246,10 +246,10 @@ double AttendanceRate(double dueDays, double attendedDays, double tripDays) {
     return std::clamp(RoundHalfEven((attendedDays + tripDays) / dueDays * 100.0), 0.0, 100.0);
 }
 
-void CopySlotsToView(const QList<MemTab>& memTab, QList<MemUClass>& memUClass) {
+void CopySlotsToView(const QList<MemTab>& memTab, std::deque<MemUClass>& memUClass) {
     for (const MemTab& s : memTab) {
         if (s.MaxFlag != 2 || s.Ucode.isEmpty()) continue;
-        memUClass.append(MemUClass(s));
+        memUClass.emplace_back(s);
     }
 }
 

@@ -8,6 +8,8 @@
 #include "Evaluation.h"
 #include "ScheduleExpansion.h"
 
+#include <deque>
+
 namespace rotaworks {
 
 // Drops slots without a date and sets MaxFlag 2 on the slots to evaluate: every slot of a fixed shift;
@@ -27,6 +29,6 @@ MemStat EvaluateSlots(QList<MemTab>& memTab, const QList<MemRecord>& memRecord, 
 double AttendanceRate(double dueDays, double attendedDays, double tripDays);
 
 // Appends the evaluated slots (MaxFlag 2, with an employee) to the view of all employees.
-void CopySlotsToView(const QList<MemTab>& memTab, QList<MemUClass>& memUClass);
+void CopySlotsToView(const QList<MemTab>& memTab, std::deque<MemUClass>& memUClass);
 
 } // namespace rotaworks

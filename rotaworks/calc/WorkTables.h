@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <array>
+#include <deque>
 #include <vector>
 
 namespace rotaworks {
@@ -223,7 +224,8 @@ const TableLayout& MemStatBaseLayout();
 TableLayout MemStatStatisticsLayout(const QStringList& leaveClassNames);
 
 // A work table: its layout and rows. `Lsh` of rows that have one is numbered from 1 on append.
-template <typename Row> class WorkTable {
+// Tables of a row per punch or slot keep their rows in a deque, which grows without moving them.
+template <typename Row, typename Rows = std::vector<Row>> class WorkTable {
 public:
     explicit WorkTable(const TableLayout& layout) : layout_(layout) {}
     const TableLayout& layout() const { return layout_; }
@@ -232,12 +234,20 @@ public:
         layout_ = std::move(layout);
         clear();
     }
-    std::vector<Row>& rows() { return rows_; }
-    const std::vector<Row>& rows() const { return rows_; }
+    Rows& rows() { return rows_; }
+    const Rows& rows() const { return rows_; }
     Row& append(Row row) {
         if constexpr (requires { row.Lsh; }) row.Lsh = nextLsh_++;
         rows_.push_back(std::move(row));
         return rows_.back();
+    }
+    // Replaces the rows with `rows`, numbered as if appended in their order.
+    void assign(Rows rows) {
+        clear();
+        rows_ = std::move(rows);
+        if constexpr (requires { rows_.front().Lsh; })
+            for (Row& row : rows_)
+                row.Lsh = nextLsh_++;
     }
     // Emptying a table (closing and opening it) also restarts its counter.
     void clear() {
@@ -247,7 +257,7 @@ public:
 
 private:
     TableLayout layout_;
-    std::vector<Row> rows_;
+    Rows rows_;
     int nextLsh_ = 1;
 };
 

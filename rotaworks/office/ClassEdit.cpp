@@ -124,7 +124,10 @@ TableWrite SaveTimeTable(QSqlDatabase& db, int timeid, const TimeTableFields& f,
         return TableWrite::BadNumber;
 
     QSqlQuery same(db);
-    same.prepare(QStringLiteral("SELECT count(*) FROM TimeTable WHERE Timename = ? AND Timeid <> ?"));
+    if (!same.prepare(QStringLiteral("SELECT count(*) FROM TimeTable WHERE Timename = ? AND Timeid <> ?"))) {
+        fail(same, error);
+        return TableWrite::Failed;
+    }
     same.addBindValue(f.Timename);
     same.addBindValue(timeid);
     if (!same.exec() || !same.next()) {
@@ -147,17 +150,20 @@ TableWrite SaveTimeTable(QSqlDatabase& db, int timeid, const TimeTableFields& f,
                 << QStringLiteral("MustOut");
         values << late << early << (f.MustIn ? 1 : 0) << (f.MustOut ? 1 : 0);
     }
-    QSqlQuery q(db);
+    QString sql;
     if (timeid == 0) {
-        QStringList marks;
-        for (int i = 0; i < columns.size(); ++i)
-            marks << QStringLiteral("?");
-        q.prepare(QStringLiteral("INSERT INTO TimeTable (%1) VALUES (%2)")
-                      .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        sql = QStringLiteral("INSERT INTO TimeTable (%1) VALUES (%2)")
+                  .arg(columns.join(QStringLiteral(", ")),
+                       QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
     } else {
-        q.prepare(QStringLiteral("UPDATE TimeTable SET %1 = ? WHERE Timeid = ?")
-                      .arg(columns.join(QStringLiteral(" = ?, "))));
+        sql = QStringLiteral("UPDATE TimeTable SET %1 = ? WHERE Timeid = ?")
+                  .arg(columns.join(QStringLiteral(" = ?, ")));
         values << timeid;
+    }
+    QSqlQuery q(db);
+    if (!q.prepare(sql)) {
+        fail(q, error);
+        return TableWrite::Failed;
     }
     for (const QVariant& v : values)
         q.addBindValue(v);
@@ -177,7 +183,7 @@ bool deleteWithUses(QSqlDatabase& db, const QStringList& statements, int id, QSt
     if (!tx.begun(error)) return false;
     for (const QString& sql : statements) {
         QSqlQuery q(db);
-        q.prepare(sql);
+        if (!q.prepare(sql)) return fail(q, error);
         q.addBindValue(id);
         if (!q.exec()) return fail(q, error);
     }
@@ -207,12 +213,12 @@ bool SaveShift(QSqlDatabase& db, int schid, const ShiftFields& f, const std::vec
     TDbTransaction tx(db);
     if (!tx.begun(error)) return false;
     QSqlQuery q(db);
-    if (schid == 0)
-        q.prepare(
-            QStringLiteral("INSERT INTO Schedule (Schname, Cycles, Units, AutoClass) VALUES (?, ?, ?, ?)"));
-    else
-        q.prepare(QStringLiteral(
-            "UPDATE Schedule SET Schname = ?, Cycles = ?, Units = ?, AutoClass = ? WHERE Schid = ?"));
+    if (!q.prepare(schid == 0
+                       ? QStringLiteral("INSERT INTO Schedule (Schname, Cycles, Units, AutoClass) VALUES "
+                                        "(?, ?, ?, ?)")
+                       : QStringLiteral("UPDATE Schedule SET Schname = ?, Cycles = ?, Units = ?, "
+                                        "AutoClass = ? WHERE Schid = ?")))
+        return fail(q, error);
     q.addBindValue(f.Schname);
     q.addBindValue(f.Cycles);
     q.addBindValue(f.Units);
@@ -222,13 +228,15 @@ bool SaveShift(QSqlDatabase& db, int schid, const ShiftFields& f, const std::vec
     const int id = schid == 0 ? q.lastInsertId().toInt() : schid;
 
     QSqlQuery del(db);
-    del.prepare(QStringLiteral("DELETE FROM SchTime WHERE Schid = ?"));
+    if (!del.prepare(QStringLiteral("DELETE FROM SchTime WHERE Schid = ?"))) return fail(del, error);
     del.addBindValue(id);
     if (!del.exec()) return fail(del, error);
     QSqlQuery find(db);
-    find.prepare(QStringLiteral("SELECT Timeid FROM TimeTable WHERE Timename = ? ORDER BY Timeid"));
+    if (!find.prepare(QStringLiteral("SELECT Timeid FROM TimeTable WHERE Timename = ? ORDER BY Timeid")))
+        return fail(find, error);
     QSqlQuery ins(db);
-    ins.prepare(QStringLiteral("INSERT INTO SchTime (Schid, BeginDay, Timeid) VALUES (?, ?, ?)"));
+    if (!ins.prepare(QStringLiteral("INSERT INTO SchTime (Schid, BeginDay, Timeid) VALUES (?, ?, ?)")))
+        return fail(ins, error);
     for (size_t day = 0; day < days.size(); ++day)
         for (const QString& name : days[day]) {
             if (name.isEmpty()) continue;
@@ -250,9 +258,12 @@ bool SaveShift(QSqlDatabase& db, int schid, const ShiftFields& f, const std::vec
 std::vector<DaySlots> LoadShiftDays(QSqlDatabase& db, int schid, int dayCount, QString* error) {
     std::vector<DaySlots> days(static_cast<size_t>(std::max(dayCount, 0)));
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT SchTime.BeginDay, TimeTable.Timename FROM SchTime "
-                             "LEFT JOIN TimeTable ON TimeTable.Timeid = SchTime.Timeid "
-                             "WHERE SchTime.Schid = ? ORDER BY SchTime.BeginDay, SchTime.Timeid"));
+    if (!q.prepare(QStringLiteral("SELECT SchTime.BeginDay, TimeTable.Timename FROM SchTime "
+                                  "LEFT JOIN TimeTable ON TimeTable.Timeid = SchTime.Timeid "
+                                  "WHERE SchTime.Schid = ? ORDER BY SchTime.BeginDay, SchTime.Timeid"))) {
+        fail(q, error);
+        return days;
+    }
     q.addBindValue(schid);
     if (!q.exec()) {
         fail(q, error);
@@ -274,8 +285,9 @@ std::vector<DaySlots> LoadShiftDays(QSqlDatabase& db, int schid, int dayCount, Q
 QString TimeTableHint(QSqlDatabase& db, const QString& name, bool* found) {
     *found = false;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT Timename, Intime, Outtime, Latetime, Leavetime, WorkDays, Longtime "
-                             "FROM TimeTable WHERE Timename = ? ORDER BY Timeid"));
+    if (!q.prepare(QStringLiteral("SELECT Timename, Intime, Outtime, Latetime, Leavetime, WorkDays, Longtime "
+                                  "FROM TimeTable WHERE Timename = ? ORDER BY Timeid")))
+        return {};
     q.addBindValue(name);
     if (!q.exec() || !q.next()) return {};
     *found = true;

@@ -44,7 +44,7 @@ bool ClearOldData(QSqlDatabase& db, const QDate& cutoff, const std::function<voi
         if (s.step != shown && step) step(s.step);
         shown = s.step;
         QSqlQuery q(db);
-        q.prepare(QString::fromLatin1(s.sql));
+        if (!q.prepare(QString::fromLatin1(s.sql))) return fail(q.lastError().text());
         q.addBindValue(s.bound);
         if (!q.exec()) return fail(q.lastError().text());
     }

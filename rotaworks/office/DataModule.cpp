@@ -190,7 +190,7 @@ QString TDM::LeaveTypeName(const QVariant& leaveClassid) const {
     const int id = leaveClassid.toInt();
     if (id == 0) return GetLangText(kRes, QStringLiteral("Beaway"), QStringLiteral("公出"));
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT Classname FROM LeaveClass WHERE Classid = ?"));
+    if (!q.prepare(QStringLiteral("SELECT Classname FROM LeaveClass WHERE Classid = ?"))) return QString();
     q.addBindValue(id);
     return q.exec() && q.next() ? q.value(0).toString() : QString();
 }
@@ -198,16 +198,17 @@ QString TDM::LeaveTypeName(const QVariant& leaveClassid) const {
 QString TDM::UserClassOn(const QString& userid, const QDate& day) const {
     const QString text = platform::DateText(day);
     QSqlQuery q(db());
-    q.prepare(
-        QStringLiteral("SELECT Schid FROM Usershift WHERE Userid = ? AND BeginDate <= ? AND EndDate >= ? "
-                       "ORDER BY BeginDate DESC"));
+    if (!q.prepare(
+            QStringLiteral("SELECT Schid FROM Usershift WHERE Userid = ? AND BeginDate <= ? AND EndDate >= ? "
+                           "ORDER BY BeginDate DESC")))
+        return {};
     q.addBindValue(userid);
     q.addBindValue(text);
     q.addBindValue(text);
     if (!q.exec() || !q.next()) return {};
     const int schid = q.value(0).toInt();
     QSqlQuery s(db());
-    s.prepare(QStringLiteral("SELECT Schname FROM Schedule WHERE Schid = ?"));
+    if (!s.prepare(QStringLiteral("SELECT Schname FROM Schedule WHERE Schid = ?"))) return QString();
     s.addBindValue(schid);
     return s.exec() && s.next() ? s.value(0).toString() : QString();
 }

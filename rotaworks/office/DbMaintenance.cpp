@@ -122,7 +122,10 @@ bool BackupDatabase(const QString& path, const QString& target, QString* error) 
         MaintConnection maint(path, error);
         if (!maint.ok()) return false;
         QSqlQuery q(maint.db());
-        q.prepare(QStringLiteral("VACUUM INTO ?"));
+        if (!q.prepare(QStringLiteral("VACUUM INTO ?"))) {
+            setError(error, q.lastError().text());
+            return false;
+        }
         q.addBindValue(part.fileName());
         if (!q.exec()) {
             setError(error, q.lastError().text());

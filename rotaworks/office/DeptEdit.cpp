@@ -26,7 +26,7 @@ DeptWrite writeResult(const QSqlQuery& q, QString* error) {
 // Grants the department to the operator unless the operator holds it already.
 bool grantDept(QSqlDatabase& db, int opid, int deptid, QString* error) {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT Deptpower FROM OPinfo WHERE OPid = ?"));
+    if (!q.prepare(QStringLiteral("SELECT Deptpower FROM OPinfo WHERE OPid = ?"))) return fail(q, error);
     q.addBindValue(opid);
     if (!q.exec()) return fail(q, error);
     if (!q.next()) return true;
@@ -34,7 +34,7 @@ bool grantDept(QSqlDatabase& db, int opid, int deptid, QString* error) {
     q.finish();
     if (DeptPermitted(power, deptid)) return true;
     QSqlQuery u(db);
-    u.prepare(QStringLiteral("UPDATE OPinfo SET Deptpower = ? WHERE OPid = ?"));
+    if (!u.prepare(QStringLiteral("UPDATE OPinfo SET Deptpower = ? WHERE OPid = ?"))) return fail(u, error);
     u.addBindValue(power + DeptItem(deptid));
     u.addBindValue(opid);
     return u.exec() || fail(u, error);
@@ -47,7 +47,8 @@ DeptWrite AddDept(QSqlDatabase& db, const QString& name, int parentId, int opid,
     TDbTransaction tx(db);
     if (!tx.begun(error)) return DeptWrite::Failed;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO Dept (DeptName, SupDeptid) VALUES (?, ?)"));
+    if (!q.prepare(QStringLiteral("INSERT INTO Dept (DeptName, SupDeptid) VALUES (?, ?)")))
+        return writeResult(q, error);
     q.addBindValue(name);
     q.addBindValue(parentId);
     if (!q.exec()) return writeResult(q, error);
@@ -64,7 +65,8 @@ DeptWrite RenameDept(QSqlDatabase& db, int deptid, const QString& name, const QS
     TDbTransaction tx(db);
     if (!tx.begun(error)) return DeptWrite::Failed;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("UPDATE Dept SET DeptName = ? WHERE Deptid = ?"));
+    if (!q.prepare(QStringLiteral("UPDATE Dept SET DeptName = ? WHERE Deptid = ?")))
+        return writeResult(q, error);
     q.addBindValue(name);
     q.addBindValue(deptid);
     if (!q.exec()) return writeResult(q, error);
@@ -74,8 +76,12 @@ DeptWrite RenameDept(QSqlDatabase& db, int deptid, const QString& name, const QS
 
 int DeptForMovedEmployees(QSqlDatabase& db, int deletedId, QString* error) {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT Deptid FROM Dept WHERE Deptid <> ? AND (Deptid = 1 OR SupDeptid = 0) "
-                             "ORDER BY Deptid <> 1, Deptid"));
+    if (!q.prepare(
+            QStringLiteral("SELECT Deptid FROM Dept WHERE Deptid <> ? AND (Deptid = 1 OR SupDeptid = 0) "
+                           "ORDER BY Deptid <> 1, Deptid"))) {
+        fail(q, error);
+        return 0;
+    }
     q.addBindValue(deletedId);
     if (!q.exec()) {
         fail(q, error);
@@ -88,7 +94,10 @@ DeptDelete DeleteDept(QSqlDatabase& db, int deptid, const QString& logText, QStr
     TDbTransaction tx(db);
     if (!tx.begun(error)) return DeptDelete::Failed;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT count(*) FROM Dept WHERE SupDeptid = ?"));
+    if (!q.prepare(QStringLiteral("SELECT count(*) FROM Dept WHERE SupDeptid = ?"))) {
+        fail(q, error);
+        return DeptDelete::Failed;
+    }
     q.addBindValue(deptid);
     if (!q.exec() || !q.next()) {
         fail(q, error);
@@ -103,10 +112,16 @@ DeptDelete DeleteDept(QSqlDatabase& db, int deptid, const QString& logText, QStr
         return DeptDelete::Failed;
     }
     QSqlQuery del(db);
-    del.prepare(QStringLiteral("DELETE FROM Dept WHERE Deptid = ?"));
+    if (!del.prepare(QStringLiteral("DELETE FROM Dept WHERE Deptid = ?"))) {
+        fail(del, error);
+        return DeptDelete::Failed;
+    }
     del.addBindValue(deptid);
     QSqlQuery move(db);
-    move.prepare(QStringLiteral("UPDATE Userinfo SET Deptid = ? WHERE Deptid = ?"));
+    if (!move.prepare(QStringLiteral("UPDATE Userinfo SET Deptid = ? WHERE Deptid = ?"))) {
+        fail(move, error);
+        return DeptDelete::Failed;
+    }
     move.addBindValue(home);
     move.addBindValue(deptid);
     if (!del.exec()) {

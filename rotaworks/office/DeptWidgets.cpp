@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace rotaworks {
 
@@ -90,6 +91,15 @@ int TDeptCombo::depthAt(int index) const {
     return itemData(index, DepthRole).toInt();
 }
 
+QTreeWidget* NewDeptList(QWidget* parent) {
+    auto* tree = new QTreeWidget(parent);
+    tree->setObjectName(QStringLiteral("DeptList"));
+    tree->setHeaderHidden(true);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    return tree;
+}
+
 int NodeDeptid(const QTreeWidgetItem* node) {
     return node ? node->data(0, Qt::UserRole).toInt() : 0;
 }
@@ -137,6 +147,13 @@ void GetChildDeptIds(const TDeptCombo* combo, int index) {
 
 bool FillDeptPowerTree(QSqlDatabase& db, QTreeWidget* tree, QString* error) {
     return fillTree(db, tree, DeptScope::All, error);
+}
+
+void HideDeptChecks(QTreeWidget* tree) {
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        (*it)->setData(0, Qt::CheckStateRole, QVariant());
+        (*it)->setFlags((*it)->flags() & ~Qt::ItemIsUserCheckable);
+    }
 }
 
 bool FillDeptComboOrWarn(QSqlDatabase& db, TDeptCombo* combo, QWidget* parent) {

@@ -23,6 +23,9 @@ public:
     int depthAt(int index) const;
 };
 
+// The read-only department tree "DeptList" of a window, whole rows selected.
+QTreeWidget* NewDeptList(QWidget* parent);
+
 // The Deptid a department node carries.
 int NodeDeptid(const QTreeWidgetItem* node);
 
@@ -43,5 +46,7 @@ void GetChildDeptIds(const QTreeWidgetItem* node);
 void GetChildDeptIds(const TDeptCombo* combo, int index);
 // Every department, each checked when it is one of the operator's (the operators window marks them).
 bool FillDeptPowerTree(QSqlDatabase& db, QTreeWidget* tree, QString* error = nullptr);
+// Drops the check marks of a filled tree, for a window that only picks a department.
+void HideDeptChecks(QTreeWidget* tree);
 
 } // namespace rotaworks

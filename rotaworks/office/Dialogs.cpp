@@ -38,14 +38,16 @@ void setModalRunner(std::function<int(QDialog&)> runner) {
     modalRunner() = std::move(runner);
 }
 
-QString GetSaveFileName(QWidget* parent, const QString& filter, int* filterIndex) {
+QString GetSaveFileName(QWidget* parent, const QString& filter, int* filterIndex, const QString& title,
+                        bool confirmOverwrite) {
     if (saveHandler()) return saveHandler()(filter, filterIndex);
     const QStringList filters = qtFilters(filter);
     QFileDialog dialog(parent);
+    if (!title.isEmpty()) dialog.setWindowTitle(title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters(filters);
-    // The caller asks before replacing a file, in its own words.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // Unless asked to, the caller asks before replacing a file, in its own words.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     if (filterIndex) *filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
     return dialog.selectedFiles().constFirst();
@@ -55,10 +57,11 @@ void setSaveFileHandler(std::function<QString(const QString&, int*)> handler) {
     saveHandler() = std::move(handler);
 }
 
-QString GetOpenFileName(QWidget* parent, const QString& filter, int* filterIndex) {
+QString GetOpenFileName(QWidget* parent, const QString& filter, int* filterIndex, const QString& title) {
     if (openHandler()) return openHandler()(filter, filterIndex);
     const QStringList filters = qtFilters(filter);
     QFileDialog dialog(parent);
+    if (!title.isEmpty()) dialog.setWindowTitle(title);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(filters);

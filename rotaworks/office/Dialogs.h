@@ -18,11 +18,13 @@ void setModalRunner(std::function<int(QDialog&)> runner);
 
 // The save dialog: `filter` in the form "name (*.ext)|*.ext|…"; returns the chosen file and sets
 // `filterIndex` to the chosen filter, counted from 1; empty when cancelled.
-QString GetSaveFileName(QWidget* parent, const QString& filter, int* filterIndex);
+// A `title` replaces the dialog's own; `confirmOverwrite` asks before an existing file is chosen.
+QString GetSaveFileName(QWidget* parent, const QString& filter, int* filterIndex, const QString& title = QString(),
+                        bool confirmOverwrite = false);
 void setSaveFileHandler(std::function<QString(const QString& filter, int* filterIndex)> handler);
 
 // The open dialog, with the same filter form; returns the chosen existing file, empty when cancelled.
-QString GetOpenFileName(QWidget* parent, const QString& filter, int* filterIndex);
+QString GetOpenFileName(QWidget* parent, const QString& filter, int* filterIndex, const QString& title = QString());
 void setOpenFileHandler(std::function<QString(const QString& filter, int* filterIndex)> handler);
 
 } // namespace rotaworks

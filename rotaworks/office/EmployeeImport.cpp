@@ -63,7 +63,10 @@ bool TEmployeeImport::Commit(QString* error) {
 
 bool TEmployeeImport::DeptidOf(const QString& name, QVariant* deptid, QString* error) {
     QSqlQuery q(db_);
-    q.prepare(QStringLiteral("SELECT Deptid FROM Dept WHERE DeptName = :Deptname"));
+    if (!q.prepare(QStringLiteral("SELECT Deptid FROM Dept WHERE DeptName = :Deptname"))) {
+        if (error) *error = q.lastError().text();
+        return false;
+    }
     q.bindValue(QStringLiteral(":Deptname"), name);
     if (!q.exec()) {
         if (error) *error = q.lastError().text();
@@ -85,7 +88,8 @@ bool TEmployeeImport::DeptidOf(const QString& name, QVariant* deptid, QString* e
 TEmployeeImport::Result TEmployeeImport::write(const QString& updateSql, const QString& insertSql,
                                                const QVariantMap& values, QString* error) {
     QSqlQuery q(db_);
-    q.prepare(QStringLiteral("SELECT 1 FROM Userinfo WHERE Userid = :Userid"));
+    if (!q.prepare(QStringLiteral("SELECT 1 FROM Userinfo WHERE Userid = :Userid")))
+        return dbFailure(q, error);
     q.bindValue(QStringLiteral(":Userid"), values.value(QStringLiteral("Userid")));
     if (!q.exec()) return dbFailure(q, error);
     const bool exists = q.next();

@@ -79,9 +79,6 @@ SaveResult SaveEmployee(QSqlDatabase& db, SaveMode mode, int deptId, const Emplo
                               form.GroupIndex};
 
     if (mode == SaveMode::Insert) {
-        if (!run(q, QStringLiteral("SELECT 1 FROM Userinfo WHERE Userid = ?"), {number}, error))
-            return SaveResult::DbError;
-        if (q.next()) return SaveResult::Duplicate;
         QVariantList values{number, deptId};
         values += fields;
         if (!run(q,
@@ -89,8 +86,14 @@ SaveResult SaveEmployee(QSqlDatabase& db, SaveMode mode, int deptId, const Emplo
                                 "Brithday, Educated, Specialty, Duty, Telephone, Mobile, EmployDate, "
                                 "NativePlace, Address, Polity, IsAtt, Isovertime, Isrest, MgFlag, Groupid) "
                                 "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                 values, error))
-            return SaveResult::DbError;
+                 values, error)) {
+            // The unique number refuses the row; the database's own text stays in `error`.
+            QSqlQuery probe(db);
+            return run(probe, QStringLiteral("SELECT 1 FROM Userinfo WHERE Userid = ?"), {number}, nullptr) &&
+                           probe.next()
+                       ? SaveResult::Duplicate
+                       : SaveResult::DbError;
+        }
         return SaveResult::Saved;
     }
 
@@ -119,7 +122,7 @@ QList<int> ParseDeptIds(const QString& ids) {
 
 namespace {
 
-EmployeeQuery scopeQuery(const QString& deptIds) {
+EmployeeQuery scopeQuery(const QString& deptIds, bool unassigned) {
     EmployeeQuery query;
     const QList<int> ids = ParseDeptIds(deptIds);
     QStringList names;
@@ -127,19 +130,22 @@ EmployeeQuery scopeQuery(const QString& deptIds) {
         names << QStringLiteral(":Dept") + QString::number(i);
         query.params.append({names.last(), ids[i]});
     }
-    query.sql = QStringLiteral("SELECT * FROM Userinfo WHERE Deptid IN (") + names.join(QLatin1Char(',')) +
+    query.sql = QStringLiteral("SELECT * FROM Userinfo WHERE (Deptid IN (") + names.join(QLatin1Char(',')) +
                 QLatin1Char(')');
+    if (unassigned)
+        query.sql += QStringLiteral(" OR NOT EXISTS (SELECT 1 FROM Dept WHERE Dept.Deptid = Userinfo.Deptid)");
+    query.sql += QLatin1Char(')');
     return query;
 }
 
 } // namespace
 
-EmployeeQuery DeptEmployeesQuery(const QString& deptIds) {
-    return scopeQuery(deptIds);
+EmployeeQuery DeptEmployeesQuery(const QString& deptIds, bool unassigned) {
+    return scopeQuery(deptIds, unassigned);
 }
 
 EmployeeQuery SearchEmployeesQuery(const QString& deptIds, const QString& text) {
-    EmployeeQuery query = scopeQuery(deptIds);
+    EmployeeQuery query = scopeQuery(deptIds, true);
     if (text.isEmpty()) return query;
     query.sql += QStringLiteral(
         " AND (Userid = :Text OR Name LIKE :Pattern OR Telephone LIKE :Pattern OR Duty LIKE :Pattern)");

@@ -47,7 +47,7 @@ enum class SaveResult {
     EmptyNumber, // nothing is saved without a number
     LeadingZero, // the trimmed number begins with "0"
     CardTaken,   // another employee holds the card number
-    Duplicate,   // the number exists already (insert)
+    Duplicate,   // the number exists already (insert); the database's text in the error
     NotFound,    // the edited employee is gone
     DbError,
 };
@@ -70,10 +70,11 @@ struct EmployeeQuery {
 };
 
 // The employees of the listed departments (the operator's scope for a root node, the department
-// and its descendants otherwise).
-EmployeeQuery DeptEmployeesQuery(const QString& deptIds);
-// The employees of the scope whose number equals `text` or whose name, telephone or duty
-// contains it; every employee of the scope for an empty text. The text is bound, never spliced.
+// and its descendants otherwise). With `unassigned`, also the employees of no department (terminals
+// deliver their users without one), so that the office can reach them and give them one.
+EmployeeQuery DeptEmployeesQuery(const QString& deptIds, bool unassigned = false);
+// The employees of the scope and those of no department whose number equals `text` or whose name,
+// telephone or duty contains it; all of them for an empty text. The text is bound, never spliced.
 EmployeeQuery SearchEmployeesQuery(const QString& deptIds, const QString& text);
 
 // The values of a user-defined list ("Field1".."Field5"), in the order stored.

@@ -4,6 +4,7 @@
 #include "OfficeLang.h"
 
 #include <QHeaderView>
+#include <QStringList>
 
 namespace rotaworks {
 
@@ -81,28 +82,36 @@ Qt::ItemFlags TGridColumns::flags(const QModelIndex& index) const {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
-class TFieldGrid::Sorter : public QSortFilterProxyModel {
-public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
-    BackgroundRule rule;
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (role == Qt::BackgroundRole && rule && index.isValid())
-            return rule(index.row(), index.column(), QSortFilterProxyModel::data(index).toString());
-        return QSortFilterProxyModel::data(index, role);
-    }
-};
+QVariant TGridColumns::data(const QModelIndex& index, int role) const {
+    if (role == Qt::BackgroundRole && rule_ && index.isValid())
+        return rule_(index.row(), index.column(), QAbstractProxyModel::data(index).toString());
+    return QAbstractProxyModel::data(index, role);
+}
 
-TFieldGrid::TFieldGrid(QWidget* parent)
-    : QTableView(parent), columns_(new TGridColumns(this)), sorter_(new Sorter(this)) {
-    sorter_->setSourceModel(columns_);
-    sorter_->setSortRole(Qt::EditRole);
-    setModel(sorter_);
+void TGridColumns::sort(int column, Qt::SortOrder order) {
+    const int field = column < 0 ? -1 : sourceColumn(column);
+    if (dataSet_ && (column < 0 || field >= 0)) dataSet_->sort(field, order);
+}
+
+QStringList TGridColumns::fields() const {
+    QStringList names;
+    for (const GridColumn& c : columns_)
+        names << c.field;
+    return names;
+}
+
+TFieldGrid::TFieldGrid(QWidget* parent) : QTableView(parent), columns_(new TGridColumns(this)) {
+    setModel(columns_);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSortingEnabled(true);
     // Unsorted until a header is clicked: the rows stay in the order of the statement.
     horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    sorter_->sort(-1);
+    setSortingEnabled(true);
+    // A new statement drops the sorting; the header then shows none either.
+    connect(columns_, &QAbstractItemModel::modelReset, this, [this] {
+        if (dataSet_ && dataSet_->sortColumn() < 0 && horizontalHeader()->sortIndicatorSection() >= 0)
+            horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    });
     verticalHeader()->setDefaultSectionSize(22);
     horizontalHeader()->setStretchLastSection(true);
 }
@@ -120,30 +129,25 @@ void TFieldGrid::applyCaptions(const QString& section) {
 }
 
 void TFieldGrid::setBackgroundRule(BackgroundRule rule) {
-    sorter_->rule = std::move(rule);
+    columns_->setBackgroundRule(std::move(rule));
     viewport()->update();
-}
-
-int TFieldGrid::sourceRowAt(int shownRow) const {
-    const QModelIndex shown = sorter_->index(shownRow, 0);
-    return shown.isValid() ? sorter_->mapToSource(shown).row() : -1;
 }
 
 int TFieldGrid::currentSourceRow() const {
     const QModelIndex current = currentIndex();
-    return current.isValid() ? sourceRowAt(current.row()) : -1;
+    return current.isValid() ? current.row() : -1;
 }
 
 std::vector<int> TFieldGrid::selectedSourceRows() const {
     std::vector<int> rows;
     if (!selectionModel()) return rows;
     for (const QModelIndex& shown : selectionModel()->selectedRows())
-        rows.push_back(sourceRowAt(shown.row()));
+        rows.push_back(shown.row());
     return rows;
 }
 
 void TFieldGrid::selectSourceRow(int sourceRow) {
-    const QModelIndex shown = sorter_->mapFromSource(columns_->index(sourceRow, 0));
+    const QModelIndex shown = columns_->index(sourceRow, 0);
     if (!shown.isValid()) return;
     setCurrentIndex(shown);
     selectRow(shown.row());

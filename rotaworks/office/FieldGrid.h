@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAbstractProxyModel>
-#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <functional>
 #include <vector>
@@ -19,14 +18,20 @@ struct GridColumn {
 };
 
 // The chosen fields of a data set as columns, in the given order, under their captions; rows as
-// the data set holds them.
+// the data set reads them. Sorting by a column has the data set read its rows in that order.
 class TGridColumns : public QAbstractProxyModel {
     Q_OBJECT
 public:
+    // `rule(row, column, text)` gives the background of a cell, or an invalid value.
+    using BackgroundRule = std::function<QVariant(int row, int column, const QString& text)>;
+
     explicit TGridColumns(QObject* parent = nullptr);
     void setSource(TDataSet* source, std::vector<GridColumn> columns);
     const std::vector<GridColumn>& columns() const { return columns_; }
     void setCaption(int column, const QString& caption);
+    void setBackgroundRule(BackgroundRule rule) { rule_ = std::move(rule); }
+    // The data set's field of each column.
+    QStringList fields() const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -36,15 +41,18 @@ public:
     QModelIndex mapFromSource(const QModelIndex& source) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
     int sourceColumn(int column) const;
     TDataSet* dataSet_ = nullptr;
     std::vector<GridColumn> columns_;
+    BackgroundRule rule_;
 };
 
-// A read-only grid over a data set: whole rows selected, sorting by a click on a column header,
-// an optional background rule that sees the row as shown (so it holds after sorting too).
+// A read-only grid over a data set: whole rows selected, sorting by a click on a column header (the
+// data set reads its rows again in that order), an optional background rule per cell.
 class TFieldGrid : public QTableView {
     Q_OBJECT
 public:
@@ -56,15 +64,13 @@ public:
     // Every column's caption from the language file, section `section`, the current one as default.
     void applyCaptions(const QString& section);
 
-    // `rule(shownRow, column, text)` gives the background of a cell, or an invalid value.
-    using BackgroundRule = std::function<QVariant(int shownRow, int column, const QString& text)>;
+    using BackgroundRule = TGridColumns::BackgroundRule;
     void setBackgroundRule(BackgroundRule rule);
 
-    // Rows of the data set: the current one (-1 when none), those selected in the order of their
-    // selection, and the one shown at a row of the grid.
+    // Rows of the data set: the current one (-1 when none) and those selected in the order of their
+    // selection. The grid shows the data set's rows in its order.
     int currentSourceRow() const;
     std::vector<int> selectedSourceRows() const;
-    int sourceRowAt(int shownRow) const;
     void selectSourceRow(int sourceRow);
     // The integer key `field` of the current row; 0 when no row is current.
     int currentKey(const QString& field) const;
@@ -72,10 +78,8 @@ public:
     void selectKey(const QString& field, int key);
 
 private:
-    class Sorter;
     TDataSet* dataSet_ = nullptr;
     TGridColumns* columns_;
-    Sorter* sorter_;
 };
 
 } // namespace rotaworks

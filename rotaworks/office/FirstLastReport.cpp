@@ -105,7 +105,10 @@ bool LoadReportPunches(const QSqlDatabase& db, const QString& from, const QStrin
         sql += QStringLiteral("AND u.Deptid IN (%1) ").arg(DeptIdListSql(deptIds));
     sql += QStringLiteral("ORDER BY c.Userid, c.CheckTime");
     QSqlQuery q(db);
-    q.prepare(sql);
+    if (!q.prepare(sql)) {
+        if (error) *error = q.lastError().text();
+        return false;
+    }
     q.addBindValue(from);
     q.addBindValue(to);
     if (!userid.isEmpty()) q.addBindValue(userid);

@@ -30,6 +30,19 @@ inline QPushButton* SpeedButton(const char* name, const QString& caption, QWidge
     return b;
 }
 
+// The editors' actions T_Insert "增加(&A)", T_Del, T_Edit, T_Save and T_Cancel on a tool bar; saving
+// and cancelling start disabled.
+inline void AddEditActions(QToolBar* bar, QAction*& insert, QAction*& del, QAction*& edit, QAction*& save,
+                           QAction*& cancel) {
+    insert = ToolAction(bar, "T_Insert", QStringLiteral("增加(&A)"));
+    del = ToolAction(bar, "T_Del", QStringLiteral("删除(&D)"));
+    edit = ToolAction(bar, "T_Edit", QStringLiteral("修改(&E)"));
+    save = ToolAction(bar, "T_Save", QStringLiteral("保存(&S)"));
+    cancel = ToolAction(bar, "T_Cancel", QStringLiteral("取消(&C)"));
+    save->setEnabled(false);
+    cancel->setEnabled(false);
+}
+
 // A date picker "yyyy-MM-dd" or a time picker "HH:mm:ss".
 template <class Edit> Edit* Picker(const char* name, QWidget* parent) {
     auto* e = new Edit(parent);

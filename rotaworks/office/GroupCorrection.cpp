@@ -39,8 +39,9 @@ bool correctOne(QSqlDatabase& db, const QString& userid, const GroupCorrection& 
     const QString stamp = platform::DateTimeText(platform::now());
     QSqlQuery punches(db);
     punches.setForwardOnly(true);
-    punches.prepare(QStringLiteral("SELECT CheckTime, CheckType, Sensorid FROM Checkinout "
-                                   "WHERE Userid = ? AND CheckTime BETWEEN ? AND ? ORDER BY CheckTime"));
+    if (!punches.prepare(QStringLiteral("SELECT CheckTime, CheckType, Sensorid FROM Checkinout "
+                                        "WHERE Userid = ? AND CheckTime BETWEEN ? AND ? ORDER BY CheckTime")))
+        return fail(punches);
     punches.addBindValue(userid);
     punches.addBindValue(c.From);
     punches.addBindValue(c.To);
@@ -54,10 +55,12 @@ bool correctOne(QSqlDatabase& db, const QString& userid, const GroupCorrection& 
     punches.finish();
 
     QSqlQuery log(db);
-    log.prepare(QStringLiteral("INSERT INTO CheckLog (Userid, Checktime, Checktype, Sensorid, OPFlag, Whys, "
-                               "OPname, DTime) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    if (!log.prepare(QStringLiteral("INSERT INTO CheckLog (Userid, Checktime, Checktype, Sensorid, OPFlag, "
+                                    "Whys, OPname, DTime) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")))
+        return fail(log);
     QSqlQuery remove(db);
-    remove.prepare(QStringLiteral("DELETE FROM Checkinout WHERE Userid = ? AND CheckTime = ?"));
+    if (!remove.prepare(QStringLiteral("DELETE FROM Checkinout WHERE Userid = ? AND CheckTime = ?")))
+        return fail(remove);
     for (const Punch& p : found) {
         if (!logRow(log, userid, p.time, p.type, p.sensor, PunchDeleted, c, stamp)) return fail(log);
         remove.addBindValue(userid);
@@ -66,7 +69,9 @@ bool correctOne(QSqlDatabase& db, const QString& userid, const GroupCorrection& 
     }
 
     QSqlQuery add(db);
-    add.prepare(QStringLiteral("INSERT INTO Checkinout (Userid, CheckTime, CheckType) VALUES (?, ?, ?)"));
+    if (!add.prepare(
+            QStringLiteral("INSERT INTO Checkinout (Userid, CheckTime, CheckType) VALUES (?, ?, ?)")))
+        return fail(add);
     add.addBindValue(userid);
     add.addBindValue(c.Corrected);
     add.addBindValue(c.CheckType);
@@ -102,11 +107,14 @@ bool EmployeesOfShift(QSqlDatabase& db, const QString& deptIds, int Schid, const
     employees->clear();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(
-        QStringLiteral("SELECT Userid, Name FROM Userinfo WHERE Deptid IN (%1) AND Userid IN "
+    if (!q.prepare(QStringLiteral(
+                       "SELECT Userid, Name FROM Userinfo WHERE Deptid IN (%1) AND Userid IN "
                        "(SELECT Userid FROM Usershift WHERE Schid = ? AND BeginDate <= ? AND EndDate >= ?) "
                        "ORDER BY Userid")
-            .arg(DeptIdListSql(deptIds)));
+                       .arg(DeptIdListSql(deptIds)))) {
+        if (error) *error = q.lastError().text();
+        return false;
+    }
     q.addBindValue(Schid);
     q.addBindValue(beginDate);
     q.addBindValue(endDate);

@@ -9,10 +9,13 @@ namespace rotaworks {
 
 bool SaveHoliday(QSqlDatabase& db, int holidayid, const HolidayFields& f, int* savedId, QString* error) {
     QSqlQuery q(db);
-    if (holidayid == 0)
-        q.prepare(QStringLiteral("INSERT INTO Holiday (Name, BDate, Days) VALUES (?, ?, ?)"));
-    else
-        q.prepare(QStringLiteral("UPDATE Holiday SET Name = ?, BDate = ?, Days = ? WHERE Holidayid = ?"));
+    if (!q.prepare(
+            holidayid == 0
+                ? QStringLiteral("INSERT INTO Holiday (Name, BDate, Days) VALUES (?, ?, ?)")
+                : QStringLiteral("UPDATE Holiday SET Name = ?, BDate = ?, Days = ? WHERE Holidayid = ?"))) {
+        if (error) *error = q.lastError().text();
+        return false;
+    }
     q.addBindValue(f.Name);
     q.addBindValue(platform::DateText(f.BDate));
     q.addBindValue(f.Days);
@@ -27,9 +30,10 @@ bool SaveHoliday(QSqlDatabase& db, int holidayid, const HolidayFields& f, int* s
 
 bool DeleteHoliday(QSqlDatabase& db, int holidayid, QString* error) {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("DELETE FROM Holiday WHERE Holidayid = ?"));
-    q.addBindValue(holidayid);
-    if (q.exec()) return true;
+    if (q.prepare(QStringLiteral("DELETE FROM Holiday WHERE Holidayid = ?"))) {
+        q.addBindValue(holidayid);
+        if (q.exec()) return true;
+    }
     if (error) *error = q.lastError().text();
     return false;
 }

@@ -29,8 +29,11 @@ LeaveWrite SaveLeave(QSqlDatabase& db, int lsh, const LeaveFields& f, int* saved
     TDbTransaction tx(db);
     if (!tx.begun(error)) return LeaveWrite::Failed;
     QSqlQuery check(db);
-    check.prepare(QStringLiteral("SELECT count(*) FROM UserLeave WHERE Userid = ? AND Lsh <> ? AND "
-                                 "(BeginTime = ? OR (BeginTime < ? AND EndTime > ?))"));
+    if (!check.prepare(QStringLiteral("SELECT count(*) FROM UserLeave WHERE Userid = ? AND Lsh <> ? AND "
+                                      "(BeginTime = ? OR (BeginTime < ? AND EndTime > ?))"))) {
+        fail(check, error);
+        return LeaveWrite::Failed;
+    }
     check.addBindValue(f.Userid);
     check.addBindValue(lsh);
     check.addBindValue(f.BeginTime);
@@ -42,13 +45,14 @@ LeaveWrite SaveLeave(QSqlDatabase& db, int lsh, const LeaveFields& f, int* saved
     }
     if (check.value(0).toInt() > 0) return LeaveWrite::Repeated;
     QSqlQuery q(db);
-    if (lsh == 0)
-        q.prepare(QStringLiteral(
-            "INSERT INTO UserLeave (Userid, BeginTime, EndTime, LeaveClassid, Whys) VALUES (?, ?, ?, ?, ?)"));
-    else
-        q.prepare(
-            QStringLiteral("UPDATE UserLeave SET Userid = ?, BeginTime = ?, EndTime = ?, LeaveClassid = ?, "
-                           "Whys = ? WHERE Lsh = ?"));
+    if (!q.prepare(lsh == 0
+                       ? QStringLiteral("INSERT INTO UserLeave (Userid, BeginTime, EndTime, LeaveClassid, "
+                                        "Whys) VALUES (?, ?, ?, ?, ?)")
+                       : QStringLiteral("UPDATE UserLeave SET Userid = ?, BeginTime = ?, EndTime = ?, "
+                                        "LeaveClassid = ?, Whys = ? WHERE Lsh = ?"))) {
+        fail(q, error);
+        return LeaveWrite::Failed;
+    }
     q.addBindValue(f.Userid);
     q.addBindValue(f.BeginTime);
     q.addBindValue(f.EndTime);
@@ -67,7 +71,7 @@ LeaveWrite SaveLeave(QSqlDatabase& db, int lsh, const LeaveFields& f, int* saved
 
 bool DeleteLeave(QSqlDatabase& db, int lsh, QString* error) {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("DELETE FROM UserLeave WHERE Lsh = ?"));
+    if (!q.prepare(QStringLiteral("DELETE FROM UserLeave WHERE Lsh = ?"))) return fail(q, error);
     q.addBindValue(lsh);
     return q.exec() || fail(q, error);
 }
@@ -98,14 +102,16 @@ Statement LeaveRows(const QList<int>& lsh) {
 
 int LeaveClassId(QSqlDatabase& db, const QString& name) {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT Classid FROM LeaveClass WHERE Classname = ? ORDER BY Classid"));
+    if (!q.prepare(QStringLiteral("SELECT Classid FROM LeaveClass WHERE Classname = ? ORDER BY Classid")))
+        return 0;
     q.addBindValue(name);
     return q.exec() && q.next() ? q.value(0).toInt() : 0;
 }
 
 QColor LeaveColor(QSqlDatabase& db, const QString& name) {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT ViewColor FROM LeaveClass WHERE Classname = ? ORDER BY Classid"));
+    if (!q.prepare(QStringLiteral("SELECT ViewColor FROM LeaveClass WHERE Classname = ? ORDER BY Classid")))
+        return Qt::white;
     q.addBindValue(name);
     if (!q.exec() || !q.next()) return Qt::white;
     // A stored colour is red, green and blue from the lowest byte up.

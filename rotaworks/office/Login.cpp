@@ -30,8 +30,9 @@ QStringList OperatorNames(QSqlDatabase& db, QString* error) {
 
 bool FindOperator(QSqlDatabase& db, const QString& name, OperatorRow* row, QString* error) {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral(
-        "SELECT OPid, Name, Pwd, Authority, Deptpower FROM OPinfo WHERE Name = ? ORDER BY OPid"));
+    if (!q.prepare(QStringLiteral(
+            "SELECT OPid, Name, Pwd, Authority, Deptpower FROM OPinfo WHERE Name = ? ORDER BY OPid")))
+        return fail(q, error);
     q.addBindValue(name);
     if (!q.exec()) return fail(q, error);
     if (!q.next()) return false;
@@ -69,11 +70,12 @@ TLoginCheck::Result TLoginCheck::attempt(QSqlDatabase& db, const QString& name, 
     }
     if (legacy) {
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("UPDATE OPinfo SET Pwd = ? WHERE OPid = ?"));
-        q.addBindValue(platform::HashPassword(password));
-        q.addBindValue(row.OPid);
         // The operator is in all the same; the scrambled value is replaced at a later login.
-        q.exec();
+        if (q.prepare(QStringLiteral("UPDATE OPinfo SET Pwd = ? WHERE OPid = ?"))) {
+            q.addBindValue(platform::HashPassword(password));
+            q.addBindValue(row.OPid);
+            q.exec();
+        }
     }
     FillCZY(row);
     return Result::Accepted;
@@ -81,7 +83,9 @@ TLoginCheck::Result TLoginCheck::attempt(QSqlDatabase& db, const QString& name, 
 
 bool CreateFirstAdmin(QSqlDatabase& db, const QString& password, const QString& allDepts, QString* error) {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO OPinfo (Name, Pwd, Authority, Deptpower) VALUES (?, ?, ?, ?)"));
+    if (!q.prepare(
+            QStringLiteral("INSERT INTO OPinfo (Name, Pwd, Authority, Deptpower) VALUES (?, ?, ?, ?)")))
+        return fail(q, error);
     q.addBindValue(QStringLiteral("Admin"));
     q.addBindValue(platform::HashPassword(password));
     q.addBindValue(AllRights());
@@ -97,7 +101,8 @@ bool RefreshAdmin(QSqlDatabase& db, const QString& allDepts, QString* error) {
         const int opid = q.value(0).toInt();
         q.finish();
         QSqlQuery u(db);
-        u.prepare(QStringLiteral("UPDATE OPinfo SET Authority = ?, Deptpower = ? WHERE OPid = ?"));
+        if (!u.prepare(QStringLiteral("UPDATE OPinfo SET Authority = ?, Deptpower = ? WHERE OPid = ?")))
+            return fail(u, error);
         u.addBindValue(AllRights());
         u.addBindValue(allDepts);
         u.addBindValue(opid);

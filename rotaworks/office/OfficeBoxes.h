@@ -21,6 +21,11 @@ inline void InformationBox(const QString& text, QWidget* parent) {
 inline void DatabaseErrorBox(const QString& text, QWidget* parent) {
     platform::ErrorBox(MainSettings.MsgCaption1, text, parent);
 }
+// A file that could not be written, named in the box.
+inline void FileWriteErrorBox(const QString& path, QWidget* parent) {
+    DatabaseErrorBox(FillText(ResText(QStringLiteral("WriteFileError"), QStringLiteral("无法写入文件：%s")), {path}),
+                     parent);
+}
 inline bool ConfirmText(const QString& text, QWidget* parent) {
     return platform::ConfirmBox(MainSettings.MsgCaption2, text, parent);
 }

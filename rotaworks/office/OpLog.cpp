@@ -11,11 +11,12 @@ namespace rotaworks {
 
 bool WriteOpLog(QSqlDatabase& db, const QString& text, QString* error) {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO OPLog (OPid, Optime, OPlog) VALUES (?, ?, ?)"));
-    q.addBindValue(CZY.OPid);
-    q.addBindValue(platform::DateTimeText(platform::now()));
-    q.addBindValue(text);
-    if (q.exec()) return true;
+    if (q.prepare(QStringLiteral("INSERT INTO OPLog (OPid, Optime, OPlog) VALUES (?, ?, ?)"))) {
+        q.addBindValue(CZY.OPid);
+        q.addBindValue(platform::DateTimeText(platform::now()));
+        q.addBindValue(text);
+        if (q.exec()) return true;
+    }
     if (error) *error = q.lastError().text();
     return false;
 }

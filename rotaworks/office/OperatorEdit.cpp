@@ -23,7 +23,10 @@ bool fail(const QSqlQuery& q, QString* error) {
 OperatorWrite checkName(QSqlDatabase& db, const OperatorRecord& record, QString* error) {
     if (record.Name.trimmed().isEmpty()) return OperatorWrite::EmptyName;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT count(*) FROM OPinfo WHERE Name = ? AND OPid <> ?"));
+    if (!q.prepare(QStringLiteral("SELECT count(*) FROM OPinfo WHERE Name = ? AND OPid <> ?"))) {
+        fail(q, error);
+        return OperatorWrite::Failed;
+    }
     q.addBindValue(record.Name);
     q.addBindValue(record.OPid);
     if (!q.exec() || !q.next()) {
@@ -56,7 +59,11 @@ OperatorWrite AddOperator(QSqlDatabase& db, OperatorRecord& record, const QStrin
     record.OPid = 0;
     if (const OperatorWrite named = checkName(db, record, error); named != OperatorWrite::Done) return named;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO OPinfo (Name, Pwd, Authority, Deptpower) VALUES (?, ?, ?, ?)"));
+    if (!q.prepare(
+            QStringLiteral("INSERT INTO OPinfo (Name, Pwd, Authority, Deptpower) VALUES (?, ?, ?, ?)"))) {
+        fail(q, error);
+        return OperatorWrite::Failed;
+    }
     q.addBindValue(record.Name);
     q.addBindValue(storedPwd);
     q.addBindValue(record.Authority);
@@ -77,7 +84,11 @@ OperatorWrite UpdateOperator(QSqlDatabase& db, const OperatorRecord& record, con
     if (!tx.begun(error)) return OperatorWrite::Failed;
     if (const OperatorWrite named = checkName(db, record, error); named != OperatorWrite::Done) return named;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("UPDATE OPinfo SET Name = ?, Authority = ?, Deptpower = ? WHERE OPid = ?"));
+    if (!q.prepare(
+            QStringLiteral("UPDATE OPinfo SET Name = ?, Authority = ?, Deptpower = ? WHERE OPid = ?"))) {
+        fail(q, error);
+        return OperatorWrite::Failed;
+    }
     q.addBindValue(record.Name);
     q.addBindValue(record.Authority);
     q.addBindValue(record.Deptpower);
@@ -94,7 +105,7 @@ bool DeleteOperator(QSqlDatabase& db, int opid, const QString& logText, QString*
     TDbTransaction tx(db);
     if (!tx.begun(error) || !WriteOpLog(db, logText, error)) return false;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("DELETE FROM OPinfo WHERE OPid = ?"));
+    if (!q.prepare(QStringLiteral("DELETE FROM OPinfo WHERE OPid = ?"))) return fail(q, error);
     q.addBindValue(opid);
     if (!q.exec()) return fail(q, error);
     return tx.commit(error);
@@ -110,7 +121,10 @@ QString DefaultOperatorPassword() {
 PasswordCheck CheckOperatorPassword(QSqlDatabase& db, int opid, const QString& typed, uint16_t legacyKey,
                                     QString* error) {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT Pwd FROM OPinfo WHERE OPid = ?"));
+    if (!q.prepare(QStringLiteral("SELECT Pwd FROM OPinfo WHERE OPid = ?"))) {
+        fail(q, error);
+        return PasswordCheck::Failed;
+    }
     q.addBindValue(opid);
     if (!q.exec()) {
         fail(q, error);
@@ -126,7 +140,7 @@ bool SetOperatorPassword(QSqlDatabase& db, int opid, const QString& password, co
     TDbTransaction tx(db);
     if (!tx.begun(error)) return false;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("UPDATE OPinfo SET Pwd = ? WHERE OPid = ?"));
+    if (!q.prepare(QStringLiteral("UPDATE OPinfo SET Pwd = ? WHERE OPid = ?"))) return fail(q, error);
     q.addBindValue(password.isEmpty() ? QStringLiteral("") : platform::HashPassword(password));
     q.addBindValue(opid);
     if (!q.exec()) return fail(q, error);

@@ -29,7 +29,8 @@ bool ReadOutProgs(const QSqlDatabase& db, std::vector<TOutProg>& rows, QString* 
 
 bool InsertOutProg(const QSqlDatabase& db, TOutProg& row, QString* error) {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO OutProg (ProgName, ProgPath) VALUES (?, ?)"));
+    if (!q.prepare(QStringLiteral("INSERT INTO OutProg (ProgName, ProgPath) VALUES (?, ?)")))
+        return failed(q, error);
     q.addBindValue(row.ProgName);
     q.addBindValue(row.ProgPath);
     if (!q.exec()) return failed(q, error);
@@ -39,7 +40,8 @@ bool InsertOutProg(const QSqlDatabase& db, TOutProg& row, QString* error) {
 
 bool UpdateOutProg(const QSqlDatabase& db, const TOutProg& row, QString* error) {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("UPDATE OutProg SET ProgName = ?, ProgPath = ? WHERE Progid = ?"));
+    if (!q.prepare(QStringLiteral("UPDATE OutProg SET ProgName = ?, ProgPath = ? WHERE Progid = ?")))
+        return failed(q, error);
     q.addBindValue(row.ProgName);
     q.addBindValue(row.ProgPath);
     q.addBindValue(row.Progid);
@@ -48,7 +50,7 @@ bool UpdateOutProg(const QSqlDatabase& db, const TOutProg& row, QString* error) 
 
 bool DeleteOutProg(const QSqlDatabase& db, int progid, QString* error) {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("DELETE FROM OutProg WHERE Progid = ?"));
+    if (!q.prepare(QStringLiteral("DELETE FROM OutProg WHERE Progid = ?"))) return failed(q, error);
     q.addBindValue(progid);
     return q.exec() || failed(q, error);
 }

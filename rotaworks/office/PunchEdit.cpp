@@ -26,7 +26,11 @@ PunchWrite AddHandPunch(QSqlDatabase& db, const QString& userid, const QString& 
     TDbTransaction tx(db);
     if (!tx.begun(error)) return PunchWrite::Failed;
     QSqlQuery punch(db);
-    punch.prepare(QStringLiteral("INSERT INTO Checkinout (Userid, CheckTime, CheckType) VALUES (?, ?, ?)"));
+    if (!punch.prepare(
+            QStringLiteral("INSERT INTO Checkinout (Userid, CheckTime, CheckType) VALUES (?, ?, ?)"))) {
+        setError(punch, error);
+        return PunchWrite::Failed;
+    }
     punch.addBindValue(userid);
     punch.addBindValue(checkTime);
     punch.addBindValue(checkType);
@@ -36,9 +40,12 @@ PunchWrite AddHandPunch(QSqlDatabase& db, const QString& userid, const QString& 
         return PunchWrite::Failed;
     }
     QSqlQuery log(db);
-    log.prepare(
-        QStringLiteral("INSERT INTO CheckLog (Userid, Checktime, Checktype, OPFlag, Whys, OPname, DTime) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    if (!log.prepare(
+            QStringLiteral("INSERT INTO CheckLog (Userid, Checktime, Checktype, OPFlag, Whys, OPname, DTime) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?)"))) {
+        setError(log, error);
+        return PunchWrite::Failed;
+    }
     log.addBindValue(userid);
     log.addBindValue(checkTime);
     log.addBindValue(checkType);
@@ -61,31 +68,33 @@ bool RestoreChanges(QSqlDatabase& db, const std::vector<CheckLogEntry>& entries,
     for (const CheckLogEntry& e : entries) {
         // A row that names no punch has nothing to undo.
         if (e.Userid.isNull() || e.Checktime.isNull()) continue;
-        QSqlQuery q(db);
+        QString sql;
+        QVariantList values;
         switch (e.OPFlag) {
         case PunchAdded:
-            q.prepare(QStringLiteral("DELETE FROM Checkinout WHERE Userid = ? AND CheckTime = ?"));
-            q.addBindValue(e.Userid);
-            q.addBindValue(e.Checktime);
+            sql = QStringLiteral("DELETE FROM Checkinout WHERE Userid = ? AND CheckTime = ?");
+            values = {e.Userid, e.Checktime};
             break;
         case PunchTypeChanged:
-            q.prepare(QStringLiteral(
-                "UPDATE Checkinout SET CheckType = ?, Checked = 0 WHERE Userid = ? AND CheckTime = ?"));
-            q.addBindValue(e.Checktype);
-            q.addBindValue(e.Userid);
-            q.addBindValue(e.Checktime);
+            sql = QStringLiteral(
+                "UPDATE Checkinout SET CheckType = ?, Checked = 0 WHERE Userid = ? AND CheckTime = ?");
+            values = {e.Checktype, e.Userid, e.Checktime};
             break;
         case PunchDeleted:
-            q.prepare(QStringLiteral(
-                "INSERT INTO Checkinout (Userid, CheckTime, CheckType, Sensorid) VALUES (?, ?, ?, ?)"));
-            q.addBindValue(e.Userid);
-            q.addBindValue(e.Checktime);
-            q.addBindValue(e.Checktype);
-            q.addBindValue(e.Sensorid);
+            sql = QStringLiteral(
+                "INSERT INTO Checkinout (Userid, CheckTime, CheckType, Sensorid) VALUES (?, ?, ?, ?)");
+            values = {e.Userid, e.Checktime, e.Checktype, e.Sensorid};
             break;
         default:
             continue;
         }
+        QSqlQuery q(db);
+        if (!q.prepare(sql)) {
+            setError(q, error);
+            return false;
+        }
+        for (const QVariant& v : values)
+            q.addBindValue(v);
         if (!q.exec()) {
             // The punch is back already: nothing to undo for this row.
             if (platform::IsUniqueViolation(q.lastError())) continue;

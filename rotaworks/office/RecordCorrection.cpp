@@ -58,7 +58,8 @@ RecordSave SaveRecordChange(QSqlDatabase& db, MemRecord& row, int action, const 
     TDbTransaction tx(db);
     if (!tx.begun(error)) return RecordSave::Failed;
     QSqlQuery find(db);
-    find.prepare(QStringLiteral("SELECT CheckType FROM Checkinout WHERE Userid = ? AND CheckTime = ?"));
+    if (!find.prepare(QStringLiteral("SELECT CheckType FROM Checkinout WHERE Userid = ? AND CheckTime = ?")))
+        return failed(find, error);
     find.addBindValue(QString(row.Ucode));
     find.addBindValue(QString(row.Checktime));
     if (!find.exec()) return failed(find, error);
@@ -67,8 +68,10 @@ RecordSave SaveRecordChange(QSqlDatabase& db, MemRecord& row, int action, const 
     find.finish();
 
     QSqlQuery log(db);
-    log.prepare(QStringLiteral("INSERT INTO CheckLog (Userid, Checktime, Checktype, Sensorid, OPFlag, Whys, "
-                               "OPname, DTime) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    if (!log.prepare(
+            QStringLiteral("INSERT INTO CheckLog (Userid, Checktime, Checktype, Sensorid, OPFlag, Whys, "
+                           "OPname, DTime) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")))
+        return failed(log, error);
     log.addBindValue(QString(row.Ucode));
     log.addBindValue(QString(row.Checktime));
     log.addBindValue(oldType);
@@ -80,13 +83,12 @@ RecordSave SaveRecordChange(QSqlDatabase& db, MemRecord& row, int action, const 
     if (!log.exec()) return failed(log, error);
 
     QSqlQuery change(db);
-    if (action == 0) {
-        change.prepare(QStringLiteral("DELETE FROM Checkinout WHERE Userid = ? AND CheckTime = ?"));
-    } else {
-        change.prepare(QStringLiteral(
-            "UPDATE Checkinout SET CheckType = ?, Checked = 1 WHERE Userid = ? AND CheckTime = ?"));
-        change.addBindValue(ActionCheckType(action));
-    }
+    if (!change.prepare(action == 0
+                            ? QStringLiteral("DELETE FROM Checkinout WHERE Userid = ? AND CheckTime = ?")
+                            : QStringLiteral("UPDATE Checkinout SET CheckType = ?, Checked = 1 WHERE "
+                                             "Userid = ? AND CheckTime = ?")))
+        return failed(change, error);
+    if (action != 0) change.addBindValue(ActionCheckType(action));
     change.addBindValue(QString(row.Ucode));
     change.addBindValue(QString(row.Checktime));
     if (!change.exec()) return failed(change, error);

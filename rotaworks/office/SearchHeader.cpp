@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 
 namespace rotaworks {
 
@@ -65,6 +66,16 @@ DeptEmployeeSearch BuildDeptEmployeeSearch(QWidget* parent) {
     s.row->addWidget(s.period.box);
     s.row->addStretch();
     return s;
+}
+
+void BuildEmployeeSearchRow(QWidget* parent, const char* labelName, QLabel*& label, QLineEdit*& text,
+                            QPushButton*& button) {
+    label = NamedLabel(labelName, QStringLiteral("输入员工信息进行模糊查询"), parent);
+    text = new QLineEdit(parent);
+    text->setObjectName(QStringLiteral("U_Sel"));
+    text->setToolTip(QStringLiteral("在此输入员工编号，姓名，电话，职务进行查找"));
+    button = SpeedButton("T_Sel", QStringLiteral("查询"), parent);
+    button->setToolTip(QStringLiteral("查询"));
 }
 
 } // namespace rotaworks

@@ -8,6 +8,8 @@ class QDialog;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
+class QPushButton;
 class QTimeEdit;
 class QToolBar;
 class QWidget;
@@ -51,5 +53,10 @@ struct DeptEmployeeSearch {
 // The search row of the punch windows: "工作部门:" Label1 with U_Dept, "员工编号:" Label2 with U_Code,
 // and the period box (Label3, Label4), laid out in `row`.
 DeptEmployeeSearch BuildDeptEmployeeSearch(QWidget* parent);
+
+// The employee search of the employee windows: the label `labelName` "输入员工信息进行模糊查询", the
+// text U_Sel and the button T_Sel.
+void BuildEmployeeSearchRow(QWidget* parent, const char* labelName, QLabel*& label, QLineEdit*& text,
+                            QPushButton*& button);
 
 } // namespace rotaworks

@@ -1,11 +1,16 @@
 #include "SheetRead.h"
 
+#include "XlsCellsProtocol.h"
+
+#include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QLocale>
+#include <QProcess>
 #include <QXmlStreamReader>
-#include <freexl.h>
+#include <cstring>
 #include <zlib.h>
 
 namespace rotaworks {
@@ -29,6 +34,71 @@ int CellRefColumn(const QString& ref) {
 }
 
 namespace {
+
+// The compound-document signature that every legacy workbook starts with, and the size of the
+// container's header sector, below which no workbook exists.
+constexpr char kXlsSignature[] = {'\xD0', '\xCF', '\x11', '\xE0', '\xA1', '\xB1', '\x1A', '\xE1'};
+constexpr qint64 kXlsMinBytes = 512;
+// The reader of legacy workbooks gets this long, wall clock, and its answer may be this large.
+constexpr qint64 kXlsReadTimeLimitMs = 30000;
+constexpr qint64 kMaxXlsAnswerBytes = 2 * kMaxSheetPartBytes;
+
+bool fail(QString* error, const QString& text) {
+    if (error) *error = text;
+    return false;
+}
+
+QString xlsFailureText(int failure) {
+    switch (failure) {
+    case xlscells::kNotWorkbook:
+        return QStringLiteral("not a workbook");
+    case xlscells::kProtected:
+        return QStringLiteral("protected workbook");
+    case xlscells::kNoWorksheet:
+        return QStringLiteral("no worksheet");
+    default:
+        return QStringLiteral("damaged workbook");
+    }
+}
+
+// Reads the little-endian fields of the .xls reader's answer; past the end every read fails and
+// gives 0, and ok() stays false from then on.
+class XlsCellReader {
+public:
+    explicit XlsCellReader(const QByteArray& bytes) : bytes_(bytes) {}
+    bool ok() const { return ok_; }
+    bool atEnd() const { return at_ == bytes_.size(); }
+    qsizetype remaining() const { return bytes_.size() - at_; }
+    quint64 take(int count) {
+        if (!ok_ || remaining() < count) {
+            ok_ = false;
+            return 0;
+        }
+        quint64 v = 0;
+        for (int i = 0; i < count; ++i)
+            v |= quint64(uchar(bytes_[at_ + i])) << (8 * i);
+        at_ += count;
+        return v;
+    }
+    int u8() { return ok_ && remaining() >= 1 ? int(take(1)) : -1; }
+    quint32 u16() { return quint32(take(2)); }
+    quint32 u32() { return quint32(take(4)); }
+    quint64 u64() { return take(8); }
+    QByteArray bytes(quint32 count) {
+        if (!ok_ || remaining() < qint64(count)) {
+            ok_ = false;
+            return {};
+        }
+        const QByteArray part = bytes_.mid(at_, qsizetype(count));
+        at_ += qsizetype(count);
+        return part;
+    }
+
+private:
+    const QByteArray& bytes_;
+    qsizetype at_ = 0;
+    bool ok_ = true;
+};
 
 QString shortestNumber(double value) {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
@@ -97,10 +167,6 @@ private:
         quint32 compressed = 0;
         quint32 local = 0;
     };
-    static bool fail(QString* error, const QString& text) {
-        if (error) *error = text;
-        return false;
-    }
     quint32 u16(qint64 at) const {
         if (at < 0 || at + 2 > data_.size()) return 0;
         const auto* p = reinterpret_cast<const uchar*>(data_.constData() + at);
@@ -371,69 +437,85 @@ bool ReadXlsxBytes(const QByteArray& bytes, int maxRows, int maxCols, SheetCells
     return readSheetXml(part, shared, dateStyles, maxRows, maxCols, out, error);
 }
 
+bool DecodeXlsCells(const QByteArray& bytes, int maxRows, int maxCols, SheetCells* out, QString* error) {
+    out->rows.clear();
+    XlsCellReader in(bytes);
+    qint64 textBytes = 0;
+    for (;;) {
+        const int kind = in.u8();
+        if (kind == xlscells::kEnd && in.atEnd()) return true;
+        if (kind == xlscells::kFailed && in.remaining() == 1) return fail(error, xlsFailureText(in.u8()));
+        if (kind != xlscells::kCellInt && kind != xlscells::kCellDouble && kind != xlscells::kCellText) break;
+        const quint32 row = in.u32();
+        const quint32 col = in.u16();
+        if (!in.ok() || row >= quint32(qMax(0, maxRows)) || col >= quint32(qMax(0, maxCols))) break;
+        QString text;
+        if (kind == xlscells::kCellInt) {
+            text = QString::number(qint64(in.u64()));
+        } else if (kind == xlscells::kCellDouble) {
+            const quint64 bits = in.u64();
+            double value = 0;
+            std::memcpy(&value, &bits, sizeof value);
+            text = shortestNumber(value);
+        } else {
+            const quint32 length = in.u32();
+            textBytes += length;
+            if (length > xlscells::kMaxCellTextBytes || textBytes > kMaxSheetPartBytes) break;
+            text = QString::fromUtf8(in.bytes(length));
+        }
+        if (!in.ok()) break;
+        putCell(out, row, col, text, maxRows, maxCols);
+    }
+    out->rows.clear();
+    return fail(error, QStringLiteral("the .xls reader gave no complete answer: the file is damaged"));
+}
+
 bool ReadXlsFile(const QString& path, int maxRows, int maxCols, SheetCells* out, QString* error) {
     out->rows.clear();
-    const void* handle = nullptr;
-    const QByteArray name = QFile::encodeName(path);
-    const auto fail = [&](const char* what) {
-        if (error) *error = QString::fromLatin1(what);
-        if (handle) freexl_close(handle);
-        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return fail(error, file.errorString());
+    // The reading library is handed only what has a workbook's container signature and its
+    // smallest size; everything else it has been seen to crash on or leak from.
+    if (file.size() < kXlsMinBytes || !file.peek(sizeof kXlsSignature).startsWith(QByteArray::fromRawData(kXlsSignature, sizeof kXlsSignature)))
+        return fail(error, QStringLiteral("not a workbook"));
+    if (file.size() > kMaxSheetPartBytes) return fail(error, QStringLiteral("file too large"));
+    file.close();
+
+    QProcess reader;
+    reader.setProgram(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                      QLatin1String(xlscells::kProgram));
+    reader.setArguments({path, QString::number(qMax(0, maxRows)), QString::number(qMax(0, maxCols))});
+    reader.setProcessChannelMode(QProcess::SeparateChannels);
+    reader.setStandardErrorFile(QProcess::nullDevice());
+    reader.start(QIODevice::ReadOnly);
+    if (!reader.waitForStarted()) return fail(error, QStringLiteral("the .xls reader cannot be started"));
+    // Its answer is read as it comes, so that a runaway reader is stopped at the size bound.
+    QByteArray answer;
+    QElapsedTimer clock;
+    clock.start();
+    const auto stop = [&](const QString& why) {
+        reader.kill();
+        reader.waitForFinished();
+        return fail(error, why);
     };
-    if (freexl_open(name.constData(), &handle) != FREEXL_OK) return fail("not a workbook");
-    unsigned int info = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
-        return fail("protected workbook");
-    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &info) != FREEXL_OK || info == 0)
-        return fail("no worksheet");
-    if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK) return fail("no worksheet");
-    unsigned int rows = 0;
-    unsigned short cols = 0;
-    if (freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK) return fail("damaged workbook");
-    const unsigned int lastRow = qMin<unsigned int>(rows, unsigned(qMax(0, maxRows)));
-    const unsigned short lastCol =
-        qMin<unsigned short>(cols, static_cast<unsigned short>(qBound(0, maxCols, 65535)));
-    for (unsigned int r = 0; r < lastRow; ++r) {
-        for (unsigned short c = 0; c < lastCol; ++c) {
-            FreeXL_CellValue v;
-            if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK) return fail("damaged workbook");
-            QString text;
-            switch (v.type) {
-            case FREEXL_CELL_INT:
-                text = QString::number(v.value.int_value);
-                break;
-            case FREEXL_CELL_DOUBLE:
-                text = shortestNumber(v.value.double_value);
-                break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME:
-            case FREEXL_CELL_TIME:
-                if (v.value.text_value) text = QString::fromUtf8(v.value.text_value);
-                break;
-            default:
-                break;
-            }
-            putCell(out, r, c, text, maxRows, maxCols);
-        }
+    while (reader.state() != QProcess::NotRunning) {
+        const qint64 left = kXlsReadTimeLimitMs - clock.elapsed();
+        if (left <= 0) return stop(QStringLiteral("the .xls reader took too long: the file is damaged"));
+        reader.waitForReadyRead(int(qMin<qint64>(left, 1000)));
+        answer += reader.readAllStandardOutput();
+        if (answer.size() > kMaxXlsAnswerBytes) return stop(QStringLiteral("file too large"));
     }
-    freexl_close(handle);
-    return true;
+    answer += reader.readAllStandardOutput();
+    if (reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0)
+        return fail(error, QStringLiteral("the .xls reader stopped abnormally: the file is damaged"));
+    return DecodeXlsCells(answer, maxRows, maxCols, out, error);
 }
 
 bool ReadSheetFile(const QString& path, int maxRows, int maxCols, SheetCells* out, QString* error) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    const QByteArray head = file.peek(4);
-    if (head.startsWith("PK")) {
-        if (file.size() > kMaxSheetPartBytes) {
-            if (error) *error = QStringLiteral("file too large");
-            return false;
-        }
+    if (!file.open(QIODevice::ReadOnly)) return fail(error, file.errorString());
+    if (file.peek(2) == "PK") {
+        if (file.size() > kMaxSheetPartBytes) return fail(error, QStringLiteral("file too large"));
         return ReadXlsxBytes(file.readAll(), maxRows, maxCols, out, error);
     }
     file.close();

@@ -24,8 +24,14 @@ bool ReadSheetFile(const QString& path, int maxRows, int maxCols, SheetCells* ou
 
 // The same from the bytes of an .xlsx (a zip archive).
 bool ReadXlsxBytes(const QByteArray& bytes, int maxRows, int maxCols, SheetCells* out, QString* error);
-// The same from a legacy .xls file.
+// The same from a legacy .xls file: one that starts with the compound-document signature and is at
+// least one header sector (512 bytes) long, read by the helper program `xlscells` beside the
+// executable, in a process of its own with memory and time limits. A reader that crashes, runs out
+// of time or answers beyond the bounds makes the reading fail; the caller never sees its damage.
 bool ReadXlsFile(const QString& path, int maxRows, int maxCols, SheetCells* out, QString* error);
+// The cells from the answer of `xlscells`, kept within `maxRows` and `maxCols`; false (with no cells)
+// for an answer that is incomplete, names a cell outside the bounds or reports a failure.
+bool DecodeXlsCells(const QByteArray& bytes, int maxRows, int maxCols, SheetCells* out, QString* error);
 
 // The 0-based column of a cell reference such as "B7" or "AA12"; -1 when it holds no column.
 int CellRefColumn(const QString& ref);

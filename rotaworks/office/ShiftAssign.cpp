@@ -26,8 +26,9 @@ void DefaultAssignRange(const QDate& today, QDate* from, QDate* to) {
 bool AddAssignment(QSqlDatabase& db, const QString& userid, int schid, const QDate& from, const QDate& to,
                    QString* error) {
     QSqlQuery q(db);
-    q.prepare(
-        QStringLiteral("INSERT INTO Usershift (Userid, Schid, BeginDate, EndDate) VALUES (?, ?, ?, ?)"));
+    if (!q.prepare(
+            QStringLiteral("INSERT INTO Usershift (Userid, Schid, BeginDate, EndDate) VALUES (?, ?, ?, ?)")))
+        return fail(q, error);
     q.addBindValue(userid);
     q.addBindValue(schid);
     q.addBindValue(platform::DateText(from));
@@ -37,7 +38,7 @@ bool AddAssignment(QSqlDatabase& db, const QString& userid, int schid, const QDa
 
 bool DeleteAssignment(QSqlDatabase& db, qint64 rowKey, QString* error) {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("DELETE FROM Usershift WHERE rowid = ?"));
+    if (!q.prepare(QStringLiteral("DELETE FROM Usershift WHERE rowid = ?"))) return fail(q, error);
     q.addBindValue(rowKey);
     return q.exec() || fail(q, error);
 }
@@ -49,8 +50,9 @@ bool CopyAssignments(QSqlDatabase& db, const QString& source, const QStringList&
     };
     std::vector<Row> rows;
     QSqlQuery read(db);
-    read.prepare(
-        QStringLiteral("SELECT Schid, BeginDate, EndDate FROM Usershift WHERE Userid = ? ORDER BY rowid"));
+    if (!read.prepare(QStringLiteral(
+            "SELECT Schid, BeginDate, EndDate FROM Usershift WHERE Userid = ? ORDER BY rowid")))
+        return fail(read, error);
     read.addBindValue(source);
     if (!read.exec()) return fail(read, error);
     while (read.next())
@@ -59,10 +61,11 @@ bool CopyAssignments(QSqlDatabase& db, const QString& source, const QStringList&
     TDbTransaction tx(db);
     if (!tx.begun(error)) return false;
     QSqlQuery del(db);
-    del.prepare(QStringLiteral("DELETE FROM Usershift WHERE Userid = ?"));
+    if (!del.prepare(QStringLiteral("DELETE FROM Usershift WHERE Userid = ?"))) return fail(del, error);
     QSqlQuery ins(db);
-    ins.prepare(
-        QStringLiteral("INSERT INTO Usershift (Userid, Schid, BeginDate, EndDate) VALUES (?, ?, ?, ?)"));
+    if (!ins.prepare(
+            QStringLiteral("INSERT INTO Usershift (Userid, Schid, BeginDate, EndDate) VALUES (?, ?, ?, ?)")))
+        return fail(ins, error);
     for (int i = 0; i < targets.size(); ++i) {
         if (progress) progress(i);
         const QString& userid = targets[i];

@@ -19,7 +19,7 @@ StatCountResult RunStatCount(TDM& dm, const StatCountRequest& request, const Cal
     CalcViewTables tables;
     const CountResult r = CountClick(dm.db(), selection, settings, tables, observer);
     // A reversed period runs nothing and leaves the grids as they were.
-    if (r.outcome != CountOutcome::NothingToDo) CopyViewTables(tables, dm);
+    if (r.outcome != CountOutcome::NothingToDo) MoveViewTables(std::move(tables), dm);
     StatCountResult out;
     out.error = r.error;
     switch (r.outcome) {
@@ -42,27 +42,24 @@ StatCountResult RunStatCount(TDM& dm, const StatCountRequest& request, const Cal
     return out;
 }
 
-void CopyViewTables(const CalcViewTables& t, TDM& dm) {
+void MoveViewTables(CalcViewTables&& t, TDM& dm) {
     // The run and the data module share one row layout per table; only the leave-class columns
-    // follow the data module's current layout.
-    dm.MemRecord2.clear();
-    for (const MemRecord& r : t.memRecord2)
-        dm.MemRecord2.append(r);
-    dm.MemUClass.clear();
-    for (const MemUClass& s : t.memUClass)
-        dm.MemUClass.append(s);
+    // follow the data module's current layout. The many rows of punches and slots change hands
+    // without a copy.
+    dm.MemRecord2.assign(std::move(t.memRecord2));
+    dm.MemUClass.assign(std::move(t.memUClass));
     dm.MemAbnor.clear();
-    for (const MemAbnor& a : t.memAbnor)
-        dm.MemAbnor.append(a);
+    for (MemAbnor& a : t.memAbnor)
+        dm.MemAbnor.append(std::move(a));
     dm.MemStat.clear();
     const int leaveColumns = std::max(0, dm.MemStat.layout().leaveCount);
-    for (MemStat m : t.memStat) {
+    for (MemStat& m : t.memStat) {
         m.LeaveClassValues.resize(leaveColumns, 0.0);
         dm.MemStat.append(std::move(m));
     }
     dm.MemDay.clear();
-    for (const MemDay& d : t.memDay)
-        dm.MemDay.append(d);
+    for (MemDay& d : t.memDay)
+        dm.MemDay.append(std::move(d));
 }
 
 std::array<QString, 9> UnitCaptions(const CalcSettings& settings) {

@@ -38,8 +38,8 @@ struct StatCountResult {
 StatCountResult RunStatCount(TDM& dm, const StatCountRequest& request, const CalcSettings& settings,
                              CalcRunObserver& observer);
 
-// Copies a run's views into the data module's work tables.
-void CopyViewTables(const CalcViewTables& tables, TDM& dm);
+// Moves a run's views into the data module's work tables.
+void MoveViewTables(CalcViewTables&& tables, TDM& dm);
 
 // The unit caption of each statistic item, as the reports show them.
 std::array<QString, 9> UnitCaptions(const CalcSettings& settings);

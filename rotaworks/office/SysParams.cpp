@@ -30,10 +30,11 @@ QString OneDecimalText(double value) {
 
 bool SaveRuleRow(QSqlDatabase& db, const TRULE& rule, QString* error) {
     QSqlQuery q(db);
-    q.prepare(
-        QStringLiteral("UPDATE Statitems SET Units = :Units, MinUnit = :MinUnit, SRControl = :SRControl, "
-                       "Isaddup = :Isaddup, Istimes = :Istimes WHERE Itemid = (SELECT MIN(Itemid) FROM "
-                       "Statitems WHERE Itemname = :Itemname)"));
+    if (!q.prepare(
+            QStringLiteral("UPDATE Statitems SET Units = :Units, MinUnit = :MinUnit, SRControl = :SRControl, "
+                           "Isaddup = :Isaddup, Istimes = :Istimes WHERE Itemid = (SELECT MIN(Itemid) FROM "
+                           "Statitems WHERE Itemname = :Itemname)")))
+        return fail(q, error);
     q.bindValue(QStringLiteral(":Units"), rule.Units);
     q.bindValue(QStringLiteral(":MinUnit"), rule.MinUnit);
     q.bindValue(QStringLiteral(":SRControl"), rule.SRControl);
@@ -47,12 +48,14 @@ bool SaveBaseParams(QSqlDatabase& db, const TBasePar& v, QString* error) {
     TDbTransaction transaction(db);
     if (!transaction.begun(error)) return false;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral(
-        "UPDATE BasePara SET Company = :Company, Workdaylong = :Workdaylong, Twoday = :Twoday, "
-        "Noclockin = :Noclockin, Latetime = :Latetime, Noclockout = :Noclockout, Leavetime = :Leavetime, "
-        "IsovertimeIn = :IsovertimeIn, OvertimeIn = :OvertimeIn, Isovertime = :Isovertime, "
-        "Overtime = :Overtime, DeductIn = :DeductIn, DeductOut = :DeductOut, WOvertime = :WOvertime, "
-        "HOvertime = :HOvertime, FOvertime = :FOvertime WHERE rowid = (SELECT MIN(rowid) FROM BasePara)"));
+    if (!q.prepare(QStringLiteral(
+            "UPDATE BasePara SET Company = :Company, Workdaylong = :Workdaylong, Twoday = :Twoday, "
+            "Noclockin = :Noclockin, Latetime = :Latetime, Noclockout = :Noclockout, Leavetime = :Leavetime, "
+            "IsovertimeIn = :IsovertimeIn, OvertimeIn = :OvertimeIn, Isovertime = :Isovertime, "
+            "Overtime = :Overtime, DeductIn = :DeductIn, DeductOut = :DeductOut, WOvertime = :WOvertime, "
+            "HOvertime = :HOvertime, FOvertime = :FOvertime WHERE rowid = (SELECT MIN(rowid) FROM "
+            "BasePara)")))
+        return fail(q, error);
     q.bindValue(QStringLiteral(":Company"), v.Company);
     q.bindValue(QStringLiteral(":Workdaylong"), v.Workdaylong);
     q.bindValue(QStringLiteral(":Twoday"), v.Twoday);
@@ -72,13 +75,16 @@ bool SaveBaseParams(QSqlDatabase& db, const TBasePar& v, QString* error) {
     if (!run(q, error)) return false;
     if (q.numRowsAffected() == 0) {
         QSqlQuery ins(db);
-        ins.prepare(QStringLiteral("INSERT INTO BasePara (Company) VALUES (:Company)"));
+        if (!ins.prepare(QStringLiteral("INSERT INTO BasePara (Company) VALUES (:Company)")))
+            return fail(ins, error);
         ins.bindValue(QStringLiteral(":Company"), v.Company);
         if (!run(ins, error) || !run(q, error)) return false;
     }
     QSqlQuery dept(db);
-    dept.prepare(QStringLiteral("UPDATE Dept SET DeptName = :Company WHERE Deptid = (SELECT MIN(Deptid) FROM "
-                                "Dept) AND DeptName IS NOT :Company"));
+    if (!dept.prepare(
+            QStringLiteral("UPDATE Dept SET DeptName = :Company WHERE Deptid = (SELECT MIN(Deptid) FROM "
+                           "Dept) AND DeptName IS NOT :Company")))
+        return fail(dept, error);
     dept.bindValue(QStringLiteral(":Company"), v.Company);
     if (!run(dept, error)) return false;
     if (!transaction.commit(error)) return false;
@@ -89,8 +95,9 @@ bool SaveBaseParams(QSqlDatabase& db, const TBasePar& v, QString* error) {
 bool InsertLeaveClass(QSqlDatabase& db, const QString& name, int color, const QString& showas, int* classid,
                       QString* error) {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO LeaveClass (Classname, ViewColor, Showas) VALUES (:Classname, "
-                             ":ViewColor, :Showas)"));
+    if (!q.prepare(QStringLiteral("INSERT INTO LeaveClass (Classname, ViewColor, Showas) VALUES (:Classname, "
+                                  ":ViewColor, :Showas)")))
+        return fail(q, error);
     q.bindValue(QStringLiteral(":Classname"), name);
     q.bindValue(QStringLiteral(":ViewColor"), color);
     q.bindValue(QStringLiteral(":Showas"), showas.left(2));
@@ -102,8 +109,10 @@ bool InsertLeaveClass(QSqlDatabase& db, const QString& name, int color, const QS
 bool UpdateLeaveClass(QSqlDatabase& db, int classid, const QString& name, int color, const QString& showas,
                       QString* error) {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("UPDATE LeaveClass SET Classname = :Classname, ViewColor = :ViewColor, Showas = "
-                             ":Showas WHERE Classid = :Classid"));
+    if (!q.prepare(
+            QStringLiteral("UPDATE LeaveClass SET Classname = :Classname, ViewColor = :ViewColor, Showas = "
+                           ":Showas WHERE Classid = :Classid")))
+        return fail(q, error);
     q.bindValue(QStringLiteral(":Classname"), name);
     q.bindValue(QStringLiteral(":ViewColor"), color);
     q.bindValue(QStringLiteral(":Showas"), showas.left(2));
@@ -113,7 +122,7 @@ bool UpdateLeaveClass(QSqlDatabase& db, int classid, const QString& name, int co
 
 bool DeleteLeaveClass(QSqlDatabase& db, int classid, QString* error) {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("DELETE FROM LeaveClass WHERE Classid = :Classid"));
+    if (!q.prepare(QStringLiteral("DELETE FROM LeaveClass WHERE Classid = :Classid"))) return fail(q, error);
     q.bindValue(QStringLiteral(":Classid"), classid);
     return run(q, error);
 }
@@ -121,8 +130,9 @@ bool DeleteLeaveClass(QSqlDatabase& db, int classid, QString* error) {
 bool FieldValues(QSqlDatabase& db, const QString& fieldname, QStringList* values, QString* error) {
     values->clear();
     QSqlQuery q(db);
-    q.prepare(
-        QStringLiteral("SELECT FieldValue FROM DefineField WHERE Fieldname = :Fieldname ORDER BY Fieldid"));
+    if (!q.prepare(QStringLiteral(
+            "SELECT FieldValue FROM DefineField WHERE Fieldname = :Fieldname ORDER BY Fieldid")))
+        return fail(q, error);
     q.bindValue(QStringLiteral(":Fieldname"), fieldname);
     if (!run(q, error)) return false;
     while (q.next())
@@ -132,8 +142,9 @@ bool FieldValues(QSqlDatabase& db, const QString& fieldname, QStringList* values
 
 bool AddFieldValue(QSqlDatabase& db, const QString& fieldname, const QString& value, QString* error) {
     QSqlQuery q(db);
-    q.prepare(
-        QStringLiteral("INSERT INTO DefineField (FieldValue, Fieldname) VALUES (:FieldValue, :Fieldname)"));
+    if (!q.prepare(QStringLiteral(
+            "INSERT INTO DefineField (FieldValue, Fieldname) VALUES (:FieldValue, :Fieldname)")))
+        return fail(q, error);
     q.bindValue(QStringLiteral(":FieldValue"), value);
     q.bindValue(QStringLiteral(":Fieldname"), fieldname);
     return run(q, error);
@@ -141,8 +152,9 @@ bool AddFieldValue(QSqlDatabase& db, const QString& fieldname, const QString& va
 
 bool DeleteFieldValue(QSqlDatabase& db, const QString& fieldname, const QString& value, QString* error) {
     QSqlQuery q(db);
-    q.prepare(
-        QStringLiteral("DELETE FROM DefineField WHERE FieldValue = :FieldValue AND Fieldname = :Fieldname"));
+    if (!q.prepare(QStringLiteral(
+            "DELETE FROM DefineField WHERE FieldValue = :FieldValue AND Fieldname = :Fieldname")))
+        return fail(q, error);
     q.bindValue(QStringLiteral(":FieldValue"), value);
     q.bindValue(QStringLiteral(":Fieldname"), fieldname);
     return run(q, error);

@@ -30,12 +30,16 @@ bool SaveTempShifts(QSqlDatabase& db, const QStringList& userids, const QDate& S
     TDbTransaction tx(db);
     if (!tx.begun(error)) return false;
     QSqlQuery del(db);
-    del.prepare(QStringLiteral("DELETE FROM UserTempshift WHERE Userid = ? AND Workdate BETWEEN ? AND ?"));
+    if (!del.prepare(
+            QStringLiteral("DELETE FROM UserTempshift WHERE Userid = ? AND Workdate BETWEEN ? AND ?")))
+        return fail(del, error);
     QSqlQuery find(db);
-    find.prepare(QStringLiteral("SELECT Timeid FROM TimeTable WHERE Timename = ? ORDER BY Timeid"));
+    if (!find.prepare(QStringLiteral("SELECT Timeid FROM TimeTable WHERE Timename = ? ORDER BY Timeid")))
+        return fail(find, error);
     QSqlQuery ins(db);
-    ins.prepare(QStringLiteral(
-        "INSERT INTO UserTempshift (Userid, Timeid, Workdate, Isovertime) VALUES (?, ?, ?, 0)"));
+    if (!ins.prepare(QStringLiteral(
+            "INSERT INTO UserTempshift (Userid, Timeid, Workdate, Isovertime) VALUES (?, ?, ?, 0)")))
+        return fail(ins, error);
     const qint64 dayCount = std::min<qint64>(SDate.daysTo(EDate) + 1, static_cast<qint64>(days.size()));
     for (int i = 0; i < userids.size(); ++i) {
         if (progress) progress(i);
@@ -72,8 +76,9 @@ bool DeleteTempShifts(QSqlDatabase& db, const QStringList& userids, const QDate&
     TDbTransaction tx(db);
     if (!tx.begun(error)) return false;
     QSqlQuery del(db);
-    del.prepare(
-        QStringLiteral("DELETE FROM UserTempshift WHERE Userid = ? AND Workdate >= ? AND Workdate <= ?"));
+    if (!del.prepare(
+            QStringLiteral("DELETE FROM UserTempshift WHERE Userid = ? AND Workdate >= ? AND Workdate <= ?")))
+        return fail(del, error);
     for (int i = 0; i < userids.size(); ++i) {
         if (progress) progress(i);
         del.addBindValue(userids[i]);

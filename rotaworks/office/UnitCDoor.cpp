@@ -39,7 +39,10 @@ bool SetDoorFlags(const QSqlDatabase& db, const QStringList& userids, int flag, 
     TDbTransaction tx(d);
     if (!tx.begun(error)) return false;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("UPDATE Userinfo SET MgFlag = ? WHERE Userid = ?"));
+    if (!q.prepare(QStringLiteral("UPDATE Userinfo SET MgFlag = ? WHERE Userid = ?"))) {
+        if (error) *error = q.lastError().text();
+        return false;
+    }
     for (const QString& userid : userids) {
         q.addBindValue(flag);
         q.addBindValue(userid);

@@ -69,11 +69,7 @@ TFrmClass::TFrmClass(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     ToolBar1 = new QToolBar(TabSheet1);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    T_Insert = ToolAction(ToolBar1, "T_Insert", QStringLiteral("增加(&A)"));
-    T_Del = ToolAction(ToolBar1, "T_Del", QStringLiteral("删除(&D)"));
-    T_Edit = ToolAction(ToolBar1, "T_Edit", QStringLiteral("修改(&E)"));
-    T_Save = ToolAction(ToolBar1, "T_Save", QStringLiteral("保存(&S)"));
-    T_Cancel = ToolAction(ToolBar1, "T_Cancel", QStringLiteral("取消(&C)"));
+    AddEditActions(ToolBar1, T_Insert, T_Del, T_Edit, T_Save, T_Cancel);
     DB_Time = new TFieldGrid(TabSheet1);
     DB_Time->setObjectName(QStringLiteral("DB_Time"));
     DB_Time->setSortingEnabled(false);

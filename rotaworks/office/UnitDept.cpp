@@ -43,13 +43,7 @@ TFrmDept::TFrmDept(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     T_Down = ToolAction(ToolBar1, "T_Down", QStringLiteral("下移(&N)"));
     T_UP->setVisible(false);
     T_Down->setVisible(false);
-    T_Insert = ToolAction(ToolBar1, "T_Insert", QStringLiteral("增加(&A)"));
-    T_Del = ToolAction(ToolBar1, "T_Del", QStringLiteral("删除(&D)"));
-    T_Edit = ToolAction(ToolBar1, "T_Edit", QStringLiteral("修改(&E)"));
-    T_Save = ToolAction(ToolBar1, "T_Save", QStringLiteral("保存(&S)"));
-    T_Cancel = ToolAction(ToolBar1, "T_Cancel", QStringLiteral("取消(&C)"));
-    T_Save->setEnabled(false);
-    T_Cancel->setEnabled(false);
+    AddEditActions(ToolBar1, T_Insert, T_Del, T_Edit, T_Save, T_Cancel);
 
     L_DeptList = NamedLabel("L_DeptList", QStringLiteral("部门列表："), this);
     DeptList = new QTreeWidget(this);

@@ -44,11 +44,7 @@ QString insertError() {
 TFrmFree::TFrmFree(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     SetupMaximizedDialog(this, "FrmFree", QStringLiteral("公出/请假处理"));
     ToolBar1 = TextToolBar(this);
-    T_Insert = ToolAction(ToolBar1, "T_Insert", QStringLiteral("增加(&A)"));
-    T_Del = ToolAction(ToolBar1, "T_Del", QStringLiteral("删除(&D)"));
-    T_Edit = ToolAction(ToolBar1, "T_Edit", QStringLiteral("修改(&E)"));
-    T_Save = ToolAction(ToolBar1, "T_Save", QStringLiteral("保存(&S)"));
-    T_Cancel = ToolAction(ToolBar1, "T_Cancel", QStringLiteral("取消(&C)"));
+    AddEditActions(ToolBar1, T_Insert, T_Del, T_Edit, T_Save, T_Cancel);
     ToolBar1->addSeparator();
     T_Search = ToolAction(ToolBar1, "T_Search", QStringLiteral("查询(&F)"));
     T_Report = ToolAction(ToolBar1, "T_Report", QStringLiteral("报表(&P)"));

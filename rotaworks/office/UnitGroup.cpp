@@ -199,9 +199,9 @@ void TFrmGroup::U_ClassChange() {
     if (!RB4->isChecked()) return;
     QSqlDatabase db = dm_.db();
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT Schid FROM Schedule WHERE Schname = ?"));
-    q.addBindValue(U_Class->currentText());
-    const int schid = q.exec() && q.next() ? q.value(0).toInt() : -1;
+    const bool named = q.prepare(QStringLiteral("SELECT Schid FROM Schedule WHERE Schname = ?")) &&
+                       (q.addBindValue(U_Class->currentText()), q.exec()) && q.next();
+    const int schid = named ? q.value(0).toInt() : -1;
     std::vector<ShiftEmployee> found;
     QString error;
     if (!EmployeesOfShift(db, CZY.DeptIds, schid, platform::DateText(Sdate->date()),

@@ -146,13 +146,15 @@ void TFrmInUser::S_OKClick() {
     QApplication::restoreOverrideCursor();
     if (!ok) {
         // Nothing of the file is stored when it cannot be read or the database fails on the way.
-        if (sheet && !fileRead)
+        if (sheet && !fileRead) {
+            Infoview->appendPlainText(text("Line6", "文件无法读取：") + error);
             WarningBox(
                 ResText(QStringLiteral("ErrorExcel"),
                         QStringLiteral("不能正确操作Excel文件。可能是该文件已被其他程序打开,或系统错误！")),
                 this);
-        else
+        } else {
             DatabaseErrorBox(error, this);
+        }
         return;
     }
     finish();

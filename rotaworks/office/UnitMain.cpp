@@ -1,6 +1,7 @@
 #include "UnitMain.h"
 
 #include "Clock.h"
+#include "Dialogs.h"
 #include "DateText.h"
 #include "LangCaptions.h"
 #include "MessageBox.h"
@@ -8,12 +9,15 @@
 #include "OfficeLang.h"
 #include "OfficeSettings.h"
 #include "PictureButton.h"
+#include "PictureEditDlgUnit.h"
+#include "Registry.h"
 #include "TypedDates.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QStatusBar>
@@ -47,6 +51,8 @@ namespace {
 const QString kFrmmain = QStringLiteral("Frmmain");
 const QString kPanel2 = QStringLiteral("Tally 指纹考勤管理系统");
 const QString kPanel3 = QStringLiteral("技术支持");
+const QString kSysParam = QStringLiteral("SoftWare\\Quelt\\SysParam");
+const QString kBackSelectBmp = QStringLiteral("BackSelectBmp");
 
 } // namespace
 
@@ -127,6 +133,25 @@ void TFrmmain::buildButtons() {
     user->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(user, &QWidget::customContextMenuRequested, this,
             [popup, user](const QPoint& at) { popup->popup(user->mapToGlobal(at)); });
+
+    auto* background = new QMenu(this);
+    background->setObjectName(QStringLiteral("PopupMenu2"));
+    QAction* choose = background->addAction(QStringLiteral("选择背景"));
+    choose->setObjectName(QStringLiteral("pmSelectBmp"));
+    connect(choose, &QAction::triggered, this, &TFrmmain::pmSelectBmpClick);
+    canvas->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(canvas, &QWidget::customContextMenuRequested, this,
+            [background, canvas](const QPoint& at) { background->popup(canvas->mapToGlobal(at)); });
+}
+
+void TFrmmain::pmSelectBmpClick() {
+    TPicEditDlg dialog(this);
+    if (RunModal(dialog) != QDialog::Accepted) return;
+    // OK without a loaded file keeps the background as it is.
+    const QPixmap picture(dialog.FileName);
+    if (dialog.FileName.isEmpty() || picture.isNull()) return;
+    Image1->setPixmap(picture);
+    WriteRegString(kSysParam, kBackSelectBmp, dialog.FileName);
 }
 
 void TFrmmain::paintBackground(QPainter& p, int w, int h) {
@@ -157,6 +182,9 @@ void TFrmmain::FormShow() {
         button->LoadPictures(folder + QString::fromLatin1(entry->button));
     if (QFile::exists(ExeDir() + QStringLiteral("main.jpg")))
         Image1->setPixmap(QPixmap(ExeDir() + QStringLiteral("main.jpg")));
+    // A background chosen before stands in for the default picture.
+    const QPixmap chosen(ReadRegString(kSysParam, kBackSelectBmp));
+    if (!chosen.isNull()) Image1->setPixmap(chosen);
     panels_[1]->setText(QStringLiteral("  ") + CZY.Name);
     panels_[2]->setText(kPanel2);
     panels_[3]->setText(kPanel3);

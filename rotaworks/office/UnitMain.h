@@ -64,6 +64,9 @@ public:
     QAction* Entry(const QString& name) const;
 
     bool DBLinked() const { return dbLinked_; }
+    // The background chooser, offered by the window's own surface: the chosen picture fills the
+    // window and is remembered for the next start.
+    void pmSelectBmpClick();
     void ArrangeButtons();
     void Timer1Timer();
 

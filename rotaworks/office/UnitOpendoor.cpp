@@ -52,7 +52,10 @@ bool LoadDoorOpenRecords(const QSqlDatabase& db, const QString& from, const QStr
         sql += QStringLiteral("AND u.Deptid IN (%1) ").arg(DeptIdListSql(deptIds));
     sql += QStringLiteral("ORDER BY c.Userid, c.CheckTime");
     QSqlQuery q(db);
-    q.prepare(sql);
+    if (!q.prepare(sql)) {
+        if (error) *error = q.lastError().text();
+        return false;
+    }
     q.addBindValue(from);
     q.addBindValue(to);
     if (!userid.isEmpty()) q.addBindValue(userid);

@@ -75,8 +75,6 @@ void TFrmOutRecord::SpeedButton1Click() {
         DatabaseErrorBox(error, this);
         return;
     }
-    while (Query.canFetchMore())
-        Query.fetchMore();
     if (Query.rowCount() == 0) {
         WarningBox(ResText(QStringLiteral("NoRecord"), QStringLiteral("选择的时间范围内没有考勤记录！")),
                    this);

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 
 namespace rotaworks {
 
@@ -27,6 +28,18 @@ TFrmProcess::TFrmProcess(QWidget* owner)
     G_Process->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: blue; }"));
     G_Process->setValue(0);
     G_Process->hide();
+    B_Stop = new QPushButton(QStringLiteral("停止"), this);
+    B_Stop->setObjectName(QStringLiteral("B_Stop"));
+    B_Stop->setGeometry(394, 30, 72, 24);
+    B_Stop->hide();
+    connect(B_Stop, &QPushButton::clicked, this, [this] { stopped_ = true; });
+}
+
+void TFrmProcess::setStoppable(bool stoppable) {
+    stopped_ = false;
+    B_Stop->setVisible(stoppable);
+    // The gauge makes room for the button.
+    G_Process->setGeometry(12, 32, stoppable ? 374 : 454, 20);
 }
 
 void TFrmProcess::showEvent(QShowEvent* event) {

@@ -17,6 +17,7 @@
 #include "RecordImport.h"
 #include "Registry.h"
 #include "SearchHeader.h"
+#include "StatReports.h"
 #include "TextCodec.h"
 #include "UnitRLog.h"
 
@@ -24,17 +25,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QSaveFile>
 #include <QStatusBar>
-#include <QTextDocument>
 #include <QTimeEdit>
 #include <QToolBar>
 #include <QToolTip>
@@ -47,18 +43,6 @@ namespace {
 const QString kSection = QStringLiteral("FrmRecord");
 const QString kGrid = QStringLiteral("SelRecord");
 constexpr int kMenuColumns = 6; // the work-code column has no menu item
-
-QString withSuffix(const QString& path, const QString& suffix) {
-    const QFileInfo info(path);
-    if (info.suffix() == suffix) return path;
-    const QString base = info.suffix().isEmpty() ? info.fileName() : info.completeBaseName();
-    const QString dir = path.contains(QLatin1Char('/')) ? info.path() + QLatin1Char('/') : QString();
-    return dir + base + QLatin1Char('.') + suffix;
-}
-
-QString htmlText(const QString& text) {
-    return text.toHtmlEscaped();
-}
 
 } // namespace
 
@@ -86,9 +70,10 @@ TFrmRecord::TFrmRecord(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
 
     TDataSet& records = dm_.Qryrecord;
     if (records.fieldIndex(QStringLiteral("Userid_int")) < 0)
-        records.addField(QStringLiteral("Userid_int"), [](const QSqlRecord& r) {
-            return TDM::UseridInt(r.value(QStringLiteral("Userid")).toString());
-        });
+        records.addField(
+            QStringLiteral("Userid_int"),
+            [](const QSqlRecord& r) { return TDM::UseridInt(r.value(QStringLiteral("Userid")).toString()); },
+            QStringLiteral("CAST(Userid AS INTEGER)"));
     DB_Record = new TFieldGrid(this);
     DB_Record->setObjectName(QStringLiteral("DB_Record"));
     DB_Record->setDataSet(
@@ -106,8 +91,7 @@ TFrmRecord::TFrmRecord(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     for (int i = 0; i < 6; ++i)
         DB_Record->setColumnWidth(i, widths[i]);
     // Each row is coloured by its punch type.
-    DB_Record->setBackgroundRule([this](int shownRow, int, const QString&) -> QVariant {
-        const int row = DB_Record->sourceRowAt(shownRow);
+    DB_Record->setBackgroundRule([this](int row, int, const QString&) -> QVariant {
         const QString type = dm_.Qryrecord.fieldValue(row, QStringLiteral("Typename")).toString();
         if (type.isEmpty()) return {};
         const QVariant colours[] = {QColor(0, 255, 255),   QToolTip::palette().color(QPalette::ToolTipBase),
@@ -170,12 +154,10 @@ TFrmRecord::TFrmRecord(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     connect(S_Log, &QAction::triggered, this, &TFrmRecord::S_LogClick);
     connect(U_Dept, &QComboBox::currentIndexChanged, this, &TFrmRecord::U_DeptChange);
 
-    // FormCreate. The employee lookup carries each employee's department name.
+    // FormCreate. The search reads each punch's employee name and department with it, so no list of
+    // every employee is held.
     QString error;
     if (!dm_.ResetDeptUserQueries(&error)) DatabaseErrorBox(error, this);
-    dm_.QryUser.setStatement(QStringLiteral("SELECT Userinfo.*, Dept.DeptName AS DeptName FROM Userinfo "
-                                            "LEFT JOIN Dept ON Dept.Deptid = Userinfo.Deptid"));
-    if (!dm_.QryUser.open(&error)) DatabaseErrorBox(error, this);
     // No search runs on opening: the grid stays empty until the first one.
     records.setStatement(QStringLiteral("select * from Checkinout"));
     const QDate today = platform::now().date();
@@ -248,21 +230,19 @@ void TFrmRecord::S_SearchClick() {
     const QString to = PickedMoment(E_Date, E_Time);
     if (from > to) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QString sql = QStringLiteral("SELECT * FROM Checkinout WHERE (CheckTime BETWEEN :Rq1 AND :Rq2) AND ");
     QString userid;
+    QString who;
     if (U_Code->currentIndex() > 0) {
         userid = ChosenUserid(U_Code);
-        sql += QStringLiteral("(Userid = :Userid)");
+        who = QStringLiteral("c.Userid = :Userid");
     } else if (U_Code->currentIndex() == 0) {
-        sql += QStringLiteral("(Userid IN (SELECT Userid FROM Userinfo WHERE Deptid IN (%1)))")
-                   .arg(DeptIdListSql(SelectedDeptIds(U_Dept)));
+        who = QStringLiteral("c.Userid IN (SELECT Userid FROM Userinfo WHERE Deptid IN (%1))")
+                  .arg(DeptIdListSql(SelectedDeptIds(U_Dept)));
     } else {
-        sql += QStringLiteral("0"); // no employee chosen: nothing is found
+        who = QStringLiteral("0 = 1"); // no employee chosen: nothing is found
     }
-    sql += QStringLiteral(" ORDER BY Userid, CheckTime");
     TDataSet& records = dm_.Qryrecord;
-    const QString previous = records.statement();
-    records.setStatement(sql);
+    records.setStatement(SearchStatement(who));
     records.setParam(QStringLiteral("Rq1"), from);
     records.setParam(QStringLiteral("Rq2"), to);
     if (!userid.isEmpty()) records.setParam(QStringLiteral("Userid"), userid);
@@ -276,6 +256,15 @@ void TFrmRecord::S_SearchClick() {
     SB_Panel1->setText(QString::number(records.rowCount()));
 }
 
+QString TFrmRecord::SearchStatement(const QString& who) {
+    // The employee's name and department come with each punch; the grid reads the rows it shows.
+    return QStringLiteral(
+               "SELECT c.*, u.Name AS Username, d.DeptName AS Deptname FROM Checkinout c "
+               "LEFT JOIN Userinfo u ON u.Userid = c.Userid LEFT JOIN Dept d ON d.Deptid = u.Deptid "
+               "WHERE (c.CheckTime BETWEEN :Rq1 AND :Rq2) AND (%1) ORDER BY Userid, CheckTime")
+        .arg(who);
+}
+
 void TFrmRecord::N7Click() {
     const QList<QAction*> items = columnItems();
     for (int i = 0; i < kMenuColumns; ++i) {
@@ -284,66 +273,63 @@ void TFrmRecord::N7Click() {
     }
 }
 
-bool TFrmRecord::writeRawRecords(const QString& path, QString* error) {
+bool TFrmRecord::writeRawRecords(const QString& path, const ExportProgress& progress, QString* error) {
     TDataSet& records = dm_.Qryrecord;
     if (!records.isActive() && !records.open(error)) return false;
-    while (records.canFetchMore())
-        records.fetchMore();
-    QString text;
-    for (int row = 0; row < records.rowCount(); ++row)
-        text += RawRecordLine(records.fieldValue(row, QStringLiteral("Userid")).toString(),
-                              records.fieldValue(row, QStringLiteral("CheckTime")).toString(),
-                              records.fieldValue(row, QStringLiteral("Sensorid")).toString(),
-                              records.fieldValue(row, QStringLiteral("CheckType")).toString()) +
-                QStringLiteral("\r\n");
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(platform::encodeCodePage(text, AnsiCodePage())) < 0 ||
-        !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly)) {
         if (error) *error = file.errorString();
         return false;
     }
-    return true;
+    constexpr qsizetype kFlushAt = 64 * 1024;
+    QByteArray buffer;
+    int written = 0;
+    bool writeFailed = false;
+    const bool read = records.forEachRow(
+        {QStringLiteral("Userid"), QStringLiteral("CheckTime"), QStringLiteral("Sensorid"),
+         QStringLiteral("CheckType")},
+        [&](const std::vector<QVariant>& v) {
+            buffer += platform::encodeCodePage(
+                RawRecordLine(v[0].toString(), v[1].toString(), v[2].toString(), v[3].toString()) +
+                    QStringLiteral("\r\n"),
+                AnsiCodePage());
+            if (buffer.size() >= kFlushAt) {
+                writeFailed = file.write(buffer) != buffer.size();
+                buffer.clear();
+            }
+            return !writeFailed && (!progress || progress(++written));
+        },
+        error);
+    if (read && file.write(buffer) == buffer.size() && file.commit()) return true;
+    if (error && (writeFailed || read)) *error = file.errorString();
+    file.cancelWriting();
+    return false;
 }
 
 void TFrmRecord::S_ExportClick() {
     int index = 1;
-    QString path = GetSaveFileName(
+    const QString path = AskExportFile(
         this,
         ResText(QStringLiteral("SaveDialogRecFilter"),
                 QStringLiteral(
                     "文本文档 (*.txt)|*.txt|Microsoft Excel 文件 (*.xlsx)|*.xlsx|原始记录 (*.txt)|*.txt")),
-        &index);
+        {QStringLiteral("txt"), QStringLiteral("xlsx"), QStringLiteral("txt")}, &index);
     if (path.isEmpty()) return;
-    path = withSuffix(path, index == 2 ? QStringLiteral("xlsx") : QStringLiteral("txt"));
-    if (QFileInfo::exists(path)) {
-        const QString ask =
-            ResText(QStringLiteral("FileExist"),
-                    QStringLiteral("此文件夹中已包含一个名为\" %s \"的文件,\\r\\n是否替换现有文件?"));
-        if (!ConfirmText(FillText(ask, {QFileInfo(path).fileName()}), this)) return;
-    }
     QString error;
     bool ok = false;
     if (index == 3) {
-        ok = writeRawRecords(path, &error);
+        ok = RunWithProgress(
+            this, dm_.Qryrecord.rowCount(),
+            [&](const ExportProgress& progress, QString* e) { return writeRawRecords(path, progress, e); },
+            &error);
     } else {
-        while (dm_.Qryrecord.canFetchMore())
-            dm_.Qryrecord.fetchMore();
-        std::vector<int> columns;
-        const QHeaderView* header = DB_Record->horizontalHeader();
-        for (int visual = 0; visual < header->count(); ++visual) {
-            const int logical = header->logicalIndex(visual);
-            if (!header->isSectionHidden(logical)) columns.push_back(logical);
-        }
-        const GridContent content = GridContentOf(*DB_Record->model(), columns);
-        ok = index == 2 ? WriteGridXlsx(content, path, &error) : WriteGridText(content, path, &error);
+        ok = WriteRowsWithProgress(this, GridRowsOf(*DB_Record), path, index == 2, &error);
     }
     if (!ok) {
-        DatabaseErrorBox(error, this);
+        if (!error.isEmpty()) DatabaseErrorBox(error, this);
         return;
     }
-    platform::InfoBox(
-        MainSettings.MsgCaption1,
-        FillText(ResText(QStringLiteral("OutFile"), QStringLiteral("记录已成功导出到“ %s ”")), {path}), this);
+    ExportDoneBox(path, this);
 }
 
 QString TFrmRecord::frReport1GetValue(const QString& name) const {
@@ -367,49 +353,43 @@ QString TFrmRecord::frReport1GetValue(const QString& name) const {
     return {};
 }
 
-std::unique_ptr<QTextDocument> TFrmRecord::ReportDocument() const {
-    const TDataSet& r = dm_.Qryrecord;
-    QString html = QStringLiteral("<h2 align=\"center\">%1</h2><p>%2</p>")
-                       .arg(htmlText(frReport1GetValue(QStringLiteral("Cell100"))),
-                            htmlText(frReport1GetValue(QStringLiteral("Cell2"))));
+ReportDoc TFrmRecord::ReportDocument() const {
+    ReportDoc doc;
+    doc.title = frReport1GetValue(QStringLiteral("Cell100"));
+    doc.subtitle = frReport1GetValue(QStringLiteral("Cell2"));
+    doc.footer = frReport1GetValue(QStringLiteral("Cell1"));
+    doc.columnWidths = {3, 2};
+    const QString countCaption = frReport1GetValue(QStringLiteral("Cell101"));
     // One group per value of Userid_int, in the rows' order; rows without a number form one group.
-    int row = 0;
-    const int count = r.rowCount();
-    while (row < count) {
-        const QVariant key = r.fieldValue(row, QStringLiteral("Userid_int"));
-        html +=
-            QStringLiteral("<table border=\"1\" cellspacing=\"0\" width=\"100%\"><tr><td>%1</td><td>%2</td>"
-                           "<td>%3</td></tr></table><table width=\"100%\">")
-                .arg(htmlText(r.fieldValue(row, QStringLiteral("Deptname")).toString()),
-                     htmlText(r.fieldValue(row, QStringLiteral("Username")).toString()),
-                     htmlText(r.fieldValue(row, QStringLiteral("Userid")).toString()));
-        int punches = 0;
-        while (row < count && r.fieldValue(row, QStringLiteral("Userid_int")) == key) {
-            html += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>")
-                        .arg(htmlText(r.fieldValue(row, QStringLiteral("CheckTime")).toString()),
-                             htmlText(r.fieldValue(row, QStringLiteral("Typename")).toString()));
+    // The rows are read once from the query, not through the grid.
+    QVariant key;
+    int punches = 0;
+    const auto closeGroup = [&] {
+        if (punches > 0)
+            doc.lines.append({ReportLine::GroupFooter, {countCaption, QString::number(punches)}});
+        punches = 0;
+    };
+    dm_.Qryrecord.forEachRow(
+        {QStringLiteral("Userid_int"), QStringLiteral("Deptname"), QStringLiteral("Username"),
+         QStringLiteral("Userid"), QStringLiteral("CheckTime"), QStringLiteral("Typename")},
+        [&](const std::vector<QVariant>& v) {
+            if (punches == 0 || v[0] != key) {
+                closeGroup();
+                key = v[0];
+                doc.lines.append({ReportLine::GroupHeader,
+                                  {QStringList({v[1].toString(), v[2].toString(), v[3].toString()})
+                                       .join(QStringLiteral("    "))}});
+            }
+            doc.lines.append({ReportLine::Detail, {v[4].toString(), v[5].toString()}});
             ++punches;
-            ++row;
-        }
-        html += QStringLiteral("</table><p>%1%2</p>")
-                    .arg(htmlText(frReport1GetValue(QStringLiteral("Cell101"))))
-                    .arg(punches);
-    }
-    html += QStringLiteral("<p>%1 &nbsp; %2</p>")
-                .arg(htmlText(frReport1GetValue(QStringLiteral("Cell1"))),
-                     platform::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    auto doc = std::make_unique<QTextDocument>();
-    doc->setHtml(html);
+            return true;
+        });
+    closeGroup();
     return doc;
 }
 
 void TFrmRecord::S_ReportClick() {
-    const std::unique_ptr<QTextDocument> doc = ReportDocument();
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog preview(&printer, this);
-    preview.setObjectName(QStringLiteral("frPreview"));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&doc](QPrinter* p) { doc->print(p); });
-    RunModal(preview);
+    PreviewReport(ReportDocument(), this);
 }
 
 void TFrmRecord::S_LogClick() {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "GridExport.h"
+#include "StatReports.h"
+
 #include <QDialog>
-#include <memory>
 
 class QAction;
 class QComboBox;
@@ -10,7 +12,6 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QStatusBar;
-class QTextDocument;
 class QTimeEdit;
 class QToolBar;
 
@@ -37,7 +38,10 @@ public:
 
     // The report of the current rows: a title, one group per employee with its punches and count,
     // the operator and the print moment at the foot.
-    std::unique_ptr<QTextDocument> ReportDocument() const;
+    ReportDoc ReportDocument() const;
+    // The search of the punches from :Rq1 to :Rq2 of the employees `who` (a condition on the
+    // punch `c`), with each punch's employee name and department, by employee and time.
+    static QString SearchStatement(const QString& who);
     // A report variable by name (without regard to case); empty for a name the report does not know.
     QString frReport1GetValue(const QString& name) const;
 
@@ -79,7 +83,7 @@ protected:
 
 private:
     void FormShow();
-    bool writeRawRecords(const QString& path, QString* error);
+    bool writeRawRecords(const QString& path, const ExportProgress& progress, QString* error);
     QList<QAction*> columnItems() const;
 
     TDM& dm_;

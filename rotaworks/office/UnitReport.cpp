@@ -6,7 +6,7 @@
 #include "Dialogs.h"
 #include "EmployeeCombo.h"
 #include "FormParts.h"
-#include "GridExport.h"
+#include "GridTools.h"
 #include "LangCaptions.h"
 #include "LogSearch.h"
 #include "OfficeBoxes.h"
@@ -17,11 +17,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QTimeEdit>
 
@@ -30,12 +28,6 @@ namespace rotaworks {
 namespace {
 
 const QString kSection = QStringLiteral("FrmReport");
-
-QString withSuffix(const QString& path, const QString& suffix) {
-    return QFileInfo(path).suffix().compare(suffix, Qt::CaseInsensitive) == 0
-               ? path
-               : path + QLatin1Char('.') + suffix;
-}
 
 } // namespace
 
@@ -159,45 +151,35 @@ void TFrmReport::S_ReportClick() {
 
 void TFrmReport::S_ExportClick() {
     int index = 1;
-    QString path = GetSaveFileName(
+    const QString path = AskExportFile(
         this,
         ResText(QStringLiteral("SaveDialogRecFilter"),
                 QStringLiteral(
                     "文本文档 (*.txt)|*.txt|Microsoft Excel 文件 (*.xlsx)|*.xlsx|原始记录 (*.txt)|*.txt")),
-        &index);
+        {QStringLiteral("txt"), QStringLiteral("xlsx"), QStringLiteral("txt")}, &index);
     if (path.isEmpty()) return;
-    path = withSuffix(path, index == 2 ? QStringLiteral("xlsx") : QStringLiteral("txt"));
-    if (QFileInfo::exists(path)) {
-        const QString ask =
-            ResText(QStringLiteral("FileExist"),
-                    QStringLiteral("此文件夹中已包含一个名为\" %s \"的文件,\\r\\n是否替换现有文件?"));
-        if (!ConfirmText(FillText(ask, {QFileInfo(path).fileName()}), this)) return;
+    GridRows rows;
+    if (index == 3) {
+        rows.count = static_cast<int>(punches_.size());
+        rows.read = [this](const GridRows::PerRow& perRow, QString*) {
+            std::vector<QVariant> cells(4);
+            for (const ReportPunch& p : punches_) {
+                cells = {p.Userid, p.CheckTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), p.Sensorid,
+                         p.CheckType};
+                if (!perRow(cells)) return false;
+            }
+            return true;
+        };
+    } else {
+        rows = GridRowsOf(*DB_Record);
     }
     QString error;
-    bool ok = false;
-    if (index == 3) {
-        QString text;
-        for (const ReportPunch& p : punches_)
-            text += QStringList({p.Userid, p.CheckTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                                 p.Sensorid, p.CheckType})
-                        .join(QLatin1Char('\t')) +
-                    QStringLiteral("\r\n");
-        QSaveFile file(path);
-        ok = file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.commit();
-        if (!ok) error = file.errorString();
-    } else {
-        std::vector<int> columns;
-        for (int c = 0; c < DB_Record->columnCount(); ++c)
-            columns.push_back(c);
-        const GridContent content = GridContentOf(*DB_Record->model(), columns);
-        ok = index == 2 ? WriteGridXlsx(content, path, &error) : WriteGridText(content, path, &error);
-    }
+    const bool ok = WriteRowsWithProgress(this, rows, path, index == 2, &error);
     if (!ok) {
-        DatabaseErrorBox(error, this);
+        if (!error.isEmpty()) DatabaseErrorBox(error, this);
         return;
     }
-    InformationBox(
-        FillText(ResText(QStringLiteral("OutFile"), QStringLiteral("记录已成功导出到“ %s ”")), {path}), this);
+    ExportDoneBox(path, this);
 }
 
 } // namespace rotaworks

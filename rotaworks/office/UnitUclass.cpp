@@ -12,6 +12,7 @@
 #include "OfficeGlobals.h"
 #include "Rights.h"
 #include "SchedulePreview.h"
+#include "SearchHeader.h"
 #include "SlotGrid.h"
 #include "TempShift.h"
 #include "UnitClass.h"
@@ -70,17 +71,8 @@ TFrmUclass::TFrmUclass(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     dock->setContentsMargins(0, 0, 0, 0);
     dock->addWidget(TBToolbar1);
 
-    DeptList = new QTreeWidget(this);
-    DeptList->setObjectName(QStringLiteral("DeptList"));
-    DeptList->setHeaderHidden(true);
-    DeptList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DeptList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Label1 = NamedLabel("Label1", QStringLiteral("输入员工信息进行模糊查询"), this);
-    U_Sel = new QLineEdit(this);
-    U_Sel->setObjectName(QStringLiteral("U_Sel"));
-    U_Sel->setToolTip(QStringLiteral("在此输入员工编号，姓名，电话，职务进行查找"));
-    T_Sel = SpeedButton("T_Sel", QStringLiteral("查询"), this);
-    T_Sel->setToolTip(QStringLiteral("查询"));
+    DeptList = NewDeptList(this);
+    BuildEmployeeSearchRow(this, "Label1", Label1, U_Sel, T_Sel);
     DB_User = new TFieldGrid(this);
     DB_User->setObjectName(QStringLiteral("DB_User"));
     DB_User->setSortingEnabled(false);

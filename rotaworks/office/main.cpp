@@ -1,5 +1,6 @@
 #include "CollectiveWindows.h"
 #include "DataModule.h"
+#include "EmployeeWindows.h"
 #include "OperatorWindows.h"
 #include "ScheduleWindows.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     rotaworks::RegisterScheduleWindows(window, dm);
 
     rotaworks::RegisterStatWindows(window, dm);
+    rotaworks::RegisterEmployeeWindows(window, dm);
 
     rotaworks::RegisterRecordWindows(window, dm);
     rotaworks::RegisterCollectiveWindows(window, dm);

@@ -157,10 +157,10 @@ TEST(CalcRun, DatabaseReaderMatchesMemoryReader) {
     SqlCalcReader reader(d.db());
     RunCalculation(reader, settings, {m.employee}, range, fromDatabase, observer);
 
-    ASSERT_EQ(fromMemory.memUClass.size(), 10);
+    ASSERT_EQ(fromMemory.memUClass.size(), 10u);
     EXPECT_EQ(fromMemory.memUClass[3].AOfftime,
               "2024-02-02 06:05:00"); // the night slot across the month's end
-    EXPECT_EQ(fromMemory.memAbnor.size(), 4);
+    EXPECT_EQ(fromMemory.memAbnor.size(), 4u);
     EXPECT_EQ(dump(fromDatabase), dump(fromMemory));
 }
 
@@ -198,6 +198,30 @@ TEST(CalcRun, LoadsParametersAndRulesAsStored) {
     EXPECT_TRUE(rules[RuleItem::Overtime].Isaddup);
     EXPECT_EQ(rules[RuleItem::FreeOT].Itemname, "FreeOT");
     EXPECT_EQ(rules[RuleItem::FreeOT].MinUnit, 0.0); // a row with its name only: zeros
+}
+
+// A statement that does not prepare reports the database's own reason, not a count of parameters.
+TEST(CalcRun, LoadingReportsWhyAStatementDoesNotPrepare) {
+    const struct {
+        const char* change;
+        const char* reason;
+    } cases[] = {
+        {"DROP TABLE DefineField", "no such table: DefineField"},
+        {"CREATE TABLE s2 AS SELECT Itemname, Units, MinUnit, SRControl, Isaddup, Istimes FROM Statitems; "
+         "DROP TABLE Statitems; ALTER TABLE s2 RENAME TO Statitems",
+         "no such column: Itemid"},
+    };
+    for (const auto& c : cases) {
+        CalcDb d;
+        for (const QString& sql : QString::fromLatin1(c.change).split("; "))
+            d.exec(sql);
+        QSqlDatabase db = d.db();
+        TBasePar par;
+        TRuleSet rules;
+        QString error;
+        EXPECT_FALSE(LoadBaseParaRules(db, kDefaultCompany, par, rules, &error)) << c.change;
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
+    }
 }
 
 TEST(CalcRun, DepartmentRightsAndTree) {
@@ -314,7 +338,7 @@ TEST_F(RunTest, ADepartmentTakesItsDescendantsAndPassesOverThoseNotAttending) {
     EXPECT_EQ(observer.positions, 3);                    // the gauge advances for 0015 too
     EXPECT_EQ(statIds(), QStringList({"0012", "0013"})); // sorted on department (一车间, 生产部), then id
     EXPECT_EQ(dayIds(), QStringList({"0012", "0013"}));
-    EXPECT_EQ(tables.memUClass.size(), 4);
+    EXPECT_EQ(tables.memUClass.size(), 4u);
     EXPECT_EQ(observer.events,
               QStringList({"started",
                            QStringLiteral(u"show 系统进程：考勤数据审核 正在审核员工考勤数据，请稍等…… 3"),
@@ -348,7 +372,7 @@ TEST_F(RunTest, OneEmployeeByItsEntry) {
     // An entry without the four blanks names nobody.
     selection.UCode = QStringLiteral(u"0012 张三");
     EXPECT_EQ(run().outcome, CountOutcome::NoUser);
-    EXPECT_TRUE(tables.memStat.isEmpty());
+    EXPECT_TRUE(tables.memStat.empty());
     EXPECT_TRUE(observer.events.contains(QStringLiteral(u"noUser 选择的部门没有员工，请重新选择！")));
     EXPECT_EQ(observer.events.last(), "ended");
 }
@@ -361,13 +385,13 @@ TEST_F(RunTest, RangeOfDaysAndMoments) {
     d.exec(
         "insert into Checkinout (Userid, CheckTime, CheckType) values ('0012', '2024-03-05 23:59:59', 'I')");
     run();
-    ASSERT_EQ(tables.memRecord2.size(), 1); // 00:00:00 of the first day lies before 00:00:01
+    ASSERT_EQ(tables.memRecord2.size(), 1u); // 00:00:00 of the first day lies before 00:00:01
     EXPECT_EQ(tables.memRecord2[0].Checktime, "2024-03-05 23:59:59");
 
     // One day.
     selection.E_Date = selection.S_Date;
     run();
-    ASSERT_EQ(tables.memUClass.size(), 1);
+    ASSERT_EQ(tables.memUClass.size(), 1u);
     EXPECT_EQ(tables.memUClass[0].UDate, "2024-03-04");
 
     // A first day after the last does nothing at all.
@@ -375,7 +399,7 @@ TEST_F(RunTest, RangeOfDaysAndMoments) {
     observer.events.clear();
     EXPECT_EQ(run().outcome, CountOutcome::NothingToDo);
     EXPECT_TRUE(observer.events.isEmpty());
-    EXPECT_EQ(tables.memUClass.size(), 1);
+    EXPECT_EQ(tables.memUClass.size(), 1u);
 }
 
 TEST_F(RunTest, ASecondRunEmptiesTheTablesFirst) {
@@ -386,8 +410,8 @@ TEST_F(RunTest, ASecondRunEmptiesTheTablesFirst) {
     run();
     EXPECT_EQ(statIds(), QStringList({"0013"}));
     EXPECT_EQ(storedStats(d).size(), 1);
-    EXPECT_EQ(tables.memUClass.size(), 2);
-    EXPECT_EQ(tables.memDay.size(), 1);
+    EXPECT_EQ(tables.memUClass.size(), 2u);
+    EXPECT_EQ(tables.memDay.size(), 1u);
 }
 
 TEST_F(RunTest, CancelKeepsTheEmployeesDone) {
@@ -410,7 +434,7 @@ TEST_F(RunTest, AFailureEndsTheRunAndRestoresTheWindow) {
     d.exec("update Usershift set EndDate='2024-03-31'");
     const CountResult broken = run();
     EXPECT_EQ(broken.outcome, CountOutcome::Failed);
-    EXPECT_TRUE(tables.memStat.isEmpty());
+    EXPECT_TRUE(tables.memStat.empty());
     EXPECT_EQ(observer.events.last(), "ended");
 }
 
@@ -511,7 +535,7 @@ TEST(CalcRun, EndToEndWeekOfADepartment) {
                                   QStringLiteral(u"2 装配组 乙 4 3 12 29 0.5 0 0 4 0 0 0 0 23.3 75"),
                                   QStringLiteral(u"3 装配组 丙 4 2 0 0 0 1.5 0 0 1 2 0 0 15 100"),
                               }));
-    ASSERT_EQ(tables.memStat.size(), 3);
+    ASSERT_EQ(tables.memStat.size(), 3u);
     EXPECT_DOUBLE_EQ(tables.memStat[0].HOvertime, 6);
     EXPECT_EQ(tables.memStat[1].LeaveClassValues, QList<double>({0, 4}));
     EXPECT_DOUBLE_EQ(tables.memStat[2].WOvertime, 1.5);
@@ -563,4 +587,40 @@ TEST(CalcRun, ATripAndALeaveOverAnAbsentDay) {
     // attended workday and the trip's half of Tuesday out of two due, 75 %.
     EXPECT_EQ(storedStats(d),
               QStringList({QStringLiteral(u"001 总公司 甲 960 480 0 0 0 0 0 300 0 240 1 0 8 75")}));
+}
+
+// The grids' order: department, then employee, then start time (slots), case ignored; rows with equal
+// keys keep the order of the run. The rows move through several cycles of places.
+TEST(CalcRun, SortViewTablesOrdersByKeysAndKeepsTiesInRunOrder) {
+    struct Row {
+        const char* dept;
+        const char* code;
+        const char* on;
+    };
+    const Row rows[] = {{"B", "2", "2024-03-01 08:00"}, {"a", "1", "2024-03-02 08:00"},
+                        {"A", "1", "2024-03-01 08:00"}, {"b", "10", "2024-03-01 08:00"},
+                        {"A", "1", "2024-03-01 08:00"}, {"B", "2", "2024-03-01 07:00"}};
+    CalcViewTables t;
+    int run = 0;
+    for (const Row& r : rows) {
+        MemUClass s;
+        s.Udept = r.dept;
+        s.Ucode = r.code;
+        s.OnTime = r.on;
+        s.TimeID = run;
+        t.memUClass.push_back(s);
+        MemDay d;
+        d.Udept = r.dept;
+        d.Ucode = r.code;
+        d.TotalDay = QString::number(run++);
+        t.memDay.push_back(d);
+    }
+    SortViewTables(t);
+    QStringList slotOrder, dayOrder;
+    for (const MemUClass& s : t.memUClass)
+        slotOrder << QString::number(s.TimeID);
+    for (const MemDay& d : t.memDay)
+        dayOrder << d.TotalDay;
+    EXPECT_EQ(slotOrder.join(' '), "2 4 1 3 5 0");
+    EXPECT_EQ(dayOrder.join(' '), "1 2 4 3 0 5");
 }

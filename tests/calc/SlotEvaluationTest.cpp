@@ -309,9 +309,9 @@ TEST(SlotEvaluation, CopySlotsToViewTakesTheEvaluatedSlotsOnly) {
     f.slot(kMonday, "13:00", "17:00", "13:20:00", "17:00:00").AutoClass = true;
     f.slotRows[1].MaxFlag = 1;
     f.evaluate();
-    QList<MemUClass> view;
+    std::deque<MemUClass> view;
     CopySlotsToView(f.slotRows, view);
-    ASSERT_EQ(view.size(), 1);
+    ASSERT_EQ(view.size(), 1u);
     EXPECT_EQ(view[0].TimeName, "T2");
     EXPECT_EQ(view[0].TLate, "00:20:00");
     EXPECT_EQ(view[0].AbnorFlag, 1);

@@ -1,13 +1,15 @@
 // A terminal program reduced to its record download, for the tests that kill it mid-run:
-//   download_child --port PORT --db FILE --app FOLDER --mode batches|download
+//   download_child --port PORT --db FILE --app FOLDER --mode batches|download|grouped
 // "batches" reads and marks one batch after another until none is new; "download" runs
-// DownloadNewRecords once. The exit code is 0 on success.
+// DownloadNewRecords once; "grouped" does so committing every 100 punches. The exit code is 0 on
+// success.
 #include "AppPath.h"
 #include "Database.h"
 #include "Globals.h"
 #include "Link.h"
 #include "MachineInfo.h"
 #include "RecordDownload.h"
+#include "RecordStore.h"
 #include "Schema.h"
 
 #include <QCommandLineParser>
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
         while (ok && host.infoLines.isEmpty())
             ok = ReadNewRecordBatch(host, "1[Gate]", 1);
     } else {
+        if (parser.value("mode") == "grouped") SetCommitPolicy({.maxPending = 100});
         ok = DownloadNewRecords(host, "1[Gate]", 1);
     }
     CloseDevice(host);

@@ -87,7 +87,8 @@ TEST_F(DownloadKillTest, EveryPunchMarkedReadSurvivesAKilledDownload) {
     const Step steps[] = {
         {"batches", Cmd::ClearRecordFlags, 3}, {"batches", Cmd::ReadRecords, 9},
         {"download", Cmd::ReadRecords, 11},    {"batches", Cmd::ClearRecordFlags, 5},
-        {"download", Cmd::ReadRecords, 40},    {"download", Cmd::ClearRecordFlags, 1},
+        {"download", Cmd::ReadRecords, 40},    {"grouped", Cmd::ReadRecords, 10},
+        {"grouped", Cmd::ReadRecords, 27},     {"download", Cmd::ClearRecordFlags, 1},
     };
     int readBefore = 0;
     for (const Step& s : steps) {

@@ -51,6 +51,7 @@ TEST(ReplyAssembler, Outcomes) {
     using S = ReplyAssembler::State;
     const QByteArray ok = hex("A5 00 00 00 01 B9 00 00 00 55 9C");
     const QByteArray busy = ReplyFrame(1, kBusyCode, 0, {});
+    const QByteArray late = ReplyFrame(1, 0xC0, 0, QByteArray(1, '\0')); // an earlier request's reply
     QByteArray badCrc = ok;
     badCrc[10] = 0;
     QByteArray huge = ReplyFrame(1, 0xB9, 0, {});
@@ -61,21 +62,27 @@ TEST(ReplyAssembler, Outcomes) {
         std::vector<QByteArray> chunks;
         S serial;
         S tcp;
+        uint8_t codeLeft = 0xB9; // reply byte 5 after the serial collection
     };
     const std::vector<Case> cases = {
         {"whole reply", {ok}, S::Accepted, S::Accepted},
         {"split reply", {ok.left(4), ok.mid(4, 5), ok.mid(9)}, S::Accepted, S::Accepted},
         {"busy then reply", {busy, ok}, S::Accepted, S::Accepted},
-        {"busy and next start in one read", {busy + ok.left(3), ok.mid(3)}, S::Failed, S::Accepted},
-        {"garbage before start byte", {"\x01\x02" + ok}, S::NeedMore, S::Accepted},
+        {"busy, then nothing: no code left", {busy}, S::NeedMore, S::NeedMore, 0},
+        {"late reply of another request, then reply", {late, ok}, S::Accepted, S::Accepted},
+        {"late reply alone: no code left", {late}, S::NeedMore, S::NeedMore, 0},
+        {"busy and next start in one read", {busy + ok.left(3), ok.mid(3)}, S::Accepted, S::Accepted},
+        {"late reply and the reply in one read", {late + ok}, S::Accepted, S::Accepted},
+        {"garbage before start byte", {"\x01\x02" + ok}, S::NeedMore, S::Accepted, 0},
         {"longer than declared", {ok + QByteArray(1, 0)}, S::Failed, S::Accepted},
-        {"bad checksum", {badCrc}, S::Failed, S::Failed},
+        {"bad checksum: its code stays", {badCrc}, S::Failed, S::Failed},
         {"declared length beyond buffer", {huge.left(9)}, S::Failed, S::Failed},
         {"header only", {ok.left(9)}, S::NeedMore, S::NeedMore},
+        {"busy, then garbage in the same read", {busy + "\x01" + ok}, S::NeedMore, S::Accepted, 0},
     };
     for (const auto& c : cases) {
-        uint8_t buf[kFrameBufferSize];
-        ReplyAssembler serial(buf);
+        uint8_t buf[kFrameBufferSize] = {};
+        ReplyAssembler serial(buf, 0xB9);
         S s = S::NeedMore;
         for (const auto& chunk : c.chunks) {
             s = serial.feedChunk(reinterpret_cast<const uint8_t*>(chunk.constData()), int(chunk.size()));
@@ -83,9 +90,10 @@ TEST(ReplyAssembler, Outcomes) {
                 break;
         }
         EXPECT_EQ(s, c.serial) << "serial: " << c.name;
+        EXPECT_EQ(buf[5], c.codeLeft) << "serial: " << c.name;
 
         uint8_t buf2[kFrameBufferSize];
-        ReplyAssembler tcp(buf2);
+        ReplyAssembler tcp(buf2, 0xB9);
         S t = S::NeedMore;
         for (const auto& chunk : c.chunks)
             for (char b : chunk)
@@ -98,12 +106,12 @@ TEST(ReplyAssembler, Outcomes) {
 TEST(ReplyAssembler, NeverWritesBeyondBuffer) {
     uint8_t buf[kFrameBufferSize + 16];
     std::fill(std::begin(buf), std::end(buf), 0xEE);
-    ReplyAssembler a(buf);
+    ReplyAssembler a(buf, 0xC0);
     QByteArray f = ReplyFrame(1, 0xC0, 0, QByteArray(589, 'x'));
     f[7] = char(0x02);
     f[8] = char(0x4E); // 590 data bytes declared: 601 in all
     EXPECT_EQ(a.feedChunk(reinterpret_cast<const uint8_t*>(f.constData()), 9), ReplyAssembler::State::Failed);
-    ReplyAssembler b(buf);
+    ReplyAssembler b(buf, 0xC0);
     const QByteArray big(700, char(0xA5));
     EXPECT_EQ(b.feedChunk(reinterpret_cast<const uint8_t*>(big.constData()), int(big.size())),
               ReplyAssembler::State::Failed);

@@ -24,10 +24,15 @@ TEST_F(IdentityTest, ModelName) {
     ASSERT_TRUE(GetDeviceModel(host, "1[A]", 1));
     EXPECT_EQ(MachineInfo.Model, "R8");
 
-    terminal.setHandler(Cmd::GetDeviceModel,
-                        [](termsim::Terminal&, const Request&) { return Response::ok("KR-L-PYM+EXTRA"); });
-    ASSERT_TRUE(GetDeviceModel(host, "1[A]", 1));
-    EXPECT_EQ(MachineInfo.Model, "KR-L-PYM");
+    // The name ends at its first zero byte, after 8 bytes, or with the data the reply carries.
+    const std::pair<QByteArray, QString> replies[] = {
+        {"KR-L-PYM+EXTRA", "KR-L-PYM"}, {"R8", "R8"}, {QByteArray("R2\0\0", 4), "R2"}, {"", ""}};
+    for (const auto& [data, model] : replies) {
+        terminal.setHandler(Cmd::GetDeviceModel,
+                            [data](termsim::Terminal&, const Request&) { return Response::ok(data); });
+        ASSERT_TRUE(GetDeviceModel(host, "1[A]", 1)) << data.toStdString();
+        EXPECT_EQ(MachineInfo.Model, model) << data.toStdString();
+    }
     EXPECT_TRUE(host.infoLines.isEmpty());
 }
 
@@ -39,7 +44,7 @@ TEST_F(IdentityTest, FailedModelReadClearsTheModel) {
     };
     const Case cases[] = {
         {"refused", Response::fail()},
-        {"shorter than the name field", Response::ok("R8")},
+        {"no answer", Response::none()},
     };
     for (const Case& c : cases) {
         MachineInfo.Model = "K40+"; // the previous terminal's
@@ -212,7 +217,10 @@ TEST_F(IdentityTest, SerialNumber) {
     EXPECT_EQ(serial, "ABCDEFGHIJKLMNOP");
     terminal.setHandler(Cmd::GetSerialNumber,
                         [](termsim::Terminal&, const Request&) { return Response::ok("SHORT"); });
+    ASSERT_TRUE(GetSerialNumber(host, "1[A]", serial, 1));
+    EXPECT_EQ(serial, "SHORT");
+    terminal.setHandler(Cmd::GetSerialNumber, [](termsim::Terminal&, const Request&) { return Response::fail(); });
     EXPECT_FALSE(GetSerialNumber(host, "1[A]", serial, 1));
-    EXPECT_EQ(serial, "ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(serial, "SHORT");
     EXPECT_EQ(host.infoLines, QStringList({line("1[A]", "获取终端信息失败！")}));
 }

@@ -112,6 +112,8 @@ TEST_F(DeviceTypeUpdate, UnwritableSettingsFileIsReported) {
     EXPECT_FALSE(UpdateDeviceType(host));
     EXPECT_EQ(Settings.DeviceType, 8);
     EXPECT_TRUE(host.visibility.empty()); // not applied
+    EXPECT_EQ(host.boxTexts,
+              QStringList{QStringLiteral(u"设置文件无法写入：") + folder.file("RotaCheck.dat")});
 }
 
 TEST(DeviceTypeVisibility, TableOfTypes) {

@@ -1,13 +1,22 @@
 #include "RecordDownload.h"
 
+#include "AttRecord.h"
 #include "Database.h"
 #include "Globals.h"
 #include "Link.h"
 #include "MachineInfo.h"
+#include "RecordStore.h"
 #include "RecordTestSupport.h"
 #include "SerialPort.h"
+#include "TerminalItems.h"
+#include "TerminalServer.h"
 
+#include <QCoreApplication>
+#include <QSet>
 #include <QSqlQuery>
+#include <QThread>
+#include <atomic>
+#include <thread>
 
 using namespace polldesk;
 
@@ -130,6 +139,11 @@ TEST_F(RecordDownloadTest, BatchesFlagsMarksAndLines) {
                    .records = 30,
                    .faultBatch = 0,
                    .fault = {.overstatedCount = true},
+                   .batches = {batch(2, 25), batch(0x10, 25), batch(0, 5)}}),
+        completed({.name = "over-full once",
+                   .records = 30,
+                   .faultBatch = 0,
+                   .fault = {.overfull = true},
                    .batches = {batch(2, 25), batch(0x10, 25), batch(0, 5)}}),
         completed({.name = "monitor on",
                    .records = 30,
@@ -291,38 +305,59 @@ TEST_F(RecordDownloadTest, LinkCutAfterABatchMarksNothing) {
     }
 }
 
-// Another program holds the database's write lock while the second batch arrives: the download
-// ends with a line, and the terminal is neither marked nor erased.
-TEST_F(RecordDownloadTest, LockedDatabaseEndsTheDownloadUnmarked) {
+// Another program holds the database's write lock (an import in one long transaction) from
+// before the download: a lock that ends within the retry time only delays the commit; one that
+// outlasts it ends the download with a line, the terminal neither marked nor erased.
+TEST_F(RecordDownloadTest, LockedDatabaseDelaysTheCommitOrEndsTheDownloadUnmarked) {
     Settings.AutoDelRec = true;
-    sim.add(makeRecords(60));
-    QString error;
-    ASSERT_TRUE(platform::OpenSqlite("other-program", folder.file("Tallydb.db"), &error));
-    {
-        QSqlDatabase other = QSqlDatabase::database("other-program");
-        QSqlQuery lock(other);
-        host.onProgress = [&](int position) {
-            if (position == 25) {
+    SetCommitPolicy({.lockWaitMs = 50, .lockedRetryMs = 1500});
+    const QString path = folder.file("Tallydb.db");
+    // The other program, on a thread of its own: holds the lock for `ms`.
+    const auto holdLock = [path](int ms, std::atomic<bool>& held) {
+        return std::thread([path, ms, &held] {
+            {
+                QString error;
+                ASSERT_TRUE(platform::OpenSqlite("other-program", path, &error));
+                QSqlQuery lock(QSqlDatabase::database("other-program"));
                 ASSERT_TRUE(lock.exec("BEGIN IMMEDIATE"));
+                held = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                lock.exec("ROLLBACK");
             }
-        };
-        EXPECT_FALSE(DownloadNewRecords(host, kCaption, 1));
-        host.onProgress = nullptr;
-        lock.exec("ROLLBACK");
-    }
-    platform::CloseDbConnection("other-program");
-    EXPECT_EQ(count("SELECT count(*) FROM Checkinout"), 25);
-    EXPECT_TRUE(requests(Cmd::ClearRecordFlags).empty());
-    EXPECT_EQ(sim.readCount(), 0);
-    EXPECT_EQ(int(sim.records().size()), 60);
-    ASSERT_EQ(host.infoLines.size(), 1);
-    EXPECT_TRUE(host.infoLines[0].startsWith(line("保存考勤记录失败："))) << host.infoLines[0].toStdString();
-    EXPECT_TRUE(host.infoLines[0].contains("locked")) << host.infoLines[0].toStdString();
+            platform::CloseDbConnection("other-program");
+        });
+    };
+    for (const bool outlasts : {false, true}) {
+        SCOPED_TRACE(outlasts ? "lock outlasts the retries" : "lock ends in time");
+        ASSERT_TRUE(exec("DELETE FROM Checkinout"));
+        sim.clear();
+        sim.add(makeRecords(60));
+        host.infoLines.clear();
+        const size_t marksBefore = requests(Cmd::ClearRecordFlags).size();
+        std::atomic<bool> held{false};
+        std::thread other = holdLock(outlasts ? 2500 : 600, held);
+        while (!held)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(DownloadNewRecords(host, kCaption, 1), !outlasts);
+        other.join();
+        if (!outlasts) {
+            EXPECT_EQ(count("SELECT count(*) FROM Checkinout"), 60);
+            EXPECT_TRUE(sim.records().empty()); // erased once stored
+            continue;
+        }
+        EXPECT_EQ(count("SELECT count(*) FROM Checkinout"), 0);
+        EXPECT_EQ(requests(Cmd::ClearRecordFlags).size(), marksBefore);
+        EXPECT_EQ(sim.readCount(), 0);
+        EXPECT_EQ(int(sim.records().size()), 60);
+        ASSERT_EQ(host.infoLines.size(), 1);
+        EXPECT_TRUE(host.infoLines[0].startsWith(line("保存考勤记录失败："))) << host.infoLines[0].toStdString();
+        EXPECT_TRUE(host.infoLines[0].contains("locked")) << host.infoLines[0].toStdString();
 
-    // Once the lock is gone the same punches come again and are stored once.
-    EXPECT_TRUE(DownloadNewRecords(host, kCaption, 1));
-    EXPECT_EQ(count("SELECT count(*) FROM Checkinout"), 60);
-    EXPECT_EQ(requests(Cmd::ClearRecordFlags), std::vector<QByteArray>({kErase}));
+        // Once the lock is gone the same punches come again and are stored once.
+        EXPECT_TRUE(DownloadNewRecords(host, kCaption, 1));
+        EXPECT_EQ(count("SELECT count(*) FROM Checkinout"), 60);
+        EXPECT_EQ(requests(Cmd::ClearRecordFlags).back(), kErase);
+    }
 }
 
 TEST_F(RecordDownloadTest, ReadNewRecordBatchMarksWhatItStored) {
@@ -482,4 +517,176 @@ TEST_F(RecordDownloadTest, CheckpointPolicyIsRestoredAndTheLogWrittenThrough) {
     ASSERT_TRUE(q.exec("PRAGMA wal_checkpoint(PASSIVE)") && q.next());
     EXPECT_EQ(q.value(0).toInt(), 0);                  // not blocked
     EXPECT_EQ(q.value(1).toInt(), q.value(2).toInt()); // every frame of the log is in the file
+}
+
+namespace {
+
+// The links a download runs over, each with a terminal reached through it.
+enum class Via { Tcp, Serial, Server };
+
+// Opens the link of `via` to the test's terminal (TCP is open already).
+class LinkSwitch {
+public:
+    LinkSwitch(Via via, CoreHost& host, termsim::Terminal& terminal) : via_(via), host_(host), pty_(terminal), callingIn_(terminal) {
+        if (via == Via::Tcp) return;
+        CloseDevice(host);
+        if (via == Via::Serial) {
+            EXPECT_TRUE(pty_.start());
+            platform::serial::setComDevice(6, pty_.devicePath());
+            MachineInfo.LinkMode = LinkSerialPort;
+            MachineInfo.Address = "6";
+            Settings.DelayTime = 0;
+            Settings.COM_RespTimeout = 1;
+        } else {
+            items_.AddItem("1", "1");
+            EXPECT_TRUE(server_.Start(0));
+            EXPECT_TRUE(callingIn_.connectTo("127.0.0.1", server_.serverPort()));
+            QElapsedTimer t;
+            t.start();
+            while (items_.SubItemText(0, SubItem::Online) != "1" && t.elapsed() < 3000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            MachineInfo.LinkMode = LinkServer;
+        }
+        EXPECT_TRUE(OpenDevice(host));
+    }
+    ~LinkSwitch() {
+        if (via_ == Via::Tcp) return;
+        CloseDevice(host_);
+        callingIn_.disconnect();
+        server_.Stop();
+        platform::serial::clearComDevices();
+    }
+    // Closes and opens the link again, as the next operation does.
+    void reopen() {
+        CloseDevice(host_);
+        EXPECT_TRUE(OpenDevice(host_));
+    }
+
+private:
+    Via via_;
+    CoreHost& host_;
+    termsim::PtyLink pty_;
+    MemoryTerminalItems items_;
+    TTerminalServer server_{items_, host_};
+    termsim::ClientLink callingIn_;
+};
+
+// The punches the terminal counts as read, as "Userid|CheckTime".
+QStringList readKeys(const termsim::SimRecords& sim) {
+    QStringList keys;
+    const auto records = sim.records();
+    for (int i = 0; i < sim.readCount(); ++i)
+        keys << QString::number(records[size_t(i)].userId) + '|' + NewFormatTimeText(records[size_t(i)].time);
+    return keys;
+}
+
+} // namespace
+
+// A terminal answers a batch request with a busy frame and sends the reply only after the
+// exchange gave up. On every link the download either ends complete or fails with nothing marked:
+// no later request takes the late reply for its own, every punch marked read is stored, and the
+// next download brings the rest without doubling a punch.
+TEST_F(RecordDownloadTest, LateReplyAfterABusyFrameNeverShiftsTheBatches) {
+    const std::pair<const char*, Via> links[] = {{"tcp", Via::Tcp}, {"serial", Via::Serial}, {"server", Via::Server}};
+    for (const auto& [name, via] : links) {
+        for (const int lateBatch : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << name << ", late batch " << lateBatch);
+            ASSERT_TRUE(exec("DELETE FROM Checkinout"));
+            sim.clear();
+            sim.add(makeRecords(60));
+            LinkSwitch link(via, host, terminal);
+            {
+                std::lock_guard g(terminal.mutex());
+                sim.onBatch = [&, lateBatch](termsim::SimRecords&, int b) {
+                    if (b != lateBatch) return;
+                    termsim::Fault late;
+                    late.busyFrames = 1;
+                    late.busyPauseMs = 1400; // the time-outs are 1 s
+                    terminal.pushFault(late, Cmd::ReadRecords);
+                };
+            }
+            const bool done = DownloadNewRecords(host, kCaption, 1);
+            {
+                std::lock_guard g(terminal.mutex());
+                sim.onBatch = nullptr;
+            }
+            const QStringList keys = punchKeys();
+            const QSet<QString> stored(keys.begin(), keys.end());
+            const QStringList read = readKeys(sim);
+            for (const QString& key : read)
+                EXPECT_TRUE(stored.contains(key)) << key.toStdString() << " marked read, not stored";
+            if (done) {
+                EXPECT_EQ(read.size(), 60);
+            } else {
+                EXPECT_EQ(sim.readCount(), 0);
+                EXPECT_EQ(host.infoLines.last(), kReadFailed);
+            }
+            EXPECT_EQ(keys.size(), stored.size()) << "a punch stored twice";
+
+            QThread::msleep(600); // the late reply arrives
+            link.reopen();
+            EXPECT_TRUE(DownloadNewRecords(host, kCaption, 1));
+            EXPECT_EQ(count("SELECT count(*) FROM Checkinout"), 60);
+            EXPECT_EQ(sim.readCount(), 60);
+            EXPECT_EQ(readKeys(sim), punchKeys());
+        }
+    }
+}
+
+// The mark is the last step: a mark the terminal refuses, or answers with another reply, fails
+// the download with a line; the punches stay stored and nothing is erased.
+TEST_F(RecordDownloadTest, UnacknowledgedMarkFailsTheDownload) {
+    termsim::Fault refused;
+    refused.status = 1;
+    termsim::Fault otherReply;
+    otherReply.replyCode = Cmd::ReadRecords + 0x80;
+    const std::pair<const char*, termsim::Fault> cases[] = {{"status 1", refused}, {"a 0xC0 frame", otherReply}};
+    for (const auto& [name, fault] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(exec("DELETE FROM Checkinout"));
+        sim.clear();
+        sim.add(makeRecords(30));
+        host.infoLines.clear();
+        terminal.pushFault(fault, Cmd::ClearRecordFlags);
+        EXPECT_FALSE(DownloadNewRecords(host, kCaption, 1));
+        EXPECT_EQ(count("SELECT count(*) FROM Checkinout"), 30);
+        EXPECT_EQ(int(sim.records().size()), 30);
+        EXPECT_EQ(host.infoLines, QStringList({doneLine(30), line("标记考勤记录已读失败")}));
+    }
+}
+
+namespace {
+// A store whose second commit fails like a full disk; the sizes of the groups it was given.
+std::vector<size_t> storeGroups;
+bool secondStoreFails(QSqlDatabase& db, const std::vector<Punch>& punches, std::vector<bool>& inserted,
+                      QSqlError* error) {
+    storeGroups.push_back(punches.size());
+    if (storeGroups.size() == 2) {
+        inserted.assign(punches.size(), false);
+        *error = QSqlError("database or disk is full", "", QSqlError::StatementError, "13");
+        return false;
+    }
+    return StorePunches(db, punches, inserted, error);
+}
+} // namespace
+
+// Commits span batches: one that fails stores nothing of what it held, the download ends with a
+// line and marks nothing, and the next download brings the rest.
+TEST_F(RecordDownloadTest, FailedCommitStoresNothingOfItAndMarksNothing) {
+    SetCommitPolicy({.maxPending = 25});
+    storeGroups.clear();
+    SetPunchStore(&secondStoreFails);
+    sim.add(makeRecords(100));
+    EXPECT_FALSE(DownloadNewRecords(host, kCaption, 1));
+    SetPunchStore(nullptr);
+    ASSERT_EQ(storeGroups.size(), 2u);
+    EXPECT_LT(storeGroups[0], 100u);
+    EXPECT_EQ(count("SELECT count(*) FROM Checkinout"), int(storeGroups[0]));
+    EXPECT_TRUE(requests(Cmd::ClearRecordFlags).empty());
+    EXPECT_EQ(sim.readCount(), 0);
+    EXPECT_EQ(host.infoLines, QStringList({line("保存考勤记录失败：database or disk is full")}));
+
+    EXPECT_TRUE(DownloadNewRecords(host, kCaption, 1));
+    EXPECT_EQ(count("SELECT count(*) FROM Checkinout"), 100);
+    EXPECT_EQ(sim.readCount(), 100);
 }

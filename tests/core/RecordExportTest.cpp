@@ -3,7 +3,10 @@
 #include "Database.h"
 #include "Schema.h"
 #include "TempAppFolder.h"
+#include "UnitDM.h"
+#include "ZipMember.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -118,6 +121,15 @@ TEST(RecordExport, ExtensionsFollowTheKind) {
               QStringLiteral("/a/out.xlsx"));
 }
 
+// Rows handed over from a list, as a search hands them over from its query.
+RecordRowSource listed(const std::vector<RecordRow>& rows) {
+    return [&rows](const std::function<bool(const RecordRow&)>& perRow, QString*) {
+        for (const RecordRow& r : rows)
+            if (!perRow(r)) return false;
+        return true;
+    };
+}
+
 TEST(RecordExport, FilesAndStop) {
     TempAppFolder folder;
     const std::vector<RecordRow> rows{sampleRow(QStringLiteral("1")), sampleRow(QStringLiteral("2")),
@@ -131,22 +143,68 @@ TEST(RecordExport, FilesAndStop) {
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write(QByteArray(1000, 'z'));
     }
-    ASSERT_TRUE(WriteRecordExport(txt, rows, o, kFieldTexts, all, &error)) << error.toStdString();
+    ASSERT_TRUE(WriteRecordExport(txt, listed(rows), o, kFieldTexts, all, &error)) << error.toStdString();
     EXPECT_EQ(readAll(txt),
               QByteArray("000001\t2024-03-05 07:08:09\t2\tI\r\n000002\t2024-03-05 07:08:09\t2\tI\r\n"
                          "000003\t2024-03-05 07:08:09\t2\tI\r\n"));
     o.kind = ExportKind::Csv;
-    int allowed = 1;
-    const auto stopAfterOne = [&allowed] { return allowed-- > 0; };
-    ASSERT_TRUE(WriteRecordExport(folder.file("out.csv"), rows, o, kFieldTexts, stopAfterOne, &error));
+    ASSERT_TRUE(WriteRecordExport(folder.file("out.csv"), listed(rows), o, kFieldTexts, all, &error));
     EXPECT_EQ(readAll(folder.file("out.csv")),
-              QStringLiteral("编号,日期/时间,机器号,状态\r\n000001,2024-03-05 07:08:09,2,I\r\n").toUtf8());
+              QStringLiteral("编号,日期/时间,机器号,状态\r\n000001,2024-03-05 07:08:09,2,I\r\n"
+                             "000002,2024-03-05 07:08:09,2,I\r\n000003,2024-03-05 07:08:09,2,I\r\n")
+                  .toUtf8());
     o.kind = ExportKind::Excel;
-    ASSERT_TRUE(WriteRecordExport(folder.file("out.xlsx"), rows, o, kFieldTexts, all, &error));
-    EXPECT_TRUE(readAll(folder.file("out.xlsx")).startsWith("PK"));
+    ASSERT_TRUE(WriteRecordExport(folder.file("out.xlsx"), listed(rows), o, kFieldTexts, all, &error));
+    EXPECT_EQ(XlsxRowCount(folder.file("out.xlsx")), 4);
     o.kind = ExportKind::Text;
-    EXPECT_FALSE(WriteRecordExport(folder.file("none/out.txt"), rows, o, kFieldTexts, all, &error));
+    EXPECT_FALSE(WriteRecordExport(folder.file("none/out.txt"), listed(rows), o, kFieldTexts, all, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A stopped export writes no file and leaves an existing one as it was; it reports no error.
+TEST(RecordExport, AStoppedExportLeavesNoFile) {
+    TempAppFolder folder;
+    const std::vector<RecordRow> rows{sampleRow(QStringLiteral("1")), sampleRow(QStringLiteral("2"))};
+    for (const ExportKind kind : {ExportKind::Text, ExportKind::Csv, ExportKind::Excel}) {
+        ExportOptions o;
+        o.kind = kind;
+        const QString fresh = folder.file(QStringLiteral("fresh%1").arg(int(kind)));
+        const QString kept = folder.file(QStringLiteral("kept%1").arg(int(kind)));
+        {
+            QFile old(kept);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        for (const QString& path : {fresh, kept}) {
+            int allowed = 1;
+            QString error = QStringLiteral("untouched");
+            EXPECT_FALSE(WriteRecordExport(
+                path, listed(rows), o, kFieldTexts, [&allowed] { return allowed-- > 0; }, &error));
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(fresh));
+        EXPECT_EQ(readAll(kept), QByteArray("old"));
+        EXPECT_TRUE(QDir(folder.path()).entryList({"*.part"}).isEmpty());
+    }
+}
+
+// Rows that cannot be read: the reason, and no file.
+TEST(RecordExport, AFailedReadReportsItsReason) {
+    TempAppFolder folder;
+    const RecordRowSource failing = [](const std::function<bool(const RecordRow&)>& perRow, QString* error) {
+        perRow(sampleRow());
+        *error = QStringLiteral("disk I/O error");
+        return false;
+    };
+    for (const ExportKind kind : {ExportKind::Text, ExportKind::Excel}) {
+        ExportOptions o;
+        o.kind = kind;
+        QString error;
+        EXPECT_FALSE(WriteRecordExport(
+            folder.file("x"), failing, o, kFieldTexts, [] { return true; }, &error));
+        EXPECT_EQ(error, QStringLiteral("disk I/O error"));
+        EXPECT_FALSE(QFile::exists(folder.file("x")));
+    }
 }
 
 TEST(RecordExport, SearchRangeRunsToMidnightAfterTheLastDay) {
@@ -167,9 +225,16 @@ TEST(RecordExport, SearchRangeRunsToMidnightAfterTheLastDay) {
             q.addBindValue(QString::fromLatin1(t));
             ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
         }
+        QSqlQuery search(db);
+        ASSERT_TRUE(search.prepare(TDM::QryRecordSql));
+        for (const auto& [name, value] :
+             RecordSearchParams(QStringLiteral("2024-03-01"), QStringLiteral("2024-03-02")))
+            search.bindValue(name, value);
+        ASSERT_TRUE(search.exec());
+        const RecordRowReader reader(search.record());
         std::vector<RecordRow> rows;
-        ASSERT_TRUE(
-            LoadRecordRows(db, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-02"), rows, &error));
+        while (search.next())
+            rows.push_back(reader.read(search));
         QStringList times;
         for (const RecordRow& r : rows)
             times << r.CheckTime;

@@ -6,6 +6,7 @@
 #include "Link.h"
 #include "MachineInfo.h"
 #include "PeerInfo.h"
+#include "RecordStore.h"
 #include "Schema.h"
 
 #include <QSqlQuery>
@@ -48,6 +49,7 @@ void RecordTest::SetUp() {
 }
 
 void RecordTest::TearDown() {
+    SetCommitPolicy({});
     if (LinkOpenFlag) CloseDevice(host);
     server.stop();
     platform::CloseDbConnection(kConnection);

@@ -60,7 +60,7 @@ TEST_F(SerialLinkTest, RepliesThatPassAndFail) {
         {"reply in three pieces", split, true},
         {"garbage chunk dropped whole", garbage, false},
         {"reply longer than declared", longer, false},
-        {"busy frame and next start in one read", joined, false},
+        {"busy frame and next start in one read", joined, true},
         {"wrong checksum", badCrc, false},
         {"declared length above 589", huge, false},
         {"non-zero status passes the link", status, true},

@@ -36,7 +36,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
             std::memcpy(peer->Frame, frame.constData(), size_t(frame.size()));
             peer->Received = int(frame.size());
-            peer->ReplyReady.store(1, std::memory_order_release);
+            HandOverReply(*peer);
         });
     }
     PeerPtr peer, other;
@@ -92,4 +92,35 @@ TEST_F(ServerLinkTest, ClosedConnectionEndsTheWait) {
         PeerList.peers.clear();
     }
     EXPECT_FALSE(exchange(Cmd::GetDeviceState));
+}
+
+// A frame handed over with another code (the late reply to an earlier request) is let go and the
+// exchange waits on for its own; a frame dropped for its checksum ends it as a damaged reply.
+TEST_F(ServerLinkTest, TakesOnlyItsOwnReplyAndLearnsOfDamagedOnes) {
+    ASSERT_TRUE(OpenDevice(host));
+    const QByteArray stale = ReplyFrame(7, 0xC0, 0, QByteArray(1, 0));
+    const QByteArray own = ReplyFrame(7, 0xAF, 0, QByteArray(1, 1));
+    filler = std::thread([this, stale, own] {
+        for (const QByteArray& f : {stale, own}) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::memcpy(peer->Frame, f.constData(), size_t(f.size()));
+            peer->Received = int(f.size());
+            HandOverReply(*peer);
+        }
+    });
+    Reply reply;
+    ASSERT_TRUE(exchange(Cmd::GetDeviceState, {}, &reply));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(reply.bytes()), int(own.size())), own);
+    filler.join();
+
+    filler = std::thread([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        HandOverDamaged(*peer, 0xAF);
+    });
+    QElapsedTimer t;
+    t.start();
+    reply = Reply{};
+    EXPECT_FALSE(exchange(Cmd::GetDeviceState, {}, &reply));
+    EXPECT_LT(t.elapsed(), 800);
+    EXPECT_EQ(reply.code(), 0xAF);
 }

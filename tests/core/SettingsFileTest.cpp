@@ -68,6 +68,9 @@ TEST_F(SettingsFileTest, ValuesAreReadAndMended) {
         {"DelayTime", "50", 50},       {"DelayTime", "-1", 0},        {"DeviceType", "11", 11},
         {"DeviceType", "12", 0},       {"DeviceType", "-1", 0},       {"AdminPwdKey", "1234", 1234},
         {"AdminPwdKey", "70000", 8062}, {"AdminPwdKey", "", 8062},
+        {"NETMaxConnections", "0", 256}, {"NETMaxConnections", "10", 10}, {"NETMaxConnections", "x", 256},
+        {"NETMaxPerAddress", "-2", 64},  {"NETMaxPerAddress", "3", 3},     {"NETIdleTimeout", "-1", 600},
+        {"NETIdleTimeout", "0", 0},      {"NETIdleTimeout", "45", 45},
     };
     for (const Case& c : cases) {
         Settings = SettingsGlobals{};
@@ -80,6 +83,9 @@ TEST_F(SettingsFileTest, ValuesAreReadAndMended) {
                         : QByteArray(c.key) == "NETPort"         ? Settings.NETPort
                         : QByteArray(c.key) == "DelayTime"       ? Settings.DelayTime
                         : QByteArray(c.key) == "AdminPwdKey"     ? Settings.AdminPwdKey
+                        : QByteArray(c.key) == "NETMaxConnections" ? Settings.NETMaxConnections
+                        : QByteArray(c.key) == "NETMaxPerAddress"  ? Settings.NETMaxPerAddress
+                        : QByteArray(c.key) == "NETIdleTimeout"    ? Settings.NETIdleTimeout
                                                                  : Settings.DeviceType;
         EXPECT_EQ(got, c.expected) << c.key << "=" << c.value;
     }
@@ -139,6 +145,10 @@ TEST_F(SettingsFileTest, FirstSettingsAreWrittenOnlyOnce) {
     const platform::IniFile ini(folder.file("RotaCheck.dat"));
     EXPECT_EQ(ini.readString("SYSCONTROL", "NETPort"), "5010");
     EXPECT_EQ(ini.readString("SYSCONTROL", "COM_RespTimeout"), "2");
+    EXPECT_EQ(ini.readString("SYSCONTROL", "NETMaxConnections"), "256");
+    EXPECT_EQ(ini.readString("SYSCONTROL", "NETMaxPerAddress"), "64");
+    EXPECT_EQ(ini.readString("SYSCONTROL", "NETIdleTimeout"), "600");
+    EXPECT_TRUE(ini.hasKey("SYSCONTROL", "NETListenAddress"));
     EXPECT_FALSE(ini.hasKey("SYSCONTROL", "DBConnection"));
 
     writeFile("[SYSCONTROL]\r\nNETPort=4370\r\n");

@@ -5,7 +5,12 @@
 #include "TerminalServer.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QThread>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -34,13 +39,24 @@ protected:
         platform::setClock([this] { return clockTime; });
         Settings.NET_RespTimeout = 1;
         MachineInfo.LinkMode = LinkServer;
+        Settings.NETMaxConnections = SettingsGlobals{}.NETMaxConnections;
+        Settings.NETMaxPerAddress = SettingsGlobals{}.NETMaxPerAddress;
+        Settings.NETIdleTimeout = SettingsGlobals{}.NETIdleTimeout;
+        Settings.NETListenAddress.clear();
         ASSERT_TRUE(server.Start(0));
         port = server.serverPort();
     }
     void TearDown() override {
         if (LinkOpenFlag) CloseDevice(host);
         server.Stop();
+        Settings = SettingsGlobals{};
         LinkTest::TearDown();
+    }
+
+    // Starts the server again on its port with the settings as they are now.
+    void restart() {
+        server.Stop();
+        ASSERT_TRUE(server.Start(port));
     }
 
     // Processes events (the server and the hand-off run on this thread) until `done` or `ms` passed.
@@ -85,7 +101,7 @@ protected:
 
     QDateTime clockTime = kConnectTime;
     MemoryTerminalItems items;
-    TTerminalServer server{items};
+    TTerminalServer server{items, host};
     quint16 port = 0;
 };
 
@@ -182,11 +198,9 @@ TEST_F(TerminalServerTest, ASecondConnectionOfTheSameTerminalReplacesTheFirst) {
     QByteArray answer;
     EXPECT_TRUE(command(7, &answer));
     EXPECT_EQ(answer, "second");
-    EXPECT_TRUE(a.connected()); // the older connection stays open, only unlisted
-
-    // When the older connection finally closes, the terminal is still online through the newer one.
-    a.disconnect();
-    ASSERT_TRUE(waitFor([&] { return server.ConnectionCount() == 1; }));
+    // Unlisted, the older connection is closed; from the same address this is no news for the memo.
+    ASSERT_TRUE(waitFor([&] { return !a.connected() && server.ConnectionCount() == 1; }));
+    EXPECT_TRUE(host.infoLines.isEmpty());
     waitFor([] { return false; }, 100);
     EXPECT_TRUE(online(0));
     EXPECT_TRUE(command(7, &answer));
@@ -435,4 +449,123 @@ TEST_F(TerminalServerTest, StopClosesEveryConnectionAndTheServerStartsAgain) {
     QByteArray answer;
     EXPECT_TRUE(command(7, &answer));
     EXPECT_EQ(answer, "seven");
+}
+
+TEST_F(TerminalServerTest, ATakeoverFromAnotherAddressIsInTheMemoAndClosesTheOlderConnection) {
+    items.AddItem("1", "7");
+    Terminal first{7}, intruder{7};
+    answerWith(first, "first");
+    answerWith(intruder, "intruder");
+    ClientLink a{first}, b{intruder};
+    callIn(a, 0);
+    clockTime = kConnectTime.addSecs(90);
+    ASSERT_TRUE(b.connectTo(QStringLiteral("127.0.0.1"), port, QStringLiteral("127.0.0.2")));
+    ASSERT_TRUE(waitFor([&] { return !a.connected() && sub(0, SubItem::Address) == "127.0.0.2"; }));
+    ASSERT_EQ(host.infoLines.size(), 1);
+    EXPECT_EQ(host.infoLines[0],
+              "[2014-01-02 03:05:35]机器号 7 的连接已被另一地址取代：原地址 127.0.0.1，新地址 127.0.0.2");
+    QByteArray answer;
+    EXPECT_TRUE(command(7, &answer));
+    EXPECT_EQ(answer, "intruder");
+    EXPECT_TRUE(online(0));
+    EXPECT_TRUE(waitFor([&] { return server.ConnectionCount() == 1; }));
+}
+
+TEST_F(TerminalServerTest, ConnectionsBeyondTheCapsAreClosedAtOnce) {
+    Settings.NETMaxConnections = 3;
+    Settings.NETMaxPerAddress = 2;
+    restart();
+    // Terminals that are not in the list: they stay connected, unregistered, while the test runs.
+    struct Case {
+        const char* from;
+        bool kept;
+    } cases[] = {
+        {"127.0.0.1", true}, {"127.0.0.1", true}, {"127.0.0.1", false}, // the third from one address
+        {"127.0.0.2", true}, {"127.0.0.3", false},                      // the fourth of all
+    };
+    std::vector<std::unique_ptr<Terminal>> terminals;
+    std::vector<std::unique_ptr<ClientLink>> links;
+    for (const Case& c : cases) {
+        terminals.push_back(std::make_unique<Terminal>(900 + int(links.size())));
+        links.push_back(std::make_unique<ClientLink>(*terminals.back()));
+        ClientLink& link = *links.back();
+        ASSERT_TRUE(link.connectTo(QStringLiteral("127.0.0.1"), port, QString::fromLatin1(c.from)));
+        if (c.kept)
+            EXPECT_TRUE(waitFor([&] { return terminals.back()->receivedCount(Cmd::Query) == 1; })) << c.from;
+        else
+            EXPECT_TRUE(waitFor([&] { return !link.connected(); })) << c.from;
+    }
+    for (size_t i = 0; i < links.size(); ++i)
+        EXPECT_EQ(links[i]->connected(), cases[i].kept) << i;
+    EXPECT_EQ(server.ConnectionCount(), 3);
+
+    // A place that comes free takes the next connection.
+    links[0]->disconnect();
+    ASSERT_TRUE(waitFor([&] { return server.ConnectionCount() == 2; }));
+    ASSERT_TRUE(links[4]->reconnect());
+    EXPECT_TRUE(waitFor([&] { return terminals[4]->receivedCount(Cmd::Query) == 1; }));
+    EXPECT_TRUE(links[4]->connected());
+}
+
+TEST_F(TerminalServerTest, UnregisteredAndSilentConnectionsAreClosedInTime) {
+    items.AddItem("1", "7");
+    server.SetRegistrationTimeout(300);
+    Settings.NETIdleTimeout = 1;
+    restart();
+    Terminal t7{7}, t9{9}, t10{10};
+    ClientLink registered{t7}, unknown{t9};
+    // A peer that never says anything, not even its registration.
+    ClientLink mute{t10};
+    Fault silence;
+    silence.noAnswer = true;
+    t10.pushFault(silence, Cmd::Query);
+    ASSERT_TRUE(mute.connectTo(QStringLiteral("127.0.0.1"), port));
+    callIn(registered, 0);
+    // The terminal id 9 is in no list item: the registration leaves it unregistered.
+    ASSERT_TRUE(unknown.connectTo(QStringLiteral("127.0.0.1"), port));
+    EXPECT_TRUE(waitFor([&] { return !mute.connected() && !unknown.connected(); }));
+    EXPECT_TRUE(registered.connected());
+
+    // Registered, the terminal may stay silent for the idle time-out, not longer; then its item
+    // goes offline.
+    EXPECT_TRUE(waitFor([&] { return !registered.connected(); }));
+    EXPECT_TRUE(waitFor([&] { return !online(0) && server.ConnectionCount() == 0; }));
+}
+
+TEST_F(TerminalServerTest, ConnectionsCostNoThreadEach) {
+    const auto threads = [] {
+        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    };
+    const qsizetype before = threads();
+    std::vector<int> sockets;
+    for (int i = 0; i < 40; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(port);
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        sockets.push_back(fd);
+        // Taken one by one, so the listen queue never fills.
+        ASSERT_TRUE(waitFor([&] { return server.ConnectionCount() == i + 1; }));
+    }
+    EXPECT_EQ(threads(), before);
+    for (const int fd : sockets)
+        ::close(fd);
+}
+
+TEST_F(TerminalServerTest, TheServerListensOnTheAddressOfTheSettings) {
+    items.AddItem("1", "7");
+    Settings.NETListenAddress = QStringLiteral("127.0.0.2");
+    restart();
+    Terminal t7{7};
+    ClientLink link{t7};
+    EXPECT_FALSE(link.connectTo(QStringLiteral("127.0.0.1"), port));
+    ASSERT_TRUE(link.connectTo(QStringLiteral("127.0.0.2"), port));
+    EXPECT_TRUE(waitFor([&] { return online(0); }));
+
+    server.Stop();
+    Settings.NETListenAddress = QStringLiteral("no address");
+    EXPECT_FALSE(server.Start(port));
+    EXPECT_FALSE(server.isListening());
 }

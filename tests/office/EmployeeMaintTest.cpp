@@ -110,11 +110,17 @@ TEST_F(EmployeeMaintTest, UserTypeMapping) {
 }
 
 TEST_F(EmployeeMaintTest, SearchStaysInScopeAndBindsTheText) {
+    exec("INSERT INTO Dept (Deptid, DeptName, SupDeptid) VALUES (1, 'a', 0), (2, 'b', 1), (3, 'c', 1), "
+         "(4, 'd', 0)");
     exec("INSERT INTO Userinfo (Userid, Name, Telephone, Duty, Deptid) VALUES "
          "('12', 'a', '', '', 1), ('112', 'b', '', '', 1), ('5', 'x12y', '', '', 2), "
          "('6', '', '0123', '', 2), ('7', '', '', 'D12', 3), ('8', '', '', '', 2), ('9', '12', '', '', 4)");
-    EXPECT_EQ(found(SearchEmployeesQuery("1,2,3", "12")), QStringList({"12", "5", "6", "7"}));
-    EXPECT_EQ(found(SearchEmployeesQuery("1,2", "")), QStringList({"112", "12", "5", "6", "8"}));
+    // Users that a terminal delivered have no department; one whose department is gone has none.
+    exec("INSERT INTO Userinfo (Userid, Name, Deptid) VALUES ('20', 'T12', NULL), ('21', 'gone', 99)");
+    EXPECT_EQ(found(SearchEmployeesQuery("1,2,3", "12")), QStringList({"12", "20", "5", "6", "7"}));
+    EXPECT_EQ(found(SearchEmployeesQuery("1,2", "")), QStringList({"112", "12", "20", "21", "5", "6", "8"}));
+    EXPECT_EQ(found(DeptEmployeesQuery("4", true)), QStringList({"20", "21", "9"}));
+    EXPECT_EQ(found(DeptEmployeesQuery("4")), QStringList({"9"}));
     // Text is never part of the statement; a quote finds nothing and breaks nothing.
     EXPECT_TRUE(found(SearchEmployeesQuery("1,2,3", "' OR 1=1 --")).isEmpty());
     // A scope with rubbish or nothing in it lists nobody outside the valid ids.

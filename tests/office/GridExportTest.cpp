@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -38,9 +39,9 @@ QStandardItemModel* sampleModel(QObject* parent) {
 TEST_F(OfficeTest, TextExportSeparatesByTabAndBlanksControlCharacters) {
     QObject owner;
     const QStandardItemModel* model = sampleModel(&owner);
-    ASSERT_TRUE(WriteGridText(GridContentOf(*model, {0, 1, 2}), folder.file("out.txt")));
+    ASSERT_TRUE(WriteGridText(GridRowsOf(*model, {0, 1, 2}), folder.file("out.txt")));
     EXPECT_EQ(folder.readText("out.txt"), "1\t张 三\t8\r\n=1+1\t+SUM(A1)\t2.5\r\n-2\t@x  y\t\r\n");
-    ASSERT_TRUE(WriteGridText(GridContentOf(*model, {2, 0}), folder.file("two.txt")));
+    ASSERT_TRUE(WriteGridText(GridRowsOf(*model, {2, 0}), folder.file("two.txt")));
     EXPECT_EQ(folder.readText("two.txt"), "8\t1\r\n2.5\t=1+1\r\n\t-2\r\n");
 }
 
@@ -48,16 +49,47 @@ TEST_F(OfficeTest, SpreadsheetExportKeepsFormulaLikeTextAsText) {
     QObject owner;
     const QStandardItemModel* model = sampleModel(&owner);
     const QString path = folder.file("out.xlsx");
-    ASSERT_TRUE(WriteGridXlsx(GridContentOf(*model, {0, 1, 2}), path));
+    ASSERT_TRUE(WriteGridXlsx(GridRowsOf(*model, {0, 1, 2}), path));
     const QByteArray sheet = ZipMember(path, "xl/worksheets/sheet1.xml");
-    const QByteArray strings = ZipMember(path, "xl/sharedStrings.xml");
     ASSERT_FALSE(sheet.isEmpty());
     EXPECT_FALSE(sheet.contains("<f>"));
     EXPECT_TRUE(sheet.contains("<v>2.5</v>"));
+    // Texts stand in their cells, not in a table of every text of the sheet.
     for (const char* text : {"=1+1", "+SUM(A1)", "-2", "编号"})
-        EXPECT_TRUE(strings.contains(QByteArray(text))) << text;
+        EXPECT_TRUE(sheet.contains(QByteArray("<t>") + text + "</t>")) << text;
     EXPECT_FALSE(QFile::exists(path + ".part"));
-    EXPECT_FALSE(WriteGridXlsx(GridContentOf(*model, {0}), folder.file("no/such/dir/x.xlsx")));
+    EXPECT_FALSE(WriteGridXlsx(GridRowsOf(*model, {0}), folder.file("no/such/dir/x.xlsx")));
+}
+
+// Cancelled after the first row, or failing while the rows are read: no file, an existing one kept,
+// and only a failure has a reason.
+TEST_F(OfficeTest, ACancelledOrFailedExportLeavesNoFile) {
+    QObject owner;
+    const QStandardItemModel* model = sampleModel(&owner);
+    GridRows failing = GridRowsOf(*model, {0});
+    failing.read = [](const GridRows::PerRow& perRow, QString* error) {
+        perRow({QVariant("1")});
+        *error = "database is locked";
+        return false;
+    };
+    using Writer = bool (*)(const GridRows&, const QString&, const ExportProgress&, QString*);
+    for (const Writer write : {Writer(&WriteGridText), Writer(&WriteGridXlsx)}) {
+        writeFile("kept", "old");
+        QString error = "untouched";
+        EXPECT_FALSE(write(
+            GridRowsOf(*model, {0, 1}), folder.file("new"), [](int) { return false; }, &error));
+        EXPECT_TRUE(error.isEmpty());
+        EXPECT_FALSE(QFile::exists(folder.file("new")));
+        EXPECT_FALSE(write(
+            GridRowsOf(*model, {0, 1}), folder.file("kept"), [](int n) { return n < 2; }, &error));
+        EXPECT_EQ(folder.readText("kept"), "old");
+        EXPECT_FALSE(write(failing, folder.file("kept"), {}, &error));
+        EXPECT_EQ(error, "database is locked");
+        EXPECT_EQ(folder.readText("kept"), "old");
+        EXPECT_FALSE(write(GridRowsOf(*model, {0}), folder.file("no/such/dir/x"), {}, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_TRUE(QDir(folder.path()).entryList({"*.part", "*.tmp"}).isEmpty());
+    }
 }
 
 TEST_F(OfficeTest, ExportGridAsksForTheFileAndBeforeReplacingIt) {

@@ -1,6 +1,5 @@
 #include "Dialogs.h"
 #include "EmployeeImport.h"
-#include "GridExport.h"
 #include "ImportText.h"
 #include "OpsFixture.h"
 #include "RecordImport.h"
@@ -9,6 +8,7 @@
 #include "UnitInRecord.h"
 #include "UnitInUser.h"
 #include "UnitOutRecord.h"
+#include "XlsxSheet.h"
 
 #include <QDateEdit>
 #include <QFile>
@@ -60,6 +60,21 @@ protected:
     }
     int root = 0, sales = 0, east = 0;
 };
+
+// A spreadsheet as a user would bring it: a first row of captions, then the rows.
+struct Sheet {
+    QStringList captions;
+    std::vector<std::vector<QVariant>> rows;
+};
+
+bool writeSheet(const Sheet& sheet, const QString& path, QString* error = nullptr) {
+    platform::XlsxSheetWriter writer;
+    if (!writer.open(path, static_cast<int>(sheet.captions.size()), {}, error)) return false;
+    writer.addRow(std::vector<QVariant>(sheet.captions.begin(), sheet.captions.end()));
+    for (const auto& row : sheet.rows)
+        writer.addRow(row);
+    return writer.finish(error);
+}
 
 } // namespace
 
@@ -207,7 +222,7 @@ TEST_F(ImportsTest, EmployeeTextImport) {
 }
 
 TEST_F(ImportsTest, EmployeeSpreadsheetImport) {
-    GridContent sheet;
+    Sheet sheet;
     sheet.captions = {"编号", "姓名", "部门", "职务", "入职", "电话",   "地址",
                       "性别", "民族", "籍贯", "卡号", "手机", "身份证", "学历"};
     sheet.rows = {
@@ -220,7 +235,7 @@ TEST_F(ImportsTest, EmployeeSpreadsheetImport) {
     for (auto& row : sheet.rows)
         row.resize(14, QString());
     QString error;
-    ASSERT_TRUE(WriteGridXlsx(sheet, folder.file("users.xlsx"), &error)) << error.toStdString();
+    ASSERT_TRUE(writeSheet(sheet, folder.file("users.xlsx"), &error)) << error.toStdString();
     choose("users.xlsx", 2);
     TFrmInUser form(*dm);
     form.SpeedButton1->click();
@@ -259,11 +274,11 @@ TEST_F(ImportsTest, AFileThatIsNoSpreadsheetIsReportedAndStoresNothing) {
 }
 
 TEST_F(ImportsTest, SheetReaderKeepsItsBounds) {
-    GridContent sheet;
+    Sheet sheet;
     sheet.captions = {"a", "b", "c"};
     for (int i = 0; i < 30; ++i)
         sheet.rows.push_back({i, QString("n%1").arg(i), 1.5});
-    ASSERT_TRUE(WriteGridXlsx(sheet, folder.file("big.xlsx")));
+    ASSERT_TRUE(writeSheet(sheet, folder.file("big.xlsx")));
     SheetCells cells;
     QString error;
     ASSERT_TRUE(ReadSheetFile(folder.file("big.xlsx"), 10, 2, &cells, &error)) << error.toStdString();
@@ -275,6 +290,115 @@ TEST_F(ImportsTest, SheetReaderKeepsItsBounds) {
     EXPECT_EQ(CellRefColumn("AA12"), 26);
     EXPECT_EQ(CellRefColumn("12"), -1);
     EXPECT_FALSE(ReadXlsxBytes("PK\x03\x04garbage", 10, 2, &cells, &error));
+}
+
+TEST_F(ImportsTest, EmployeeLegacyWorkbookImport) {
+    ASSERT_TRUE(QFile::copy(OFFICE_TEST_DATA "/employees.xls", folder.file("users.xls")));
+    choose("users.xls", 2);
+    TFrmInUser form(*dm);
+    form.SpeedButton1->click();
+    form.S_OK->click();
+    EXPECT_TRUE(messages.boxes.isEmpty());
+    // Texts, an integer, a number with a fraction and date cells, read by the helper process.
+    EXPECT_EQ(rows("SELECT Userid, Name, Deptid, Duty, EmployDate, Telephone FROM Userinfo WHERE Userid IN "
+                   "('1001', '1002', 'A-7') ORDER BY Userid"),
+              QStringList({QString("1001|张三|%1|经理|2024-03-05|555").arg(root),
+                           QString("1002|Anna|%1||NULL|12.5").arg(sales),
+                           QString("A-7|李四|%1||1999-12-31|").arg(root)}));
+    EXPECT_EQ(memo(form.Infoview).last(), "员工资料总数：3 ；导入成功：3");
+}
+
+TEST_F(ImportsTest, ALegacyWorkbookThatCrashesTheReaderIsAnImportError) {
+    ASSERT_TRUE(QFile::copy(OFFICE_TEST_DATA "/crashes-the-reader.xls", folder.file("users.xls")));
+    choose("users.xls", 2);
+    TFrmInUser form(*dm);
+    form.SpeedButton1->click();
+    form.S_OK->click();
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes[0], "不能正确操作Excel文件。可能是该文件已被其他程序打开,或系统错误！");
+    EXPECT_TRUE(memo(form.Infoview)
+                    .contains("文件无法读取：the .xls reader stopped abnormally: the file is damaged"));
+    EXPECT_EQ(scalar("SELECT Name FROM Userinfo WHERE Userid = '1001'").toString(), "Ann");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OPLog").toInt(), 0);
+}
+
+TEST_F(ImportsTest, OnlyAWorkbookContainerReachesTheLegacyReader) {
+    const QByteArray signature = QByteArray::fromHex("d0cf11e0a1b11ae1");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* error;
+    } cases[] = {
+        {"short junk", QByteArray(37, '\x01'), "not a workbook"},
+        {"signature, shorter than a sector", signature + QByteArray(503, '\0'), "not a workbook"},
+        {"a sector without the signature", QByteArray(512, '\0'), "not a workbook"},
+        {"signature and a sector of nothing", signature + QByteArray(1024, '\0'), "not a workbook"},
+    };
+    for (const Case& c : cases) {
+        QFile file(folder.file("x.xls"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        SheetCells cells;
+        QString error;
+        EXPECT_FALSE(ReadSheetFile(folder.file("x.xls"), 10, 2, &cells, &error)) << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+        EXPECT_TRUE(cells.rows.empty()) << c.name;
+    }
+}
+
+TEST(SheetRead, TheLegacyReadersAnswerIsKeptWithinItsBounds) {
+    const auto cell = [](char kind, quint32 row, quint16 col, const QByteArray& value) {
+        QByteArray b(1, kind);
+        for (int i = 0; i < 4; ++i)
+            b += char(row >> (8 * i));
+        b += char(col) + QByteArray(1, char(col >> 8));
+        return b + value;
+    };
+    const auto text = [&](quint32 row, quint16 col, const QByteArray& utf8, quint32 length) {
+        QByteArray n;
+        for (int i = 0; i < 4; ++i)
+            n += char(length >> (8 * i));
+        return cell('T', row, col, n + utf8);
+    };
+    const QByteArray seven = QByteArray::fromHex("0700000000000000");
+    const QByteArray half = QByteArray::fromHex("000000000000e03f"); // 0.5
+    const QByteArray good = text(0, 0, "编号", 6) + cell('I', 1, 0, seven) + cell('D', 1, 1, half);
+    struct Case {
+        const char* name;
+        QByteArray answer;
+        bool ok;
+        const char* error;
+    } cases[] = {
+        {"complete", good + "E", true, ""},
+        {"no end: the reader died on the way", good, false, "the .xls reader gave no complete answer: the file is damaged"},
+        {"bytes after the end", good + "EE", false, "the .xls reader gave no complete answer: the file is damaged"},
+        {"a row beyond the bound", good + cell('I', 10, 0, seven) + "E", false,
+         "the .xls reader gave no complete answer: the file is damaged"},
+        {"a column beyond the bound", good + cell('I', 0, 2, seven) + "E", false,
+         "the .xls reader gave no complete answer: the file is damaged"},
+        {"a text longer than it is", text(0, 0, "ab", 3) + "E", false,
+         "the .xls reader gave no complete answer: the file is damaged"},
+        {"a text longer than any cell", text(0, 0, "", 0x7fffffff) + "E", false,
+         "the .xls reader gave no complete answer: the file is damaged"},
+        {"an unknown record", good + "Q", false, "the .xls reader gave no complete answer: the file is damaged"},
+        {"a reported failure", "F\x04", false, "damaged workbook"},
+        {"a protected workbook", "F\x02", false, "protected workbook"},
+        {"nothing", "", false, "the .xls reader gave no complete answer: the file is damaged"},
+    };
+    for (const Case& c : cases) {
+        SheetCells cells;
+        QString error;
+        EXPECT_EQ(DecodeXlsCells(c.answer, 10, 2, &cells, &error), c.ok) << c.name;
+        EXPECT_EQ(error, QString::fromUtf8(c.error)) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(cells.cell(0, 0), "编号");
+            EXPECT_EQ(cells.cell(1, 0), "7");
+            EXPECT_EQ(cells.cell(1, 1), "0.5");
+        } else {
+            EXPECT_TRUE(cells.rows.empty()) << c.name;
+        }
+    }
 }
 
 TEST_F(ImportsTest, RecordExportTakesWholeDays) {

@@ -1,10 +1,13 @@
 #include "Clock.h"
 #include "Dialogs.h"
+#include "EmployeeWindows.h"
 #include "OfficeFixture.h"
 #include "OfficeGlobals.h"
 #include "OfficeSettings.h"
 #include "PasswordHash.h"
 #include "PasswordScrambler.h"
+#include "PictureEditDlgUnit.h"
+#include "Registry.h"
 #include "Rights.h"
 #include "UnitAdminPwd.h"
 #include "UnitLogin.h"
@@ -310,4 +313,32 @@ TEST_F(MainWindowTest, StartsOnTheTerminalProgramsDatabase) {
     EXPECT_EQ(script.adminAsked, 1);
     EXPECT_TRUE(CZY.LoggedIn);
     EXPECT_TRUE(RulesLoaded);
+}
+
+TEST_F(MainWindowTest, EmployeeWindowAndBackgroundChooserOpenFromTheMainWindow) {
+    StartScript script;
+    start(script);
+    RegisterEmployeeWindows(*window, *dm);
+    QStringList shown;
+    QString chosen;
+    setModalRunner([&](QDialog& d) {
+        shown << d.objectName();
+        if (auto* picture = qobject_cast<TPicEditDlg*>(&d)) picture->FileName = chosen;
+        return int(QDialog::Accepted);
+    });
+    window->Entry("G2")->trigger();
+    window->findChild<QAbstractButton*>("PNG_User")->click();
+    EXPECT_EQ(shown, QStringList({"FrmUser", "FrmUser"}));
+
+    // OK without a picture keeps the background; a chosen one is shown and kept for the next start.
+    window->pmSelectBmpClick();
+    EXPECT_TRUE(ReadRegString("SoftWare\\Quelt\\SysParam", "BackSelectBmp").isEmpty());
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    chosen = folder.file("back.png");
+    ASSERT_TRUE(picture.save(chosen));
+    window->pmSelectBmpClick();
+    EXPECT_EQ(ReadRegString("SoftWare\\Quelt\\SysParam", "BackSelectBmp"), chosen);
+    EXPECT_FALSE(window->findChild<QLabel*>("Image1")->pixmap().isNull());
+    EXPECT_EQ(shown.size(), 4);
 }

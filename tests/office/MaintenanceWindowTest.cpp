@@ -441,6 +441,35 @@ TEST_F(MaintenanceWindowTest, ProgramWindowAddsChangesAndDeletesRows) {
     EXPECT_EQ(captions, QStringList({"Shell"}));
 }
 
+// The entries that close and reopen the database, after windows have left the shared data sets
+// open: each must run twice in a row and leave the data sets readable on the new connection.
+class ReopenEntryTest : public MaintenanceWindowTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ReopenEntryTest, RunsTwiceOverOpenDataSets) {
+    if (ServerTests() && QLatin1String(GetParam()) != QLatin1String("L1")) GTEST_SKIP() << "a file database's entry";
+    start();
+    const QString databases[] = {folder.file("Other.db"), folder.file("Tallydb.db")};
+    int connections = 0;
+    onDialog = [&](QDialog& d) {
+        d.findChild<QLineEdit*>("E_DataSource")->setText(databases[connections++ % 2]);
+        d.findChild<QPushButton*>("S_OK")->click();
+        return d.result();
+    };
+    exec("INSERT INTO Dept (Deptid, DeptName, Supdeptid) VALUES (7, 'D', 0)");
+    for (int run = 0; run < 2; ++run) {
+        for (TDataSet* d : {&dm->QryDept, &dm->QryUser, &dm->TabProg})
+            ASSERT_TRUE(d->open());
+        messages.answers = {true};
+        trigger(GetParam());
+        ASSERT_TRUE(window->DBLinked());
+        ASSERT_FALSE(dm->QryDept.isActive());
+        ASSERT_TRUE(dm->QryDept.open());
+        EXPECT_EQ(dm->QryDept.rowCount(), scalar("SELECT count(*) FROM Dept").toInt());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, ReopenEntryTest, ::testing::Values("Y1", "X2", "L1"));
+
 TEST_F(MaintenanceWindowTest, FileMaintenanceIsHiddenOnAServerOnly) {
     writeFile("RotaCheck.dat", "[SYSCONTROL]\r\nDBConnection=" + folder.dbConnection() + "\r\n");
     start();

@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
-#include <QTextDocument>
 
 using namespace rotaworks;
 
@@ -166,9 +165,15 @@ TEST_F(RecordWindowsTest, ReportGroupsPunchesByEmployee) {
     EXPECT_EQ(form.frReport1GetValue("cell2"), "2024-03-01 至 2024-03-01");
     EXPECT_EQ(form.frReport1GetValue("Cell1"), "制表：Admin");
     EXPECT_EQ(form.frReport1GetValue("Other"), "");
-    const QString text = form.ReportDocument()->toPlainText();
-    EXPECT_EQ(text.count("考勤次数:2"), 1);
-    EXPECT_EQ(text.count("考勤次数:1"), 1);
+    const ReportDoc doc = form.ReportDocument();
+    EXPECT_EQ(doc.title, "ACME 员工考勤记录表");
+    EXPECT_EQ(doc.footer, "制表：Admin");
+    QStringList lines;
+    for (const ReportLine& line : doc.lines)
+        lines << QString::number(line.kind) + ":" + line.cells.join('|');
+    EXPECT_EQ(lines, QStringList({"1:Sales    Ann    1", "0:2024-03-01 08:00:00|上班签到",
+                                  "0:2024-03-01 17:00:00|下班签退", "2:考勤次数:|2", "1:East    Ben    2",
+                                  "0:2024-03-01 08:00:00|上班签到", "2:考勤次数:|1"}));
 }
 
 // More rows than the database hands over in one batch: the grid and every export hold all of them.
@@ -192,6 +197,19 @@ TEST_F(RecordWindowsTest, GridAndExportsHoldEveryRowFound) {
     form.S_SearchClick();
     EXPECT_EQ(form.SB_Panel1->text(), QString::number(kRows));
     EXPECT_EQ(form.DB_Record->model()->rowCount(), kRows);
+    // A header click reads all rows again in the database's order of that column.
+    for (const Qt::SortOrder order : {Qt::DescendingOrder, Qt::AscendingOrder}) {
+        form.DB_Record->sortByColumn(1, order); // the employee number, as a number
+        const QStringList sorted = shown(form.DB_Record, {1, 3});
+        QStringList expected;
+        QSqlQuery all(db());
+        ASSERT_TRUE(all.exec(QString("SELECT Userid || '|' || CheckTime FROM Checkinout ORDER BY "
+                                     "CAST(Userid AS INTEGER) %1, Userid, CheckTime")
+                                 .arg(order == Qt::AscendingOrder ? "ASC" : "DESC")));
+        while (all.next())
+            expected << all.value(0).toString();
+        EXPECT_EQ(sorted, expected);
+    }
 
     const auto lines = [this](const QString& name) {
         QFile f(folder.file(name));

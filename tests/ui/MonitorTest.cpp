@@ -164,6 +164,16 @@ TEST_F(MonitorTest, MonitorPassSkipsWhileBusyAndStartIsRefused) {
     BusyFlag = 0;
 }
 
+TEST_F(MonitorTest, AnUnreadableScheduledTimeIsSkippedAndToldOnce) {
+    setClock("2024-05-06 09:00:00");
+    schedule("12:00;25:00");
+    EXPECT_EQ(window->NextDownTime(), "12:00");
+    EXPECT_TRUE(timer("Timer3")->isActive());
+    QString error;
+    ASSERT_TRUE(window->ScheduleAutoDownload(&error)) << error.toStdString();
+    EXPECT_EQ(memo(), QStringList{"[2024-05-06 09:00:00]定时下载时间无法识别，已跳过：25:00"});
+}
+
 TEST_F(MonitorTest, ScheduledPassIsSkippedWhileBusyOrMonitoring) {
     setClock("2024-05-06 11:59:30");
     schedule("08:00;12:00;18:00");

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QToolButton>
 
@@ -140,16 +141,27 @@ TEST_F(RecordWindowTest, NoFieldNoCancelledDialogNoReplace) {
     EXPECT_EQ(read(saveAs), QByteArray("Zed\r\nAmy\r\nAmy\r\nZed\r\n"));
 }
 
-TEST_F(RecordWindowTest, StopKeepsWhatWasWrittenAndReports) {
+// A stopped export writes no file (an existing one stays as it was) and reports nothing.
+TEST_F(RecordWindowTest, StopLeavesNoFileAndSaysNothing) {
     search(QDate(2024, 3, 1), QDate(2024, 3, 3));
-    saveAs = folder.file("stopped.txt");
-    messages.answers = {true};
-    probeDuringRun([this] { window->findChild<QToolButton*>("SP_Stop")->click(); });
-    trigger("S_Export");
-    EXPECT_TRUE(QFileInfo::exists(saveAs));
-    EXPECT_LT(read(saveAs).count('\n'), 4);
-    EXPECT_EQ(messages.boxes.last(), QStringLiteral("记录已成功导出到“ %1 ”").arg(saveAs));
-    EXPECT_EQ(BusyFlag, 0);
+    for (const bool existing : {false, true}) {
+        saveAs = folder.file(existing ? "kept.txt" : "stopped.txt");
+        if (existing) {
+            QFile old(saveAs);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        messages.boxes.clear();
+        messages.answers = {true};
+        probeDuringRun([this] { window->findChild<QToolButton*>("SP_Stop")->click(); });
+        trigger("S_Export");
+        EXPECT_EQ(QFileInfo::exists(saveAs), existing);
+        if (existing) {
+            EXPECT_EQ(read(saveAs), QByteArray("old"));
+        }
+        EXPECT_FALSE(messages.boxes.join('\n').contains(QStringLiteral("记录已成功导出到")));
+        EXPECT_EQ(BusyFlag, 0);
+    }
 }
 
 TEST_F(RecordWindowTest, ExportToAnUnwritablePlaceShowsTheError) {
@@ -160,4 +172,45 @@ TEST_F(RecordWindowTest, ExportToAnUnwritablePlaceShowsTheError) {
     EXPECT_EQ(messages.kinds[0], platform::MsgKind::Error);
     EXPECT_FALSE(window->findChild<QToolButton*>("SP_Stop")->isEnabled());
     EXPECT_EQ(BusyFlag, 0);
+}
+
+// More rows than one page: the grid counts them all, a header click orders all of them as the
+// database does, and the export writes every one.
+TEST_F(RecordWindowTest, LargeResultsAreShownSortedAndExportedWhole) {
+    constexpr int kRows = 1000;
+    exec("DELETE FROM Checkinout");
+    QSqlDatabase db = dm.Database();
+    ASSERT_TRUE(db.transaction());
+    QSqlQuery q(db);
+    q.prepare("INSERT INTO Checkinout (Userid, CheckTime, CheckType, Sensorid) VALUES (?, ?, 'I', '1')");
+    for (int i = 0; i < kRows; ++i) {
+        q.addBindValue(QString::number(i % 7));
+        q.addBindValue(QDateTime(QDate(2024, 3, 1), QTime(0, 0))
+                           .addSecs(61 * ((i * 37) % kRows))
+                           .toString("yyyy-MM-dd HH:mm:ss"));
+        ASSERT_TRUE(q.exec());
+    }
+    ASSERT_TRUE(db.commit());
+    search(QDate(2024, 3, 1), QDate(2024, 3, 1));
+    auto* view = window->findChild<QTableView*>("cxGrid3DBTableView1");
+    const QAbstractItemModel* m = view->model();
+    ASSERT_EQ(m->rowCount(), kRows);
+
+    for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        view->sortByColumn(2, order);
+        QStringList shown;
+        for (int r = 0; r < m->rowCount(); ++r)
+            shown << m->index(r, 2).data().toString();
+        QStringList expected;
+        QSqlQuery all(db);
+        ASSERT_TRUE(all.exec(QStringLiteral("SELECT CheckTime FROM Checkinout ORDER BY CheckTime %1")
+                                 .arg(order == Qt::AscendingOrder ? "ASC" : "DESC")));
+        while (all.next())
+            expected << all.value(0).toString();
+        EXPECT_EQ(shown, expected);
+    }
+
+    saveAs = folder.file("all.txt");
+    trigger("S_Export");
+    EXPECT_EQ(read(saveAs).count("\r\n"), kRows);
 }

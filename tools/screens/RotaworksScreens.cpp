@@ -5,6 +5,7 @@
 #include "CollectiveWindows.h"
 #include "DataModule.h"
 #include "DataProtect.h"
+#include "EmployeeWindows.h"
 #include "OperatorWindows.h"
 #include "RecordWindows.h"
 #include "ScheduleWindows.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTimer>
 
 using namespace rotaworks;
@@ -62,18 +64,28 @@ int main(int argc, char** argv) {
     RegisterStatWindows(window, dm);
     RegisterRecordWindows(window, dm);
     RegisterCollectiveWindows(window, dm);
+    RegisterEmployeeWindows(window, dm);
+    // The employee window: its fingerprint tab and the transfer dialog besides the window itself.
+    walker.onWindow(QStringLiteral("FrmUser"), [&walker](QWidget* w) {
+        auto* pages = w->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+        pages->setCurrentIndex(1);
+        walker.shoot(w, QStringLiteral("FrmUser-finger"));
+        pages->setCurrentIndex(0);
+        walker.open(QStringLiteral("T_move"), [w] { w->findChild<QAction*>(QStringLiteral("T_move"))->trigger(); });
+    });
     bool started = false;
     walker.open(QStringLiteral("start"), [&] { started = window.FormCreate(); });
     if (!started) return 1;
     window.showMaximized();
     walker.shoot(&window, QStringLiteral("main"));
 
-    // X1 ends the program; Y1 (compact) reopens the database and has no window of its own.
-    const QStringList skip = {QStringLiteral("X1"), QStringLiteral("Y1")};
+    // X1 ends the program.
+    const QStringList skip = {QStringLiteral("X1")};
     for (const MainEntry& entry : MainEntries()) {
         if (skip.contains(QLatin1String(entry.name))) continue;
         if (QAction* action = window.Entry(QLatin1String(entry.name))) walker.trigger(action);
     }
+    walker.open(QStringLiteral("pmSelectBmp"), [&window] { window.pmSelectBmpClick(); });
     std::printf("%d pictures\n", walker.pictures());
     return 0;
 }

@@ -206,11 +206,15 @@ Response SimRecords::readBatch(Terminal& t, const Request& req) {
         } else if (f.overstatedCount && n > 0) {
             f.overstatedCount = false;
             countByte = n--;
+        } else if (f.overfull && batchStart_ + n < int(records_.size())) {
+            f.overfull = false;
+            countByte = ++n;
         } else if (f.cutAfter) {
             f.cutAfter = false;
             cut = true;
         }
-        if (!f.noReply && f.damaged == 0 && f.shortReplies == 0 && !f.overstatedCount && !f.cutAfter)
+        if (!f.noReply && f.damaged == 0 && f.shortReplies == 0 && !f.overstatedCount && !f.overfull &&
+            !f.cutAfter)
             faults_.erase(it);
     }
     batchCount_ = n;

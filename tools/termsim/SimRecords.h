@@ -31,6 +31,7 @@ struct BatchFault {
     int damaged = 0;              // replies with a broken checksum before an intact one
     int shortReplies = 0;         // replies holding one record fewer than asked before a whole one
     bool overstatedCount = false; // the first reply's count byte names one record more than it holds
+    bool overfull = false;        // the first reply holds one record more than asked (count byte too)
     bool noReply = false;         // the first request gets no answer
     bool cutAfter = false;        // the link is closed right after the batch's intact reply
 };

@@ -114,6 +114,10 @@ std::vector<Write> Terminal::handle(const QByteArray& frame) {
 
     std::vector<Write> writes;
     int pause = fault.delayMs;
+    if (!fault.leading.isEmpty()) {
+        writes.push_back({pause, fault.leading});
+        pause = 0;
+    }
     const QByteArray busy = polldesk::ReplyFrame(deviceId_, polldesk::kBusyCode, 0, {});
     for (int i = 0; i < fault.busyFrames; ++i) {
         const bool last = i == fault.busyFrames - 1;

@@ -46,6 +46,7 @@ struct Fault {
     int replyCode = -1;         // >= 0 replaces the reply code
     int sendBytes = -1;         // >= 0: send only the first bytes of the reply
     bool disconnect = false;    // close the connection after the writes
+    QByteArray leading;         // sent first, in its own write (say, a reply to another request)
 };
 
 // One write of the terminal, after a pause.

@@ -221,17 +221,22 @@ void PtyLink::stop() {
 ClientLink::ClientLink(Terminal& terminal) : terminal_(terminal) {}
 ClientLink::~ClientLink() { disconnect(); }
 
-bool ClientLink::connectTo(const QString& host, uint16_t port) {
+bool ClientLink::connectTo(const QString& host, uint16_t port, const QString& from) {
     disconnect();
     host_ = host;
     port_ = port;
+    from_ = from;
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
-    if (::inet_pton(AF_INET, host.toLatin1().constData(), &addr.sin_addr) != 1 ||
+    if ((!from.isEmpty() && (::inet_pton(AF_INET, from.toLatin1().constData(), &local.sin_addr) != 1 ||
+                             ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)) ||
+        ::inet_pton(AF_INET, host.toLatin1().constData(), &addr.sin_addr) != 1 ||
         ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         ::close(fd);
         return false;
@@ -242,7 +247,7 @@ bool ClientLink::connectTo(const QString& host, uint16_t port) {
     return true;
 }
 
-bool ClientLink::reconnect() { return !host_.isEmpty() && connectTo(host_, port_); }
+bool ClientLink::reconnect() { return !host_.isEmpty() && connectTo(host_, port_, from_); }
 
 void ClientLink::disconnect() { link_.reset(); }
 bool ClientLink::connected() const { return link_ && !link_->closed(); }

@@ -87,7 +87,9 @@ class ClientLink {
 public:
     explicit ClientLink(Terminal& terminal);
     ~ClientLink();
-    bool connectTo(const QString& host, uint16_t port);
+    // `from`: the local address to call from (empty: the system's choice), so that one test can
+    // play terminals at several addresses of the loopback network.
+    bool connectTo(const QString& host, uint16_t port, const QString& from = {});
     // Closes the connection and opens a new one to the same host and port, as a terminal does that
     // lost its connection or restarted.
     bool reconnect();
@@ -100,6 +102,7 @@ private:
     Terminal& terminal_;
     QString host_;
     uint16_t port_ = 0;
+    QString from_;
     std::unique_ptr<FdLink> link_;
 };
 
