@@ -27,7 +27,7 @@ int compareText(const CompactText& a, const CompactText& b) {
 // Each row's place in the text order (case ignored) of the distinct texts of one field: texts that
 // order equal share a rank. A view holds few distinct names, codes and times against its many rows,
 // so the texts are compared once each and the sort compares numbers.
-template <class Row, class Field> std::vector<quint32> textRanks(const std::deque<Row>& rows, Field field) {
+template <class Row, class Field> std::vector<quint32> textRanks(const ViewRows<Row>& rows, Field field) {
     using Text = std::remove_cvref_t<decltype(rows.front().*field)>;
     QHash<Text, quint32> distinct;
     std::vector<const Text*> texts;
@@ -57,7 +57,7 @@ template <class Row, class Field> std::vector<quint32> textRanks(const std::dequ
 }
 
 // Text order of the key fields, case ignored; ties keep the rows' order.
-template <class Row, class... Keys> void sortOn(std::deque<Row>& rows, Keys... keys) {
+template <class Row, class... Keys> void sortOn(ViewRows<Row>& rows, Keys... keys) {
     const std::array<std::vector<quint32>, sizeof...(Keys)> ranks{textRanks(rows, keys)...};
     std::vector<size_t> order(rows.size());
     std::iota(order.begin(), order.end(), size_t(0));
