@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCommandLineParser>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -72,6 +73,12 @@ int main(int argc, char** argv) {
         walker.shoot(w, QStringLiteral("FrmUser-finger"));
         pages->setCurrentIndex(0);
         walker.open(QStringLiteral("T_move"), [w] { w->findChild<QAction*>(QStringLiteral("T_move"))->trigger(); });
+    });
+    // The connection dialog's server page as well as its file page.
+    walker.onWindow(QStringLiteral("FrmDBLink"), [&walker](QWidget* w) {
+        w->findChild<QComboBox*>(QStringLiteral("C_Provider"))->setCurrentIndex(1);
+        ScreenWalker::settle();
+        walker.shoot(w, QStringLiteral("FrmDBLink-server"));
     });
     bool started = false;
     walker.open(QStringLiteral("start"), [&] { started = window.FormCreate(); });
