@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCommandLineParser>
 #include <QDate>
 #include <QLineEdit>
@@ -132,6 +133,12 @@ int main(int argc, char** argv) {
             walker.shoot(w, QStringLiteral("FrmCheck-") + pages->widget(i)->objectName());
         }
         walker.trigger(action(w, "N38"));
+    });
+    // The connection dialog's server page as well as its file page.
+    walker.onWindow(QStringLiteral("FrmDBLink"), [&walker](QWidget* w) {
+        w->findChild<QComboBox*>(QStringLiteral("C_Provider"))->setCurrentIndex(1);
+        ScreenWalker::settle();
+        walker.shoot(w, QStringLiteral("FrmDBLink-server"));
     });
     bool started = false;
     walker.open(QStringLiteral("start"), [&] { started = window.FormCreate(); });
