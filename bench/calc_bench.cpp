@@ -3,11 +3,15 @@
 // overtime punches, holidays, leave and business trips) it times the whole run as the statistics window
 // starts it, the time just to read the same punches from SQLite (the floor), their ratio, the time
 // per employee-day and the run's peak memory (the growth of the resident set over the run) per
-// employee-day. With --db FILE --from yyyy-MM-dd --to yyyy-MM-dd it runs the calculation on that
-// database for every employee instead and leaves the results in its table MemStat (the parameters are
-// loaded as the program loads them at start-up, which adds the rows BasePara and Statitems lack). --generate
-// FILE writes the generated database of --employees N (default 1000) to FILE, to run --db on it.
+// employee-day. With --db DATABASE naming a PostgreSQL server (a connection setting) the generated
+// databases are throw-away databases of their own on that server instead of files. With --db
+// DATABASE --from yyyy-MM-dd --to yyyy-MM-dd it runs the calculation on that database (a file or a
+// connection setting) for every employee instead and leaves the results in its table MemStat (the
+// parameters are loaded as the program loads them at start-up, which adds the rows BasePara and
+// Statitems lack). --generate DATABASE writes the generated database of --employees N (default
+// 1000) into that new database, to run --db on it.
 
+#include "BenchDb.h"
 #include "CalcParams.h"
 #include "CalcTime.h"
 #include "CountHandler.h"
@@ -28,6 +32,7 @@
 #include <cstdio>
 #include <fstream>
 #include <malloc.h>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -271,14 +276,15 @@ double Milliseconds(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-int Measure(int employees, int repeats) {
+// One size, in a fresh file or, when `server` is given, a throw-away database on that server.
+int Measure(int employees, int repeats, const QString& server) {
     QTemporaryDir dir;
     const QString name = QStringLiteral("bench-%1").arg(employees);
-    QString error;
-    if (!platform::OpenSqlite(name, dir.filePath("Tallydb.db"), &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    std::optional<ThrowAwayDatabase> serverDatabase;
+    if (!server.isEmpty() && !serverDatabase.emplace(server).ok()) return 1;
+    if (!OpenBenchDatabase(name, serverDatabase ? serverDatabase->setting() : dir.filePath("Tallydb.db")))
         return 1;
-    }
+    QString error;
     {
         QSqlDatabase db = QSqlDatabase::database(name);
         if (!polldesk::EnsureSchema(db, &error)) {
@@ -333,11 +339,8 @@ int Measure(int employees, int repeats) {
 }
 
 int GenerateFile(const QString& file, int employees) {
+    if (!OpenBenchDatabase(QStringLiteral("bench-generate"), file)) return 1;
     QString error;
-    if (!platform::OpenSqlite(QStringLiteral("bench-generate"), file, &error)) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(file), qPrintable(error));
-        return 1;
-    }
     int status = 0;
     {
         QSqlDatabase db = QSqlDatabase::database(QStringLiteral("bench-generate"));
@@ -356,11 +359,7 @@ int GenerateFile(const QString& file, int employees) {
 }
 
 int RunOnDatabase(const QString& file, QDate from, QDate to) {
-    QString error;
-    if (!platform::OpenSqlite(QStringLiteral("bench-db"), file, &error)) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(file), qPrintable(error));
-        return 1;
-    }
+    if (!OpenBenchDatabase(QStringLiteral("bench-db"), file)) return 1;
     int status = 0;
     {
         QSqlDatabase db = QSqlDatabase::database(QStringLiteral("bench-db"));
@@ -410,11 +409,12 @@ int main(int argc, char** argv) {
         return i >= 0 && i + 1 < args.size() ? args[i + 1] : QString();
     };
 
-    if (args.contains("--db")) {
+    const bool range = args.contains("--from") || args.contains("--to");
+    if (args.contains("--db") && (range || !NamesServer(value("--db")))) {
         const QDate from = QDate::fromString(value("--from"), Qt::ISODate);
         const QDate to = QDate::fromString(value("--to"), Qt::ISODate);
         if (value("--db").isEmpty() || !from.isValid() || !to.isValid()) {
-            std::fprintf(stderr, "usage: calc_bench --db FILE --from yyyy-MM-dd --to yyyy-MM-dd\n");
+            std::fprintf(stderr, "usage: calc_bench --db DATABASE --from yyyy-MM-dd --to yyyy-MM-dd\n");
             return 2;
         }
         return RunOnDatabase(value("--db"), from, to);
@@ -428,6 +428,6 @@ int main(int argc, char** argv) {
     if (!value("--employees").isEmpty()) sizes = {value("--employees").toInt()};
     const int repeats = std::max(1, value("--repeats").isEmpty() ? 3 : value("--repeats").toInt());
     for (const int n : sizes)
-        if (const int status = Measure(n, repeats)) return status;
+        if (const int status = Measure(n, repeats, value("--db"))) return status;
     return 0;
 }
