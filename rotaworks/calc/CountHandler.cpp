@@ -91,7 +91,7 @@ QList<CalcEmployee> SelectEmployees(const QSqlDatabase& db, const CountSelection
     return employees;
 }
 
-void WriteMemStat(const QSqlDatabase& db, const std::deque<MemStat>& rows) {
+void WriteMemStat(const QSqlDatabase& db, const ViewRows<MemStat>& rows) {
     QSqlDatabase connection = db;
     if (!connection.transaction())
         throw CalcError(QStringLiteral("MemStat: %1").arg(connection.lastError().text()));
