@@ -6,8 +6,15 @@
 #include "FieldGrid.h"
 #include "OpsFixture.h"
 #include "SlotGrid.h"
+#include "UnitCheck.h"
 #include "UnitClass.h"
 #include "UnitClassTime.h"
+#include "UnitFree.h"
+#include "UnitOpLog.h"
+#include "UnitOpendoor.h"
+#include "UnitOutRecord.h"
+#include "UnitRLog.h"
+#include "UnitRecord.h"
 #include "UnitSelClass.h"
 #include "Unitop.h"
 
@@ -46,9 +53,9 @@ TEST_F(GridWidthsTest, FieldGridWidensColumnsToTheirCaptionsAndMoments) {
          "('1', '2026-12-17 07:52:10', 'I', '1')");
     TDataSet records(dm->db().connectionName(), "SELECT Userid, CheckTime, CheckType FROM Checkinout");
     TFieldGrid grid;
-    grid.setDataSet(&records, {{"C1", "员工编号", "Userid"},
-                               {"C2", "考勤时间", "CheckTime"},
-                               {"C3", "状态", "CheckType"}});
+    grid.setDataSet(
+        &records,
+        {{"C1", "员工编号", "Userid"}, {"C2", "考勤时间", "CheckTime"}, {"C3", "状态", "CheckType"}});
     ASSERT_TRUE(records.open());
     // Widths a window set from its own figures, narrower than the captions and the moment.
     for (int c = 0; c < 3; ++c)
@@ -90,13 +97,15 @@ TEST_F(GridWidthsTest, ShortListsBesideAFormShowEveryColumn) {
          },
          "DB_Class"},
         {"time tables of a shift",
-         [&]() -> std::unique_ptr<QWidget> { return std::make_unique<TFrmClassTime>(*dm, &slotGrid); }, "DB_Time"},
+         [&]() -> std::unique_ptr<QWidget> { return std::make_unique<TFrmClassTime>(*dm, &slotGrid); },
+         "DB_Time"},
         {"shift assignment",
          [this]() -> std::unique_ptr<QWidget> {
              return std::make_unique<TFrmSelClass>(*dm, "1", std::vector<EmployeeEntry>{{"1", "Ann"}}, [] {});
          },
          "DB_Class"},
-        {"operators", [this]() -> std::unique_ptr<QWidget> { return std::make_unique<TFrmop>(*dm); }, "DB_OP"},
+        {"operators", [this]() -> std::unique_ptr<QWidget> { return std::make_unique<TFrmop>(*dm); },
+         "DB_OP"},
     };
     for (const Case& c : cases) {
         const std::unique_ptr<QWidget> window = c.open();
@@ -110,6 +119,46 @@ TEST_F(GridWidthsTest, ShortListsBesideAFormShowEveryColumn) {
             EXPECT_LE(grid->horizontalHeader()->length(), grid->viewport()->width())
                 << c.name << (smallest ? " at its smallest" : "");
         }
+        window->close();
+    }
+}
+
+// Every grid column of a moment shows a whole "yyyy-MM-dd hh:mm:ss" on one line once its window shows.
+TEST_F(GridWidthsTest, MomentColumnsOfTheLogAndRecordWindowsFitAMoment) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<QWidget>()> open;
+        const char* grid;
+        std::vector<int> moments;
+    };
+    const Case cases[] = {
+        {"operation log", [this] { return std::unique_ptr<QWidget>(new TFrmOpLog(*dm)); }, "DB_Oplog", {2}},
+        {"record changes",
+         [this] { return std::unique_ptr<QWidget>(new TFrmRLog(*dm)); },
+         "DB_Record",
+         {3, 8}},
+        {"punches", [this] { return std::unique_ptr<QWidget>(new TFrmRecord(*dm)); }, "DB_Record", {3}},
+        {"leave", [this] { return std::unique_ptr<QWidget>(new TFrmFree(*dm)); }, "DB_Free", {3, 4}},
+        {"door openings",
+         [this] { return std::unique_ptr<QWidget>(new TFrmOpenDoor(*dm)); },
+         "DB_Record",
+         {3}},
+        {"statistics, punches",
+         [this] { return std::unique_ptr<QWidget>(new TFrmCheck(*dm)); },
+         "DB_Rec",
+         {3}},
+        {"statistics, other abnormalities",
+         [this] { return std::unique_ptr<QWidget>(new TFrmCheck(*dm)); },
+         "DB_abnor",
+         {3, 4}},
+    };
+    for (const Case& c : cases) {
+        const std::unique_ptr<QWidget> window = c.open();
+        window->show();
+        auto* grid = window->findChild<QTableView*>(c.grid);
+        ASSERT_TRUE(grid) << c.name;
+        for (const int column : c.moments)
+            expectTextFits(*grid, column, "2026-12-17 07:52:10", c.name);
         window->close();
     }
 }
