@@ -9,9 +9,10 @@
 #include "UnitClass.h"
 #include "UnitClassTime.h"
 #include "UnitSelClass.h"
+#include "Unitop.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
-#include <QScrollBar>
 #include <QTabWidget>
 #include <functional>
 #include <memory>
@@ -68,8 +69,9 @@ TEST_F(GridWidthsTest, FieldGridWidensColumnsToTheirCaptionsAndMoments) {
     expectTextFits(grid, 1, "2026-12-17 07:52:10", "larger font");
 }
 
-// The shift and time-table lists stand beside a form that takes most of the window; at the window's
-// own size each still shows all its columns, the last one's caption whole.
+// The shift, time-table and operator lists stand beside a form that takes most of the window; at
+// the window's own size and at the smallest it allows each still shows all its columns, the last
+// one's caption whole.
 TEST_F(GridWidthsTest, ShortListsBesideAFormShowEveryColumn) {
     exec("INSERT INTO TimeTable (Timename, Intime, Outtime) VALUES ('上午', '08:00', '12:00')");
     exec("INSERT INTO Schedule (Schname, Cycles, Units) VALUES ('正常班', 1, 1)");
@@ -94,14 +96,20 @@ TEST_F(GridWidthsTest, ShortListsBesideAFormShowEveryColumn) {
              return std::make_unique<TFrmSelClass>(*dm, "1", std::vector<EmployeeEntry>{{"1", "Ann"}}, [] {});
          },
          "DB_Class"},
+        {"operators", [this]() -> std::unique_ptr<QWidget> { return std::make_unique<TFrmop>(*dm); }, "DB_OP"},
     };
     for (const Case& c : cases) {
         const std::unique_ptr<QWidget> window = c.open();
         window->show();
         auto* grid = window->findChild<TFieldGrid*>(c.grid);
         ASSERT_TRUE(grid) << c.name;
-        expectHeadersFit(*grid, c.name);
-        EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << c.name;
+        for (const bool smallest : {false, true}) {
+            if (smallest) window->resize(window->minimumSize());
+            QCoreApplication::processEvents();
+            expectHeadersFit(*grid, c.name);
+            EXPECT_LE(grid->horizontalHeader()->length(), grid->viewport()->width())
+                << c.name << (smallest ? " at its smallest" : "");
+        }
         window->close();
     }
 }
