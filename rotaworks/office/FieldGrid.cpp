@@ -7,8 +7,8 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QScrollBar>
-#include <algorithm>
 #include <QStringList>
+#include <algorithm>
 
 namespace rotaworks {
 
@@ -140,8 +140,9 @@ void TFieldGrid::fitColumns() {
     for (int c = 0; c < header->count(); ++c) {
         if (header->isSectionHidden(c)) continue;
         // The stretched last section reports the width it was stretched to; its own is the default.
-        const int set = c == header->count() - 1 && header->stretchLastSection() ? header->defaultSectionSize()
-                                                                                   : header->sectionSize(c);
+        const int set = c == header->count() - 1 && header->stretchLastSection()
+                            ? header->defaultSectionSize()
+                            : header->sectionSize(c);
         const int width = std::max(set, header->sectionSizeHint(c));
         if (width > header->sectionSize(c)) header->resizeSection(c, width);
         columns += width;

@@ -6,12 +6,26 @@
 #include "FieldGrid.h"
 #include "OpsFixture.h"
 #include "SlotGrid.h"
+#include "UnitCheck.h"
 #include "UnitClass.h"
 #include "UnitClassTime.h"
+#include "UnitDept.h"
+#include "UnitFInOut.h"
+#include "UnitFree.h"
+#include "UnitOpLog.h"
+#include "UnitOpendoor.h"
+#include "UnitOutRecord.h"
+#include "UnitPass.h"
+#include "UnitRLog.h"
+#include "UnitRecord.h"
+#include "UnitSdept.h"
 #include "UnitSelClass.h"
+#include "Unitappadd.h"
+#include "Unitop.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
-#include <QScrollBar>
+#include <QLayout>
 #include <QTabWidget>
 #include <functional>
 #include <memory>
@@ -45,9 +59,9 @@ TEST_F(GridWidthsTest, FieldGridWidensColumnsToTheirCaptionsAndMoments) {
          "('1', '2026-12-17 07:52:10', 'I', '1')");
     TDataSet records(dm->db().connectionName(), "SELECT Userid, CheckTime, CheckType FROM Checkinout");
     TFieldGrid grid;
-    grid.setDataSet(&records, {{"C1", "员工编号", "Userid"},
-                               {"C2", "考勤时间", "CheckTime"},
-                               {"C3", "状态", "CheckType"}});
+    grid.setDataSet(
+        &records,
+        {{"C1", "员工编号", "Userid"}, {"C2", "考勤时间", "CheckTime"}, {"C3", "状态", "CheckType"}});
     ASSERT_TRUE(records.open());
     // Widths a window set from its own figures, narrower than the captions and the moment.
     for (int c = 0; c < 3; ++c)
@@ -68,8 +82,9 @@ TEST_F(GridWidthsTest, FieldGridWidensColumnsToTheirCaptionsAndMoments) {
     expectTextFits(grid, 1, "2026-12-17 07:52:10", "larger font");
 }
 
-// The shift and time-table lists stand beside a form that takes most of the window; at the window's
-// own size each still shows all its columns, the last one's caption whole.
+// The shift, time-table and operator lists stand beside a form that takes most of the window; at
+// the window's own size and at the smallest it allows each still shows all its columns, the last
+// one's caption whole.
 TEST_F(GridWidthsTest, ShortListsBesideAFormShowEveryColumn) {
     exec("INSERT INTO TimeTable (Timename, Intime, Outtime) VALUES ('上午', '08:00', '12:00')");
     exec("INSERT INTO Schedule (Schname, Cycles, Units) VALUES ('正常班', 1, 1)");
@@ -88,20 +103,97 @@ TEST_F(GridWidthsTest, ShortListsBesideAFormShowEveryColumn) {
          },
          "DB_Class"},
         {"time tables of a shift",
-         [&]() -> std::unique_ptr<QWidget> { return std::make_unique<TFrmClassTime>(*dm, &slotGrid); }, "DB_Time"},
+         [&]() -> std::unique_ptr<QWidget> { return std::make_unique<TFrmClassTime>(*dm, &slotGrid); },
+         "DB_Time"},
         {"shift assignment",
          [this]() -> std::unique_ptr<QWidget> {
              return std::make_unique<TFrmSelClass>(*dm, "1", std::vector<EmployeeEntry>{{"1", "Ann"}}, [] {});
          },
          "DB_Class"},
+        {"operators", [this]() -> std::unique_ptr<QWidget> { return std::make_unique<TFrmop>(*dm); },
+         "DB_OP"},
     };
     for (const Case& c : cases) {
         const std::unique_ptr<QWidget> window = c.open();
         window->show();
         auto* grid = window->findChild<TFieldGrid*>(c.grid);
         ASSERT_TRUE(grid) << c.name;
-        expectHeadersFit(*grid, c.name);
-        EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << c.name;
+        for (const bool smallest : {false, true}) {
+            if (smallest) window->resize(window->minimumSize());
+            QCoreApplication::processEvents();
+            expectHeadersFit(*grid, c.name);
+            EXPECT_LE(grid->horizontalHeader()->length(), grid->viewport()->width())
+                << c.name << (smallest ? " at its smallest" : "");
+        }
+        window->close();
+    }
+}
+
+// Every grid column of a moment shows a whole "yyyy-MM-dd hh:mm:ss" on one line once its window shows.
+TEST_F(GridWidthsTest, MomentColumnsOfTheLogAndRecordWindowsFitAMoment) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<QWidget>()> open;
+        const char* grid;
+        std::vector<int> moments;
+    };
+    const Case cases[] = {
+        {"operation log", [this] { return std::unique_ptr<QWidget>(new TFrmOpLog(*dm)); }, "DB_Oplog", {2}},
+        {"record changes",
+         [this] { return std::unique_ptr<QWidget>(new TFrmRLog(*dm)); },
+         "DB_Record",
+         {3, 8}},
+        {"punches", [this] { return std::unique_ptr<QWidget>(new TFrmRecord(*dm)); }, "DB_Record", {3}},
+        {"leave", [this] { return std::unique_ptr<QWidget>(new TFrmFree(*dm)); }, "DB_Free", {3, 4}},
+        {"door openings",
+         [this] { return std::unique_ptr<QWidget>(new TFrmOpenDoor(*dm)); },
+         "DB_Record",
+         {3}},
+        {"statistics, punches",
+         [this] { return std::unique_ptr<QWidget>(new TFrmCheck(*dm)); },
+         "DB_Rec",
+         {3}},
+        {"statistics, other abnormalities",
+         [this] { return std::unique_ptr<QWidget>(new TFrmCheck(*dm)); },
+         "DB_abnor",
+         {3, 4}},
+    };
+    for (const Case& c : cases) {
+        const std::unique_ptr<QWidget> window = c.open();
+        window->show();
+        auto* grid = window->findChild<QTableView*>(c.grid);
+        ASSERT_TRUE(grid) << c.name;
+        for (const int column : c.moments)
+            expectTextFits(*grid, column, "2026-12-17 07:52:10", c.name);
+        window->close();
+    }
+}
+
+// The dialogs of a fixed size of their own never cut what their layouts hold, also in the larger
+// font of a language file, which each applies as it shows.
+TEST_F(GridWidthsTest, FixedSizeDialogsHoldTheirLayoutsInALargerFont) {
+    FontSet.FontSize = 14;
+    TSlotGrid slotGrid;
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<QWidget>()> open;
+    };
+    const Case cases[] = {
+        {"departments", [this] { return std::unique_ptr<QWidget>(new TFrmDept(*dm)); }},
+        {"transfer", [this] { return std::unique_ptr<QWidget>(new TFrmSdept(*dm, {"1"})); }},
+        {"password", [this] { return std::unique_ptr<QWidget>(new TFrmPass(*dm)); }},
+        {"forgotten punches", [this] { return std::unique_ptr<QWidget>(new TFrmFInout(*dm)); }},
+        {"time table of a shift", [&] { return std::unique_ptr<QWidget>(new TFrmappadd(*dm, &slotGrid)); }},
+    };
+    for (const Case& c : cases) {
+        const std::unique_ptr<QWidget> window = c.open();
+        window->show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(window->layout()) << c.name;
+        const QSize need = window->layout()->totalMinimumSize();
+        EXPECT_GE(window->width(), need.width()) << c.name;
+        EXPECT_GE(window->height(), need.height()) << c.name;
+        EXPECT_EQ(window->minimumSize(), window->maximumSize()) << c.name;
         window->close();
     }
 }
