@@ -1,8 +1,9 @@
 #include "SqlDialect.h"
 
+#include "Database.h"
+
 #include <QHash>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QVariant>
 #include <algorithm>
 #include <utility>
@@ -174,7 +175,7 @@ bool DuplicateSkippingInsert::Insert(const std::vector<QVariantList>& rows, std:
         for (size_t i = from; i < from + count; ++i) {
             const QVariantList& row = rows[i];
             for (const QVariant& value : row)
-                q.bindValue(at++, value);
+                q.bindValue(at++, DbValue(value));
             if (!server) continue;
             QStringList key;
             for (const int k : std::as_const(keyAt_))
@@ -198,6 +199,15 @@ bool DuplicateSkippingInsert::Insert(const std::vector<QVariantList>& rows, std:
         q.finish();
     }
     return true;
+}
+
+QString QuotableTableName(const QSqlDatabase& db, const QString& table) {
+    return IsServerDatabase(db) ? table.toLower() : table;
+}
+
+InsertOutcome ExecInsert(QSqlQuery& q) {
+    if (!q.exec()) return InsertOutcome::Failed;
+    return q.numRowsAffected() > 0 ? InsertOutcome::Stored : InsertOutcome::Duplicate;
 }
 
 QString CreateTempTable(const QSqlDatabase& db, const QString& createTable) {

@@ -209,10 +209,11 @@ bool RestoreOldDates(CoreHost& host, bool compare, QString* error) {
         if (!deleteByLogid(db, QStringLiteral("T_Checkinout"), rows, error)) return false;
     }
     QSqlQuery mark(db);
-    if (!mark.prepare(QStringLiteral("Insert into T_UpdateClient(Clientid) values(:Clientid)")))
+    if (!mark.prepare(platform::InsertIgnoringDuplicates(
+            QStringLiteral("Insert into T_UpdateClient(Clientid) values(:Clientid)"))))
         return fail(db, mark.lastError(), error);
     mark.bindValue(QStringLiteral(":Clientid"), client);
-    if (!mark.exec() && !platform::IsUniqueViolation(mark.lastError()))
+    if (platform::ExecInsert(mark) == platform::InsertOutcome::Failed)
         return fail(db, mark.lastError(), error);
     if (!db.commit()) return fail(db, db.lastError(), error);
     return true;
