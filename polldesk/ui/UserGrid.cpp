@@ -1,5 +1,6 @@
 #include "UserGrid.h"
 
+#include "Database.h"
 #include "GridColumns.h"
 #include "MemTableModel.h"
 #include "StaffData.h"
@@ -48,8 +49,7 @@ bool TUserGridModel::Open(const QSqlDatabase& db, const QString& sql, const QVar
                           QString* error) {
     QSqlQuery q(db);
     bool ok = q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
+    platform::BindValues(q, values);
     if (ok) ok = q.exec();
     if (!ok) {
         if (error) *error = q.lastError().text();
