@@ -64,6 +64,7 @@ class MainWindowTest : public OfficeTest {
 protected:
     void start(StartScript& script, bool expected = true) {
         setModalRunner([&script](QDialog& d) { return script(d); });
+        folder.pointProgramsAtServer();
         window = std::make_unique<TFrmmain>(*dm);
         EXPECT_EQ(window->FormCreate(), expected);
     }

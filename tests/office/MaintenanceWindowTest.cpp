@@ -86,6 +86,7 @@ protected:
         OfficeTest::TearDown();
     }
     void start() {
+        folder.pointProgramsAtServer();
         window = std::make_unique<TFrmmain>(*dm);
         window->InstallMaintenanceEntries();
         ASSERT_TRUE(window->FormCreate());
@@ -236,6 +237,7 @@ TEST_F(MaintenanceWindowTest, ConnectingAfterAFailedStartContinuesTheStartUp) {
 }
 
 TEST_F(MaintenanceWindowTest, CompactKeepsTheRowsAndReportsALockedFile) {
+    SKIP_ON_SERVER("compacting the file");
     start();
     exec("INSERT INTO Userinfo (Userid, Name) VALUES ('1', 'A')");
     window->findChild<QAbstractButton*>("PNG_ShrinkData")->click();
@@ -255,6 +257,7 @@ TEST_F(MaintenanceWindowTest, CompactKeepsTheRowsAndReportsALockedFile) {
 }
 
 TEST_F(MaintenanceWindowTest, BackupNeverOverTheDatabaseAndAsksBeforeReplacing) {
+    SKIP_ON_SERVER("the backup copy of the file");
     start();
     exec("INSERT INTO Userinfo (Userid, Name) VALUES ('1', 'A')");
     QString chosen;
@@ -302,6 +305,7 @@ TEST_F(MaintenanceWindowTest, BackupNeverOverTheDatabaseAndAsksBeforeReplacing) 
 }
 
 TEST_F(MaintenanceWindowTest, InitialiseEmptiesTheDatabaseAndTheTemplates) {
+    SKIP_ON_SERVER("initialising the file");
     start();
     exec("INSERT INTO Userinfo (Userid, Name) VALUES ('1', 'A')");
     writeFile("Template/1_0.tpl", "t");

@@ -319,6 +319,7 @@ TEST_F(OperatorsTest, OwnChangesTakeEffectAtOnce) {
         EXPECT_FALSE(main.Entry("G1")->isEnabled());
         return int(QDialog::Accepted);
     });
+    folder.pointProgramsAtServer();
     ASSERT_TRUE(main.FormCreate());
     main.show();
     for (const char* entry : {"G1", "B1", "M1", "L2", "W1", "N11"})

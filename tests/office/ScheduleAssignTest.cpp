@@ -386,6 +386,7 @@ TEST_F(ScheduleAssignTest, MainMenuOpensTheScheduleWindows) {
         opened << dialog.objectName();
         return int(QDialog::Rejected);
     });
+    folder.pointProgramsAtServer();
     ASSERT_TRUE(main.FormCreate());
     for (const char* entry : {"R1", "B2", "P1", "Q1"}) {
         ASSERT_TRUE(main.Entry(entry)->isEnabled()) << entry;

@@ -64,7 +64,9 @@ void TempAppFolder::removeDatabase() {
 }
 
 void TempAppFolder::pointProgramsAtServer() {
-    if (!ServerTests()) return;
+    // Name filters ignore case: a settings file of any spelling counts.
+    if (!ServerTests() || !QDir(path()).entryList({QStringLiteral("rotacheck.dat")}, QDir::Files).isEmpty())
+        return;
     QFile settings(file(QStringLiteral("RotaCheck.dat")));
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
     settings.write(("[SYSCONTROL]\r\nDBConnection=" + dbConnection() + "\r\n").toUtf8());
