@@ -1,5 +1,7 @@
 #include "PagedQuery.h"
 
+#include "SqlDialect.h"
+
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -184,13 +186,18 @@ QVariant PagedQueryModel::value(int row, int column) const {
 bool PagedQueryModel::forEachRow(const std::function<bool(const QSqlQuery&)>& perRow, QString* error,
                                  RowOrder rowOrder) const {
     if (!active_) return true;
-    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    QSqlQuery q(db);
     QString sql = orderedStatement();
     if (rowOrder == RowOrder::Statement)
         sql = baseOrder_.isEmpty()
                   ? body_
                   : QStringLiteral("SELECT * FROM (%1) paged_rows ORDER BY %2").arg(body_, baseOrder_);
     if (!prepare(q, sql, error)) return false;
+    // A server streams a forward-only result row by row, and any other statement on the connection
+    // (a page of the grid the progress lets repaint, a look-up of the caller) discards the rest:
+    // there the whole result is fetched before the first row is handed on.
+    if (IsServerDatabase(db)) q.setForwardOnly(false);
     if (!q.exec()) {
         if (error) *error = q.lastError().text();
         return false;

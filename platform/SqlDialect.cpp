@@ -78,10 +78,12 @@ QString serverColumn(QString def) {
 
 QString serverStatement(const QString& sql) {
     static const QRegularExpression createTable = ci("^\\s*CREATE\\s+(TEMP\\s+)?TABLE\\b");
+    // A table made from a query takes its columns from the query: nothing to translate or add.
+    static const QRegularExpression fromQuery = ci("^\\s*CREATE\\s+(TEMP\\s+)?TABLE\\s+\\S+\\s+AS\\b");
     static const QRegularExpression addColumn =
         ci("^(\\s*ALTER\\s+TABLE\\s+\\S+\\s+ADD\\s+(?:COLUMN\\s+)?)((?s).*)$");
     static const QRegularExpression integerKey = ci("\\bINTEGER\\b.*\\bPRIMARY\\s+KEY\\b");
-    if (createTable.match(sql).hasMatch()) {
+    if (createTable.match(sql).hasMatch() && !fromQuery.match(sql).hasMatch()) {
         TableText t = splitTable(sql);
         bool hasRowKey = false;
         for (QString& c : t.columns) {

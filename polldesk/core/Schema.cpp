@@ -19,6 +19,13 @@ bool execQuietly(QSqlDatabase& db, const QString& sql) {
     return q.exec(platform::DialectSql(db, sql));
 }
 
+// What the engine needs before the schema's own types can be used: a database made by an older
+// version on a server may lack it.
+void ensurePreamble(QSqlDatabase& db) {
+    for (const QString& sql : platform::DialectPreamble(db))
+        execQuietly(db, sql);
+}
+
 } // namespace
 
 QStringList SchemaStatements() {
@@ -108,6 +115,7 @@ void UpgradeSchema(QSqlDatabase& db) {
         if (probe.exec(QStringLiteral("SELECT * FROM T_UpdateClient")))
             return;
     }
+    ensurePreamble(db);
     const QString now = QStringLiteral("(strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'))");
     const QStringList statements = {
         QStringLiteral("CREATE TABLE T_Checkinout (\nLogid INTEGER PRIMARY KEY AUTOINCREMENT,\n"
@@ -158,6 +166,7 @@ void EnsureUserCtrlLog(QSqlDatabase& db) {
         if (probe.exec(QStringLiteral("SELECT * FROM UserCtrlLog")))
             return;
     }
+    ensurePreamble(db);
     execQuietly(db, QStringLiteral("CREATE TABLE UserCtrlLog (\nLogid INTEGER PRIMARY KEY AUTOINCREMENT,\n"
                                    "Clientid VARCHAR(10) NOT NULL COLLATE NOCASE,\n"
                                    "Userid VARCHAR(20) NOT NULL COLLATE NOCASE,\n"

@@ -85,7 +85,7 @@ protected:
         while (q.next()) {
             QStringList cells;
             for (int i = 0; i < q.record().count(); ++i)
-                cells << q.value(i).toString();
+                cells << platform::DbText(q.value(i));
             out << cells.join(QLatin1Char('|'));
         }
         return out;

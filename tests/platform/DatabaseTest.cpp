@@ -163,6 +163,10 @@ TEST(SqlDialect, SchemaStatementsInTheServersWords) {
          "ALTER TABLE FingerClient ADD ClientNumber CITEXT"},
         {"ALTER TABLE Userinfo ADD COLUMN workdaylong INTEGER DEFAULT 0",
          "ALTER TABLE Userinfo ADD COLUMN workdaylong BIGINT DEFAULT 0"},
+        // A table made from a query keeps the query's columns and gets no counter.
+        {"CREATE TABLE s2 AS SELECT Itemname, Units FROM Statitems", "CREATE TABLE s2 AS SELECT Itemname, Units FROM Statitems"},
+        {"CREATE TEMP TABLE s3 AS SELECT * FROM Dept WHERE Deptid IN (1, 2)",
+         "CREATE TEMP TABLE s3 AS SELECT * FROM Dept WHERE Deptid IN (1, 2)"},
         {"CREATE UNIQUE INDEX UserinfoUserid ON Userinfo (Userid)", "CREATE UNIQUE INDEX UserinfoUserid ON Userinfo (Userid)"},
     };
     for (const auto& c : cases) {
