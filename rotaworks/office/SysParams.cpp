@@ -83,7 +83,7 @@ bool SaveBaseParams(QSqlDatabase& db, const TBasePar& v, QString* error) {
     QSqlQuery dept(db);
     if (!dept.prepare(
             QStringLiteral("UPDATE Dept SET DeptName = :Company WHERE Deptid = (SELECT MIN(Deptid) FROM "
-                           "Dept) AND DeptName IS NOT :Company")))
+                           "Dept) AND (DeptName IS NULL OR DeptName <> :Company)")))
         return fail(dept, error);
     dept.bindValue(QStringLiteral(":Company"), v.Company);
     if (!run(dept, error)) return false;
