@@ -24,7 +24,7 @@ TDM::TDM()
     : QryDept(ConnectionName, QStringLiteral("Select * from Dept")),
       QryUser(ConnectionName, QStringLiteral("select * from Userinfo")),
       Qryrecord(ConnectionName, QStringLiteral("select * from Checkinout")),
-      QryOP(ConnectionName, QStringLiteral("Select * from OPinfo")),
+      QryOP(ConnectionName, QStringLiteral("Select * from OPinfo order by OPid")),
       QryRlog(ConnectionName, QStringLiteral("select * from CheckLog where Logid=0")),
       QryOlog(ConnectionName, QStringLiteral("Select * from OPLog where Logid=0")),
       QryFree(ConnectionName, QStringLiteral("Select * from UserLeave where lsh=0 order by Userid")),

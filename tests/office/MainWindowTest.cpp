@@ -98,7 +98,8 @@ TEST_F(MainWindowTest, FreshFolderAsksForTheFirstAdministratorAndLogsIn) {
     EXPECT_EQ(script.adminAsked, 1);
     EXPECT_EQ(script.loginShown, 1);
     EXPECT_TRUE(QDir(folder.file("Template")).exists());
-    EXPECT_TRUE(QFile::exists(folder.file("Tallydb.db")));
+    // The file is made only where it is the database.
+    EXPECT_EQ(QFile::exists(folder.file("Tallydb.db")), !ServerTests());
     EXPECT_EQ(scalar("SELECT count(*) FROM OPinfo").toInt(), 1);
     const QString pwd = scalar("SELECT Pwd FROM OPinfo").toString();
     EXPECT_TRUE(platform::IsPasswordHash(pwd));
@@ -205,6 +206,10 @@ TEST_F(MainWindowTest, MenuEntriesFollowTheRights) {
         QStringList expected = kAllEntries;
         for (const QString& d : c.disabled)
             expected.removeAll(d);
+        // A server connection has no file to compact, back up or initialise: those entries are hidden.
+        if (ServerTests())
+            for (const char* file : {"Y1", "B3", "X2"})
+                expected.removeAll(file);
         EXPECT_EQ(enabledEntries(), expected);
     }
 }
