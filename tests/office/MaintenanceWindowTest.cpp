@@ -149,6 +149,7 @@ TEST_F(MaintenanceWindowTest, ConnectionDialogWithoutAChangeDoesNothing) {
 }
 
 TEST_F(MaintenanceWindowTest, ConnectionDialogMovesToAnotherDatabaseAndLogsItInTheOldOne) {
+    SKIP_ON_SERVER("moves from one database file to another and reads the log line in the first file");
     start();
     const QString other = folder.file("Other.db");
     onDialog = [&other](QDialog& d) {
@@ -172,6 +173,7 @@ TEST_F(MaintenanceWindowTest, ConnectionDialogMovesToAnotherDatabaseAndLogsItInT
 }
 
 TEST_F(MaintenanceWindowTest, MovingToAServerLogsTheServerAndKeepsThePasswordSealed) {
+    SKIP_ON_SERVER("moves from the database file and reads the log line in that file");
     start();
     onDialog = [](QDialog& d) {
         auto& link = dynamic_cast<TFrmDBLink&>(d);
@@ -196,6 +198,7 @@ TEST_F(MaintenanceWindowTest, MovingToAServerLogsTheServerAndKeepsThePasswordSea
 }
 
 TEST_F(MaintenanceWindowTest, AFailedConnectionLeavesOnlyTheDialogAndTheExit) {
+    SKIP_ON_SERVER("fails by naming a database file in a folder that does not exist");
     start();
     onDialog = [](QDialog& d) {
         d.findChild<QLineEdit*>("E_DataSource")->setText("/no/such/folder/x.db");
@@ -477,7 +480,7 @@ TEST_F(MaintenanceWindowTest, ProgramWindowAddsChangesAndDeletesRows) {
 class ReopenEntryTest : public MaintenanceWindowTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ReopenEntryTest, RunsTwiceOverOpenDataSets) {
-    if (ServerTests() && QLatin1String(GetParam()) != QLatin1String("L1")) GTEST_SKIP() << "a file database's entry";
+    SKIP_ON_SERVER("compacts, initialises or moves between database files");
     start();
     const QString databases[] = {folder.file("Other.db"), folder.file("Tallydb.db")};
     int connections = 0;
