@@ -17,6 +17,8 @@ run: build
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen $(CURDIR)/scripts/with-test-postgres.sh \
+	  ctest -L database --output-on-failure -j $(JOBS)
 
 fuzz: setup
 	./scripts/setup.sh packages-fuzz.txt
