@@ -3,11 +3,17 @@
 // overtime punches, holidays, leave and business trips) it times the whole run as the statistics window
 // starts it, the time just to read the same punches from SQLite (the floor), their ratio, the time
 // per employee-day and the run's peak memory (the growth of the resident set over the run) per
-// employee-day. With --db FILE --from yyyy-MM-dd --to yyyy-MM-dd it runs the calculation on that
-// database for every employee instead and leaves the results in its table MemStat (the parameters are
-// loaded as the program loads them at start-up, which adds the rows BasePara and Statitems lack). --generate
-// FILE writes the generated database of --employees N (default 1000) to FILE, to run --db on it.
+// employee-day. With --db DATABASE naming a PostgreSQL server (a connection setting) the generated
+// databases are throw-away databases of their own on that server instead of files. With --db
+// DATABASE --from yyyy-MM-dd --to yyyy-MM-dd it runs the calculation on that database (a file or a
+// connection setting) for every employee instead and leaves the results in its table MemStat (the
+// parameters are loaded as the program loads them at start-up, which adds the rows BasePara and
+// Statitems lack). --generate DATABASE writes the generated database of --employees N (default
+// 1000) into that new database, to run --db on it. With --dump OUT as well as --db it writes every field
+// of every row the run left in its views to OUT, one line a row, so that two builds' results can be
+// compared byte for byte.
 
+#include "BenchDb.h"
 #include "CalcParams.h"
 #include "CalcTime.h"
 #include "CountHandler.h"
@@ -18,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -28,6 +35,7 @@
 #include <cstdio>
 #include <fstream>
 #include <malloc.h>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -271,14 +279,15 @@ double Milliseconds(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-int Measure(int employees, int repeats) {
+// One size, in a fresh file or, when `server` is given, a throw-away database on that server.
+int Measure(int employees, int repeats, const QString& server) {
     QTemporaryDir dir;
     const QString name = QStringLiteral("bench-%1").arg(employees);
-    QString error;
-    if (!platform::OpenSqlite(name, dir.filePath("Tallydb.db"), &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    std::optional<ThrowAwayDatabase> serverDatabase;
+    if (!server.isEmpty() && !serverDatabase.emplace(server).ok()) return 1;
+    if (!OpenBenchDatabase(name, serverDatabase ? serverDatabase->setting() : dir.filePath("Tallydb.db")))
         return 1;
-    }
+    QString error;
     {
         QSqlDatabase db = QSqlDatabase::database(name);
         if (!polldesk::EnsureSchema(db, &error)) {
@@ -333,11 +342,8 @@ int Measure(int employees, int repeats) {
 }
 
 int GenerateFile(const QString& file, int employees) {
+    if (!OpenBenchDatabase(QStringLiteral("bench-generate"), file)) return 1;
     QString error;
-    if (!platform::OpenSqlite(QStringLiteral("bench-generate"), file, &error)) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(file), qPrintable(error));
-        return 1;
-    }
     int status = 0;
     {
         QSqlDatabase db = QSqlDatabase::database(QStringLiteral("bench-generate"));
@@ -355,12 +361,54 @@ int GenerateFile(const QString& file, int employees) {
     return status;
 }
 
-int RunOnDatabase(const QString& file, QDate from, QDate to) {
-    QString error;
-    if (!platform::OpenSqlite(QStringLiteral("bench-db"), file, &error)) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(file), qPrintable(error));
-        return 1;
+// One line per row: the table's name, then each value of `columns` after a '|'.
+template <class Rows, class Value>
+void DumpRows(QSaveFile& out, const char* table, const Rows& rows, int columns, Value value) {
+    for (const auto& row : rows) {
+        QString line = QLatin1String(table);
+        for (int c = 0; c < columns; ++c) {
+            const QVariant v = value(row, c);
+            line += QLatin1Char('|') + (v.isNull() ? QStringLiteral("<null>") : v.toString());
+        }
+        out.write(line.toUtf8() + '\n');
     }
+}
+
+template <class Rows>
+void DumpTable(QSaveFile& out, const char* table, const Rows& rows, const TableLayout& layout) {
+    DumpRows(out, table, rows, int(layout.fields.size()),
+             [&](const auto& row, int c) { return FieldValue(row, layout.fields[size_t(c)].name); });
+}
+
+// Every view of the run and the last employee's work tables; MemStat with the fields of both its
+// layouts and every leave-class value.
+bool DumpViews(const CalcViewTables& tables, const QString& file) {
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    DumpTable(out, "MemRecord2", tables.memRecord2, MemRecordLayout());
+    DumpTable(out, "MemUClass", tables.memUClass, MemUClassLayout());
+    DumpTable(out, "MemAbnor", tables.memAbnor, MemAbnorLayout());
+    DumpTable(out, "MemDay", tables.memDay, MemDayLayout());
+    DumpTable(out, "MemTab", tables.memTab, MemTabLayout());
+    DumpTable(out, "MemRecord", tables.memRecord, MemRecordLayout());
+    qsizetype leaveClasses = 0;
+    for (const MemStat& r : tables.memStat)
+        leaveClasses = std::max(leaveClasses, r.LeaveClassValues.size());
+    QStringList names;
+    for (qsizetype i = 0; i < leaveClasses; ++i)
+        names << QStringLiteral("Leave class %1").arg(i + 1);
+    const TableLayout statistics = MemStatStatisticsLayout(names);
+    const TableLayout& base = MemStatBaseLayout();
+    const int baseColumns = int(base.fields.size());
+    DumpRows(out, "MemStat", tables.memStat, baseColumns + int(statistics.fields.size()),
+             [&](const MemStat& r, int c) {
+                 return c < baseColumns ? FieldValue(r, c, base) : FieldValue(r, c - baseColumns, statistics);
+             });
+    return out.commit();
+}
+
+int RunOnDatabase(const QString& file, QDate from, QDate to, const QString& dump) {
+    if (!OpenBenchDatabase(QStringLiteral("bench-db"), file)) return 1;
     int status = 0;
     {
         QSqlDatabase db = QSqlDatabase::database(QStringLiteral("bench-db"));
@@ -382,6 +430,10 @@ int RunOnDatabase(const QString& file, QDate from, QDate to) {
                         "table MemStat\n",
                         r.employees, static_cast<long long>(tables.memUClass.size()),
                         static_cast<long long>(tables.memRecord2.size()), ms);
+            if (!dump.isEmpty() && !DumpViews(tables, dump)) {
+                std::fprintf(stderr, "%s: cannot be written\n", qPrintable(dump));
+                status = 1;
+            }
             break;
         case CountOutcome::NoUser:
             std::printf("no employees\n");
@@ -410,14 +462,16 @@ int main(int argc, char** argv) {
         return i >= 0 && i + 1 < args.size() ? args[i + 1] : QString();
     };
 
-    if (args.contains("--db")) {
+    const bool range = args.contains("--from") || args.contains("--to");
+    if (args.contains("--db") && (range || !NamesServer(value("--db")))) {
         const QDate from = QDate::fromString(value("--from"), Qt::ISODate);
         const QDate to = QDate::fromString(value("--to"), Qt::ISODate);
         if (value("--db").isEmpty() || !from.isValid() || !to.isValid()) {
-            std::fprintf(stderr, "usage: calc_bench --db FILE --from yyyy-MM-dd --to yyyy-MM-dd\n");
+            std::fprintf(stderr,
+                         "usage: calc_bench --db DATABASE --from yyyy-MM-dd --to yyyy-MM-dd [--dump OUT]\n");
             return 2;
         }
-        return RunOnDatabase(value("--db"), from, to);
+        return RunOnDatabase(value("--db"), from, to, value("--dump"));
     }
 
     if (!value("--generate").isEmpty())
@@ -428,6 +482,6 @@ int main(int argc, char** argv) {
     if (!value("--employees").isEmpty()) sizes = {value("--employees").toInt()};
     const int repeats = std::max(1, value("--repeats").isEmpty() ? 3 : value("--repeats").toInt());
     for (const int n : sizes)
-        if (const int status = Measure(n, repeats)) return status;
+        if (const int status = Measure(n, repeats, value("--db"))) return status;
     return 0;
 }

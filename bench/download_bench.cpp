@@ -8,13 +8,16 @@
 //   server link  – as full, the simulated terminal calling in to Polldesk's server;
 //   SQLite floor – the same rows inserted in one transaction with the plain sqlite3 API.
 // Prints punches per second of each, the ratio full / protocol and full / the slower of protocol
-// and floor.
+// and floor. With --db SETTING naming a PostgreSQL server, each run stores into a throw-away
+// database of its own on that server instead of a fresh file (and the SQLite floor is left out).
 //
-// With --tcp HOST:PORT --id N --db FILE: downloads from that terminal into that database file
-// instead (new records; --all for every record, --old-time for the old time format).
-// With --server PORT --id N --db FILE: listens as Polldesk's server does, waits for terminal N to
-// register, downloads from it over that connection into the database file and exits.
+// With --tcp HOST:PORT --id N --db DATABASE: downloads from that terminal into that database (a
+// file or a connection setting) instead (new records; --all for every record, --old-time for the
+// old time format).
+// With --server PORT --id N --db DATABASE: listens as Polldesk's server does, waits for terminal N
+// to register, downloads from it over that connection into the database and exits.
 #include "AppPath.h"
+#include "BenchDb.h"
 #include "Database.h"
 #include "Globals.h"
 #include "Link.h"
@@ -35,6 +38,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <sqlite3.h>
 #include <vector>
@@ -50,12 +54,9 @@ bool noStore(QSqlDatabase&, const std::vector<Punch>& punches, std::vector<bool>
     return true;
 }
 
-bool openDatabase(const QString& path) {
+bool openDatabase(const QString& fileOrSetting) {
+    if (!OpenBenchDatabase(QString::fromLatin1(kConnection), fileOrSetting)) return false;
     QString error;
-    if (!platform::OpenSqlite(kConnection, path, &error)) {
-        std::fprintf(stderr, "database %s: %s\n", qPrintable(path), qPrintable(error));
-        return false;
-    }
     QSqlDatabase db = QSqlDatabase::database(kConnection);
     if (!EnsureSchema(db, &error) || !LoadStatusTable(db, &error)) {
         std::fprintf(stderr, "schema: %s\n", qPrintable(error));
@@ -128,13 +129,17 @@ bool storeFloor(const QString& path, const std::vector<termsim::SimRecord>& punc
     return ok;
 }
 
-// One download of `n` new punches from a fresh simulated terminal into a fresh database.
-RunResult runOnce(Kind kind, int n) {
+// One download of `n` new punches from a fresh simulated terminal into a fresh database: a file, or
+// a throw-away database on the server of `serverSetting` when that is given.
+RunResult runOnce(Kind kind, int n, const QString& serverSetting) {
     RunResult result;
     QTemporaryDir folder;
     QDir(folder.path()).mkpath(QStringLiteral("Log"));
     platform::setAppPath(folder.path());
-    if (!openDatabase(folder.filePath(QStringLiteral("Tallydb.db")))) return result;
+    std::optional<ThrowAwayDatabase> serverDatabase;
+    if (!serverSetting.isEmpty() && !serverDatabase.emplace(serverSetting).ok()) return result;
+    if (!openDatabase(serverDatabase ? serverDatabase->setting() : folder.filePath(QStringLiteral("Tallydb.db"))))
+        return result;
 
     const std::vector<termsim::SimRecord> punches = makePunches(n);
     if (kind == Kind::Floor) {
@@ -238,22 +243,22 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-int runSimulated(int n, int runs) {
+int runSimulated(int n, int runs, const QString& server) {
     struct Series {
         const char* name;
         Kind kind;
         int expectedRows;
         std::vector<double> seconds;
     };
-    Series series[] = {{"full", Kind::Full, n, {}},
-                       {"protocol only", Kind::Protocol, 0, {}},
-                       {"half duplicates", Kind::HalfStored, n, {}},
-                       {"server link", Kind::ServerLink, n, {}},
-                       {"SQLite floor", Kind::Floor, n, {}}};
+    std::vector<Series> series = {{"full", Kind::Full, n, {}},
+                                  {"protocol only", Kind::Protocol, 0, {}},
+                                  {"half duplicates", Kind::HalfStored, n, {}},
+                                  {"server link", Kind::ServerLink, n, {}}};
+    if (server.isEmpty()) series.push_back({"SQLite floor", Kind::Floor, n, {}});
     // Interleaved, so that a busy moment of the machine does not fall on one series alone.
     for (int r = 0; r < runs; ++r) {
         for (Series& s : series) {
-            const RunResult res = runOnce(s.kind, n);
+            const RunResult res = runOnce(s.kind, n, server);
             if (!res.ok || res.rows != s.expectedRows) {
                 std::fprintf(stderr, "%s: download failed (rows %d, expected %d)\n", s.name, res.rows,
                              s.expectedRows);
@@ -262,18 +267,19 @@ int runSimulated(int n, int runs) {
             s.seconds.push_back(res.seconds);
         }
     }
-    std::printf("%d punches, %d batches of 25, median of %d runs\n", n, (n + 24) / 25, runs);
+    std::printf("%d punches, %d batches of 25, median of %d runs, %s\n", n, (n + 24) / 25, runs,
+                server.isEmpty() ? "SQLite file" : "PostgreSQL server");
     for (const Series& s : series) {
         const double t = median(s.seconds);
         std::printf("  %-16s %8.3f s  %9.0f punches/s\n", s.name, t, n / t);
     }
     const double full = median(series[0].seconds);
     const double proto = median(series[1].seconds);
-    const double floor = median(series[4].seconds);
     std::printf("  full / protocol only: %.2f (storage adds %.0f%% of the protocol-only time)\n",
                 full / proto, 100.0 * (full - proto) / proto);
-    std::printf("  full / slower of protocol only and SQLite floor: %.2f (goal: at most 1.30)\n",
-                full / std::max(proto, floor));
+    if (server.isEmpty())
+        std::printf("  full / slower of protocol only and SQLite floor: %.2f (goal: at most 1.30)\n",
+                    full / std::max(proto, median(series[4].seconds)));
     std::printf("  server link: %.0f punches/s (goal: at least 20000)\n", n / median(series[3].seconds));
     return 0;
 }
@@ -295,11 +301,12 @@ int downloadOverLink(CoreHost& host, const QString& name, qint64 id, bool all) {
     return ok ? 0 : 1;
 }
 
-// Opens the database file and keeps the traffic log beside it, as the program keeps both in its folder.
-bool prepareExternal(const QString& dbPath, qint64 id, const QString& name, bool oldTime) {
-    const QFileInfo dbFile(dbPath);
-    if (!openDatabase(dbFile.absoluteFilePath())) return false;
-    platform::setAppPath(dbFile.absolutePath());
+// Opens the database and keeps the traffic log beside its file, as the program keeps both in its
+// folder (in the current folder for a server).
+bool prepareExternal(const QString& database, qint64 id, const QString& name, bool oldTime) {
+    if (!openDatabase(database)) return false;
+    const QString file = platform::DbPathFromConnection(BenchConnection(database), QString());
+    platform::setAppPath(file.isEmpty() ? QDir::currentPath() : QFileInfo(file).absolutePath());
     QDir(platform::AppPath()).mkpath(QStringLiteral("Log"));
     MachineInfo.DeviceId = id;
     MachineInfo.ClientNumber = 1;
@@ -309,7 +316,7 @@ bool prepareExternal(const QString& dbPath, qint64 id, const QString& name, bool
     return true;
 }
 
-int runExternal(const QString& target, qint64 id, const QString& dbPath, bool all, bool oldTime) {
+int runExternal(const QString& target, qint64 id, const QString& database, bool all, bool oldTime) {
     const int colon = int(target.lastIndexOf(QLatin1Char(':')));
     bool okPort = false;
     const int port = colon > 0 ? target.mid(colon + 1).toInt(&okPort) : 0;
@@ -317,7 +324,7 @@ int runExternal(const QString& target, qint64 id, const QString& dbPath, bool al
         std::fprintf(stderr, "--tcp wants HOST:PORT\n");
         return 2;
     }
-    if (!prepareExternal(dbPath, id, target, oldTime)) return 1;
+    if (!prepareExternal(database, id, target, oldTime)) return 1;
     Settings.NETPort = port;
     MachineInfo.LinkMode = LinkTcpClient;
     MachineInfo.Address = target.left(colon);
@@ -333,13 +340,13 @@ int runExternal(const QString& target, qint64 id, const QString& dbPath, bool al
     return rc;
 }
 
-int runServer(int port, qint64 id, const QString& dbPath, bool all, bool oldTime, int waitSeconds) {
+int runServer(int port, qint64 id, const QString& database, bool all, bool oldTime, int waitSeconds) {
     if (port <= 0 || port > 65535) {
         std::fprintf(stderr, "--server wants a port 1..65535\n");
         return 2;
     }
     const QString name = QStringLiteral("terminal %1").arg(id);
-    if (!prepareExternal(dbPath, id, name, oldTime)) return 1;
+    if (!prepareExternal(database, id, name, oldTime)) return 1;
     MemoryTerminalItems items;
     const int item = items.AddItem(QStringLiteral("1"), QString::number(id));
     CoreHost host;
@@ -397,8 +404,10 @@ int main(int argc, char** argv) {
     parser.addOption({QStringLiteral("id"), QStringLiteral("Its terminal id (1)."), QStringLiteral("N"),
                       QStringLiteral("1")});
     parser.addOption({QStringLiteral("db"),
-                      QStringLiteral("Database file to store into (created when missing)."),
-                      QStringLiteral("FILE"), QStringLiteral("Tallydb.db")});
+                      QStringLiteral("With --tcp or --server: the database to store into, a file (created when "
+                                     "missing) or a connection setting (Tallydb.db). Otherwise: a PostgreSQL "
+                                     "server's setting on which each run makes a throw-away database."),
+                      QStringLiteral("DATABASE"), QStringLiteral("Tallydb.db")});
     parser.addOption(
         {QStringLiteral("all"), QStringLiteral("Download every record, not only the new ones.")});
     parser.addOption({QStringLiteral("old-time"), QStringLiteral("The terminal uses the old time format.")});
@@ -425,5 +434,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "--records wants 1..16777215 and --runs a positive number\n");
         return 2;
     }
-    return runSimulated(n, runs);
+    const QString server = parser.isSet(QStringLiteral("db")) ? parser.value(QStringLiteral("db")) : QString();
+    if (!server.isEmpty() && !NamesServer(server)) {
+        std::fprintf(stderr, "without --tcp or --server, --db names a PostgreSQL server\n");
+        return 2;
+    }
+    return runSimulated(n, runs, server);
 }

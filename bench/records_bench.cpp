@@ -1,11 +1,13 @@
 // How the record browser holds up over years of punches. On a generated database of N employees
-// and M punches over a year (or on --db FILE) it runs the browser's all-time search of every
-// department and prints the time to the first screen (the rows a grid shows) and to the whole count, the
-// grid's text and .xlsx exports against a plain SQLite read of the same rows into a TAB file (the
-// floor) with their ratios, whether every export holds every row found, and the peak memory of the
-// search and the exports. --employees N (default 5000), --punches M (default 5000000), --keep FILE
-// keeps the generated database for later runs with --db.
+// and M punches over a year (or on --db DATABASE, a file or a connection setting; a new, empty one is
+// filled first) it runs the browser's all-time search of every department and prints the time to
+// the first screen (the rows a grid shows) and to the whole count, the grid's text and .xlsx exports
+// against a plain read of the same rows into a TAB file (the floor) with their ratios, whether
+// every export holds every row found, and the peak memory of the search and the exports.
+// --employees N (default 5000), --punches M (default 5000000), --keep FILE keeps the generated
+// database for later runs with --db.
 
+#include "BenchDb.h"
 #include "DataSet.h"
 #include "Database.h"
 #include "FieldGrid.h"
@@ -116,17 +118,15 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     QTemporaryDir temp;
     QString path = arg(args, QStringLiteral("--db"));
-    const bool generated = path.isEmpty();
-    if (generated) path = arg(args, QStringLiteral("--keep"), temp.filePath(QStringLiteral("Tallydb.db")));
-    QString error;
-    if (generated) QFile::remove(path);
-    if (!platform::OpenSqlite(kConnection, path, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
+    if (path.isEmpty()) {
+        path = arg(args, QStringLiteral("--keep"), temp.filePath(QStringLiteral("Tallydb.db")));
+        QFile::remove(path);
     }
+    QString error;
+    if (!OpenBenchDatabase(kConnection, path)) return 1;
     {
         QSqlDatabase db = QSqlDatabase::database(kConnection, false);
-        if (generated) {
+        if (polldesk::IsFreshDatabase(db)) {
             const int employees = arg(args, QStringLiteral("--employees"), QStringLiteral("5000")).toInt();
             const qint64 punches =
                 arg(args, QStringLiteral("--punches"), QStringLiteral("5000000")).toLongLong();
@@ -141,9 +141,12 @@ int main(int argc, char** argv) {
                         t.elapsed() / 1000.0);
         }
         QSqlQuery q(db);
-        check(q.exec(QStringLiteral("SELECT group_concat(Deptid) FROM Dept")) && q.next(), q);
+        check(q.exec(QStringLiteral("SELECT Deptid FROM Dept")), q);
+        QStringList depts;
+        while (q.next())
+            depts << q.value(0).toString();
         const QString who = QStringLiteral("c.Userid IN (SELECT Userid FROM Userinfo WHERE Deptid IN (%1))")
-                                .arg(q.value(0).toString());
+                                .arg(depts.join(QLatin1Char(',')));
         const QString from = QStringLiteral("1900-01-01 00:00:00");
         const QString to = QStringLiteral("2999-12-31 23:59:59");
         const QString statement = TFrmRecord::SearchStatement(who);
@@ -268,8 +271,7 @@ int main(int argc, char** argv) {
                 lines += f.readLine().endsWith("\r\n") ? 1 : 0;
         }
         const auto rate = [found](double ms) { return ms > 0 ? found / (ms / 1000.0) : 0.0; };
-        std::printf("floor (plain SQLite read into a TAB file) %.0f ms, %.0f rows/s\n", floorMs,
-                    rate(floorMs));
+        std::printf("floor (plain read into a TAB file) %.0f ms, %.0f rows/s\n", floorMs, rate(floorMs));
         std::printf("text export %.0f ms, %.0f rows/s, %.2f x floor, %s\n", textMs, rate(textMs),
                     textMs / floorMs, textOk ? "written" : qPrintable(error));
         std::printf(".xlsx export %.0f ms, %.0f rows/s, %.2f x floor, %s\n", xlsxMs, rate(xlsxMs),

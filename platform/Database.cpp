@@ -55,7 +55,9 @@ bool ParseServerConnection(const QString& connection, ServerConnection* server) 
         server->database = settingValue(connection, QLatin1String("Database"));
         server->user = settingValue(connection, QLatin1String("User ID"));
         // A password in clear is not taken: the setting never holds one.
-        UnprotectText(settingValue(connection, QLatin1String("Password")), server->password);
+        const QString sealed = settingValue(connection, QLatin1String("Password"));
+        if (UnprotectText(sealed, server->password) && !server->password.isEmpty())
+            server->sealedPassword = sealed;
     }
     return true;
 }
@@ -65,9 +67,17 @@ QString ServerConnectionString(const ServerConnection& server) {
                           .arg(server.host)
                           .arg(server.port)
                           .arg(server.database, server.user);
-    if (!server.password.isEmpty())
-        setting += QStringLiteral(";Password=") + ProtectText(server.password);
+    const QString sealed = server.password.isEmpty() ? server.sealedPassword : ProtectText(server.password);
+    if (!sealed.isEmpty())
+        setting += QStringLiteral(";Password=") + sealed;
     return setting;
+}
+
+QString DbDisplayName(const QString& connection, const QString& baseFolder) {
+    ServerConnection server;
+    if (!ParseServerConnection(connection, &server))
+        return DbPathFromConnection(connection, baseFolder);
+    return QStringLiteral("%1:%2/%3").arg(server.host).arg(server.port).arg(server.database);
 }
 
 QString DefaultDbConnection(const QString& baseFolder) {

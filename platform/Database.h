@@ -24,12 +24,19 @@ struct ServerConnection {
     QString database;
     QString user;
     QString password; // clear, in memory only
+    // The password as the setting holds it, sealed; written back as it is when `password` is
+    // empty, so a setting can be rewritten without the clear password.
+    QString sealedPassword = {};
 };
 // True when the setting names a PostgreSQL server; `server` then holds its parts. A password that
 // is not in the sealed form (or cannot be unsealed here) reads as none.
 bool ParseServerConnection(const QString& connection, ServerConnection* server = nullptr);
 // The setting of a server connection, its password sealed.
 QString ServerConnectionString(const ServerConnection& server);
+
+// The database a setting names, for a person to read: the file's path, or for a server
+// "host:port/database" (never its password).
+QString DbDisplayName(const QString& connection, const QString& baseFolder);
 
 // Opens (creating when missing) the SQLite file as connection `name`, in WAL mode with a busy
 // time-out, so both programs can hold the file at once.

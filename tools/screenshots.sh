@@ -4,13 +4,22 @@
 # (Xvfb) with a window manager (openbox), so frames, placement and fonts are those a user sees; a
 # simulated terminal (R8, with punches, users, messages and compare photos) answers Polldesk.
 #
-#   tools/screenshots.sh [OUTDIR] [BUILDDIR]
+#   tools/screenshots.sh [--no-wm] [OUTDIR] [BUILDDIR]
+#
+# --no-wm leaves the window manager out: the pictures then hold the windows' own areas only, which
+# tells what a window draws from what the window manager draws around it (openbox puts a handle with
+# two resize grips under every resizable window, a strip that looks cut off).
 #
 # OUTDIR (default /tmp/tally-screens) gets polldesk/ and rotaworks/ with one PNG per window; keep
 # it outside the source tree. BUILDDIR (default build) holds bin/polldesk_screens,
 # bin/rotaworks_screens and bin/termsim (cmake --build BUILDDIR).
 # Needs the Debian packages xvfb and openbox (the tests do not): apt-get install xvfb openbox
 set -euo pipefail
+wm=openbox
+if [ "${1:-}" = "--no-wm" ]; then
+  wm=
+  shift
+fi
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$(realpath -m "${1:-/tmp/tally-screens}")"
 bin="$(realpath "${2:-$root/build}")/bin"
@@ -31,9 +40,11 @@ Xvfb "$display" -screen 0 1366x768x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 export DISPLAY=$display
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-openbox --config-file /dev/null >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+if [ -n "$wm" ]; then
+  openbox --config-file /dev/null >/dev/null 2>&1 &
+  pids+=($!)
+  sleep 1
+fi
 export QT_QPA_PLATFORM=xcb LANG=C.UTF-8
 
 rm -rf "$out/polldesk" "$out/rotaworks"

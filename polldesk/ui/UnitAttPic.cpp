@@ -80,7 +80,7 @@ TFrmAttPic::TFrmAttPic(TFrmMain* main)
     cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     cxGrid1DBTableView1->verticalHeader()->hide();
     cxGrid1DBTableView1->horizontalHeader()->setSectionsMovable(false);
-    cxGrid1DBTableView1->setColumnWidth(3, 150);
+    platform::FitColumnTo(cxGrid1DBTableView1, 3, platform::MomentSample);
 
     S_ReadInfo = button(this, "S_ReadInfo", QStringLiteral("获取比对图像信息"));
     S_ReadFile = button(this, "S_ReadFile", QStringLiteral("获取选择记录的图像文件"));

@@ -2,6 +2,7 @@
 
 #include "AppPath.h"
 #include "LangForm.h"
+#include "LangText.h"
 
 namespace polldesk {
 
@@ -11,6 +12,10 @@ TFrmDBLink::TFrmDBLink(const QString& connection, QWidget* parent)
 void TFrmDBLink::showEvent(QShowEvent* event) {
     ApplyFormLanguage(this);
     platform::TDBLinkDialog::showEvent(event);
+}
+
+QString TFrmDBLink::LangText(const QString& key, const QString& builtIn) const {
+    return GetLangText(objectName(), key, builtIn);
 }
 
 } // namespace polldesk

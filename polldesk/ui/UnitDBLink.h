@@ -4,7 +4,7 @@
 
 namespace polldesk {
 
-// Edits the database connection setting: the SQLite file of the shared database.
+// Edits the database connection setting: the SQLite file or the server of the shared database.
 class TFrmDBLink : public platform::TDBLinkDialog {
     Q_OBJECT
 public:
@@ -12,6 +12,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    QString LangText(const QString& key, const QString& builtIn) const override;
 };
 
 } // namespace polldesk

@@ -1,6 +1,7 @@
 #include "UnitDownLoadLog.h"
 
 #include "Clock.h"
+#include "DialogParts.h"
 #include "LangForm.h"
 #include "LangText.h"
 #include "MachineInfo.h"
@@ -92,7 +93,7 @@ TFrmDownLoadLog::TFrmDownLoadLog(TFrmMain* main) : QDialog(main, Qt::Dialog), ma
     cxGrid3DBTableView1->verticalHeader()->hide();
     cxGrid3DBTableView1->horizontalHeader()->setSectionsMovable(false);
     cxGrid3DBTableView1->horizontalHeader()->setStretchLastSection(true);
-    cxGrid3DBTableView1->setColumnWidth(3, 150);
+    platform::FitColumnTo(cxGrid3DBTableView1, 3, platform::MomentSample);
 
     auto* range = new QHBoxLayout;
     range->addWidget(Label1);

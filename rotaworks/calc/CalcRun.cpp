@@ -6,7 +6,10 @@
 #include "LangRules.h"
 #include "SlotEvaluation.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <vector>
 
@@ -21,16 +24,47 @@ int compareText(const CompactText& a, const CompactText& b) {
     return CompactText::compare(a, b, Qt::CaseInsensitive);
 }
 
+// Each row's place in the text order (case ignored) of the distinct texts of one field: texts that
+// order equal share a rank. A view holds few distinct names, codes and times against its many rows,
+// so the texts are compared once each and the sort compares numbers.
+template <class Row, class Field> std::vector<quint32> textRanks(const ViewRows<Row>& rows, Field field) {
+    using Text = std::remove_cvref_t<decltype(rows.front().*field)>;
+    QHash<Text, quint32> distinct;
+    std::vector<const Text*> texts;
+    std::vector<quint32> ofRow(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Text& text = rows[i].*field;
+        auto found = distinct.constFind(text);
+        if (found == distinct.cend()) {
+            found = distinct.insert(text, quint32(texts.size()));
+            texts.push_back(&text);
+        }
+        ofRow[i] = *found;
+    }
+    std::vector<quint32> order(texts.size());
+    std::iota(order.begin(), order.end(), quint32(0));
+    std::sort(order.begin(), order.end(),
+              [&](quint32 a, quint32 b) { return compareText(*texts[a], *texts[b]) < 0; });
+    std::vector<quint32> rank(texts.size());
+    quint32 r = 0;
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (k > 0 && compareText(*texts[order[k - 1]], *texts[order[k]]) != 0) ++r;
+        rank[order[k]] = r;
+    }
+    for (quint32& v : ofRow)
+        v = rank[v];
+    return ofRow;
+}
+
 // Text order of the key fields, case ignored; ties keep the rows' order.
-template <class Row, class... Keys> void sortOn(std::deque<Row>& rows, Keys... keys) {
+template <class Row, class... Keys> void sortOn(ViewRows<Row>& rows, Keys... keys) {
+    const std::array<std::vector<quint32>, sizeof...(Keys)> ranks{textRanks(rows, keys)...};
     std::vector<size_t> order(rows.size());
     std::iota(order.begin(), order.end(), size_t(0));
     std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
-        const Row& a = rows[x];
-        const Row& b = rows[y];
-        int c = 0;
-        ((c = c != 0 ? c : compareText(a.*keys, b.*keys)), ...);
-        return c < 0;
+        for (const std::vector<quint32>& rank : ranks)
+            if (rank[x] != rank[y]) return rank[x] < rank[y];
+        return false;
     });
     // Place i takes the row from place order[i]: each cycle of the permutation is followed once,
     // and a place that holds its row is marked by order[i] == i.

@@ -14,8 +14,6 @@
 #include <QList>
 #include <QTime>
 
-#include <deque>
-
 namespace rotaworks {
 
 // The parameters, statistic rules and texts a run works with.
@@ -26,16 +24,14 @@ struct CalcSettings {
 };
 
 // The tables a run fills: the views of all employees of the run and the last employee's work tables.
-// The views grow in blocks (a deque), so a growing view never holds its rows twice while it moves
-// them to a larger array.
 struct CalcViewTables {
-    std::deque<MemRecord> memRecord2; // classified punches
-    std::deque<MemUClass> memUClass;  // evaluated slots
-    std::deque<MemAbnor> memAbnor;    // leave, business trips, free overtime, going out
-    std::deque<MemStat> memStat;      // one row per employee
-    std::deque<MemDay> memDay;        // daily symbols, one row per employee
-    QList<MemTab> memTab;             // the last employee's slots
-    QList<MemRecord> memRecord;       // the last employee's classified punches
+    ViewRows<MemRecord> memRecord2; // classified punches
+    ViewRows<MemUClass> memUClass;  // evaluated slots
+    ViewRows<MemAbnor> memAbnor;    // leave, business trips, free overtime, going out
+    ViewRows<MemStat> memStat;      // one row per employee
+    ViewRows<MemDay> memDay;        // daily symbols, one row per employee
+    QList<MemTab> memTab;           // the last employee's slots
+    QList<MemRecord> memRecord;     // the last employee's classified punches
 
     void clear();
 };

@@ -15,11 +15,35 @@ int digits(QStringView text, qsizetype pos, int count) {
     return value;
 }
 
+// The calendar of QDate (the Gregorian one, also before 1582, without a year 0) by arithmetic for the
+// years of four digits: the run converts every slot's and punch's date, and QDate's general calendar
+// code was a good part of the run.
+constexpr qint64 kJulianDayOf1970 = 2440588;
+
+bool isLeapYear(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
+int daysInMonth(int y, int m) {
+    static constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && isLeapYear(y) ? 29 : days[m - 1];
+}
+
+// Julian day of a valid date of the years 1 to 9999, counting from 1970 by whole eras of 400 years.
+qint64 julianDay(int y, int m, int d) {
+    const int year = m <= 2 ? y - 1 : y;
+    const int era = year / 400;
+    const int yearOfEra = year - era * 400;
+    const int dayOfYear = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return qint64(era) * 146097 + dayOfEra - 719468 + kJulianDayOf1970;
+}
+
 std::optional<QDate> dateAt(QStringView text) {
     if (text.size() < 10 || text[4] != u'-' || text[7] != u'-') return std::nullopt;
     const int y = digits(text, 0, 4), m = digits(text, 5, 2), d = digits(text, 8, 2);
-    if (y < 0 || m < 0 || d < 0 || !QDate::isValid(y, m, d)) return std::nullopt;
-    return QDate(y, m, d);
+    if (y < 1 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m)) return std::nullopt;
+    return QDate::fromJulianDay(julianDay(y, m, d));
 }
 
 void put(char16_t* out, int value, int count) {
@@ -29,9 +53,27 @@ void put(char16_t* out, int value, int count) {
     }
 }
 
+// Year, month and day of a Julian day of the years 1 to 9999 (the inverse of julianDay).
+void dateParts(qint64 julian, int& y, int& m, int& d) {
+    const qint64 days = julian - kJulianDayOf1970 + 719468;
+    const int era = int(days / 146097);
+    const int dayOfEra = int(days - qint64(era) * 146097);
+    const int yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int shiftedMonth = (5 * dayOfYear + 2) / 153;
+    d = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
+    m = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
+    y = yearOfEra + era * 400 + (m <= 2 ? 1 : 0);
+}
+
 void putDate(char16_t* out, QDate day) {
+    static const qint64 first = julianDay(1, 1, 1), last = julianDay(9999, 12, 31);
     int y = 0, m = 0, d = 0;
-    day.getDate(&y, &m, &d);
+    const qint64 julian = day.toJulianDay();
+    if (julian >= first && julian <= last)
+        dateParts(julian, y, m, d);
+    else
+        day.getDate(&y, &m, &d);
     put(out, y, 4);
     out[4] = u'-';
     put(out + 5, m, 2);

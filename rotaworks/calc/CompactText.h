@@ -8,6 +8,7 @@
 // the whole program, and the row points at it: those texts come from a small vocabulary, and each
 // of them stays stored for the life of the program. A null text and an empty one stay apart.
 
+#include <QHashFunctions>
 #include <QString>
 #include <QStringView>
 
@@ -43,6 +44,11 @@ public:
     friend bool operator==(const CompactText& a, const QString& b) { return a == QStringView(b); }
     friend bool operator==(const CompactText& a, QLatin1StringView b);
     friend bool operator==(const CompactText& a, const char* utf8) { return a == QString::fromUtf8(utf8); }
+
+    // Agrees with ==: the null text hashes as the empty one.
+    friend size_t qHash(const CompactText& t, size_t seed = 0) noexcept {
+        return ::qHash(t.isEmpty() ? quint64(0) : t.bits_, seed);
+    }
 
     // Text order, as QString::compare orders the two texts.
     static int compare(const CompactText& a, const CompactText& b, Qt::CaseSensitivity cs);

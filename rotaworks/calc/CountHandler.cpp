@@ -49,6 +49,23 @@ private:
     CalcRunObserver& observer_;
 };
 
+// The run's reads share one read transaction: every employee's rows come from one state of the
+// database, and the statements of each employee do not each take and give back the database's lock.
+// Where the connection is already in a transaction, the reads run in that one.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(const QSqlDatabase& db) : db_(db), began_(db_.transaction()) {}
+    ~ReadTransaction() {
+        if (began_) db_.commit();
+    }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    QSqlDatabase db_;
+    bool began_;
+};
+
 } // namespace
 
 QList<CalcEmployee> SelectEmployees(const QSqlDatabase& db, const CountSelection& selection,
@@ -91,7 +108,7 @@ QList<CalcEmployee> SelectEmployees(const QSqlDatabase& db, const CountSelection
     return employees;
 }
 
-void WriteMemStat(const QSqlDatabase& db, const std::deque<MemStat>& rows) {
+void WriteMemStat(const QSqlDatabase& db, const ViewRows<MemStat>& rows) {
     QSqlDatabase connection = db;
     if (!connection.transaction())
         throw CalcError(QStringLiteral("MemStat: %1").arg(connection.lastError().text()));
@@ -149,6 +166,7 @@ CountResult CountClick(const QSqlDatabase& db, const CountSelection& selection, 
         const CalcRange range =
             CalcRange::of(selection.S_Date, selection.S_Time, selection.E_Date, selection.E_Time);
         try {
+            const ReadTransaction reading(db);
             SqlCalcReader reader(db);
             const RunEnd end = RunCalculation(reader, settings, employees, range, tables, observer);
             result.outcome = end == RunEnd::Completed ? CountOutcome::Completed : CountOutcome::Cancelled;

@@ -52,7 +52,7 @@ QList<CalcEmployee> SelectEmployees(const QSqlDatabase& db, const CountSelection
 
 // Replaces the rows of the database table `MemStat` by one row per statistics row, in one transaction.
 // Throws CalcError when the write fails (nothing is changed then).
-void WriteMemStat(const QSqlDatabase& db, const std::deque<MemStat>& rows);
+void WriteMemStat(const QSqlDatabase& db, const ViewRows<MemStat>& rows);
 
 // The count action: empties the views, chooses the employees, runs the calculation, stores the
 // statistics in the database and sorts the views. A failure keeps the employees done before it in the

@@ -254,10 +254,14 @@ void BuildUserSlots(const CalcRunData& run, const ScheduleRows& schedule, const 
     memTab.clear();
     SlotSink sink{employee, BasePar.Twoday, memTab};
     ExpandSchedule(run, schedule, WithHolidays, FromDate, ToDate, sink);
-    std::stable_sort(memTab.begin(), memTab.end(), [](const MemTab& a, const MemTab& b) {
+    const auto earlier = [](const MemTab& a, const MemTab& b) {
         if (a.UDate != b.UDate) return a.UDate < b.UDate;
         return a.OnTime < b.OnTime;
-    });
+    };
+    // A single assignment without temporary shifts expands in order already; the sort would only
+    // copy the rows through a buffer.
+    if (!std::is_sorted(memTab.cbegin(), memTab.cend(), earlier))
+        std::stable_sort(memTab.begin(), memTab.end(), earlier);
 }
 
 void BuildUserSchedule(const CalcRunData& run, const ScheduleRows& schedule, const QString& Userid,

@@ -246,7 +246,7 @@ double AttendanceRate(double dueDays, double attendedDays, double tripDays) {
     return std::clamp(RoundHalfEven((attendedDays + tripDays) / dueDays * 100.0), 0.0, 100.0);
 }
 
-void CopySlotsToView(const QList<MemTab>& memTab, std::deque<MemUClass>& memUClass) {
+void CopySlotsToView(const QList<MemTab>& memTab, ViewRows<MemUClass>& memUClass) {
     for (const MemTab& s : memTab) {
         if (s.MaxFlag != 2 || s.Ucode.isEmpty()) continue;
         memUClass.emplace_back(s);

@@ -8,8 +8,6 @@
 #include "Evaluation.h"
 #include "ScheduleExpansion.h"
 
-#include <deque>
-
 namespace rotaworks {
 
 // Drops slots without a date and sets MaxFlag 2 on the slots to evaluate: every slot of a fixed shift;
@@ -29,6 +27,6 @@ MemStat EvaluateSlots(QList<MemTab>& memTab, const QList<MemRecord>& memRecord, 
 double AttendanceRate(double dueDays, double attendedDays, double tripDays);
 
 // Appends the evaluated slots (MaxFlag 2, with an employee) to the view of all employees.
-void CopySlotsToView(const QList<MemTab>& memTab, std::deque<MemUClass>& memUClass);
+void CopySlotsToView(const QList<MemTab>& memTab, ViewRows<MemUClass>& memUClass);
 
 } // namespace rotaworks

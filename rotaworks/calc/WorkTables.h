@@ -8,13 +8,13 @@
 // field the calculation leaves empty reads as an empty text, 0 or false.
 
 #include "CompactText.h"
+#include "ViewMemory.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <array>
-#include <deque>
 #include <vector>
 
 namespace rotaworks {
@@ -224,7 +224,7 @@ const TableLayout& MemStatBaseLayout();
 TableLayout MemStatStatisticsLayout(const QStringList& leaveClassNames);
 
 // A work table: its layout and rows. `Lsh` of rows that have one is numbered from 1 on append.
-// Tables of a row per punch or slot keep their rows in a deque, which grows without moving them.
+// Tables of a row per punch or slot keep their rows in ViewRows, which grow without moving them.
 template <typename Row, typename Rows = std::vector<Row>> class WorkTable {
 public:
     explicit WorkTable(const TableLayout& layout) : layout_(layout) {}

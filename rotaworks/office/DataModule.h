@@ -35,9 +35,9 @@ public:
     // Each table has the name of its row type; inside the class the member hides the type.
     WorkTable<rotaworks::MemClass> MemClass{MemClassLayout()};
     WorkTable<rotaworks::MemTab> MemTab{MemTabLayout()};
-    WorkTable<rotaworks::MemUClass, std::deque<rotaworks::MemUClass>> MemUClass{MemUClassLayout()};
+    WorkTable<rotaworks::MemUClass, ViewRows<rotaworks::MemUClass>> MemUClass{MemUClassLayout()};
     WorkTable<rotaworks::MemRecord> MemRecord{MemRecordLayout()};
-    WorkTable<rotaworks::MemRecord, std::deque<rotaworks::MemRecord>> MemRecord2{MemRecordLayout()};
+    WorkTable<rotaworks::MemRecord, ViewRows<rotaworks::MemRecord>> MemRecord2{MemRecordLayout()};
     WorkTable<rotaworks::MemAbnor> MemAbnor{MemAbnorLayout()};
     WorkTable<rotaworks::MemStat> MemStat{MemStatBaseLayout()};
     WorkTable<rotaworks::MemDay> MemDay{MemDayLayout()};

@@ -1,10 +1,14 @@
 #include "FieldGrid.h"
 
 #include "DataSet.h"
+#include "DialogParts.h"
 #include "OfficeLang.h"
 
+#include <QEvent>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStringList>
+#include <algorithm>
 
 namespace rotaworks {
 
@@ -114,6 +118,48 @@ TFieldGrid::TFieldGrid(QWidget* parent) : QTableView(parent), columns_(new TGrid
     });
     verticalHeader()->setDefaultSectionSize(22);
     horizontalHeader()->setStretchLastSection(true);
+    connect(columns_, &QAbstractItemModel::headerDataChanged, this, &TFieldGrid::fitColumns);
+    connect(columns_, &QAbstractItemModel::modelReset, this, &TFieldGrid::fitColumns);
+}
+
+void TFieldGrid::showEveryColumn() {
+    everyColumn_ = true;
+    fitColumns();
+}
+
+void TFieldGrid::fitColumnTo(int column, const QString& widest) {
+    widest_.insert(column, widest);
+    fitColumns();
+}
+
+void TFieldGrid::fitColumns() {
+    for (auto it = widest_.cbegin(); it != widest_.cend(); ++it)
+        platform::FitColumnTo(this, it.key(), it.value());
+    QHeaderView* header = horizontalHeader();
+    int columns = 0;
+    for (int c = 0; c < header->count(); ++c) {
+        if (header->isSectionHidden(c)) continue;
+        // The stretched last section reports the width it was stretched to; its own is the default.
+        const int set = c == header->count() - 1 && header->stretchLastSection()
+                            ? header->defaultSectionSize()
+                            : header->sectionSize(c);
+        const int width = std::max(set, header->sectionSizeHint(c));
+        if (width > header->sectionSize(c)) header->resizeSection(c, width);
+        columns += width;
+    }
+    if (!everyColumn_) return;
+    const int rowHeader = verticalHeader()->isVisible() ? verticalHeader()->sizeHint().width() : 0;
+    setMinimumWidth(columns + rowHeader + 2 * frameWidth() + verticalScrollBar()->sizeHint().width());
+}
+
+void TFieldGrid::showEvent(QShowEvent* event) {
+    fitColumns();
+    QTableView::showEvent(event);
+}
+
+void TFieldGrid::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange) fitColumns();
 }
 
 void TFieldGrid::setDataSet(TDataSet* dataSet, std::vector<GridColumn> columns) {

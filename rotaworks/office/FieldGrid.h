@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractProxyModel>
+#include <QHash>
 #include <QTableView>
 #include <functional>
 #include <vector>
@@ -52,7 +53,9 @@ private:
 };
 
 // A read-only grid over a data set: whole rows selected, sorting by a click on a column header (the
-// data set reads its rows again in that order), an optional background rule per cell.
+// data set reads its rows again in that order), an optional background rule per cell. A column is
+// never narrower than its header: whatever width a window gives it, it widens to its caption (in
+// the current font and language) when the grid shows or its captions change.
 class TFieldGrid : public QTableView {
     Q_OBJECT
 public:
@@ -67,6 +70,13 @@ public:
     using BackgroundRule = TGridColumns::BackgroundRule;
     void setBackgroundRule(BackgroundRule rule);
 
+    // Keeps the grid at least as wide as all its columns, for a short list beside a form whose last
+    // column the layout would otherwise cut off.
+    void showEveryColumn();
+    // Keeps a column wide enough for `widest`, its longest content, in the grid's current font (for a
+    // moment column: platform::MomentSample).
+    void fitColumnTo(int column, const QString& widest);
+
     // Rows of the data set: the current one (-1 when none) and those selected in the order of their
     // selection. The grid shows the data set's rows in its order.
     int currentSourceRow() const;
@@ -77,9 +87,17 @@ public:
     // Makes the row whose `field` is `key` current, else the first row; nothing when the set is empty.
     void selectKey(const QString& field, int key);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
+    // Widens the columns to their headers and, when every column shows, the grid to its columns.
+    void fitColumns();
     TDataSet* dataSet_ = nullptr;
     TGridColumns* columns_;
+    bool everyColumn_ = false;
+    QHash<int, QString> widest_;
 };
 
 } // namespace rotaworks

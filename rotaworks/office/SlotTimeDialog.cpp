@@ -32,6 +32,7 @@ TSlotTimeDialog::TSlotTimeDialog(TDM& dm, TSlotGrid* grid, const QString& sectio
         {{QStringLiteral("DB_TimeColumn1"), QStringLiteral("时段名称"), QStringLiteral("Timename")},
          {QStringLiteral("DB_TimeColumn2"), QStringLiteral("上班时间"), QStringLiteral("Intime")},
          {QStringLiteral("DB_TimeColumn3"), QStringLiteral("下班时间"), QStringLiteral("Outtime")}});
+    DB_Time->showEveryColumn();
     Label2 = NamedLabel("Label2", QStringLiteral("选择要增加该时间段的日期:"), this);
     CB_List = new QListWidget(this);
     CB_List->setObjectName(QStringLiteral("CB_List"));

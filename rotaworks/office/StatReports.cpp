@@ -98,23 +98,89 @@ private:
     double y_;
 };
 
-void drawCells(QPainter& p, const ReportDoc& doc, const QStringList& cells, double left, double width,
-               double top, double height) {
-    double total = 0;
-    for (const double w : doc.columnWidths)
-        total += w;
-    if (total <= 0) return;
+// The room between a cell's text and its neighbours, on each side.
+constexpr double kCellPadding = 2;
+
+// The width each column's widest caption or value needs, measured line by line.
+class ColumnNeeds {
+public:
+    ColumnNeeds(const ReportDoc& doc, QPaintDevice& device)
+        : need_(doc.columnWidths.size(), 0.0), plain_(reportFont(8), &device),
+          bold_(reportFont(8, true), &device) {
+        for (const QStringList& row : doc.headerRows)
+            measure(row, bold_);
+    }
+    void add(const ReportLine& line) {
+        if (line.kind != ReportLine::GroupHeader)
+            measure(line.cells, line.kind == ReportLine::Detail ? plain_ : bold_);
+    }
+    const QList<double>& widths() const { return need_; }
+
+private:
+    void measure(const QStringList& cells, const QFontMetricsF& fm) {
+        for (qsizetype i = 0; i < need_.size() && i < cells.size(); ++i)
+            if (!cells[i].isEmpty())
+                need_[i] = std::max(need_[i], fm.horizontalAdvance(cells[i]) + 2 * kCellPadding + 1);
+    }
+    QList<double> need_;
+    QFontMetricsF plain_;
+    QFontMetricsF bold_;
+};
+
+// The widths of the columns across `width`: in the proportions the report asks for, except that no
+// column is narrower than its widest caption or value (`need`), the others giving up what that
+// takes. Only when the texts together are wider than the page do all shrink alike (and their texts
+// elide).
+QList<double> fitColumns(const ReportDoc& doc, const QList<double>& need, double width) {
+    const qsizetype n = need.size();
+    double needed = 0;
+    for (const double w : need)
+        needed += w;
+    QList<double> widths(n, 0.0);
+    if (needed >= width) {
+        for (qsizetype i = 0; i < n; ++i)
+            widths[i] = need[i] * width / needed;
+        return widths;
+    }
+    // Columns whose share is too small for their texts take what the texts need; the rest share
+    // what is left by their proportions.
+    QList<bool> atNeed(n, false);
+    for (bool settled = false; !settled;) {
+        settled = true;
+        double left = width;
+        double weights = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (atNeed[i])
+                left -= need[i];
+            else
+                weights += doc.columnWidths[i];
+        }
+        for (qsizetype i = 0; i < n; ++i) {
+            if (atNeed[i]) continue;
+            widths[i] = weights > 0 ? left * doc.columnWidths[i] / weights : 0;
+            if (widths[i] < need[i]) {
+                atNeed[i] = true;
+                settled = false;
+            }
+        }
+    }
+    for (qsizetype i = 0; i < n; ++i)
+        if (atNeed[i]) widths[i] = need[i];
+    return widths;
+}
+
+void drawCells(QPainter& p, const ReportDoc& doc, const QList<double>& widths, const QStringList& cells,
+               double left, double top, double height) {
     double x = left;
     const QFontMetricsF fm(p.font(), p.device());
-    for (int i = 0; i < doc.columnWidths.size(); ++i) {
-        const double w = width * doc.columnWidths[i] / total;
+    for (qsizetype i = 0; i < widths.size(); ++i) {
         if (i < cells.size() && !cells[i].isEmpty()) {
-            const QRectF cell(x + 2, top, w - 4, height);
+            const QRectF cell(x + kCellPadding, top, widths[i] - 2 * kCellPadding, height);
             const Qt::Alignment a = i < doc.aligns.size() ? doc.aligns[i] : Qt::AlignLeft;
             p.drawText(cell, int(a | Qt::AlignVCenter),
                        fm.elidedText(cells[i], Qt::ElideRight, cell.width()));
         }
-        x += w;
+        x += widths[i];
     }
 }
 
@@ -144,16 +210,23 @@ int RenderReport(const ReportDoc& doc, QPagedPaintDevice& device) {
     device.setPageOrientation(doc.orientation);
     device.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
     const PageGeometry g = geometry(doc, device);
-    // A first reading counts the pages for the page footers, a second draws the lines as they come:
-    // no more than a line is held at a time.
-    int pages = 1;
-    {
-        Pager pager(doc, g);
-        ForEachReportLine(doc, [&pager](const ReportLine& line) { return pager.place(line), true; });
-        pages = pager.pages();
-    }
     const int bands = std::max(1, doc.bandColumns);
     const double bandWidth = g.page.width() / bands;
+    // A first reading counts the pages for the page footers and measures the columns, a second
+    // draws the lines as they come: no more than a line is held at a time.
+    int pages = 1;
+    QList<double> widths;
+    {
+        Pager pager(doc, g);
+        ColumnNeeds needs(doc, device);
+        ForEachReportLine(doc, [&](const ReportLine& line) {
+            pager.place(line);
+            needs.add(line);
+            return true;
+        });
+        pages = pager.pages();
+        widths = fitColumns(doc, needs.widths(), bandWidth);
+    }
     const QString printed = platform::DateTimeText(platform::now());
 
     QPainter p(&device);
@@ -173,7 +246,7 @@ int RenderReport(const ReportDoc& doc, QPagedPaintDevice& device) {
         p.setFont(reportFont(8, true));
         for (const QStringList& row : doc.headerRows) {
             for (int b = 0; b < bands; ++b)
-                drawCells(p, doc, row, g.page.left() + b * bandWidth, bandWidth, y, g.lineHeight);
+                drawCells(p, doc, widths, row, g.page.left() + b * bandWidth, y, g.lineHeight);
             y += g.lineHeight;
         }
         if (!doc.headerRows.isEmpty()) p.drawLine(QPointF(g.page.left(), y), QPointF(g.page.right(), y));
@@ -206,14 +279,14 @@ int RenderReport(const ReportDoc& doc, QPagedPaintDevice& device) {
         const double h = lineHeight(line, g);
         if (line.kind == ReportLine::GroupHeader) {
             p.setFont(reportFont(10, true));
-            p.drawText(QRectF(left + 2, at.top, bandWidth - 4, h), Qt::AlignLeft | Qt::AlignVCenter,
-                       line.cells.value(0));
+            p.drawText(QRectF(left + kCellPadding, at.top, bandWidth - 2 * kCellPadding, h),
+                       Qt::AlignLeft | Qt::AlignVCenter, line.cells.value(0));
             return true;
         }
         p.setFont(reportFont(8, line.kind != ReportLine::Detail));
         if (line.kind != ReportLine::Detail)
             p.drawLine(QPointF(left, at.top), QPointF(left + bandWidth, at.top));
-        drawCells(p, doc, line.cells, left, bandWidth, at.top, h);
+        drawCells(p, doc, widths, line.cells, left, at.top, h);
         return true;
     });
     foot(page);

@@ -2,6 +2,7 @@
 
 #include "DataModule.h"
 #include "DeptWidgets.h"
+#include "DialogParts.h"
 #include "Dialogs.h"
 #include "EmployeeCombo.h"
 #include "GridTools.h"
@@ -611,6 +612,10 @@ void TFrmCheck::FormShow() {
     refreshGrids();
 
     applyTexts();
+    // The moments on one line, in the font just applied.
+    const std::pair<QTableView*, int> moments[] = {{DB_Rec, 3}, {DB_abnor, 3}, {DB_abnor, 4}};
+    for (const auto& [grid, column] : moments)
+        platform::FitColumnTo(grid, column, platform::MomentSample);
 
     SelectSavedDept(U_Dept);
     U_DeptChange();

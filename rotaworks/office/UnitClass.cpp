@@ -140,6 +140,7 @@ TFrmClass::TFrmClass(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
         {{QStringLiteral("DB_ClassColumn1"), QStringLiteral("班次名称"), QStringLiteral("Schname")},
          {QStringLiteral("DB_ClassColumn2"), QStringLiteral("周期数"), QStringLiteral("Cycles")},
          {QStringLiteral("DB_ClassColumn3"), QStringLiteral("周期单位"), QStringLiteral("Unitsname")}});
+    DB_Class->showEveryColumn();
     B_name = edit("B_name", TabSheet2);
     B_name->setMaxLength(50);
     B_zq = new QSpinBox(TabSheet2);

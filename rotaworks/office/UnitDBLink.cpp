@@ -2,6 +2,7 @@
 
 #include "LangCaptions.h"
 #include "OfficeGlobals.h"
+#include "OfficeLang.h"
 
 namespace rotaworks {
 
@@ -14,6 +15,10 @@ void TFrmDBLink::showEvent(QShowEvent* event) {
     ApplyWindowCaption(this, section);
     ApplyControlCaptions(this, section);
     platform::TDBLinkDialog::showEvent(event);
+}
+
+QString TFrmDBLink::LangText(const QString& key, const QString& builtIn) const {
+    return GetLangText(objectName(), key, builtIn);
 }
 
 } // namespace rotaworks

@@ -4,8 +4,8 @@
 
 namespace rotaworks {
 
-// The connection dialog of the attendance office program: picks the SQLite file that the setting
-// DBConnection names.
+// The connection dialog of the attendance office program: edits the SQLite file or the server that
+// the setting DBConnection names.
 class TFrmDBLink : public platform::TDBLinkDialog {
     Q_OBJECT
 public:
@@ -13,6 +13,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    QString LangText(const QString& key, const QString& builtIn) const override;
 };
 
 } // namespace rotaworks

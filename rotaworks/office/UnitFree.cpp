@@ -4,6 +4,7 @@
 #include "DataModule.h"
 #include "DateText.h"
 #include "DeptWidgets.h"
+#include "DialogParts.h"
 #include "Dialogs.h"
 #include "EmployeeCombo.h"
 #include "FieldGrid.h"
@@ -84,6 +85,8 @@ TFrmFree::TFrmFree(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
          {QStringLiteral("DB_FreeColumn5"), QStringLiteral("结束时间"), QStringLiteral("EndTime")},
          {QStringLiteral("DB_FreeColumn6"), QStringLiteral("假类"), QStringLiteral("LeaveType")},
          {QStringLiteral("DB_FreeColumn7"), QStringLiteral("原因"), QStringLiteral("Whys")}});
+    for (const int moment : {3, 4})
+        DB_Free->fitColumnTo(moment, platform::MomentSample);
     // The type cell of a row that is not selected shows the colour of its leave class.
     DB_Free->setBackgroundRule([this](int shownRow, int column, const QString& text) -> QVariant {
         if (column != 5 || text.isEmpty()) return {};

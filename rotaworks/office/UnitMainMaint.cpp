@@ -104,7 +104,7 @@ void TFrmmain::L1Click() {
     // Into the database that is being left.
     if (dbLinked_)
         logAction(resText("WriteOPLog1", QStringLiteral("将数据库连接到：")) +
-                  platform::DbPathFromConnection(connection, ExeDir()));
+                  platform::DbDisplayName(connection, ExeDir()));
     MainSettings.DBConnection = connection;
     dbLinked_ = ConnectDatabase();
     if (!dbLinked_) {

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DataModule.h"
+#include "DialogParts.h"
 #include "FieldGrid.h"
 #include "FormParts.h"
 #include "LangCaptions.h"
@@ -62,6 +63,7 @@ TFrmOpLog::TFrmOpLog(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
          {QStringLiteral("DB_OplogColumn2"), QStringLiteral("姓名"), QStringLiteral("OPname")},
          {QStringLiteral("DB_OplogColumn3"), QStringLiteral("日期时间"), QStringLiteral("Optime")},
          {QStringLiteral("DB_OplogColumn4"), QStringLiteral("备注说明"), QStringLiteral("OPlog")}});
+    DB_Oplog->fitColumnTo(2, platform::MomentSample);
     // Alternate rows as shown: the tool-tip colour first, then aqua.
     const QColor first = palette().color(QPalette::ToolTipBase);
     DB_Oplog->setBackgroundRule([first](int row, int, const QString&) -> QVariant {

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DataModule.h"
 #include "DeptWidgets.h"
+#include "DialogParts.h"
 #include "EmployeeCombo.h"
 #include "FormParts.h"
 #include "GridTools.h"
@@ -119,6 +120,7 @@ TFrmOpenDoor::TFrmOpenDoor(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) 
     DB_Record->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DB_Record->setSelectionBehavior(QAbstractItemView::SelectRows);
     DB_Record->verticalHeader()->hide();
+    platform::FitColumnTo(DB_Record, 3, platform::MomentSample);
     SB_Panel0 = NamedLabel("SB_Panel0", QStringLiteral("  符合条件的记录数："), this);
     SB_Panel1 = NamedLabel("SB_Panel1", QString(), this);
 

@@ -1,6 +1,7 @@
 #include "UnitOutRecord.h"
 
 #include "DataModule.h"
+#include "DialogParts.h"
 #include "FieldGrid.h"
 #include "FormParts.h"
 #include "GridTools.h"
@@ -44,6 +45,7 @@ TFrmOutRecord::TFrmOutRecord(TDM&, QWidget* parent)
             {QStringLiteral("DB_RecordColumn3"), QStringLiteral("机器号"), QStringLiteral("机器号")},
             {QStringLiteral("DB_RecordColumn4"), QStringLiteral("考勤状态"), QStringLiteral("考勤状态")},
         });
+    DB_Record->fitColumnTo(1, platform::MomentSample);
     DB_Record->hide();
     auto* top = new QVBoxLayout(this);
     top->addWidget(GroupBox1);

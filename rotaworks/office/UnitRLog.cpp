@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DataModule.h"
 #include "DeptWidgets.h"
+#include "DialogParts.h"
 #include "EmployeeCombo.h"
 #include "FieldGrid.h"
 #include "FormParts.h"
@@ -71,6 +72,8 @@ TFrmRLog::TFrmRLog(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
             {QStringLiteral("DB_RecordColumn8"), QStringLiteral("管理员"), QStringLiteral("OPname")},
             {QStringLiteral("DB_RecordColumn9"), QStringLiteral("日期"), QStringLiteral("DTime")},
         });
+    for (const int moment : {3, 8})
+        DB_Record->fitColumnTo(moment, platform::MomentSample);
     // The kind of change by colour: added green, changed yellow, deleted red (the built-in captions).
     DB_Record->setBackgroundRule([](int, int column, const QString& text) -> QVariant {
         if (column != 5) return {};

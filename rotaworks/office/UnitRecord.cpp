@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DataModule.h"
 #include "DeptWidgets.h"
+#include "DialogParts.h"
 #include "Dialogs.h"
 #include "EmployeeCombo.h"
 #include "FieldGrid.h"
@@ -87,9 +88,10 @@ TFrmRecord::TFrmRecord(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
             {QStringLiteral("DB_RecordColumn6"), QStringLiteral("机器号"), QStringLiteral("Sensorid")},
             {QStringLiteral("DB_RecordColumn7"), QStringLiteral("工作码"), QStringLiteral("WorkType")},
         });
-    const int widths[] = {90, 96, 80, 146, 96, 88};
-    for (int i = 0; i < 6; ++i)
-        DB_Record->setColumnWidth(i, widths[i]);
+    const std::pair<int, int> widths[] = {{0, 90}, {1, 96}, {2, 80}, {4, 96}, {5, 88}};
+    for (const auto& [column, width] : widths)
+        DB_Record->setColumnWidth(column, width);
+    DB_Record->fitColumnTo(3, platform::MomentSample);
     // Each row is coloured by its punch type.
     DB_Record->setBackgroundRule([this](int row, int, const QString&) -> QVariant {
         const QString type = dm_.Qryrecord.fieldValue(row, QStringLiteral("Typename")).toString();

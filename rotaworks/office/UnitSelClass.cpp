@@ -46,6 +46,7 @@ TFrmSelClass::TFrmSelClass(TDM& dm, const QString& current, std::vector<Employee
         {{QStringLiteral("DB_ClassColumn1"), QStringLiteral("班次名称"), QStringLiteral("Schname")},
          {QStringLiteral("DB_ClassColumn2"), QStringLiteral("周期数"), QStringLiteral("Cycles")},
          {QStringLiteral("DB_ClassColumn3"), QStringLiteral("周期单位"), QStringLiteral("Unitsname")}});
+    DB_Class->showEveryColumn();
     Label2 = NamedLabel("Label2", QStringLiteral("班次时间段:"), this);
     B_List = new TSlotGrid(this);
     B_List->setObjectName(QStringLiteral("B_List"));

@@ -67,6 +67,7 @@ TFrmop::TFrmop(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     DB_OP->setDataSet(&dm_.QryOP,
                       {{QStringLiteral("DB_OPColumn1"), QStringLiteral("姓名"), QStringLiteral("Name")}});
     DB_OP->setMaximumWidth(160);
+    DB_OP->showEveryColumn();
 
     Label2 = NamedLabel("Label2", QStringLiteral("管理员姓名:"), this);
     U_Name = new QLineEdit(this);

@@ -55,6 +55,23 @@ TEST(CalcTime, TextsAreWrittenInTheStoredForms) {
     EXPECT_EQ(parseDate(u"2024-01-05x"), std::nullopt);
 }
 
+// Dates are read and written by arithmetic: every day of the years around each leap-year rule and the
+// ends of the four-digit years reads and writes as QDate has it, and days that are none do not read.
+TEST(CalcTime, DatesAgreeWithQDateAcrossTheCalendarsRules) {
+    for (const int year : {1, 2, 4, 100, 1582, 1600, 1899, 1900, 1970, 2000, 2023, 2024, 2100, 2400, 9999}) {
+        for (QDate d(year, 1, 1); d.isValid() && d.year() == year; d = d.addDays(1)) {
+            const QString text = d.toString(QStringLiteral("yyyy-MM-dd"));
+            ASSERT_EQ(dateText(d), text);
+            ASSERT_EQ(parseDate(text), d) << qPrintable(text);
+            ASSERT_EQ(secondText(momentOf(d, 3661)), text + QStringLiteral(" 01:01:01"));
+        }
+    }
+    for (const char* none : {"0000-01-01", "1900-02-29", "2100-02-29", "2023-02-29", "2024-04-31",
+                             "2024-00-10", "2024-13-01", "2024-12-00", "2024-12-32"})
+        EXPECT_EQ(parseDate(QString::fromLatin1(none)), std::nullopt) << none;
+    EXPECT_EQ(parseDate(u"2000-02-29"), QDate(2000, 2, 29));
+}
+
 TEST(CalcTime, MonthsBetweenCountsBothCalendarMonths) {
     struct Row {
         const char* a;

@@ -309,7 +309,7 @@ TEST(SlotEvaluation, CopySlotsToViewTakesTheEvaluatedSlotsOnly) {
     f.slot(kMonday, "13:00", "17:00", "13:20:00", "17:00:00").AutoClass = true;
     f.slotRows[1].MaxFlag = 1;
     f.evaluate();
-    std::deque<MemUClass> view;
+    ViewRows<MemUClass> view;
     CopySlotsToView(f.slotRows, view);
     ASSERT_EQ(view.size(), 1u);
     EXPECT_EQ(view[0].TimeName, "T2");

@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableView>
 #include <QThread>
 #include <QToolButton>
@@ -165,6 +167,30 @@ TEST_F(MaintenanceWindowTest, ConnectionDialogMovesToAnotherDatabaseAndLogsItInT
     EXPECT_TRUE(CZY.LoggedIn);
     EXPECT_EQ(scalarIn(folder.file("Tallydb.db"), "SELECT OPlog FROM OPLog").toString(),
               "将数据库连接到：" + other);
+}
+
+TEST_F(MaintenanceWindowTest, MovingToAServerLogsTheServerAndKeepsThePasswordSealed) {
+    start();
+    onDialog = [](QDialog& d) {
+        auto& link = dynamic_cast<TFrmDBLink&>(d);
+        link.C_Provider->setCurrentIndex(1);
+        link.E_Host->setText("127.0.0.1");
+        link.E_Port->setValue(1); // nothing listens there
+        link.E_Database->setText("tally");
+        link.E_User->setText("office");
+        link.C_PassFile->setChecked(false);
+        link.E_Password->setText("s3cret");
+        link.S_OK->click();
+        return d.result();
+    };
+    trigger("L1");
+    EXPECT_EQ(messages.boxes, QStringList({"数据库连接失败，请重新配置数据库！"}));
+    EXPECT_FALSE(window->DBLinked());
+    EXPECT_TRUE(MainSettings.DBConnection.startsWith("Provider=PostgreSQL;Host=127.0.0.1;Port=1;Database=tally;"))
+        << MainSettings.DBConnection.toStdString();
+    EXPECT_FALSE(folder.readText("RotaCheck.dat").contains("s3cret"));
+    EXPECT_EQ(scalarIn(folder.file("Tallydb.db"), "SELECT OPlog FROM OPLog").toString(),
+              "将数据库连接到：127.0.0.1:1/tally");
 }
 
 TEST_F(MaintenanceWindowTest, AFailedConnectionLeavesOnlyTheDialogAndTheExit) {

@@ -240,4 +240,18 @@ TEST_F(ReportTest, AbnormalityListAndGridPrintCarryTheirCaptions) {
     EXPECT_TRUE(text.contains("总公司 考勤统计"));
 }
 
+// A column's share of the page never cuts its caption or its values: the rate column of a grid,
+// left a sliver of the grid's width on the screen, prints whole.
+TEST_F(ReportTest, EveryColumnTakesTheWidthOfItsCaptionAndValues) {
+    QStandardItemModel model(1, 3);
+    model.setHorizontalHeaderLabels({"部门", "姓名", "出勤率"});
+    model.setItem(0, 0, new QStandardItem("生产部"));
+    model.setItem(0, 1, new QStandardItem("甲"));
+    model.setItem(0, 2, new QStandardItem("100%"));
+    QString text;
+    render(GridReport(model, {0, 1, 2}, {400, 400, 4}, "考勤统计"), &text);
+    for (const char* s : {"生产部", "出勤率", "100%"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+}
+
 } // namespace

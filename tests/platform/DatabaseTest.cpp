@@ -108,6 +108,18 @@ TEST(Database, ServerConnectionSettingKeepsThePasswordSealed) {
     EXPECT_EQ(server.password, "");
 }
 
+TEST(Database, DisplayNameNamesTheFileOrTheServerButNeverThePassword) {
+    TempAppFolder folder;
+    const QString sealed = ServerConnectionString({"db1", 5433, "tally", "office", "s3cret"});
+    const std::pair<QString, QString> cases[] = {
+        {"Provider=SQLite;Data Source=other.db", "/app/other.db"},
+        {"Provider=PostgreSQL;Host=/run/postgresql;Database=tally;User ID=u", "/run/postgresql:5432/tally"},
+        {sealed, "db1:5433/tally"},
+    };
+    for (const auto& [setting, shown] : cases)
+        EXPECT_EQ(DbDisplayName(setting, "/app"), shown) << setting.toStdString();
+}
+
 TEST(Database, UniqueViolationOfEitherEngine) {
     const struct {
         QString code;

@@ -4,6 +4,9 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QLayout>
+#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -42,20 +45,44 @@ QString ScreenWalker::fileName(const QString& name) const {
     return QDir(outDir_).filePath(QStringLiteral("%1-%2.png").arg(count_, 3, 10, QLatin1Char('0')).arg(clean));
 }
 
-// Names the shown controls that got less room than they need to draw themselves whole.
+// Names the shown controls that got less room than they need to draw themselves whole: a window
+// smaller than its layout's minimum, a control smaller than its minimum size or reaching out of
+// its parent, a grid column narrower than its header.
 static void reportSquashed(QWidget* window, const QString& file) {
+    const QString where = QFileInfo(file).fileName();
+    auto report = [&where](const QWidget* w, const char* what, QSize has, QSize needs) {
+        std::printf("  %s in %s: %s %s %dx%d, needs %dx%d\n", what, qPrintable(where), w->metaObject()->className(),
+                    qPrintable(w->objectName()), has.width(), has.height(), needs.width(), needs.height());
+    };
+    if (QLayout* layout = window->layout()) {
+        const QSize need = layout->totalMinimumSize();
+        if (window->width() < need.width() || window->height() < need.height())
+            report(window, "squashed", window->size(), need);
+    }
     for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (!w->isVisible() || w->isWindow() || qobject_cast<QToolButton*>(w)) continue;
+        if (!w->isVisible() || w->isWindow()) continue;
+        if (auto* view = qobject_cast<QTableView*>(w)) {
+            const QHeaderView* header = view->horizontalHeader();
+            for (int c = 0; c < header->count(); ++c)
+                if (!header->isSectionHidden(c) && header->sectionSize(c) < header->sectionSizeHint(c))
+                    std::printf("  cut header in %s: %s column %d \"%s\" %d wide, needs %d\n", qPrintable(where),
+                                qPrintable(view->objectName()), c,
+                                qPrintable(view->model()->headerData(c, Qt::Horizontal).toString()),
+                                header->sectionSize(c), header->sectionSizeHint(c));
+        }
+        // Inside a scrolled area a control may reach out of sight; elsewhere it is cut off.
+        QWidget* parent = w->parentWidget();
+        if (parent && !qobject_cast<QAbstractScrollArea*>(parent->parentWidget()) &&
+            !parent->rect().contains(w->geometry()))
+            report(w, "outside its parent", w->size(), parent->size());
+        if (qobject_cast<QToolButton*>(w)) continue;
         // The edit inside a spin box or combo box is drawn without a frame of its own.
         if (qobject_cast<QAbstractSpinBox*>(w->parent()) || qobject_cast<QComboBox*>(w->parent())) continue;
         if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QLabel*>(w) && !qobject_cast<QLineEdit*>(w) &&
             !qobject_cast<QComboBox*>(w) && !qobject_cast<QAbstractSpinBox*>(w) && !qobject_cast<QProgressBar*>(w))
             continue;
         const QSize need = w->minimumSizeHint();
-        if (w->width() < need.width() || w->height() < need.height())
-            std::printf("  squashed in %s: %s %s %dx%d, needs %dx%d\n", qPrintable(QFileInfo(file).fileName()),
-                        w->metaObject()->className(), qPrintable(w->objectName()), w->width(), w->height(),
-                        need.width(), need.height());
+        if (w->width() < need.width() || w->height() < need.height()) report(w, "squashed", w->size(), need);
     }
 }
 

@@ -1,0 +1,63 @@
+#include "BenchDb.h"
+
+#include "Database.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <cstdio>
+
+namespace {
+
+// Runs one statement on the server's own database of the setting.
+bool onServer(const QString& serverSetting, const QString& sql) {
+    const QString connection = QStringLiteral("bench-server-admin");
+    QString error;
+    bool ok = platform::OpenDbConnection(connection, serverSetting, QString(), &error);
+    if (ok) {
+        QSqlQuery q(QSqlDatabase::database(connection, false));
+        ok = q.exec(sql);
+        if (!ok) error = q.lastError().text();
+    }
+    platform::CloseDbConnection(connection);
+    if (!ok) std::fprintf(stderr, "%s: %s\n", qPrintable(sql), qPrintable(error));
+    return ok;
+}
+
+} // namespace
+
+QString BenchConnection(const QString& fileOrSetting) {
+    return fileOrSetting.contains(QLatin1String("Provider="), Qt::CaseInsensitive)
+               ? fileOrSetting
+               : platform::SqliteConnection(fileOrSetting);
+}
+
+bool NamesServer(const QString& fileOrSetting) {
+    return platform::ParseServerConnection(BenchConnection(fileOrSetting));
+}
+
+bool OpenBenchDatabase(const QString& name, const QString& fileOrSetting) {
+    QString error;
+    const QString setting = BenchConnection(fileOrSetting);
+    if (platform::OpenDbConnection(name, setting, QString(), &error)) return true;
+    std::fprintf(stderr, "database %s: %s\n", qPrintable(platform::DbDisplayName(setting, QString())),
+                 qPrintable(error));
+    return false;
+}
+
+ThrowAwayDatabase::ThrowAwayDatabase(const QString& serverSetting) : server_(serverSetting) {
+    platform::ServerConnection server;
+    if (!platform::ParseServerConnection(serverSetting, &server)) {
+        std::fprintf(stderr, "not a server setting: %s\n", qPrintable(serverSetting));
+        return;
+    }
+    const QString name = QStringLiteral("tally_bench_") + QUuid::createUuid().toString(QUuid::Id128);
+    if (!onServer(serverSetting, QStringLiteral("CREATE DATABASE ") + name)) return;
+    name_ = name;
+    server.database = name;
+    setting_ = platform::ServerConnectionString(server);
+}
+
+ThrowAwayDatabase::~ThrowAwayDatabase() {
+    if (ok()) onServer(server_, QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name_));
+}
