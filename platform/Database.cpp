@@ -230,12 +230,29 @@ bool IsUniqueViolation(const QSqlError& error) {
             text.contains(QLatin1String("is not unique"), Qt::CaseInsensitive));
 }
 
+QVariant DbValue(const QVariant& value) {
+    if (value.typeId() == QMetaType::Bool) return value.toBool() ? 1 : 0;
+    return value;
+}
+
+QString DbText(const QVariant& value) {
+    return value.isNull() ? QString() : value.toString();
+}
+
+void BindValues(QSqlQuery& q, const QVariantList& values) {
+    for (const QVariant& v : values)
+        q.addBindValue(DbValue(v));
+}
+
 bool IsLockedError(const QSqlError& error) {
     if (error.type() == QSqlError::NoError)
         return false;
+    // A server's SQLSTATE has five characters; only "lock not available" means another holds it.
+    const QString state = error.nativeErrorCode();
+    if (state.size() == 5) return state == QLatin1String("55P03");
     // SQLITE_BUSY (5) and SQLITE_LOCKED (6), with their extended codes.
     bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok);
+    const int code = state.toInt(&ok);
     return ok && ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED);
 }
 

@@ -2,7 +2,9 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
+#include <QVariant>
 
 namespace platform {
 
@@ -61,6 +63,15 @@ bool DbConnectionOpen(const QString& name);
 // True only for a unique-key violation of either engine (SQLite's UNIQUE constraint, SQLSTATE 23505
 // on PostgreSQL): the one database error that means "already stored".
 bool IsUniqueViolation(const QSqlError& error);
+
+// A value as the shared database stores it: a bool as the integer 0 or 1 (the flag columns are
+// integers, and PostgreSQL refuses a boolean for one), anything else as it is.
+QVariant DbValue(const QVariant& value);
+// A column's value as text, empty for NULL whatever the column's type (a server's NULL number
+// would read as "0").
+QString DbText(const QVariant& value);
+// Binds `values` in order to the placeholders of the prepared `q`, each as DbValue gives it.
+void BindValues(QSqlQuery& q, const QVariantList& values);
 
 // True when the database refused a statement because another connection holds its lock.
 bool IsLockedError(const QSqlError& error);

@@ -1,7 +1,6 @@
 #include "SqlDialect.h"
 
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QVariant>
 
 namespace platform {
@@ -117,6 +116,15 @@ QStringList DialectPreamble(const QSqlDatabase& db) {
 
 QString InsertIgnoringDuplicates(const QString& insert) {
     return insert + QStringLiteral(" ON CONFLICT DO NOTHING");
+}
+
+QString QuotableTableName(const QSqlDatabase& db, const QString& table) {
+    return IsServerDatabase(db) ? table.toLower() : table;
+}
+
+InsertOutcome ExecInsert(QSqlQuery& q) {
+    if (!q.exec()) return InsertOutcome::Failed;
+    return q.numRowsAffected() > 0 ? InsertOutcome::Stored : InsertOutcome::Duplicate;
 }
 
 QString CreateTempTable(const QSqlDatabase& db, const QString& createTable) {

@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -30,9 +31,18 @@ QStringList DialectPreamble(const QSqlDatabase& db);
 // a duplicate (0).
 QString InsertIgnoringDuplicates(const QString& insert);
 
+// Runs the prepared `q`, an InsertIgnoringDuplicates statement: Stored for a new row, Duplicate when
+// its unique key was taken (a transaction goes on on both engines), Failed with q.lastError() else.
+enum class InsertOutcome { Stored, Duplicate, Failed };
+InsertOutcome ExecInsert(QSqlQuery& q);
+
 // A temporary table of the connection: "CREATE TEMP TABLE" with the columns of the schema
 // statement `createTable`; it hides a table of the same name for this connection only.
 QString CreateTempTable(const QSqlDatabase& db, const QString& createTable);
+
+// The name of `table` for Qt's table models, which quote it: on the server the schema's unquoted
+// names are stored lower case.
+QString QuotableTableName(const QSqlDatabase& db, const QString& table);
 
 // The names in the database, lower case: tables, views and indexes of the main schema (a
 // connection's temporary tables are not listed), and each table's columns (without the counter

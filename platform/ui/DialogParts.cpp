@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,6 +65,37 @@ QIcon IconAtSize(const QIcon& icon, const QSize& size) {
     painter.drawPixmap((size.width() - small.width()) / 2, (size.height() - small.height()) / 2, small);
     painter.end();
     return QIcon(full);
+}
+
+namespace {
+
+// Re-fixes its window whenever the window's layout has been worked out again.
+class SizeKeeper : public QObject {
+public:
+    SizeKeeper(QWidget* window, const QSize& nominal) : QObject(window), window_(window), nominal_(nominal) {
+        window->installEventFilter(this);
+        fit();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The layout has handled the request before the window's filters see it.
+        if (watched == window_ && event->type() == QEvent::LayoutRequest) fit();
+        return false;
+    }
+
+private:
+    void fit() {
+        QSize size = nominal_;
+        if (QLayout* layout = window_->layout()) size = size.expandedTo(layout->totalMinimumSize());
+        if (window_->minimumSize() != size || window_->maximumSize() != size) window_->setFixedSize(size);
+    }
+    QWidget* window_;
+    QSize nominal_;
+};
+
+} // namespace
+
+void FixSize(QWidget* window, const QSize& nominal) {
+    new SizeKeeper(window, nominal);
 }
 
 void CentreOnScreen(QWidget* window) {

@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 class QAbstractButton;
@@ -40,6 +41,11 @@ inline const QString MomentSample = QStringLiteral("0000-00-00 00:00:00");
 // The icon drawn at `size`: a picture the style has only smaller (the standard bell or drive is
 // 16 pixels) is scaled up, so that it stands as large as its neighbours and their captions line up.
 QIcon IconAtSize(const QIcon& icon, const QSize& size);
+
+// Fixes a window with a layout at `nominal`, or larger wherever its layout needs more (the larger
+// font of a language file, longer captions): it opens without a resize handle, and nothing in it is
+// squashed. Follows the layout for the life of the window.
+void FixSize(QWidget* window, const QSize& nominal);
 
 // Centres a window on the available area of its screen. A dialog opened before its parent window
 // shows (a login at start-up) would open at the hidden parent's corner instead.

@@ -105,8 +105,7 @@ bool InsertEmployee(const QSqlDatabase& db, const EmployeeRow& row, const QStrin
                         QStringLiteral(") VALUES (") +
                         QStringList(columns.size(), QStringLiteral("?")).join(',') + QLatin1Char(')');
     bool ok = q.prepare(sql);
-    for (const QVariant& v : vals)
-        q.addBindValue(v);
+    platform::BindValues(q, vals);
     if (!ok || !q.exec()) {
         *duplicate = platform::IsUniqueViolation(q.lastError());
         fail(q, error);
@@ -144,8 +143,7 @@ bool UpdateEmployee(const QSqlDatabase& db, const EmployeeRow& row, QString* err
     if (!q.prepare(QStringLiteral("UPDATE Userinfo SET ") + sets.join(QStringLiteral(", ")) +
                    QStringLiteral(" WHERE Userid = ?")))
         return fail(q, error);
-    for (const QVariant& v : vals)
-        q.addBindValue(v);
+    platform::BindValues(q, vals);
     return q.exec() || fail(q, error);
 }
 

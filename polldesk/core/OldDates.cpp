@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "DateText.h"
 #include "MachineInfo.h"
+#include "SqlDialect.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -191,22 +192,23 @@ bool RestoreOldDates(CoreHost& host, bool compare, QString* error) {
             }
         }
         QSqlQuery ins(db);
-        if (!ins.prepare(QStringLiteral(
+        if (!ins.prepare(platform::InsertIgnoringDuplicates(QStringLiteral(
                 "Insert into Checkinout(Userid,checktime,checktype,sensorid,worktype,attflag,"
-                "checked) values(:Userid,:checktime,:checktype,:sensorid,:worktype,:attflag,:checked)")))
+                "checked) values(:Userid,:checktime,:checktype,:sensorid,:worktype,:attflag,:checked)"))))
             return fail(db, ins.lastError(), error);
         for (const PunchRow& r : rows) {
             bindRow(ins, r, missing >= 2 ? dayBefore(r.CheckTime) : r.CheckTime);
-            if (!ins.exec() && !platform::IsUniqueViolation(ins.lastError()))
+            if (platform::ExecInsert(ins) == platform::InsertOutcome::Failed)
                 return fail(db, ins.lastError(), error);
         }
         if (!deleteByLogid(db, QStringLiteral("T_Checkinout"), rows, error)) return false;
     }
     QSqlQuery mark(db);
-    if (!mark.prepare(QStringLiteral("Insert into T_UpdateClient(Clientid) values(:Clientid)")))
+    if (!mark.prepare(platform::InsertIgnoringDuplicates(
+            QStringLiteral("Insert into T_UpdateClient(Clientid) values(:Clientid)"))))
         return fail(db, mark.lastError(), error);
     mark.bindValue(QStringLiteral(":Clientid"), client);
-    if (!mark.exec() && !platform::IsUniqueViolation(mark.lastError()))
+    if (platform::ExecInsert(mark) == platform::InsertOutcome::Failed)
         return fail(db, mark.lastError(), error);
     if (!db.commit()) return fail(db, db.lastError(), error);
     return true;

@@ -10,8 +10,10 @@ TDM* DM = nullptr;
 
 const QString TDM::ConnectionName = QStringLiteral("ADOConnection1");
 const QString TDM::QryUserSql = QStringLiteral("SELECT * FROM Userinfo ORDER BY Userid");
-const QString TDM::QryRecordSql =
-    QStringLiteral("SELECT * FROM V_Record WHERE CheckTime >= :Rq1 AND CheckTime <= :Rq2");
+// In the order of the punches' moments (then of their arrival): the grid and the export list them so,
+// whatever order the engine would read them in.
+const QString TDM::QryRecordSql = QStringLiteral(
+    "SELECT * FROM V_Record WHERE CheckTime >= :Rq1 AND CheckTime <= :Rq2 ORDER BY CheckTime, Logid");
 const QString TDM::QryStatusSql = QStringLiteral("SELECT * FROM Status ORDER BY Statusid");
 const QString TDM::QryRecStatusSql =
     QStringLiteral("SELECT Clientid, ClientName, RecStatus, ClientNumber FROM FingerClient");

@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "LangText.h"
 #include "Schema.h"
+#include "SqlDialect.h"
 #include "TextEncoding.h"
 #include "UserRecords.h"
 
@@ -180,9 +181,9 @@ ImportResult ImportRecord(QSqlDatabase& db, const UsbRecord& record, const QStri
     }
     if (!find.next()) return ImportResult::UnknownUser;
     QSqlQuery insert(db);
-    if (!insert.prepare(QStringLiteral(
+    if (!insert.prepare(platform::InsertIgnoringDuplicates(QStringLiteral(
             "INSERT INTO Checkinout (Userid, CheckTime, CheckType, Sensorid, WorkType, AttFlag) "
-            "VALUES (?, ?, ?, ?, ?, ?)"))) {
+            "VALUES (?, ?, ?, ?, ?, ?)")))) {
         if (error) *error = insert.lastError().text();
         return ImportResult::Failed;
     }
@@ -192,8 +193,14 @@ ImportResult ImportRecord(QSqlDatabase& db, const UsbRecord& record, const QStri
     insert.addBindValue(sensorid);
     insert.addBindValue(static_cast<qint64>(record.WorkCode));
     insert.addBindValue(static_cast<int>(record.VerifyMode));
-    if (insert.exec()) return ImportResult::Stored;
-    if (platform::IsUniqueViolation(insert.lastError())) return ImportResult::Duplicate;
+    switch (platform::ExecInsert(insert)) {
+    case platform::InsertOutcome::Stored:
+        return ImportResult::Stored;
+    case platform::InsertOutcome::Duplicate:
+        return ImportResult::Duplicate;
+    case platform::InsertOutcome::Failed:
+        break;
+    }
     if (error) *error = insert.lastError().text();
     return ImportResult::Failed;
 }

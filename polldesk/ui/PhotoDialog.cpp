@@ -1,6 +1,7 @@
 #include "PhotoDialog.h"
 
 #include "CommandRun.h"
+#include "DialogParts.h"
 #include "LangForm.h"
 #include "LangText.h"
 #include "MessageBox.h"
@@ -20,7 +21,8 @@ TPhotoDialog::TPhotoDialog(TFrmEditUser* editor, const char* name, const QString
     setObjectName(QString::fromLatin1(name));
     setWindowTitle(caption);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
-    resize(627, 673);
+    // The window keeps its size; the picture zooms and scrolls inside it.
+    platform::FixSize(this, QSize(627, 673));
     ButtonBar = new QWidget(this);
     ButtonBar->setObjectName(QStringLiteral("ButtonBar"));
     buttonBar_ = new QHBoxLayout(ButtonBar);

@@ -1,6 +1,7 @@
 // The terminal list, the group tree and the list's context menu.
 #include "UnitMain.h"
 
+#include "Database.h"
 #include "Globals.h"
 #include "LangText.h"
 #include "TerminalList.h"
@@ -39,7 +40,7 @@ bool TFrmMain::loadRows(const QString& sql, QString* error) {
     while (q.next()) {
         const QString number = q.value(QStringLiteral("ClientNumber")).toString();
         const QString name = q.value(QStringLiteral("ClientName")).toString();
-        const QString baud = q.value(QStringLiteral("Baudrate")).toString();
+        const QString baud = platform::DbText(q.value(QStringLiteral("Baudrate")));
         QStringList sub;
         sub << number << name << QString::number(q.value(QStringLiteral("Clientid")).toLongLong())
             << q.value(QStringLiteral("LinkMode")).toString()

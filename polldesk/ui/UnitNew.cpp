@@ -1,6 +1,7 @@
 #include "UnitNew.h"
 
 #include "CommandRun.h"
+#include "Database.h"
 #include "LangForm.h"
 #include "LangText.h"
 #include "MessageBox.h"
@@ -284,7 +285,7 @@ bool TFrmNew::save() {
     sub[SubLinkMode] = r.value(3).toString();
     sub[SubAddress] = r.value(4).toString();
     sub[SubOnline] = QStringLiteral("0");
-    sub[SubBaudRate] = r.value(5).toString();
+    sub[SubBaudRate] = platform::DbText(r.value(5));
     sub[SubRecStatus] = QString::number(r.value(6).toInt());
     sub[SubFloor] = QString::number(r.value(7).toInt());
     if (adding)

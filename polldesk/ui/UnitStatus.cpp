@@ -4,6 +4,7 @@
 #include "LangText.h"
 #include "MemTableModel.h"
 #include "Schema.h"
+#include "SqlDialect.h"
 #include "UnitMain.h"
 
 #include <QHBoxLayout>
@@ -28,7 +29,7 @@ enum StatusColumn { ColStatusid = 0, ColStatusChar = 1, ColStatusText = 2 };
 class StatusModel : public QSqlTableModel {
 public:
     StatusModel(QObject* parent, const QSqlDatabase& db) : QSqlTableModel(parent, db) {
-        setTable(QStringLiteral("Status"));
+        setTable(platform::QuotableTableName(db, QStringLiteral("Status")));
         setSort(ColStatusid, Qt::AscendingOrder);
         setEditStrategy(QSqlTableModel::OnFieldChange);
     }

@@ -1,6 +1,7 @@
 #include "ClassEdit.h"
 
 #include "CalcTime.h"
+#include "Database.h"
 #include "DbTransaction.h"
 #include "OfficeLang.h"
 
@@ -165,8 +166,7 @@ TableWrite SaveTimeTable(QSqlDatabase& db, int timeid, const TimeTableFields& f,
         fail(q, error);
         return TableWrite::Failed;
     }
-    for (const QVariant& v : values)
-        q.addBindValue(v);
+    platform::BindValues(q, values);
     if (!q.exec()) {
         fail(q, error);
         return TableWrite::Failed;

@@ -96,7 +96,7 @@ TEmployeeImport::Result TEmployeeImport::write(const QString& updateSql, const Q
     q.finish();
     if (!q.prepare(exists ? updateSql : insertSql)) return dbFailure(q, error);
     for (auto it = values.cbegin(); it != values.cend(); ++it)
-        q.bindValue(QLatin1Char(':') + it.key(), it.value());
+        q.bindValue(QLatin1Char(':') + it.key(), platform::DbValue(it.value()));
     if (!q.exec()) return dbFailure(q, error);
     return Result::Imported;
 }

@@ -1,5 +1,6 @@
 #include "EmployeeMaint.h"
 
+#include "Database.h"
 #include "DbTransaction.h"
 #include "OpLog.h"
 #include "TemplateFile.h"
@@ -19,8 +20,7 @@ bool fail(const QSqlQuery& q, QString* error) {
 
 bool run(QSqlQuery& q, const QString& sql, const QVariantList& values, QString* error) {
     if (!q.prepare(sql)) return fail(q, error);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
+    platform::BindValues(q, values);
     return q.exec() || fail(q, error);
 }
 

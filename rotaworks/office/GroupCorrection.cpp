@@ -6,6 +6,7 @@
 #include "DbTransaction.h"
 #include "LogSearch.h"
 #include "PunchEdit.h"
+#include "SqlDialect.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -69,14 +70,15 @@ bool correctOne(QSqlDatabase& db, const QString& userid, const GroupCorrection& 
     }
 
     QSqlQuery add(db);
-    if (!add.prepare(
-            QStringLiteral("INSERT INTO Checkinout (Userid, CheckTime, CheckType) VALUES (?, ?, ?)")))
+    if (!add.prepare(platform::InsertIgnoringDuplicates(
+            QStringLiteral("INSERT INTO Checkinout (Userid, CheckTime, CheckType) VALUES (?, ?, ?)"))))
         return fail(add);
     add.addBindValue(userid);
     add.addBindValue(c.Corrected);
     add.addBindValue(c.CheckType);
-    bool added = add.exec();
-    if (!added && !platform::IsUniqueViolation(add.lastError())) return fail(add);
+    const platform::InsertOutcome outcome = platform::ExecInsert(add);
+    if (outcome == platform::InsertOutcome::Failed) return fail(add);
+    const bool added = outcome == platform::InsertOutcome::Stored;
     if (added && !logRow(log, userid, c.Corrected, c.CheckType, QVariant(), PunchAdded, c, stamp))
         return fail(log);
     if (!tx.commit(error)) return false;

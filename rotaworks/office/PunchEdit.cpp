@@ -6,6 +6,7 @@
 #include "DbTransaction.h"
 #include "OfficeLang.h"
 #include "OpLog.h"
+#include "SqlDialect.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -81,8 +82,9 @@ bool RestoreChanges(QSqlDatabase& db, const std::vector<CheckLogEntry>& entries,
             values = {e.Checktype, e.Userid, e.Checktime};
             break;
         case PunchDeleted:
-            sql = QStringLiteral(
-                "INSERT INTO Checkinout (Userid, CheckTime, CheckType, Sensorid) VALUES (?, ?, ?, ?)");
+            // A punch that is back already needs no undoing.
+            sql = platform::InsertIgnoringDuplicates(QStringLiteral(
+                "INSERT INTO Checkinout (Userid, CheckTime, CheckType, Sensorid) VALUES (?, ?, ?, ?)"));
             values = {e.Userid, e.Checktime, e.Checktype, e.Sensorid};
             break;
         default:
@@ -93,11 +95,8 @@ bool RestoreChanges(QSqlDatabase& db, const std::vector<CheckLogEntry>& entries,
             setError(q, error);
             return false;
         }
-        for (const QVariant& v : values)
-            q.addBindValue(v);
+        platform::BindValues(q, values);
         if (!q.exec()) {
-            // The punch is back already: nothing to undo for this row.
-            if (platform::IsUniqueViolation(q.lastError())) continue;
             setError(q, error);
             return false;
         }

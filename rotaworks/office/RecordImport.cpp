@@ -4,6 +4,7 @@
 #include "DateText.h"
 #include "DbTransaction.h"
 #include "ImportText.h"
+#include "SqlDialect.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -36,8 +37,9 @@ bool TRecordImport::Begin(QString* error) {
     transaction_ = std::make_unique<TDbTransaction>(db_);
     if (!transaction_->begun(error)) return false;
     if (!findUser_.prepare(QStringLiteral("SELECT Userid FROM Userinfo WHERE Userid = :Userid")) ||
-        !insert_.prepare(QStringLiteral("INSERT INTO Checkinout (Userid, CheckTime, CheckType, Sensorid) "
-                                        "VALUES (:Userid, :CheckTime, :CheckType, :Sensorid)"))) {
+        !insert_.prepare(platform::InsertIgnoringDuplicates(
+            QStringLiteral("INSERT INTO Checkinout (Userid, CheckTime, CheckType, Sensorid) "
+                           "VALUES (:Userid, :CheckTime, :CheckType, :Sensorid)")))) {
         if (error)
             *error =
                 findUser_.lastError().isValid() ? findUser_.lastError().text() : insert_.lastError().text();
@@ -62,8 +64,14 @@ TRecordImport::Result TRecordImport::ImportLine(const QString& line, QString* er
     insert_.bindValue(QStringLiteral(":CheckTime"), time);
     insert_.bindValue(QStringLiteral(":CheckType"), r.Checktype);
     insert_.bindValue(QStringLiteral(":Sensorid"), r.Sensorid);
-    if (insert_.exec()) return Result::Imported;
-    if (platform::IsUniqueViolation(insert_.lastError())) return Result::Duplicate;
+    switch (platform::ExecInsert(insert_)) {
+    case platform::InsertOutcome::Stored:
+        return Result::Imported;
+    case platform::InsertOutcome::Duplicate:
+        return Result::Duplicate;
+    case platform::InsertOutcome::Failed:
+        break;
+    }
     if (error) *error = insert_.lastError().text();
     return Result::Failed;
 }

@@ -3,6 +3,7 @@
 #include "DataModule.h"
 #include "DeptEdit.h"
 #include "DeptWidgets.h"
+#include "DialogParts.h"
 #include "FormParts.h"
 #include "LangCaptions.h"
 #include "OfficeBoxes.h"
@@ -79,7 +80,7 @@ TFrmDept::TFrmDept(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     auto* top = new QVBoxLayout(this);
     top->setMenuBar(ToolBar1);
     top->addLayout(grid);
-    setFixedSize(450, 345);
+    platform::FixSize(this, QSize(450, 345));
 
     connect(T_Insert, &QAction::triggered, this, &TFrmDept::T_InsertClick);
     connect(T_Edit, &QAction::triggered, this, &TFrmDept::T_EditClick);

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DataModule.h"
 #include "DeptWidgets.h"
+#include "DialogParts.h"
 #include "EmployeeCombo.h"
 #include "FormParts.h"
 #include "LangCaptions.h"
@@ -73,7 +74,7 @@ TFrmFInout::TFrmFInout(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     buttons->addWidget(S_OK);
     buttons->addWidget(S_Exit);
     grid->addLayout(buttons, 4, 0, 1, 3);
-    setFixedSize(sizeHint().expandedTo(QSize(322, 185)));
+    platform::FixSize(this, sizeHint().expandedTo(QSize(322, 185)));
 
     connect(S_OK, &QPushButton::clicked, this, &TFrmFInout::S_OKClick);
     connect(S_Exit, &QPushButton::clicked, this, &QDialog::reject);

@@ -1,6 +1,7 @@
 #include "UnitPass.h"
 
 #include "DataModule.h"
+#include "DialogParts.h"
 #include "LangCaptions.h"
 #include "OfficeBoxes.h"
 #include "OfficeGlobals.h"
@@ -46,7 +47,7 @@ TFrmPass::TFrmPass(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     buttons->addWidget(S_OK);
     buttons->addWidget(S_Exit);
     grid->addLayout(buttons, row, 0, 1, 2);
-    setFixedSize(sizeHint().expandedTo(QSize(343, 123)));
+    platform::FixSize(this, sizeHint().expandedTo(QSize(343, 123)));
     connect(S_OK, &QPushButton::clicked, this, &TFrmPass::S_OKClick);
     connect(S_Exit, &QPushButton::clicked, this, &QDialog::reject);
 }

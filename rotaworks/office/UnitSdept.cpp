@@ -37,7 +37,7 @@ TFrmSdept::TFrmSdept(TDM& dm, QStringList userids, QWidget* parent)
     : QDialog(parent), dm_(dm), userids_(std::move(userids)) {
     setObjectName(QStringLiteral("FrmSdept"));
     setWindowTitle(QStringLiteral("员工调动"));
-    setFixedSize(226, 386);
+    platform::FixSize(this, QSize(226, 386));
     Label1 = NamedLabel("Label1", QStringLiteral("请选择要调动到的部门："), this);
     DeptList = NewDeptList(this);
     const platform::OkCancelButtons buttons = platform::AddOkCancelButtons(this, "S_OK", "S_Exit");

@@ -1,4 +1,5 @@
 #include "Unitappadd.h"
+#include "DialogParts.h"
 
 #include <QListWidget>
 
@@ -6,7 +7,7 @@ namespace rotaworks {
 
 TFrmappadd::TFrmappadd(TDM& dm, TSlotGrid* grid, QWidget* parent)
     : TSlotTimeDialog(dm, grid, QStringLiteral("Frmappadd"), QStringLiteral("增加临时排班的时间段"), parent) {
-    setFixedSize(520, 360);
+    platform::FixSize(this, QSize(520, 360));
     // Two columns of days.
     CB_List->setFlow(QListView::TopToBottom);
     CB_List->setWrapping(true);

@@ -2,6 +2,7 @@
 
 #include "CalcParams.h"
 #include "Database.h"
+#include "DbTestSupport.h"
 #include "Schema.h"
 
 #include <QSqlError>
@@ -32,11 +33,8 @@ QSqlDatabase CalcDb::db() const {
 }
 
 void CalcDb::exec(const QString& sql, const QVariantList& values) {
-    QSqlQuery q(db());
-    ASSERT_TRUE(q.prepare(sql)) << q.lastError().text().toStdString() << " " << sql.toStdString();
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString() << " " << sql.toStdString();
+    QString error;
+    ASSERT_TRUE(RunSql(db(), sql, values, &error)) << error.toStdString() << " " << sql.toStdString();
 }
 
 QStringList CalcDb::rows(const QString& sql) {
@@ -91,13 +89,19 @@ void CalcDb::addEmployee(const QString& Userid, const QString& Name, int Deptid,
 }
 
 int CalcDb::addTime(const TimeTableRow& t) {
-    exec("insert into TimeTable (Timeid, Timename, Intime, Outtime, BIntime, EIntime, BOuttime, EOuttime, "
-         "Latetime, "
-         "Leavetime, WorkDays, Longtime, MustIn, MustOut, IsFreeTime, IsOverTime) "
-         "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-         {t.Timeid == 0 ? QVariant() : QVariant(t.Timeid), t.Timename, t.Intime, t.Outtime, t.BIntime,
-          t.EIntime, t.BOuttime, t.EOuttime, t.Latetime, t.Leavetime, t.WorkDays, t.Longtime, t.MustIn,
-          t.MustOut, t.IsFreeTime, t.IsOverTime});
+    // Without an id of its own the row takes the next of the counter.
+    QVariantList values = {t.Timename, t.Intime,   t.Outtime,  t.BIntime,    t.EIntime,
+                           t.BOuttime, t.EOuttime, t.Latetime, t.Leavetime,  t.WorkDays,
+                           t.Longtime, t.MustIn,   t.MustOut,  t.IsFreeTime, t.IsOverTime};
+    QString columns = "Timename, Intime, Outtime, BIntime, EIntime, BOuttime, EOuttime, Latetime, Leavetime, "
+                      "WorkDays, Longtime, MustIn, MustOut, IsFreeTime, IsOverTime";
+    if (t.Timeid != 0) {
+        values.prepend(t.Timeid);
+        columns.prepend("Timeid, ");
+    }
+    exec(QString("insert into TimeTable (%1) values (%2)")
+             .arg(columns, QStringList(values.size(), "?").join(", ")),
+         values);
     return rows("select max(Timeid) from TimeTable").value(0).toInt();
 }
 

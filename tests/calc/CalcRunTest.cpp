@@ -204,12 +204,13 @@ TEST(CalcRun, LoadsParametersAndRulesAsStored) {
 TEST(CalcRun, LoadingReportsWhyAStatementDoesNotPrepare) {
     const struct {
         const char* change;
-        const char* reason;
+        const char* reason;       // on the file
+        const char* serverReason; // on a server
     } cases[] = {
-        {"DROP TABLE DefineField", "no such table: DefineField"},
+        {"DROP TABLE DefineField", "no such table: DefineField", "relation \"definefield\" does not exist"},
         {"CREATE TABLE s2 AS SELECT Itemname, Units, MinUnit, SRControl, Isaddup, Istimes FROM Statitems; "
          "DROP TABLE Statitems; ALTER TABLE s2 RENAME TO Statitems",
-         "no such column: Itemid"},
+         "no such column: Itemid", "column \"itemid\" does not exist"},
     };
     for (const auto& c : cases) {
         CalcDb d;
@@ -220,7 +221,8 @@ TEST(CalcRun, LoadingReportsWhyAStatementDoesNotPrepare) {
         TRuleSet rules;
         QString error;
         EXPECT_FALSE(LoadBaseParaRules(db, kDefaultCompany, par, rules, &error)) << c.change;
-        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(ServerTests() ? c.serverReason : c.reason)))
+            << error.toStdString();
     }
 }
 

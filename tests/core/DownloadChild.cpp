@@ -1,5 +1,5 @@
 // A terminal program reduced to its record download, for the tests that kill it mid-run:
-//   download_child --port PORT --db FILE --app FOLDER --mode batches|download|grouped
+//   download_child --port PORT --db CONNECTION --app FOLDER --mode batches|download|grouped
 // "batches" reads and marks one batch after another until none is new; "download" runs
 // DownloadNewRecords once; "grouped" does so committing every 100 punches. The exit code is 0 on
 // success.
@@ -22,14 +22,14 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addOption({"port", "Terminal's TCP port.", "PORT"});
-    parser.addOption({"db", "Database file.", "FILE"});
+    parser.addOption({"db", "Connection setting of the database.", "CONNECTION"});
     parser.addOption({"app", "Program folder.", "FOLDER"});
     parser.addOption({"mode", "batches or download.", "MODE"});
     parser.process(app);
 
     platform::setAppPath(parser.value("app"));
     QString error;
-    if (!platform::OpenSqlite("child", parser.value("db"), &error)) {
+    if (!platform::OpenDbConnection("child", parser.value("db"), parser.value("app"), &error)) {
         std::fprintf(stderr, "database: %s\n", qPrintable(error));
         return 2;
     }

@@ -23,8 +23,8 @@ protected:
         const int target = terminal.receivedCount(code) + nth;
         QProcess child;
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(DOWNLOAD_CHILD, {"--port", QString::number(server.port()), "--db",
-                                     folder.file("Tallydb.db"), "--app", folder.path(), "--mode", mode});
+        child.start(DOWNLOAD_CHILD, {"--port", QString::number(server.port()), "--db", folder.dbConnection(),
+                                     "--app", folder.path(), "--mode", mode});
         if (!child.waitForStarted(5000)) return false;
         const qint64 pid = child.processId();
         if (code == Cmd::ClearRecordFlags) {

@@ -1,5 +1,6 @@
 #include "OldDates.h"
 
+#include "DbTestSupport.h"
 #include "Frame.h"
 #include "Globals.h"
 #include "MachineInfo.h"
@@ -130,8 +131,7 @@ TEST_F(OldDatesTest, ATerminalWithoutRecordsGetsEveryRowBackADayEarlier) {
 TEST_F(OldDatesTest, AFailedCopyLeavesEveryRowWhereItWas) {
     store("Checkinout", "1", "2012-03-05 08:00:00");
     store("Checkinout", "2", "2012-03-06 08:00:00");
-    ASSERT_TRUE(exec("CREATE TRIGGER refuse BEFORE INSERT ON T_Checkinout WHEN NEW.Userid = '2' "
-                     "BEGIN SELECT RAISE(ABORT, 'no room'); END"));
+    ASSERT_TRUE(RefuseWrites(db(), "refuse", "INSERT", "T_Checkinout", "NEW.Userid = '2'", "no room"));
     QString error;
     EXPECT_FALSE(BackupOldDates(host, &error));
     EXPECT_TRUE(error.contains("no room"));
@@ -145,14 +145,13 @@ TEST_F(OldDatesTest, AFailedReinsertLeavesEveryRowAside) {
     store("T_Checkinout", "1", "2012-03-05 08:00:00");
     store("T_Checkinout", "2", "2012-03-06 08:00:00");
     store("Checkinout", "1", "2012-03-04 08:00:00"); // a duplicate of the first row, shifted
-    ASSERT_TRUE(exec("CREATE TRIGGER refuse BEFORE INSERT ON Checkinout WHEN NEW.Userid = '2' "
-                     "BEGIN SELECT RAISE(ABORT, 'no room'); END"));
+    ASSERT_TRUE(RefuseWrites(db(), "refuse", "INSERT", "Checkinout", "NEW.Userid = '2'", "no room"));
     EXPECT_FALSE(RestoreOldDates(host, false));
     EXPECT_EQ(rowsOf("T_Checkinout").size(), 2);
     EXPECT_EQ(rowsOf("Checkinout"), QStringList({"1|2012-03-04 08:00:00|1"}));
     EXPECT_EQ(corrected(), 0);
 
-    ASSERT_TRUE(exec("DROP TRIGGER refuse"));
+    ASSERT_TRUE(AllowWrites(db(), "refuse", "Checkinout"));
     EXPECT_TRUE(RestoreOldDates(host, false));
     EXPECT_EQ(rowsOf("Checkinout"), QStringList({"1|2012-03-04 08:00:00|1", "2|2012-03-05 08:00:00|1"}));
     EXPECT_EQ(corrected(), 1);

@@ -309,6 +309,7 @@ TEST_F(RecordDownloadTest, LinkCutAfterABatchMarksNothing) {
 // before the download: a lock that ends within the retry time only delays the commit; one that
 // outlasts it ends the download with a line, the terminal neither marked nor erased.
 TEST_F(RecordDownloadTest, LockedDatabaseDelaysTheCommitOrEndsTheDownloadUnmarked) {
+    SKIP_ON_SERVER("a file locked by the other program");
     Settings.AutoDelRec = true;
     SetCommitPolicy({.lockWaitMs = 50, .lockedRetryMs = 1500});
     const QString path = folder.file("Tallydb.db");
@@ -509,6 +510,7 @@ TEST_F(RecordDownloadTest, DownloadOverASerialLine) {
 // The download holds back the automatic checkpoints and writes the log through before it marks;
 // afterwards the connection checkpoints as before.
 TEST_F(RecordDownloadTest, CheckpointPolicyIsRestoredAndTheLogWrittenThrough) {
+    SKIP_ON_SERVER("the write-ahead log of the file");
     ASSERT_TRUE(exec("PRAGMA wal_autocheckpoint=500"));
     sim.add(makeRecords(60));
     EXPECT_TRUE(DownloadNewRecords(host, kCaption, 1));

@@ -1,5 +1,6 @@
 #include "RecordStore.h"
 
+#include "DbTestSupport.h"
 #include "Globals.h"
 #include "MachineInfo.h"
 #include "RecordTestSupport.h"
@@ -217,8 +218,7 @@ TEST_F(RecordStoreTest, TheCountByteNeverReachesPastTheData) {
 
 TEST_F(RecordStoreTest, AnyOtherDatabaseErrorStoresNothingOfTheBatch) {
     host.monitorRunning = true;
-    ASSERT_TRUE(exec("CREATE TRIGGER refuse BEFORE INSERT ON Checkinout WHEN NEW.Userid = '3' "
-                     "BEGIN SELECT RAISE(ABORT, 'disk says no'); END"));
+    ASSERT_TRUE(RefuseWrites(db(), "refuse", "INSERT", "Checkinout", "NEW.Userid = '3'", "disk says no"));
     const SaveResult r = SaveRecords(host,
                                      batchReply({rec(1, "2014-01-02 08:00:00"), rec(2, "2014-01-02 08:00:00"),
                                                  rec(3, "2014-01-02 08:00:00")}),
@@ -230,7 +230,7 @@ TEST_F(RecordStoreTest, AnyOtherDatabaseErrorStoresNothingOfTheBatch) {
     EXPECT_EQ(host.countIn, 0);
 
     // The connection is usable afterwards: no transaction was left open.
-    ASSERT_TRUE(exec("DROP TRIGGER refuse"));
+    ASSERT_TRUE(AllowWrites(db(), "refuse", "Checkinout"));
     EXPECT_TRUE(SaveRecords(host, batchReply({rec(3, "2014-01-02 08:00:00")}), 1).ok);
     EXPECT_EQ(punches().size(), 1);
 }

@@ -1,6 +1,8 @@
 #include "Database.h"
+#include "DbTestSupport.h"
 #include "QtPrinters.h"
 #include "Schema.h"
+#include "SqlDialect.h"
 #include "TempAppFolder.h"
 
 #include <QSqlQuery>
@@ -20,17 +22,8 @@ protected:
         EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
         return q.next() ? q.value(0).toInt() : -1;
     }
-    bool exec(const QString& sql) {
-        QSqlQuery q(db());
-        return q.exec(sql);
-    }
-    QStringList columns(const QString& table) {
-        QStringList r;
-        const QSqlRecord rec = db().record(table);
-        for (int i = 0; i < rec.count(); ++i)
-            r << rec.fieldName(i);
-        return r;
-    }
+    bool exec(const QString& sql) { return RunSql(db(), sql); }
+    QStringList columns(const QString& table) { return platform::TableColumns(db(), table); }
     // What a start of the terminal program does to the database.
     void start() {
         auto d = db();
@@ -49,18 +42,19 @@ TEST_F(SchemaTest, FreshDatabaseIsCompleteAndSeeded) {
                           "UserPower", "Status", "UserCtrlLog", "BasePara", "V_UserClient", "V_Record"})
         EXPECT_FALSE(columns(t).isEmpty()) << t;
     EXPECT_EQ(columns("Userinfo").mid(0, 23),
-              QStringList({"Userid", "Name", "Sex", "Pwd", "Deptid", "Nation", "Brithday", "EmployDate", "Telephone",
-                           "Duty", "NativePlace", "IDCard", "Address", "Mobile", "Educated", "Polity", "Specialty",
-                           "Remark", "MgFlag", "Cardnum", "Picture", "UserFlag", "Groupid"}));
+              LowerCase({"Userid",   "Name",       "Sex",       "Pwd",      "Deptid",      "Nation",
+                         "Brithday", "EmployDate", "Telephone", "Duty",     "NativePlace", "IDCard",
+                         "Address",  "Mobile",     "Educated",  "Polity",   "Specialty",   "Remark",
+                         "MgFlag",   "Cardnum",    "Picture",   "UserFlag", "Groupid"}));
     EXPECT_EQ(count("SELECT count(*) FROM Status"), 16);
     EXPECT_EQ(StatusCache[0].StatusChar, "I");
     EXPECT_EQ(StatusCache[1].StatusChar, "O");
     EXPECT_EQ(StatusCache[15].StatusChar, "15");
     EXPECT_EQ(StatusCache[15].StatusText, "15");
 
-    const int objects = count("SELECT count(*) FROM sqlite_master");
+    const QStringList objects = CatalogueLines(db());
     start(); // a second start changes nothing
-    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master"), objects);
+    EXPECT_EQ(CatalogueLines(db()), objects);
     EXPECT_EQ(count("SELECT count(*) FROM Status"), 16);
 }
 
@@ -87,10 +81,10 @@ TEST_F(SchemaTest, OlderDatabaseIsUpgradedOnce) {
     start();
     for (const char* t : {"T_Checkinout", "T_UpdateClient", "Status", "UserPower", "UserCtrlLog"})
         EXPECT_FALSE(columns(t).isEmpty()) << t;
-    EXPECT_TRUE(columns("FingerClient").contains("RecStatus"));
-    EXPECT_TRUE(columns("FingerClient").contains("ClientNumber"));
-    EXPECT_TRUE(columns("BasePara").contains("DownRecTime"));
-    EXPECT_TRUE(columns("Userinfo").contains("Picture"));
+    EXPECT_TRUE(columns("FingerClient").contains("RecStatus", Qt::CaseInsensitive));
+    EXPECT_TRUE(columns("FingerClient").contains("ClientNumber", Qt::CaseInsensitive));
+    EXPECT_TRUE(columns("BasePara").contains("DownRecTime", Qt::CaseInsensitive));
+    EXPECT_TRUE(columns("Userinfo").contains("Picture", Qt::CaseInsensitive));
     EXPECT_EQ(count("SELECT count(*) FROM V_Record"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM Status"), 16);
 

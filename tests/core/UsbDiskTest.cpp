@@ -4,6 +4,7 @@
 #include "AppPath.h"
 #include "Clock.h"
 #include "Database.h"
+#include "DbTestSupport.h"
 #include "Globals.h"
 #include "Schema.h"
 #include "TempAppFolder.h"
@@ -219,8 +220,7 @@ TEST_F(UsbDiskTest, RecordFileSummaryAndMachineNumber) {
 
 TEST_F(UsbDiskTest, DatabaseErrorStoresNoneOfTheFile) {
     exec("INSERT INTO Userinfo (Userid) VALUES ('1'), ('2')");
-    exec("CREATE TRIGGER refuse BEFORE INSERT ON Checkinout WHEN NEW.Userid = '2' BEGIN SELECT RAISE(ABORT, "
-         "'refused'); END");
+    ASSERT_TRUE(RefuseWrites(db(), "refuse", "INSERT", "Checkinout", "NEW.Userid = '2'", "refused"));
     put(QStringLiteral("3/bak.kq"), counted({record(1, 1), record(2, 2), record(1, 3)}));
     UsbCounters counters;
     EXPECT_FALSE(ReadUsbRecordFile(host, drive + QStringLiteral("3/bak.kq"), 0, counters));

@@ -1,5 +1,6 @@
 #include "UserTestSupport.h"
 
+#include "DbTestSupport.h"
 #include "Schema.h"
 
 #include <QDir>
@@ -27,11 +28,9 @@ void UserTest::TearDown() {
 }
 
 void UserTest::exec(const QString& sql, const QVariantList& values) {
-    QSqlQuery q(dm.Database());
-    ASSERT_TRUE(q.prepare(sql)) << q.lastError().text().toStdString();
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    ASSERT_TRUE(q.exec()) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    QString error;
+    ASSERT_TRUE(RunSql(dm.Database(), sql, values, &error))
+        << sql.toStdString() << ": " << error.toStdString();
 }
 
 QStringList UserTest::rows(const QString& sql, const QVariantList& values) {

@@ -70,7 +70,7 @@ TEST_F(OfficeTest, LoadBaseParaOverDatabaseStates) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dm->Disconnect();
-        QFile::remove(folder.file("Tallydb.db"));
+        folder.removeDatabase();
         QFile::remove(folder.file("Chinese.sta"));
         if (c.langFile) writeFile("Chinese.sta", c.langFile);
         connect();

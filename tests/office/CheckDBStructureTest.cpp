@@ -1,21 +1,9 @@
 #include "CheckDBStructure.h"
+#include "DbTestSupport.h"
 #include "OfficeFixture.h"
 #include "Schema.h"
 
 using namespace rotaworks;
-
-namespace {
-
-QStringList objects(QSqlDatabase db) {
-    QStringList r;
-    QSqlQuery q(db);
-    q.exec("SELECT type || ' ' || name || ' ' || ifnull(sql, '') FROM sqlite_master ORDER BY type, name");
-    while (q.next())
-        r << q.value(0).toString();
-    return r;
-}
-
-} // namespace
 
 TEST_F(OfficeTest, FreshDatabaseHoldsEveryOfficeTableAndView) {
     connect();
@@ -53,13 +41,13 @@ TEST_F(OfficeTest, FreshDatabaseHoldsEveryOfficeTableAndView) {
         {"考勤记录", {"员工编号", "考勤时间", "机器号", "考勤状态"}},
     };
     for (const auto& e : expected)
-        EXPECT_EQ(columns(e.table), e.columns) << e.table;
+        EXPECT_EQ(columns(e.table), LowerCase(e.columns)) << e.table;
     for (const char* c : {"Twoday", "Noclockin", "Noclockout", "Isovertime", "Latetime", "Leavetime",
                           "Overtime", "Workdaylong", "WOvertime", "HOvertime", "FOvertime", "IsovertimeIn",
                           "OvertimeIn", "DeductIn", "DeductOut"})
-        EXPECT_TRUE(columns("BasePara").contains(c)) << c;
+        EXPECT_TRUE(columns("BasePara").contains(c, Qt::CaseInsensitive)) << c;
     for (const char* c : {"IsAtt", "Isovertime", "Isrest", "workdaylong"})
-        EXPECT_TRUE(columns("Userinfo").contains(c)) << c;
+        EXPECT_TRUE(columns("Userinfo").contains(c, Qt::CaseInsensitive)) << c;
 
     // The views read what the tables hold.
     exec("INSERT INTO TimeTable (Timename, Intime, Outtime) VALUES ('早班', '08:00', '12:00')");
@@ -77,14 +65,14 @@ TEST_F(OfficeTest, FreshDatabaseHoldsEveryOfficeTableAndView) {
 TEST_F(OfficeTest, CheckDBStructureLeavesACompleteDatabaseAsItIs) {
     connect();
     QSqlDatabase d = db();
-    const QStringList before = objects(d);
+    const QStringList before = CatalogueLines(d);
     EXPECT_EQ(CheckDBStructure(d), QStringList());
     EXPECT_EQ(CheckDBStructure(d), QStringList());
-    EXPECT_EQ(objects(d), before);
+    EXPECT_EQ(CatalogueLines(d), before);
 }
 
 TEST_F(OfficeTest, CheckDBStructureUpgradesAnOlderDatabase) {
-    ASSERT_TRUE(dm->Connect("Provider=SQLite;Data Source=Tallydb.db"));
+    ASSERT_TRUE(dm->Connect(folder.dbConnection()));
     // The tables as an older installation holds them, with rows.
     exec("CREATE TABLE Userinfo (Userid VARCHAR(20) NOT NULL, Name VARCHAR(50), Deptid INTEGER)");
     exec("INSERT INTO Userinfo (Userid, Name) VALUES ('1', 'A'), ('2', 'B')");
@@ -107,34 +95,33 @@ TEST_F(OfficeTest, CheckDBStructureUpgradesAnOlderDatabase) {
     QSqlDatabase d = db();
     CheckDBStructure(d);
 
-    EXPECT_TRUE(columns("OPinfo").contains("Deptpower"));
+    EXPECT_TRUE(columns("OPinfo").contains("Deptpower", Qt::CaseInsensitive));
     EXPECT_EQ(scalar("SELECT Authority FROM OPinfo").toString(), "YYYY");
     EXPECT_EQ(scalar("SELECT count(*) FROM Userinfo WHERE workdaylong = 0").toInt(), 2);
     for (const char* c : {"DeductOut", "WOvertime", "HOvertime", "FOvertime", "Workdaylong"})
-        EXPECT_TRUE(columns("BasePara").contains(c)) << c;
+        EXPECT_TRUE(columns("BasePara").contains(c, Qt::CaseInsensitive)) << c;
     EXPECT_EQ(scalar("SELECT WOvertime FROM BasePara").toDouble(), 1.0);
-    EXPECT_TRUE(columns("Schedule").contains("AutoClass"));
-    EXPECT_TRUE(columns("V_Class").contains("IsOverTime"));
+    EXPECT_TRUE(columns("Schedule").contains("AutoClass", Qt::CaseInsensitive));
+    EXPECT_TRUE(columns("V_Class").contains("IsOverTime", Qt::CaseInsensitive));
     EXPECT_EQ(columns("MemStat").size(), 18);
     EXPECT_FALSE(columns("Addtimeset").isEmpty());
     EXPECT_FALSE(columns("CheckLog").isEmpty());
     // The counter column came by rebuilding the table: the rows are kept and numbered.
-    EXPECT_EQ(columns("UserLeave").first(), "Lsh");
-    EXPECT_EQ(
-        scalar("SELECT group_concat(Lsh || ':' || Userid || ':' || Whys, ' ') FROM UserLeave").toString(),
-        "1:1:a 2:2:b");
+    EXPECT_EQ(columns("UserLeave").first(), "lsh");
+    EXPECT_EQ(ColumnValues(db(), "SELECT Lsh || ':' || Userid || ':' || Whys FROM UserLeave ORDER BY Lsh"),
+              QStringList({"1:1:a", "2:2:b"}));
     EXPECT_EQ(scalar("SELECT count(*) FROM V_Leave").toInt(), 2);
     exec("INSERT INTO UserLeave (Userid) VALUES ('3')");
     EXPECT_EQ(scalar("SELECT max(Lsh) FROM UserLeave").toInt(), 3);
 
     // A second run finds nothing left to do.
-    const QStringList after = objects(d);
+    const QStringList after = CatalogueLines(d);
     EXPECT_EQ(CheckDBStructure(d), QStringList());
-    EXPECT_EQ(objects(d), after);
+    EXPECT_EQ(CatalogueLines(d), after);
 }
 
 TEST_F(OfficeTest, CheckDBStructureCompletesTheTerminalProgramsDatabase) {
-    ASSERT_TRUE(dm->Connect("Provider=SQLite;Data Source=Tallydb.db"));
+    ASSERT_TRUE(dm->Connect(folder.dbConnection()));
     QSqlDatabase d = db();
     ASSERT_TRUE(polldesk::EnsureSchema(d));
     polldesk::UpgradeSchema(d);

@@ -1,3 +1,4 @@
+#include "DbTestSupport.h"
 #include "DeptEdit.h"
 #include "DeptWidgets.h"
 #include "OpsFixture.h"
@@ -53,11 +54,9 @@ TEST_F(DeptMaintTest, WritesKeepNamesUniqueAndGrantNewDepartments) {
                                     QString("%1|部门 East 改名为 EAST").arg(me)}));
 
     // Any other refusal is no repeated name and undoes the grant too.
-    exec("CREATE TRIGGER NoNorth BEFORE INSERT ON Dept WHEN NEW.DeptName = 'North' "
-         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    exec(QString("CREATE TRIGGER NoGrant BEFORE UPDATE ON OPinfo WHEN NEW.Deptpower LIKE '%%A%1Z%%' "
-                 "BEGIN SELECT RAISE(ABORT, 'no grant'); END")
-             .arg(id + 1));
+    ASSERT_TRUE(RefuseWrites(d, "NoNorth", "INSERT", "Dept", "NEW.DeptName = 'North'", "refused"));
+    ASSERT_TRUE(RefuseWrites(d, "NoGrant", "UPDATE", "OPinfo",
+                             QString("NEW.Deptpower LIKE '%A%1Z%'").arg(id + 1), "no grant"));
     EXPECT_EQ(AddDept(d, "North", root, me, "增加部门 North", &id, &error), DeptWrite::Failed);
     EXPECT_TRUE(error.contains("refused"));
     EXPECT_EQ(AddDept(d, "South", root, me, "增加部门 South", &id, &error), DeptWrite::Failed);

@@ -1,4 +1,5 @@
 #include "EmployeeMaint.h"
+#include "DbTestSupport.h"
 #include "OfficeFixture.h"
 #include "OfficeGlobals.h"
 #include "TemplateFile.h"
@@ -81,10 +82,11 @@ TEST_F(EmployeeMaintTest, FieldsAreWrittenAndUntouchedColumnsKept) {
     f.GroupIndex = 16;
     f.Duty = "经理";
     ASSERT_EQ(save(SaveMode::Insert, f, 5), SaveResult::Saved);
-    EXPECT_EQ(scalar("SELECT Deptid || '|' || Brithday || '|' || (EmployDate IS NULL) || '|' || IsAtt || "
+    EXPECT_EQ(scalar("SELECT Deptid || '|' || Brithday || '|' || (CASE WHEN EmployDate IS NULL THEN 'null' "
+                     "END) || '|' || IsAtt || "
                      "Isovertime || Isrest || '|' || MgFlag || '|' || Groupid || '|' || Duty FROM Userinfo")
                   .toString(),
-              "5|1990-05-06|1|010|3|16|经理");
+              "5|1990-05-06|null|010|3|16|经理");
 
     // An edit keeps the department, password and picture, and stores item 0 as MgFlag 1.
     exec("UPDATE Userinfo SET Pwd = 'x', MgFlag = 2, Remark = 'r' WHERE Userid = '12'");
@@ -94,9 +96,9 @@ TEST_F(EmployeeMaintTest, FieldsAreWrittenAndUntouchedColumnsKept) {
     f.EmployDate = "2020-01-02";
     ASSERT_EQ(save(SaveMode::Edit, f, 9), SaveResult::Saved);
     EXPECT_EQ(scalar("SELECT Deptid || '|' || Pwd || '|' || Remark || '|' || MgFlag || '|' || "
-                     "(Brithday IS NULL) || '|' || EmployDate FROM Userinfo")
+                     "(CASE WHEN Brithday IS NULL THEN 'null' END) || '|' || EmployDate FROM Userinfo")
                   .toString(),
-              "5|x|r|1|1|2020-01-02");
+              "5|x|r|1|null|2020-01-02");
     EXPECT_EQ(save(SaveMode::Edit, form("99")), SaveResult::NotFound);
 }
 
@@ -159,15 +161,14 @@ TEST_F(EmployeeMaintTest, DeleteCascadesAndLogsOnce) {
     ASSERT_TRUE(DeleteEmployees(d, {"1", "2", "3"}, "进行员工维护，删除员工", &error)) << error.toStdString();
     for (const char* table :
          {"Userinfo", "Checkinout", "CheckLog", "Usershift", "UserTempshift", "UserLeave"})
-        EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(Userid) FROM ") + table).toString(), "4")
-            << table;
+        EXPECT_EQ(ColumnValues(d, QStringLiteral("SELECT Userid FROM ") + table), QStringList{"4"}) << table;
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM UserPower").toInt(), 4);
     EXPECT_FALSE(QFile::exists(polldesk::UserTemplatePath("1", 0)));
     EXPECT_FALSE(QFile::exists(polldesk::UserTemplatePath("1", 1)));
     EXPECT_TRUE(QFile::exists(polldesk::UserTemplatePath("1", 2)));
     EXPECT_TRUE(QFile::exists(polldesk::UserTemplatePath("4", 0)));
-    EXPECT_EQ(scalar("SELECT group_concat(OPid || '|' || OPlog) FROM OPLog").toString(),
-              "7|进行员工维护，删除员工");
+    EXPECT_EQ(ColumnValues(d, "SELECT OPid || '|' || OPlog FROM OPLog"),
+              QStringList{"7|进行员工维护，删除员工"});
 }
 
 TEST_F(EmployeeMaintTest, FailedDeleteLeavesEverything) {

@@ -9,17 +9,23 @@
 #include "UnitCheck.h"
 #include "UnitClass.h"
 #include "UnitClassTime.h"
+#include "UnitDept.h"
+#include "UnitFInOut.h"
 #include "UnitFree.h"
 #include "UnitOpLog.h"
 #include "UnitOpendoor.h"
 #include "UnitOutRecord.h"
+#include "UnitPass.h"
 #include "UnitRLog.h"
 #include "UnitRecord.h"
+#include "UnitSdept.h"
 #include "UnitSelClass.h"
+#include "Unitappadd.h"
 #include "Unitop.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QLayout>
 #include <QTabWidget>
 #include <functional>
 #include <memory>
@@ -159,6 +165,35 @@ TEST_F(GridWidthsTest, MomentColumnsOfTheLogAndRecordWindowsFitAMoment) {
         ASSERT_TRUE(grid) << c.name;
         for (const int column : c.moments)
             expectTextFits(*grid, column, "2026-12-17 07:52:10", c.name);
+        window->close();
+    }
+}
+
+// The dialogs of a fixed size of their own never cut what their layouts hold, also in the larger
+// font of a language file, which each applies as it shows.
+TEST_F(GridWidthsTest, FixedSizeDialogsHoldTheirLayoutsInALargerFont) {
+    FontSet.FontSize = 14;
+    TSlotGrid slotGrid;
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<QWidget>()> open;
+    };
+    const Case cases[] = {
+        {"departments", [this] { return std::unique_ptr<QWidget>(new TFrmDept(*dm)); }},
+        {"transfer", [this] { return std::unique_ptr<QWidget>(new TFrmSdept(*dm, {"1"})); }},
+        {"password", [this] { return std::unique_ptr<QWidget>(new TFrmPass(*dm)); }},
+        {"forgotten punches", [this] { return std::unique_ptr<QWidget>(new TFrmFInout(*dm)); }},
+        {"time table of a shift", [&] { return std::unique_ptr<QWidget>(new TFrmappadd(*dm, &slotGrid)); }},
+    };
+    for (const Case& c : cases) {
+        const std::unique_ptr<QWidget> window = c.open();
+        window->show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(window->layout()) << c.name;
+        const QSize need = window->layout()->totalMinimumSize();
+        EXPECT_GE(window->width(), need.width()) << c.name;
+        EXPECT_GE(window->height(), need.height()) << c.name;
+        EXPECT_EQ(window->minimumSize(), window->maximumSize()) << c.name;
         window->close();
     }
 }

@@ -1,3 +1,4 @@
+#include "DbTestSupport.h"
 #include "Dialogs.h"
 #include "EmployeeImport.h"
 #include "ImportText.h"
@@ -177,8 +178,7 @@ TEST_F(ImportsTest, RecordImportOfAnEmptyFileStillLogs) {
 TEST_F(ImportsTest, RecordImportStoresNothingWhenTheDatabaseFails) {
     writeFile("rec.txt", "1001\t2024-03-05 08:01:00\t3\tI\r\n1002\t2024-03-05 09:00:00\t3\tI\r\n");
     // Any failure other than a duplicate ends the import and undoes it.
-    exec("CREATE TRIGGER refuse BEFORE INSERT ON Checkinout WHEN NEW.Userid = '1002' "
-         "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END");
+    ASSERT_TRUE(RefuseWrites(db(), "refuse", "INSERT", "Checkinout", "NEW.Userid = '1002'", "disk trouble"));
     choose("rec.txt");
     TFrmInRecord form(*dm);
     form.SpeedButton1->click();

@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "DbTestSupport.h"
 #include "Dialogs.h"
 #include "EmployeeWindows.h"
 #include "OfficeFixture.h"
@@ -292,9 +293,9 @@ TEST_F(MainWindowTest, OperatorsNamedAdminRegainEveryRight) {
     script.loginName = "Clerk";
     script.loginPassword = "pw";
     start(script);
-    EXPECT_EQ(scalar("SELECT group_concat(Name || '=' || Authority || '/' || Deptpower, ' ') FROM OPinfo")
-                  .toString(),
-              "Clerk=NNN/ aDmIn=" + AllRights() + "/A1ZA2Z ADMIN=NNN/");
+    EXPECT_EQ(
+        ColumnValues(db(), "SELECT Name || '=' || Authority || '/' || Deptpower FROM OPinfo ORDER BY OPid"),
+        QStringList({"Clerk=NNN/", "aDmIn=" + AllRights() + "/A1ZA2Z", "ADMIN=NNN/"}));
     EXPECT_EQ(CZY.Authority, "NNN");
     EXPECT_EQ(script.adminAsked, 0);
 }

@@ -1,6 +1,7 @@
 #include "ClearData.h"
 #include "Database.h"
 #include "DbMaintenance.h"
+#include "DbTestSupport.h"
 #include "OfficeFixture.h"
 #include "OfficeGlobals.h"
 #include "OutProgs.h"
@@ -99,6 +100,7 @@ TEST_F(MaintenanceTest, DeleteDirRemovesTheTreeButNoFileOutsideIt) {
 }
 
 TEST_F(MaintenanceTest, CompactionShrinksTheFileAndKeepsTheOtherProgramsRows) {
+    SKIP_ON_SERVER("compacting the file");
     db().transaction();
     QSqlQuery q(db());
     q.prepare("INSERT INTO OPLog (OPid, Optime, OPlog) VALUES (1, '2024-01-01 00:00:00', ?)");
@@ -126,6 +128,7 @@ TEST_F(MaintenanceTest, CompactionShrinksTheFileAndKeepsTheOtherProgramsRows) {
 }
 
 TEST_F(MaintenanceTest, CompactionAndInitialisationFailWithoutChangeWhileTheOtherProgramWrites) {
+    SKIP_ON_SERVER("compacting and initialising the file");
     exec("INSERT INTO Userinfo (Userid, Name) VALUES ('1', 'A')");
     dm->Disconnect();
     otherExec("BEGIN IMMEDIATE");
@@ -146,6 +149,7 @@ TEST_F(MaintenanceTest, CompactionAndInitialisationFailWithoutChangeWhileTheOthe
 }
 
 TEST_F(MaintenanceTest, BackupCopiesWhatIsCommittedAndReplacesOnlyWhenComplete) {
+    SKIP_ON_SERVER("the backup copy of the file");
     exec("INSERT INTO Userinfo (Userid, Name) VALUES ('1', 'A')");
     // The other program is in the middle of a write while the connection here stays open.
     otherExec("BEGIN IMMEDIATE");
@@ -196,6 +200,7 @@ TEST(BackupNames, ExtensionBecomesDbAndTheDatabaseItselfIsRecognised) {
 }
 
 TEST_F(MaintenanceTest, InitialisationEmptiesTheWholeDatabaseUnderTheOtherProgramsEyes) {
+    SKIP_ON_SERVER("initialising the file");
     exec("INSERT INTO Userinfo (Userid, Name) VALUES ('1', 'A')");
     exec("INSERT INTO OPinfo (Name, Pwd, Authority) VALUES ('Admin', '', 'YYY')");
     exec("INSERT INTO OPLog (OPid, OPlog) VALUES (1, 'x'), (1, 'y')");
@@ -248,12 +253,12 @@ TEST_F(MaintenanceTest, ClearingDeletesStrictlyBeforeTheCutoffInOneTransaction) 
         d, QDate(2024, 3, 1), [&steps](int s) { steps << s; }, &error))
         << error.toStdString();
     EXPECT_EQ(steps, QList<int>({1, 2, 3, 4, 5}));
-    EXPECT_EQ(scalar("SELECT group_concat(CheckTime) FROM Checkinout").toString(), "2024-03-01 00:00:00");
-    EXPECT_EQ(scalar("SELECT group_concat(Checktime) FROM CheckLog").toString(), "2024-03-01 00:00:00");
-    EXPECT_EQ(scalar("SELECT group_concat(EndDate) FROM Usershift").toString(), "2024-03-01");
-    EXPECT_EQ(scalar("SELECT group_concat(Workdate) FROM UserTempshift").toString(), "2024-03-01");
-    EXPECT_EQ(scalar("SELECT group_concat(OPlog, '|') FROM OPLog ORDER BY Logid").toString(),
-              "kept|清除 “ 2024-03-01 ” 之前的数据");
+    EXPECT_EQ(ColumnValues(d, "SELECT CheckTime FROM Checkinout"), QStringList{"2024-03-01 00:00:00"});
+    EXPECT_EQ(ColumnValues(d, "SELECT Checktime FROM CheckLog"), QStringList{"2024-03-01 00:00:00"});
+    EXPECT_EQ(ColumnValues(d, "SELECT EndDate FROM Usershift"), QStringList{"2024-03-01"});
+    EXPECT_EQ(ColumnValues(d, "SELECT Workdate FROM UserTempshift"), QStringList{"2024-03-01"});
+    EXPECT_EQ(ColumnValues(d, "SELECT OPlog FROM OPLog ORDER BY Logid"),
+              QStringList({"kept", "清除 “ 2024-03-01 ” 之前的数据"}));
     EXPECT_EQ(scalar("SELECT OPid FROM OPLog WHERE Logid = (SELECT max(Logid) FROM OPLog)").toInt(), 4);
     EXPECT_EQ(scalar("SELECT count(*) FROM OPLog WHERE Optime < '2024-03-01 00:00:00'").toInt(), 0);
 

@@ -1,6 +1,7 @@
 #include "Clock.h"
 #include "Database.h"
 #include "DbMaintenance.h"
+#include "DbTestSupport.h"
 #include "Dialogs.h"
 #include "OfficeFixture.h"
 #include "OfficeGlobals.h"
@@ -362,7 +363,7 @@ TEST_F(MaintenanceWindowTest, ClearDataWindowAcceptsACutoffAMonthBack) {
     EXPECT_EQ(log, QStringList({"只能清除一个月以前的数据，请重新选择截止日期！", "2"}));
     EXPECT_EQ(messages.boxes.last(),
               "清除过期数据将删除指定日期以前的考勤记录，排班信息以及管理员操作日志等，\r\n确定要清除吗？");
-    EXPECT_EQ(scalar("SELECT group_concat(CheckTime) FROM Checkinout").toString(), "2024-03-11 00:00:00");
+    EXPECT_EQ(ColumnValues(db(), "SELECT CheckTime FROM Checkinout"), QStringList{"2024-03-11 00:00:00"});
     EXPECT_EQ(scalar("SELECT OPlog FROM OPLog").toString(), "清除 “ 2024-03-11 ” 之前的数据");
 }
 
@@ -443,8 +444,8 @@ TEST_F(MaintenanceWindowTest, ProgramWindowAddsChangesAndDeletesRows) {
         return int(QDialog::Accepted);
     };
     window->S2Click(); // the entry itself is hidden, as designed
-    EXPECT_EQ(scalar("SELECT group_concat(ProgName || '=' || ProgPath) FROM OutProg").toString(),
-              "Calculator=/opt/calc/calc,Shell=/bin/sh");
+    EXPECT_EQ(ColumnValues(db(), "SELECT ProgName || '=' || ProgPath FROM OutProg ORDER BY Progid"),
+              QStringList({"Calculator=/opt/calc/calc", "Shell=/bin/sh"}));
     QStringList captions;
     for (QAction* a : programEntries())
         captions << a->text();

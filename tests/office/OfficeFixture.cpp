@@ -1,10 +1,12 @@
 #include "OfficeFixture.h"
 
+#include "DbTestSupport.h"
 #include "Dialogs.h"
 #include "OfficeGlobals.h"
 #include "OfficeLang.h"
 #include "OfficeSettings.h"
 #include "Schema.h"
+#include "SqlDialect.h"
 
 #include <QFile>
 #include <QSettings>
@@ -53,9 +55,9 @@ void OfficeTest::connect() {
 }
 
 bool OfficeTest::exec(const QString& sql) {
-    QSqlQuery q(db());
-    const bool ok = q.exec(sql);
-    EXPECT_TRUE(ok) << sql.toStdString();
+    QString error;
+    const bool ok = RunSql(db(), sql, {}, &error);
+    EXPECT_TRUE(ok) << sql.toStdString() << ": " << error.toStdString();
     return ok;
 }
 
@@ -66,9 +68,5 @@ QVariant OfficeTest::scalar(const QString& sql) {
 }
 
 QStringList OfficeTest::columns(const QString& table) {
-    QStringList r;
-    const QSqlRecord rec = db().record(table);
-    for (int i = 0; i < rec.count(); ++i)
-        r << rec.fieldName(i);
-    return r;
+    return platform::TableColumns(db(), table);
 }

@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "DataModule.h"
+#include "DbTestSupport.h"
 #include "DeptWidgets.h"
 #include "FieldGrid.h"
 #include "OpsFixture.h"
@@ -138,8 +139,7 @@ TEST_F(PunchLogTest, RestoreUndoesEachKindOfChange) {
     EXPECT_EQ(punches(), QStringList({"2|2024-03-01 17:00:00|O|5|0", "4|2024-03-01 09:00:00|o|7|0"}));
 
     // Any other failure undoes the whole restore.
-    exec("CREATE TRIGGER NoNine BEFORE INSERT ON Checkinout WHEN NEW.Userid = '9' "
-         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    ASSERT_TRUE(RefuseWrites(db(), "NoNine", "INSERT", "Checkinout", "NEW.Userid = '9'", "refused"));
     QString error;
     EXPECT_FALSE(RestoreChanges(d,
                                 {{"4", "2024-03-01 09:00:00", "o", {}, PunchAdded},

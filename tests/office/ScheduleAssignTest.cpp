@@ -1,4 +1,5 @@
 #include "ClassEdit.h"
+#include "DbTestSupport.h"
 #include "DeptWidgets.h"
 #include "Dialogs.h"
 #include "FieldGrid.h"
@@ -121,8 +122,7 @@ TEST_F(ScheduleAssignTest, CopiesReplaceEveryOtherEmployeesAssignmentsAtOnce) {
             << id;
 
     // A refused copy changes no one.
-    exec("CREATE TRIGGER NoCid BEFORE INSERT ON Usershift WHEN NEW.Userid = '3' BEGIN SELECT RAISE(ABORT, "
-         "'no'); END");
+    ASSERT_TRUE(RefuseWrites(db(), "NoCid", "INSERT", "Usershift", "NEW.Userid = '3'", "no"));
     assign("9", s, "2019-01-01", "2019-01-31");
     const qint64 first = scalar("SELECT min(rowid) FROM Usershift WHERE Userid = '1'").toLongLong();
     ASSERT_TRUE(DeleteAssignment(d, first));
@@ -131,7 +131,7 @@ TEST_F(ScheduleAssignTest, CopiesReplaceEveryOtherEmployeesAssignmentsAtOnce) {
     EXPECT_EQ(rows("SELECT BeginDate FROM Usershift WHERE Userid = '9'"), QStringList({"2019-01-01"}));
     EXPECT_EQ(scalar("SELECT count(*) FROM Usershift WHERE Userid = '3'").toInt(), 2);
     // An empty list copied removes the others' rows.
-    exec("DROP TRIGGER NoCid");
+    ASSERT_TRUE(AllowWrites(db(), "NoCid", "Usershift"));
     exec("DELETE FROM Usershift WHERE Userid = '1'");
     ASSERT_TRUE(CopyAssignments(d, "1", {"2", "3"}, nullptr));
     EXPECT_EQ(scalar("SELECT count(*) FROM Usershift WHERE Userid IN ('2', '3')").toInt(), 0);
@@ -166,9 +166,7 @@ TEST_F(ScheduleAssignTest, TemporaryShiftsReplaceTheRangeDayByDay) {
     // An empty range writes and removes nothing; a refused row leaves every employee as before.
     EXPECT_FALSE(SaveTempShifts(d, {"2"}, mon, mon.addDays(-1), {{"A"}}, nullptr));
     EXPECT_FALSE(DeleteTempShifts(d, {"2"}, mon, mon.addDays(-1), nullptr));
-    exec("CREATE TRIGGER NoCid BEFORE INSERT ON UserTempshift WHEN NEW.Userid = '3' BEGIN SELECT "
-         "RAISE(ABORT, 'no'); "
-         "END");
+    ASSERT_TRUE(RefuseWrites(db(), "NoCid", "INSERT", "UserTempshift", "NEW.Userid = '3'", "no"));
     EXPECT_FALSE(SaveTempShifts(d, {"2", "3"}, mon.addDays(-1), mon.addDays(-1), {{"B"}}, nullptr));
     EXPECT_EQ(temp("2")[0], "2024-05-05|-1");
 }

@@ -1,4 +1,5 @@
 #include "ClassEdit.h"
+#include "DbTestSupport.h"
 #include "Dialogs.h"
 #include "FieldGrid.h"
 #include "HolidayEdit.h"
@@ -169,8 +170,8 @@ TEST_F(ShiftRulesTest, ShiftDaysFollowTheGridAndTheTimeTablesThatExist) {
 
     // A refused day row leaves the shift as it was.
     ASSERT_TRUE(SaveShift(d, s, {"Week", 1, 1, false}, {{"A"}}, nullptr));
-    exec("CREATE TRIGGER NoC BEFORE INSERT ON SchTime WHEN NEW.Timeid = " + QString::number(c) +
-         " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    ASSERT_TRUE(
+        RefuseWrites(db(), "NoC", "INSERT", "SchTime", "NEW.Timeid = " + QString::number(c), "refused"));
     QString error;
     EXPECT_FALSE(SaveShift(d, s, {"Renamed", 1, 1, false}, {{"B"}, {"C"}}, nullptr, &error));
     EXPECT_TRUE(error.contains("refused"));

@@ -1,6 +1,7 @@
 // Saving review marks back to the punches, the record and shift filters, and the collective late and
 // early correction, each with its change-log rows.
 
+#include "DbTestSupport.h"
 #include "GroupCorrection.h"
 #include "OpsFixture.h"
 #include "PunchEdit.h"
@@ -89,8 +90,7 @@ TEST_F(CorrectionTest, PunchNoLongerStoredWritesNothing) {
 
 TEST_F(CorrectionTest, FailedChangeLeavesPunchAndLogUntouched) {
     punch("7", "2026-03-02 08:01:00", "I");
-    ASSERT_TRUE(
-        exec("CREATE TRIGGER NoUpdate BEFORE UPDATE ON Checkinout BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    ASSERT_TRUE(RefuseWrites(db(), "NoUpdate", "UPDATE", "Checkinout", "", "locked"));
     MemRecord r = row("7", "2026-03-02 08:01:00", "下班签退");
     QSqlDatabase d = db();
     QString error;
@@ -206,8 +206,7 @@ TEST_F(GroupTest, ExistingPunchAtTheCorrectedTimeStaysWithoutAnAdditionRow) {
 
 TEST_F(GroupTest, OtherFailureStopsAndKeepsTheEmployeesDone) {
     punch("8", "2026-03-02 09:00:00", "I");
-    ASSERT_TRUE(exec("CREATE TRIGGER NoDelete BEFORE DELETE ON Checkinout WHEN old.Userid = '8' "
-                     "BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    ASSERT_TRUE(RefuseWrites(db(), "NoDelete", "DELETE", "Checkinout", "OLD.Userid = '8'", "locked"));
     const GroupCorrectionResult r = run({"7", "8", "9"}, late());
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.employees, 1);

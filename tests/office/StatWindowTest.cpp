@@ -1,6 +1,7 @@
 // The statistics window and the collective correction window, driven through their named parts.
 
 #include "DataModule.h"
+#include "DbTestSupport.h"
 #include "DeptWidgets.h"
 #include "Dialogs.h"
 #include "OpsFixture.h"
@@ -421,8 +422,7 @@ TEST_F(StatWindowTest, SaveStopsAtADatabaseErrorAndSaysSo) {
     punch("1", "2026-03-02 08:00:00", "O");
     punch("2", "2026-03-02 09:00:00", "O");
     punch("1", "2026-03-02 10:00:00", "O");
-    ASSERT_TRUE(exec("CREATE TRIGGER NoUpdate BEFORE UPDATE ON Checkinout WHEN old.Userid = '2' "
-                     "BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    ASSERT_TRUE(RefuseWrites(db(), "NoUpdate", "UPDATE", "Checkinout", "OLD.Userid = '2'", "locked"));
     TFrmCheck form(*dm);
     form.FormShow();
     for (const auto& [u, t] : {std::pair{"1", "2026-03-02 08:00:00"}, std::pair{"2", "2026-03-02 09:00:00"},

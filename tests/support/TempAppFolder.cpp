@@ -46,14 +46,21 @@ TempAppFolder::TempAppFolder() {
 }
 
 TempAppFolder::~TempAppFolder() {
-    if (!serverDatabase_.isEmpty()) {
-        QString error;
-        // Connections a test left open go with the database.
-        EXPECT_TRUE(onServer(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(serverDatabase_), &error))
-            << error.toStdString();
-    }
+    removeDatabase();
     platform::setAppPath(QString());
     platform::setDataProtectionKeyFile(QString());
+}
+
+void TempAppFolder::removeDatabase() {
+    if (serverDatabase_.isEmpty()) {
+        QFile::remove(file(QStringLiteral("Tallydb.db")));
+        return;
+    }
+    QString error;
+    // Connections a test left open go with the database.
+    EXPECT_TRUE(onServer(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(serverDatabase_), &error))
+        << error.toStdString();
+    serverDatabase_.clear();
 }
 
 QString TempAppFolder::path() const {

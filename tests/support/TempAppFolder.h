@@ -27,6 +27,9 @@ public:
     // The connection setting of the test's shared database: "Tallydb.db" in this folder, or, when
     // the tests run against a server, a fresh database of its own there (dropped with the folder).
     QString dbConnection();
+    // Removes the shared database (no connection may be open to it): the next dbConnection() names
+    // a fresh one.
+    void removeDatabase();
 
 private:
     QTemporaryDir dir_;

@@ -66,12 +66,13 @@ TEST_F(BaseSetTest, PortChangeMovesTheServerAndABadPortIsRefused) {
     ASSERT_TRUE(window->Server().Start(0));
     const int old = window->Server().serverPort();
     Settings.NETPort = old;
+    const QString stored = setting("NETPort");
 
     // Out of range: nothing changes.
     EXPECT_TRUE(apply("2", "5", "70000"));
     EXPECT_EQ(messages.boxes.last(), "网络通讯端口必须在 1 到 65535 之间！");
     EXPECT_EQ(Settings.NETPort, old);
-    EXPECT_EQ(setting("NETPort"), "5010"); // as the first start wrote it
+    EXPECT_EQ(setting("NETPort"), stored);
 
     // A port another program holds: the old one stays, in the server and in the file.
     QTcpServer other;

@@ -1,8 +1,9 @@
 // The staff page of the main window: departments, the user grid, searching, moving and deleting
 // employees.
+#include "DbTestSupport.h"
 #include "DeptTree.h"
-#include "GridColumns.h"
 #include "Globals.h"
+#include "GridColumns.h"
 #include "ModelCaps.h"
 #include "QtPrinters.h"
 #include "StaffFixture.h"
@@ -255,7 +256,8 @@ TEST_F(StaffTest, DeletingEmployeesRemovesEverythingStoredAboutThem) {
     trigger("S_DelU");
     for (const char* table :
          {"Checkinout", "CheckLog", "Usershift", "UserTempshift", "UserLeave", "UserPower", "Userinfo"})
-        EXPECT_EQ(count(QString("SELECT group_concat(Userid) = '2' FROM %1").arg(table)), 1) << table;
+        EXPECT_EQ(ColumnValues(dm.Database(), QString("SELECT Userid FROM %1").arg(table)), QStringList{"2"})
+            << table;
     EXPECT_FALSE(QFile::exists(UserTemplatePath("1", 0)));
     EXPECT_FALSE(QFile::exists(UserTemplatePath("3", 9)));
     EXPECT_TRUE(QFile::exists(UserTemplatePath("2", 9)));
