@@ -1,7 +1,12 @@
 #include "SqlDialect.h"
 
+#include "Database.h"
+
+#include <QHash>
 #include <QRegularExpression>
 #include <QVariant>
+#include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -116,6 +121,84 @@ QStringList DialectPreamble(const QSqlDatabase& db) {
 
 QString InsertIgnoringDuplicates(const QString& insert) {
     return insert + QStringLiteral(" ON CONFLICT DO NOTHING");
+}
+
+QString InsertIgnoringDuplicates(const QString& table, const QStringList& columns, int rows,
+                                 const QStringList& returning) {
+    const QString row = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+                        QLatin1Char(')');
+    QString sql = InsertIgnoringDuplicates(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
+                                           columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ") +
+                                           QStringList(std::max(rows, 1), row).join(QLatin1Char(',')));
+    if (!returning.isEmpty()) sql += QStringLiteral(" RETURNING ") + returning.join(QStringLiteral(", "));
+    return sql;
+}
+
+DuplicateSkippingInsert::DuplicateSkippingInsert(QSqlDatabase db, QString table, QStringList columns,
+                                                 QStringList keyColumns)
+    : db_(std::move(db)), table_(std::move(table)), columns_(std::move(columns)),
+      keyColumns_(std::move(keyColumns)) {
+    for (const QString& key : std::as_const(keyColumns_))
+        keyAt_ << int(columns_.indexOf(key));
+}
+
+bool DuplicateSkippingInsert::Insert(const std::vector<QVariantList>& rows, std::vector<bool>* added,
+                                     QSqlError* error) {
+    added->assign(rows.size(), false);
+    // On a server every statement is a round trip: about 1,500 values to a statement (far below its
+    // limit on bound values), and the rows added come back with their keys. The file has no round
+    // trip to save; one row to a statement, new when it changed a row, is its fastest way.
+    const bool server = IsServerDatabase(db_);
+    const size_t perStatement =
+        server ? size_t(std::max<qsizetype>(1, 1500 / std::max<qsizetype>(1, columns_.size()))) : 1;
+    // The statement for a whole share of rows, and the one for the rest at the end.
+    QSqlQuery whole(db_);
+    QSqlQuery rest(db_);
+    bool wholePrepared = false;
+    QHash<QStringList, size_t> firstOf;
+    for (size_t from = 0; from < rows.size(); from += perStatement) {
+        const size_t count = std::min(perStatement, rows.size() - from);
+        QSqlQuery& q = count == perStatement ? whole : rest;
+        if (&q == &rest || !wholePrepared) {
+            q.setForwardOnly(true);
+            if (!q.prepare(InsertIgnoringDuplicates(table_, columns_, int(count),
+                                                    server ? keyColumns_ : QStringList()))) {
+                *error = q.lastError();
+                return false;
+            }
+            wholePrepared = wholePrepared || &q == &whole;
+        }
+        // A key added by this statement comes back as it was bound; a row repeating an earlier one
+        // of the same statement is its duplicate, so the first row of each key is the one added.
+        firstOf.clear();
+        int at = 0;
+        for (size_t i = from; i < from + count; ++i) {
+            const QVariantList& row = rows[i];
+            for (const QVariant& value : row)
+                q.bindValue(at++, DbValue(value));
+            if (!server) continue;
+            QStringList key;
+            for (const int k : std::as_const(keyAt_))
+                key << row.value(k).toString();
+            if (!firstOf.contains(key)) firstOf.insert(key, i);
+        }
+        if (!q.exec()) {
+            *error = q.lastError();
+            return false;
+        }
+        if (!server) {
+            (*added)[from] = q.numRowsAffected() > 0;
+            continue;
+        }
+        while (q.next()) {
+            QStringList key;
+            for (int k = 0; k < keyAt_.size(); ++k)
+                key << q.value(k).toString();
+            if (const auto it = firstOf.constFind(key); it != firstOf.cend()) (*added)[*it] = true;
+        }
+        q.finish();
+    }
+    return true;
 }
 
 QString QuotableTableName(const QSqlDatabase& db, const QString& table) {

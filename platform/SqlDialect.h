@@ -2,9 +2,12 @@
 
 #include <QMap>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+#include <vector>
 
 // What differs between the two engines of the shared database: the SQLite file and a PostgreSQL
 // server. Every statement that would name something one engine does not know goes through here;
@@ -30,6 +33,31 @@ QStringList DialectPreamble(const QSqlDatabase& db);
 // row that breaks NOT NULL as well). The statement's affected-row count tells a new row (1) from
 // a duplicate (0).
 QString InsertIgnoringDuplicates(const QString& insert);
+// The same for `rows` rows of `columns` into `table`, every value a positional placeholder (row by
+// row, in the order of `columns`); a row repeating an earlier row of the statement is a duplicate
+// too. With `returning` the statement yields those columns of each row it added, of no other.
+QString InsertIgnoringDuplicates(const QString& table, const QStringList& columns, int rows,
+                                 const QStringList& returning = {});
+
+// Inserts many rows into one table, a few hundred to a statement (one statement per row costs a
+// round trip to a server each), skipping the rows whose unique key is taken, and tells which rows
+// were added. `keyColumns`, a part of `columns`, are the unique key that makes a row a duplicate.
+class DuplicateSkippingInsert {
+public:
+    DuplicateSkippingInsert(QSqlDatabase db, QString table, QStringList columns, QStringList keyColumns);
+    // Inserts `rows`, each a value per column in the order of `columns`; `added[i]` tells whether
+    // row i is new (a row repeating an earlier one of `rows` is a duplicate of it). False with the
+    // database's error on any error but a duplicate; the rows added before it stay in the caller's
+    // transaction, which the caller rolls back.
+    bool Insert(const std::vector<QVariantList>& rows, std::vector<bool>* added, QSqlError* error);
+
+private:
+    QSqlDatabase db_;
+    QString table_;
+    QStringList columns_;
+    QStringList keyColumns_;
+    QList<int> keyAt_; // where each key column is in `columns`
+};
 
 // Runs the prepared `q`, an InsertIgnoringDuplicates statement: Stored for a new row, Duplicate when
 // its unique key was taken (a transaction goes on on both engines), Failed with q.lastError() else.

@@ -191,16 +191,21 @@ bool RestoreOldDates(CoreHost& host, bool compare, QString* error) {
                 missing += found ? 0 : 1;
             }
         }
-        QSqlQuery ins(db);
-        if (!ins.prepare(platform::InsertIgnoringDuplicates(QStringLiteral(
-                "Insert into Checkinout(Userid,checktime,checktype,sensorid,worktype,attflag,"
-                "checked) values(:Userid,:checktime,:checktype,:sensorid,:worktype,:attflag,:checked)"))))
-            return fail(db, ins.lastError(), error);
-        for (const PunchRow& r : rows) {
-            bindRow(ins, r, missing >= 2 ? dayBefore(r.CheckTime) : r.CheckTime);
-            if (platform::ExecInsert(ins) == platform::InsertOutcome::Failed)
-                return fail(db, ins.lastError(), error);
-        }
+        // A punch the fresh download brought again is there already: it is skipped.
+        std::vector<QVariantList> values;
+        values.reserve(rows.size());
+        for (const PunchRow& r : rows)
+            values.push_back({r.Userid, missing >= 2 ? dayBefore(r.CheckTime) : r.CheckTime, r.CheckType,
+                              r.Sensorid, r.WorkType, r.AttFlag, r.Checked});
+        platform::DuplicateSkippingInsert insert(
+            db, QStringLiteral("Checkinout"),
+            {QStringLiteral("Userid"), QStringLiteral("CheckTime"), QStringLiteral("CheckType"),
+             QStringLiteral("Sensorid"), QStringLiteral("WorkType"), QStringLiteral("AttFlag"),
+             QStringLiteral("Checked")},
+            {QStringLiteral("Userid"), QStringLiteral("CheckTime")});
+        std::vector<bool> added;
+        QSqlError failure;
+        if (!insert.Insert(values, &added, &failure)) return fail(db, failure, error);
         if (!deleteByLogid(db, QStringLiteral("T_Checkinout"), rows, error)) return false;
     }
     QSqlQuery mark(db);

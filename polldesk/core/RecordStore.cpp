@@ -132,48 +132,29 @@ bool StorePunches(QSqlDatabase& db, const std::vector<Punch>& punches, std::vect
                   QSqlError* error) {
     inserted.assign(punches.size(), false);
     if (punches.empty()) return true;
+    std::vector<QVariantList> rows;
+    rows.reserve(punches.size());
+    for (const Punch& p : punches)
+        rows.push_back({p.Userid, p.CheckTime, p.CheckType, p.Sensorid, qint64(p.record.WorkCode),
+                        int(p.record.VerifyMode)});
     if (!db.transaction()) {
         *error = db.lastError();
         return false;
     }
-    {
-        QSqlQuery q(db);
-        // A duplicate is skipped inside the statement: on a server, a failed statement would end
-        // the whole transaction.
-        if (!q.prepare(platform::InsertIgnoringDuplicates(
-                QStringLiteral("Insert into Checkinout(Userid,Checktime,Checktype,Sensorid,WorkType,AttFlag) "
-                               "values(:Userid,:Checktime,:Checktype,:Sensorid,:WorkType,:AttFlag)")))) {
-            *error = q.lastError();
-            q = QSqlQuery();
-            db.rollback();
-            return false;
-        }
-        for (size_t i = 0; i < punches.size(); ++i) {
-            const Punch& p = punches[i];
-            q.bindValue(QStringLiteral(":Userid"), p.Userid);
-            q.bindValue(QStringLiteral(":Checktime"), p.CheckTime);
-            q.bindValue(QStringLiteral(":Checktype"), p.CheckType);
-            q.bindValue(QStringLiteral(":Sensorid"), p.Sensorid);
-            q.bindValue(QStringLiteral(":WorkType"), qint64(p.record.WorkCode));
-            q.bindValue(QStringLiteral(":AttFlag"), int(p.record.VerifyMode));
-            if (q.exec()) {
-                inserted[i] = q.numRowsAffected() > 0;
-                continue;
-            }
-            *error = q.lastError();
-            q = QSqlQuery();
-            db.rollback();
-            inserted.assign(punches.size(), false);
-            return false;
-        }
-    }
-    if (!db.commit()) {
+    // A duplicate is skipped inside the statement: on a server, a failed statement would end the
+    // whole transaction.
+    platform::DuplicateSkippingInsert insert(
+        db, QStringLiteral("Checkinout"),
+        {QStringLiteral("Userid"), QStringLiteral("CheckTime"), QStringLiteral("CheckType"),
+         QStringLiteral("Sensorid"), QStringLiteral("WorkType"), QStringLiteral("AttFlag")},
+        {QStringLiteral("Userid"), QStringLiteral("CheckTime")});
+    if (insert.Insert(rows, &inserted, error)) {
+        if (db.commit()) return true;
         *error = db.lastError();
-        db.rollback();
-        inserted.assign(punches.size(), false);
-        return false;
     }
-    return true;
+    db.rollback();
+    inserted.assign(punches.size(), false);
+    return false;
 }
 
 CheckpointHold::CheckpointHold(QSqlDatabase db) : db_(std::move(db)) {

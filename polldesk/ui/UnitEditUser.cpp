@@ -103,6 +103,8 @@ TFrmEditUser::TFrmEditUser(CoreHost& host, QWidget* parent) : QDialog(parent), h
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1, 1);
     layout->addLayout(buttons);
+    // A fixed border: the dialog takes the size its pages need.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(S_OK, &QPushButton::clicked, this, &TFrmEditUser::S_OKClick);
     connect(S_Exit, &QPushButton::clicked, this, &TFrmEditUser::S_ExitClick);
     connect(S_New, &QPushButton::clicked, this, &TFrmEditUser::S_NewClick);

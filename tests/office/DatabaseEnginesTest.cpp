@@ -145,6 +145,64 @@ TEST_F(DatabaseEngineTest, ADuplicateIsSkippedInsideATransactionAndOnlyADuplicat
     }
 }
 
+TEST_F(DatabaseEngineTest, ManyRowsAtOnceTellExactlyWhichWereNew) {
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec("INSERT INTO Checkinout (Userid, CheckTime) VALUES ('7', '2024-03-01 08:00:00')"));
+    platform::DuplicateSkippingInsert insert(
+        db, "Checkinout", {"Userid", "CheckTime", "CheckType", "Sensorid", "WorkType", "AttFlag"},
+        {"Userid", "CheckTime"});
+    auto moment = [](int i) {
+        return QString("2024-03-02 %1:%2:00").arg(i / 60, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0'));
+    };
+    auto row = [&](const QVariant& userid, int minute) {
+        return QVariantList{userid, moment(minute), "I", "1", qint64(0), 1};
+    };
+    std::vector<QVariantList> rows;
+    std::vector<bool> expected;
+    // Enough rows for several statements, with duplicates of a stored punch, of an earlier row of
+    // the same statement, of a row of an earlier statement, and in other letter case.
+    for (int i = 0; i < 700; ++i) {
+        const auto add = [&](const QVariant& userid, int minute, bool isNew) {
+            rows.push_back(row(userid, minute));
+            expected.push_back(isNew);
+        };
+        add("e" + QString::number(i), i, true);
+        if (i % 50 == 1) add("e" + QString::number(i - 1), i - 1, false);
+        if (i % 97 == 0 && i >= 300) add("e" + QString::number(i - 300), i - 300, false);
+        if (i % 113 == 5) add("E" + QString::number(i), i, false);
+        if (i == 400) {
+            rows.push_back({"7", "2024-03-01 08:00:00", "I", "1", qint64(0), 1});
+            expected.push_back(false);
+        }
+    }
+    auto insertAll = [&](const std::vector<QVariantList>& all, std::vector<bool>* added, QSqlError* error) {
+        EXPECT_TRUE(db.transaction());
+        const bool ok = insert.Insert(all, added, error);
+        EXPECT_TRUE(ok ? db.commit() : db.rollback());
+        return ok;
+    };
+    auto stored = [&] { return q.exec("SELECT count(*) FROM Checkinout") && q.next() ? q.value(0).toInt() : -1; };
+    std::vector<bool> added;
+    QSqlError error;
+    ASSERT_TRUE(insertAll(rows, &added, &error)) << error.text().toStdString();
+    EXPECT_EQ(added, expected);
+    EXPECT_EQ(stored(), 701);
+
+    // Nothing new, and nothing fails, when every row is there already.
+    ASSERT_TRUE(insertAll(rows, &added, &error)) << error.text().toStdString();
+    EXPECT_EQ(std::count(added.begin(), added.end(), true), 0);
+
+    // A row without a user, in a later statement, is an error and not a duplicate; the caller's
+    // rollback takes back the rows of the statements before it.
+    std::vector<QVariantList> more;
+    for (int i = 0; i < 600; ++i)
+        more.push_back(row(i == 450 ? QVariant(QMetaType(QMetaType::QString)) : QVariant("n" + QString::number(i)), i));
+    EXPECT_FALSE(insertAll(more, &added, &error));
+    EXPECT_TRUE(error.isValid());
+    EXPECT_FALSE(platform::IsUniqueViolation(error)) << error.text().toStdString();
+    EXPECT_EQ(stored(), 701);
+}
+
 TEST_F(DatabaseEngineTest, TwoOfficesKeepTheirOwnStatistics) {
     QString error;
     ASSERT_TRUE(platform::OpenDbConnection("engines-second", folder.dbConnection(), folder.path(), &error))
