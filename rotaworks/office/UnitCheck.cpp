@@ -585,7 +585,7 @@ void TFrmCheck::FormShow() {
     leaveNames_.clear();
     QStringList showas;
     QSqlQuery q(db);
-    if (q.exec(QStringLiteral("SELECT Classname, Showas FROM LeaveClass ORDER BY rowid"))) {
+    if (q.exec(QStringLiteral("SELECT Classname, Showas FROM LeaveClass ORDER BY Classid"))) {
         while (q.next()) {
             leaveNames_ << q.value(0).toString();
             showas << q.value(1).toString();

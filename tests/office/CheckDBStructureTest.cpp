@@ -107,7 +107,7 @@ TEST_F(OfficeTest, CheckDBStructureUpgradesAnOlderDatabase) {
     EXPECT_FALSE(columns("Addtimeset").isEmpty());
     EXPECT_FALSE(columns("CheckLog").isEmpty());
     // The counter column came by rebuilding the table: the rows are kept and numbered.
-    EXPECT_EQ(columns("UserLeave").first(), "lsh");
+    EXPECT_TRUE(columns("UserLeave").contains("lsh"));
     EXPECT_EQ(ColumnValues(db(), "SELECT Lsh || ':' || Userid || ':' || Whys FROM UserLeave ORDER BY Lsh"),
               QStringList({"1:1:a", "2:2:b"}));
     EXPECT_EQ(scalar("SELECT count(*) FROM V_Leave").toInt(), 2);

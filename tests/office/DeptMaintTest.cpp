@@ -55,8 +55,8 @@ TEST_F(DeptMaintTest, WritesKeepNamesUniqueAndGrantNewDepartments) {
 
     // Any other refusal is no repeated name and undoes the grant too.
     ASSERT_TRUE(RefuseWrites(d, "NoNorth", "INSERT", "Dept", "NEW.DeptName = 'North'", "refused"));
-    ASSERT_TRUE(RefuseWrites(d, "NoGrant", "UPDATE", "OPinfo",
-                             QString("NEW.Deptpower LIKE '%A%1Z%'").arg(id + 1), "no grant"));
+    // Every grant is refused: a server's counter may skip the number of the refused department.
+    ASSERT_TRUE(RefuseWrites(d, "NoGrant", "UPDATE", "OPinfo", "", "no grant"));
     EXPECT_EQ(AddDept(d, "North", root, me, "增加部门 North", &id, &error), DeptWrite::Failed);
     EXPECT_TRUE(error.contains("refused"));
     EXPECT_EQ(AddDept(d, "South", root, me, "增加部门 South", &id, &error), DeptWrite::Failed);

@@ -301,7 +301,7 @@ TEST_F(MainWindowTest, OperatorsNamedAdminRegainEveryRight) {
 }
 
 TEST_F(MainWindowTest, StartsOnTheTerminalProgramsDatabase) {
-    ASSERT_TRUE(dm->Connect("Provider=SQLite;Data Source=Tallydb.db"));
+    ASSERT_TRUE(dm->Connect(folder.dbConnection()));
     // The schema of the terminal program before the office tables joined it.
     exec("CREATE TABLE Dept (Deptid INTEGER PRIMARY KEY AUTOINCREMENT, DeptName TEXT, SupDeptid INTEGER)");
     exec("CREATE TABLE Userinfo (Userid TEXT NOT NULL, Name TEXT, Deptid INTEGER)");

@@ -27,6 +27,7 @@ void OfficeTest::SetUp() {
     SetLangCodePage(0);
     dm = std::make_unique<TDM>();
     DM = dm.get();
+    folder.pointProgramsAtServer();
 }
 
 void OfficeTest::TearDown() {

@@ -63,6 +63,13 @@ void TempAppFolder::removeDatabase() {
     serverDatabase_.clear();
 }
 
+void TempAppFolder::pointProgramsAtServer() {
+    if (!ServerTests()) return;
+    QFile settings(file(QStringLiteral("RotaCheck.dat")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(("[SYSCONTROL]\r\nDBConnection=" + dbConnection() + "\r\n").toUtf8());
+}
+
 QString TempAppFolder::path() const {
     return dir_.path() + QLatin1Char('/');
 }

@@ -30,6 +30,9 @@ public:
     // Removes the shared database (no connection may be open to it): the next dbConnection() names
     // a fresh one.
     void removeDatabase();
+    // When the tests run against a server: writes the settings file RotaCheck.dat naming the test's
+    // database, so that a program started in the folder opens it.
+    void pointProgramsAtServer();
 
 private:
     QTemporaryDir dir_;

@@ -20,11 +20,7 @@ SimTerminal::SimTerminal(uint32_t id, const QString& model)
     : terminal(id), state(termsim::InstallModel(terminal, model)), records(terminal), tcp(terminal) {}
 
 void MainWindowTest::SetUp() {
-    if (ServerTests()) {
-        QFile settings(folder.file(QStringLiteral("RotaCheck.dat")));
-        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write(("[SYSCONTROL]\r\nDBConnection=" + folder.dbConnection() + "\r\n").toUtf8());
-    }
+    folder.pointProgramsAtServer();
     Settings = SettingsGlobals{};
     BusyFlag = 0;
     LinkOpenFlag = 0;
