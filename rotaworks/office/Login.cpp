@@ -111,6 +111,21 @@ bool RefreshAdmin(QSqlDatabase& db, const QString& allDepts, QString* error) {
     return true;
 }
 
+bool RefreshLoggedInAdmin(QSqlDatabase& db, QString* error) {
+    if (!CZY.LoggedIn || CZY.Name.toUpper() != QLatin1String("ADMIN")) return true;
+    QString dbError;
+    const QString allDepts = AllDeptPower(db, &dbError);
+    if (!dbError.isEmpty()) {
+        if (error) *error = dbError;
+        return false;
+    }
+    if (allDepts == CZY.Deptpower) return true;
+    if (!RefreshAdmin(db, allDepts, error)) return false;
+    CZY.Deptpower = allDepts;
+    CZY.DeptIds = DeptPowerToIdList(allDepts);
+    return true;
+}
+
 bool HasOperators(QSqlDatabase& db, bool* has, QString* error) {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT count(*) FROM OPinfo")) || !q.next()) return fail(q, error);

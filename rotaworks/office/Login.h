@@ -52,6 +52,11 @@ bool CreateFirstAdmin(QSqlDatabase& db, const QString& password, const QString& 
 // every department.
 bool RefreshAdmin(QSqlDatabase& db, const QString& allDepts, QString* error = nullptr);
 
+// When the logged-in operator is "ADMIN", gives them (stored and in `CZY`) every department as the
+// table holds them now: loading the parameters of a new or initialised database creates its root
+// department after the login, and the administrator must see it at once, not after a restart.
+bool RefreshLoggedInAdmin(QSqlDatabase& db, QString* error = nullptr);
+
 // True when the table holds at least one operator.
 bool HasOperators(QSqlDatabase& db, bool* has, QString* error = nullptr);
 

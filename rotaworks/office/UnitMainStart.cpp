@@ -121,7 +121,7 @@ bool TFrmmain::LoadBasePara() {
     ApplyRights();
     QSqlDatabase db = dm_.db();
     QString error;
-    if (LoadBaseParaData(db, &error)) return true;
+    if (LoadBaseParaData(db, &error) && RefreshLoggedInAdmin(db, &error)) return true;
     platform::ErrorBox(MainSettings.MsgCaption1, error, this);
     return false;
 }

@@ -106,12 +106,15 @@ TEST_F(MainWindowTest, FreshFolderAsksForTheFirstAdministratorAndLogsIn) {
     EXPECT_EQ(CZY.Authority, AllRights());
     EXPECT_TRUE(RulesLoaded);
     EXPECT_EQ(BasePar.Company, "总公司");
+    // The root department created after the login is Admin's at once, not after a restart.
+    EXPECT_EQ(scalar("SELECT Deptpower FROM OPinfo").toString(), "A1Z");
+    EXPECT_EQ(CZY.DeptIds, "1");
     EXPECT_TRUE(window->DBLinked());
     // Only the exit has a window so far.
     EXPECT_EQ(enabledEntries(), QStringList({"X1"}));
     EXPECT_TRUE(messages.boxes.isEmpty());
 
-    // The next start asks no administrator password; the new root department joins Admin's rights.
+    // The next start asks no administrator password and keeps Admin's departments.
     window.reset();
     CZY = TCZY{};
     StartScript again;
