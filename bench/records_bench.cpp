@@ -1,11 +1,11 @@
 // How the record browser holds up over years of punches. On a generated database of N employees
 // and M punches over a year (or on --db DATABASE, a file or a connection setting; a new, empty one is
 // filled first) it runs the browser's all-time search of every department and prints the time to
-// the first screen (the count and the rows a grid shows), the grid's text and .xlsx exports against
-// a plain read of the same rows into a TAB file (the floor) with their ratios, whether every export
-// holds every row found, and the peak memory of the search and the exports. --employees N (default
-// 5000), --punches M (default 5000000), --keep FILE keeps the generated database for later runs
-// with --db.
+// the first screen (the rows a grid shows) and to the whole count, the grid's text and .xlsx exports
+// against a plain read of the same rows into a TAB file (the floor) with their ratios, whether
+// every export holds every row found, and the peak memory of the search and the exports.
+// --employees N (default 5000), --punches M (default 5000000), --keep FILE keeps the generated
+// database for later runs with --db.
 
 #include "BenchDb.h"
 #include "DataSet.h"
@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -154,6 +155,7 @@ int main(int argc, char** argv) {
 
         // The first screen: the search as the browser runs it, then the cells of its first rows.
         TDataSet records(kConnection, statement);
+        records.setBackgroundCount(true);
         records.addField(
             QStringLiteral("Typename"),
             [](const QSqlRecord& r) { return r.value(QStringLiteral("CheckType")); },
@@ -184,6 +186,13 @@ int main(int argc, char** argv) {
             for (int c = 0; c < shown->columnCount(); ++c)
                 shown->index(r, c).data();
         const double firstScreen = t.nsecsElapsed() / 1e6;
+        // The rows beyond the first screen's count follow when the whole result is counted.
+        if (records.counting()) {
+            QEventLoop wait;
+            QObject::connect(&records, &TDataSet::counted, &wait, &QEventLoop::quit);
+            wait.exec();
+        }
+        const double wholeCount = t.nsecsElapsed() / 1e6;
         const int found = records.rowCount();
         // Scrolling to the end: the last screen.
         t.restart();
@@ -199,8 +208,10 @@ int main(int argc, char** argv) {
                 shown->index(r, c).data();
         const double sorted = t.nsecsElapsed() / 1e6;
         grid.sortByColumn(-1, Qt::AscendingOrder);
-        std::printf("rows found %d\nfirst screen %.1f ms, last screen %.1f ms, sorted by time %.1f ms\n",
-                    found, firstScreen, lastScreen, sorted);
+        std::printf(
+            "rows found %d\nfirst screen %.1f ms, whole count %.1f ms, last screen %.1f ms, sorted by "
+            "time %.1f ms\n",
+            found, firstScreen, wholeCount, lastScreen, sorted);
 
         // The floor: the same statement read forward into a TAB file.
         const QString floorFile = temp.filePath(QStringLiteral("floor.txt"));
@@ -260,8 +271,7 @@ int main(int argc, char** argv) {
                 lines += f.readLine().endsWith("\r\n") ? 1 : 0;
         }
         const auto rate = [found](double ms) { return ms > 0 ? found / (ms / 1000.0) : 0.0; };
-        std::printf("floor (plain read into a TAB file) %.0f ms, %.0f rows/s\n", floorMs,
-                    rate(floorMs));
+        std::printf("floor (plain read into a TAB file) %.0f ms, %.0f rows/s\n", floorMs, rate(floorMs));
         std::printf("text export %.0f ms, %.0f rows/s, %.2f x floor, %s\n", textMs, rate(textMs),
                     textMs / floorMs, textOk ? "written" : qPrintable(error));
         std::printf(".xlsx export %.0f ms, %.0f rows/s, %.2f x floor, %s\n", xlsxMs, rate(xlsxMs),

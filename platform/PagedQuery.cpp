@@ -2,11 +2,16 @@
 
 #include "SqlDialect.h"
 
+#include <QPromise>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThreadPool>
 #include <algorithm>
+#include <atomic>
+#include <limits>
 
 namespace platform {
 
@@ -15,9 +20,49 @@ namespace {
 const QString kLimit = QStringLiteral(":paged_limit");
 const QString kOffset = QStringLiteral(":paged_offset");
 
+void bindParams(QSqlQuery& q, const QString& sql, const PagedQueryModel::Params& params) {
+    for (const auto& [name, value] : params)
+        if (sql.contains(name)) q.bindValue(name, value);
+}
+
+// The count on a connection of its own, for a worker thread; -1 when it fails.
+qint64 countOnClone(const QString& connection, const QString& sql, const PagedQueryModel::Params& params) {
+    static std::atomic<int> serial{0};
+    const QString name = QStringLiteral("%1_count_%2").arg(connection).arg(++serial);
+    qint64 n = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(connection, name);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (q.prepare(sql)) {
+                bindParams(q, sql, params);
+                if (q.exec() && q.next()) n = q.value(0).toLongLong();
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return n;
+}
+
+// Another connection sees the same rows: not so for a database held in this connection's memory.
+bool sharedByConnections(const QSqlDatabase& db) {
+    if (db.driverName() != QLatin1String("QSQLITE")) return true;
+    const QString file = db.databaseName();
+    return !file.isEmpty() && file != QLatin1String(":memory:") &&
+           !file.contains(QLatin1String("mode=memory"));
+}
+
 } // namespace
 
 PagedQueryModel::PagedQueryModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+PagedQueryModel::~PagedQueryModel() = default;
+
+void PagedQueryModel::setBackgroundCount(bool on, int countedAtOnce) {
+    background_ = on;
+    countedAtOnce_ = std::max(1, countedAtOnce);
+}
 
 std::pair<QString, QString> PagedQueryModel::SplitOrderBy(const QString& statement) {
     static const QRegularExpression orderBy(QStringLiteral("\\border\\s+by\\b"),
@@ -58,8 +103,7 @@ bool PagedQueryModel::prepare(QSqlQuery& q, const QString& sql, QString* error) 
         if (error) *error = q.lastError().text();
         return false;
     }
-    for (const auto& [name, value] : params_)
-        if (sql.contains(name)) q.bindValue(name, value);
+    bindParams(q, sql, params_);
     return true;
 }
 
@@ -91,16 +135,28 @@ bool PagedQueryModel::openQuery(const QString& connection, const QString& statem
     fields_.clear();
     count_ = 0;
     active_ = false;
+    stopCounting();
 
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    const QString countSql = QStringLiteral("SELECT COUNT(*) FROM (%1) paged_rows").arg(body_);
+    // In the background only the first rows are counted at once; the rest when there are more.
+    const bool background = background_ && sharedByConnections(db);
     QSqlQuery count(db);
-    bool ok = prepare(count, QStringLiteral("SELECT COUNT(*) FROM (%1) paged_rows").arg(body_), error);
+    bool ok = prepare(count,
+                      background
+                          ? QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS paged_one FROM (%1) paged_rows "
+                                           "LIMIT %2) paged_first")
+                                .arg(body_, kLimit)
+                          : countSql,
+                      error);
+    if (background) count.bindValue(kLimit, countedAtOnce_);
     if (ok && !(count.exec() && count.next())) {
         if (error) *error = count.lastError().text();
         ok = false;
     }
     if (ok) {
         count_ = count.value(0).toInt();
+        if (background && count_ >= countedAtOnce_) countInBackground(countSql);
         // The first page also gives the columns, even of an empty result.
         QSqlQuery first(db);
         ok = prepare(first, orderedStatement() + QStringLiteral(" LIMIT 0"), error);
@@ -111,13 +167,58 @@ bool PagedQueryModel::openQuery(const QString& connection, const QString& statem
         if (ok) fields_ = first.record();
     }
     active_ = ok;
-    if (!ok) count_ = 0;
+    if (!ok) {
+        count_ = 0;
+        stopCounting();
+    }
     endResetModel();
     return ok;
 }
 
+void PagedQueryModel::countInBackground(const QString& countSql) {
+    counting_ = true;
+    countWatcher_ = std::make_unique<QFutureWatcher<qint64>>();
+    connect(countWatcher_.get(), &QFutureWatcher<qint64>::finished, this, [this, countSql] {
+        qint64 n = countWatcher_->result();
+        if (n < 0) {
+            // No second connection: the count on this one, slow but whole.
+            QSqlQuery q(QSqlDatabase::database(connection_, false));
+            n = prepare(q, countSql, nullptr) && q.exec() && q.next() ? q.value(0).toLongLong() : count_;
+        }
+        counting_ = false;
+        const int total = static_cast<int>(std::min<qint64>(n, std::numeric_limits<int>::max()));
+        // Rows written or deleted since the opening change the total either way.
+        if (total > count_) {
+            beginInsertRows(QModelIndex(), count_, total - 1);
+            count_ = total;
+            endInsertRows();
+        } else if (total < count_) {
+            beginRemoveRows(QModelIndex(), total, count_ - 1);
+            count_ = total;
+            pages_.clear();
+            recent_.clear();
+            endRemoveRows();
+        }
+        emit counted();
+    });
+    auto promise = std::make_shared<QPromise<qint64>>();
+    countWatcher_->setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, connection = connection_, countSql, params = params_] {
+        promise->addResult(countOnClone(connection, countSql, params));
+        promise->finish();
+    });
+}
+
+void PagedQueryModel::stopCounting() {
+    // A count still running finishes in its thread; nobody waits for its result any more.
+    countWatcher_.reset();
+    counting_ = false;
+}
+
 void PagedQueryModel::closeQuery() {
     beginResetModel();
+    stopCounting();
     active_ = false;
     count_ = 0;
     fields_.clear();

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QFutureWatcher>
 #include <QSqlRecord>
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -22,8 +24,19 @@ public:
     using Params = std::vector<std::pair<QString, QVariant>>;
     static constexpr int kPageRows = 256;
     static constexpr size_t kPagesKept = 16;
+    // With the count in the background, as many rows as this are counted before the opening returns.
+    static constexpr int kCountedAtOnce = 20000;
 
     explicit PagedQueryModel(QObject* parent = nullptr);
+    ~PagedQueryModel() override;
+
+    // Counting millions of rows takes seconds. With this on, the opening counts up to
+    // `countedAtOnce` rows and, when there are more, shows those at once while another connection
+    // counts the rest; the rows then follow (rowsInserted) and `counted` is sent. Off (the default),
+    // the opening counts every row, for the callers that take the row count as the whole result.
+    void setBackgroundCount(bool on, int countedAtOnce = kCountedAtOnce);
+    // True from an opening with more rows than counted at once until the count has landed.
+    bool counting() const { return counting_; }
 
     // Runs `statement` (named parameters, optionally ending in ORDER BY) on the connection: its
     // count and its columns. The order set by `setOrder` stays. False with the database's message when it
@@ -57,7 +70,13 @@ public:
     // The statement without a final top-level ORDER BY, and that clause's list (empty when none).
     static std::pair<QString, QString> SplitOrderBy(const QString& statement);
 
+signals:
+    // The background count has landed: rowCount() is now the whole result.
+    void counted();
+
 private:
+    void countInBackground(const QString& countSql);
+    void stopCounting();
     bool prepare(QSqlQuery& q, const QString& sql, QString* error) const;
     QString orderedStatement() const;
     const std::vector<QSqlRecord>* page(int index) const;
@@ -70,6 +89,10 @@ private:
     QSqlRecord fields_;
     int count_ = 0;
     bool active_ = false;
+    bool background_ = false;
+    int countedAtOnce_ = kCountedAtOnce;
+    bool counting_ = false;
+    std::unique_ptr<QFutureWatcher<qint64>> countWatcher_;
     mutable std::map<int, std::vector<QSqlRecord>> pages_;
     mutable std::list<int> recent_; // most recently used page first
 };

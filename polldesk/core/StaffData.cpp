@@ -124,12 +124,18 @@ bool DeleteDept(const QSqlDatabase& db, int deptId, int parentId, bool* refused,
     return t.commit(error);
 }
 
+namespace {
+const QString kUserGridSelect =
+    QStringLiteral("SELECT Userid, Cardnum, Name, Sex, Pwd, MgFlag, Duty, Brithday, EmployDate, Telephone, "
+                   "Address, Deptid, Groupid, UserFlag FROM Userinfo");
+} // namespace
+
 QString DeptUserSql(bool root, const std::vector<int>& deptIds) {
-    if (root) return QStringLiteral("SELECT * FROM Userinfo ORDER BY Userid");
+    if (root) return kUserGridSelect + QStringLiteral(" ORDER BY Userid");
     QStringList ids;
     for (int id : deptIds)
         ids << QString::number(id);
-    return QStringLiteral("SELECT * FROM Userinfo WHERE Deptid IN (") + ids.join(QLatin1Char(',')) +
+    return kUserGridSelect + QStringLiteral(" WHERE Deptid IN (") + ids.join(QLatin1Char(',')) +
            QStringLiteral(") ORDER BY Userid");
 }
 
@@ -137,18 +143,19 @@ UserSearch SearchUserSql(const QString& userId, const QString& name, const QStri
     UserSearch s;
     QStringList where;
     if (!userId.isEmpty()) {
-        where << QStringLiteral("Userid = ?");
-        s.values << userId;
+        where << QStringLiteral("Userid = :Userid");
+        s.params.emplace_back(QStringLiteral(":Userid"), userId);
     }
     if (!name.isEmpty()) {
-        where << QStringLiteral("Name = ?");
-        s.values << name;
+        where << QStringLiteral("Name = :Name");
+        s.params.emplace_back(QStringLiteral(":Name"), name);
     }
     if (!clientNumber.isEmpty()) {
-        where << QStringLiteral("Userid IN (SELECT Userid FROM UserPower WHERE ClientNumber = ?)");
-        s.values << clientNumber;
+        where << QStringLiteral(
+            "Userid IN (SELECT Userid FROM UserPower WHERE ClientNumber = :ClientNumber)");
+        s.params.emplace_back(QStringLiteral(":ClientNumber"), clientNumber);
     }
-    s.sql = QStringLiteral("SELECT * FROM Userinfo");
+    s.sql = kUserGridSelect;
     if (!where.isEmpty()) s.sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     s.sql += QStringLiteral(" ORDER BY Userid");
     return s;

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace polldesk {
@@ -34,13 +35,14 @@ bool RenameDept(const QSqlDatabase& db, int deptId, const QString& name, bool* d
 bool DeleteDept(const QSqlDatabase& db, int deptId, int parentId, bool* refused, QString* error);
 
 // The statement of the user grid for a department click: every employee for a root, else the
-// employees of the listed departments.
+// employees of the listed departments. The grid's statements select the columns it shows, not the
+// pictures.
 QString DeptUserSql(bool root, const std::vector<int>& deptIds);
 
-// The search of the user grid: every condition whose text is not empty, as bound values.
+// The search of the user grid: every condition whose text is not empty, as named bound values.
 struct UserSearch {
     QString sql;
-    QVariantList values;
+    std::vector<std::pair<QString, QVariant>> params;
 };
 UserSearch SearchUserSql(const QString& userId, const QString& name, const QString& clientNumber);
 

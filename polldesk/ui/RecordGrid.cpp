@@ -16,13 +16,15 @@ const char* const kFields[RecordGridModel::kColumns] = {
 } // namespace
 
 RecordGridModel::RecordGridModel(QObject* parent)
-    : PagedQueryModel(parent), captions_{QStringLiteral("编号"),       QStringLiteral("姓名"),
-                                         QStringLiteral("日期/时间"),  QStringLiteral("状态"),
-                                         QStringLiteral("状态说明"),   QStringLiteral("机器号"),
-                                         QStringLiteral("机器序列号"), QStringLiteral("机器名称"),
-                                         QStringLiteral("部门"),       QStringLiteral("职务"),
-                                         QStringLiteral("工作码"),     QStringLiteral("比对方式"),
-                                         QStringLiteral("比对方式")} {}
+    : PagedGridModel({QStringLiteral("编号"), QStringLiteral("姓名"), QStringLiteral("日期/时间"),
+                      QStringLiteral("状态"), QStringLiteral("状态说明"), QStringLiteral("机器号"),
+                      QStringLiteral("机器序列号"), QStringLiteral("机器名称"), QStringLiteral("部门"),
+                      QStringLiteral("职务"), QStringLiteral("工作码"), QStringLiteral("比对方式"),
+                      QStringLiteral("比对方式")},
+                     QStringLiteral("cxGrid3DBTableView1Column"), parent) {
+    // Years of punches: the first rows show while the rest are counted.
+    setBackgroundCount(true);
+}
 
 bool RecordGridModel::search(const QString& connection, const QString& from, const QString& to,
                              QString* error) {
@@ -37,10 +39,6 @@ RecordRowSource RecordGridModel::rows() const {
     };
 }
 
-int RecordGridModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kColumns;
-}
-
 QString AttFlagText(const QVariant& attFlag) {
     bool ok = false;
     const int flag = attFlag.toString().toInt(&ok);
@@ -53,23 +51,6 @@ QVariant RecordGridModel::data(const QModelIndex& index, int role) const {
     const QVariant v = record(index.row()).value(QString::fromLatin1(kFields[index.column()]));
     if (index.column() == kColumns - 1) return AttFlagText(v);
     return index.column() == kColumns - 2 ? v : QVariant(v.toString());
-}
-
-QVariant RecordGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= kColumns) return {};
-    if (role == ColumnNameRole)
-        return QStringLiteral("cxGrid3DBTableView1Column") + QString::number(section + 1);
-    if (role == Qt::DisplayRole) return captions_.value(section);
-    return {};
-}
-
-bool RecordGridModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
-                                    int role) {
-    if (orientation != Qt::Horizontal || section < 0 || section >= kColumns || role != Qt::DisplayRole)
-        return false;
-    captions_[section] = value.toString();
-    emit headerDataChanged(orientation, section, section);
-    return true;
 }
 
 void RecordGridModel::sort(int column, Qt::SortOrder order) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PagedQuery.h"
+#include "PagedGrid.h"
 #include "RecordExport.h"
 
 namespace polldesk {
@@ -9,7 +9,7 @@ namespace polldesk {
 // are addressed by the names "cxGrid3DBTableView1Column1" .. "Column13". Column 12 holds `AttFlag`
 // as stored, column 13 its verification-mode text. Sorting by a column reads the rows again in
 // that column's order.
-class RecordGridModel : public platform::PagedQueryModel {
+class RecordGridModel : public PagedGridModel {
 public:
     explicit RecordGridModel(QObject* parent = nullptr);
 
@@ -18,16 +18,10 @@ public:
     // The rows found, in the statement's order (the grid's sorting does not apply).
     RecordRowSource rows() const;
 
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override;
     void sort(int column, Qt::SortOrder order) override;
 
     static constexpr int kColumns = 13;
-
-private:
-    QStringList captions_;
 };
 
 // The verification-mode text of an `AttFlag` value: "指纹1", "卡+密码", …; empty for other values.

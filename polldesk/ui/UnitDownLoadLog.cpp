@@ -8,6 +8,7 @@
 #include "MemTableModel.h"
 #include "MessageBox.h"
 #include "OperationLog.h"
+#include "PagedGrid.h"
 #include "UnitMain.h"
 
 #include <QDateEdit>
@@ -15,9 +16,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -27,8 +25,36 @@ namespace polldesk {
 namespace {
 const QString kSection = QStringLiteral("FrmDownLoadLog");
 const char* const kCaptions[] = {"序号", "编号", "姓名", "日期/时间", "机器号", "日志"};
-constexpr int kColumns = 6;
 } // namespace
+
+// The log entries found, read a page at a time; the two actors that are no employee are named.
+class DownLoadLogModel : public PagedGridModel {
+public:
+    explicit DownLoadLogModel(QObject* parent)
+        : PagedGridModel(captions(), QStringLiteral("cxGrid3DBTableView1Column"), parent) {}
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid()) return PagedGridModel::data(index, role);
+        const QString user = value(index.row(), 1).toString();
+        if (index.column() == 1 && user == QString::number(kOpLogLinkUser))
+            return GetLangText(kSection, QStringLiteral("Communication"), QStringLiteral("通讯"));
+        if (index.column() == 2 && user == QLatin1String("0"))
+            return GetLangText(kSection, QStringLiteral("Admin"), QStringLiteral("系统管理员"));
+        return value(index.row(), index.column()).toString();
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (role == Qt::TextAlignmentRole && orientation == Qt::Horizontal) return int(Qt::AlignCenter);
+        return PagedGridModel::headerData(section, orientation, role);
+    }
+
+private:
+    static QStringList captions() {
+        QStringList c;
+        for (const char* caption : kCaptions)
+            c << QString::fromUtf8(caption);
+        return c;
+    }
+};
 
 TFrmDownLoadLog::TFrmDownLoadLog(TFrmMain* main) : QDialog(main, Qt::Dialog), main_(main) {
     setObjectName(QStringLiteral("FrmDownLoadLog"));
@@ -56,13 +82,7 @@ TFrmDownLoadLog::TFrmDownLoadLog(TFrmMain* main) : QDialog(main, Qt::Dialog), ma
     cxButton1 = new QPushButton(QStringLiteral("查询"), this);
     cxButton1->setObjectName(QStringLiteral("cxButton1"));
 
-    AQDownLoadLog = new QStandardItemModel(0, kColumns, this);
-    for (int c = 0; c < kColumns; ++c) {
-        AQDownLoadLog->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(kCaptions[c]), Qt::DisplayRole);
-        AQDownLoadLog->setHeaderData(
-            c, Qt::Horizontal, QStringLiteral("cxGrid3DBTableView1Column%1").arg(c + 1), ColumnNameRole);
-        AQDownLoadLog->setHeaderData(c, Qt::Horizontal, int(Qt::AlignCenter), Qt::TextAlignmentRole);
-    }
+    AQDownLoadLog = new DownLoadLogModel(this);
     cxGrid3DBTableView1 = new QTableView(this);
     cxGrid3DBTableView1->setObjectName(QStringLiteral("cxGrid3DBTableView1"));
     cxGrid3DBTableView1->setModel(AQDownLoadLog);
@@ -99,45 +119,29 @@ void TFrmDownLoadLog::showEvent(QShowEvent* event) {
     cxDateEdit2->setDate(today);
     cxTimeEdit1->setTime(QTime(0, 0, 0));
     cxTimeEdit2->setTime(QTime(23, 59, 59));
-    AQDownLoadLog->removeRows(0, AQDownLoadLog->rowCount());
+    AQDownLoadLog->closeQuery();
     QDialog::showEvent(event);
 }
 
 void TFrmDownLoadLog::cxButton1Click() {
-    AQDownLoadLog->removeRows(0, AQDownLoadLog->rowCount());
-    QSqlQuery q(main_->Database());
-    if (!q.prepare(QStringLiteral(
-            "SELECT UserCtrlLog.Logid, UserCtrlLog.Userid, Userinfo.Name, UserCtrlLog.CheckTime, "
-            "UserCtrlLog.Clientid, UserCtrlLog.ULog FROM UserCtrlLog LEFT JOIN Userinfo "
-            "ON UserCtrlLog.Userid = Userinfo.Userid WHERE Clientid = :A1 "
-            "AND (CheckTime > :A2 AND CheckTime < :A3) ORDER BY CheckTime DESC"))) {
-        platform::ErrorBox(InfoCaption, q.lastError().text(), this);
-        return;
-    }
-    q.bindValue(QStringLiteral(":A1"), QString::number(MachineInfo.DeviceId));
-    q.bindValue(QStringLiteral(":A2"), cxDateEdit1->date().toString(QStringLiteral("yyyy-MM-dd")) +
-                                           QLatin1Char(' ') +
-                                           cxTimeEdit1->time().toString(QStringLiteral("HH:mm:ss")));
-    q.bindValue(QStringLiteral(":A3"), cxDateEdit2->date().toString(QStringLiteral("yyyy-MM-dd")) +
-                                           QLatin1Char(' ') +
-                                           cxTimeEdit2->time().toString(QStringLiteral("HH:mm:ss")));
-    if (!q.exec()) {
-        platform::ErrorBox(InfoCaption, q.lastError().text(), this);
-        return;
-    }
-    const QString link = QString::number(kOpLogLinkUser);
-    while (q.next()) {
-        QList<QStandardItem*> row;
-        for (int c = 0; c < kColumns; ++c)
-            row << new QStandardItem(q.value(c).toString());
-        // The two actors that are no employee are named.
-        const QString user = q.value(1).toString();
-        if (user == link)
-            row[1]->setText(GetLangText(kSection, QStringLiteral("Communication"), QStringLiteral("通讯")));
-        if (user == QLatin1String("0"))
-            row[2]->setText(GetLangText(kSection, QStringLiteral("Admin"), QStringLiteral("系统管理员")));
-        AQDownLoadLog->appendRow(row);
-    }
+    const auto moment = [](const QDateEdit* date, const QTimeEdit* time) {
+        return date->date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+               time->time().toString(QStringLiteral("HH:mm:ss"));
+    };
+    QString error;
+    // Logid breaks ties of the moment, so that no entry is repeated or missed from page to page.
+    if (!AQDownLoadLog->openQuery(
+            main_->Database().connectionName(),
+            QStringLiteral(
+                "SELECT UserCtrlLog.Logid, UserCtrlLog.Userid, Userinfo.Name, UserCtrlLog.CheckTime, "
+                "UserCtrlLog.Clientid, UserCtrlLog.ULog FROM UserCtrlLog LEFT JOIN Userinfo "
+                "ON UserCtrlLog.Userid = Userinfo.Userid WHERE Clientid = :A1 "
+                "AND (CheckTime > :A2 AND CheckTime < :A3) ORDER BY CheckTime DESC, Logid DESC"),
+            {{QStringLiteral(":A1"), QString::number(MachineInfo.DeviceId)},
+             {QStringLiteral(":A2"), moment(cxDateEdit1, cxTimeEdit1)},
+             {QStringLiteral(":A3"), moment(cxDateEdit2, cxTimeEdit2)}},
+            &error))
+        platform::ErrorBox(InfoCaption, error, this);
 }
 
 } // namespace polldesk

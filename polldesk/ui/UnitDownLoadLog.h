@@ -5,13 +5,13 @@
 class QDateEdit;
 class QLabel;
 class QPushButton;
-class QStandardItemModel;
 class QTableView;
 class QTimeEdit;
 
 namespace polldesk {
 
 class TFrmMain;
+class DownLoadLogModel;
 
 // "查看日志": the stored operation-log entries of the current terminal between two moments, both
 // left out, newest first.
@@ -34,7 +34,7 @@ protected:
 
 private:
     TFrmMain* main_;
-    QStandardItemModel* AQDownLoadLog;
+    DownLoadLogModel* AQDownLoadLog;
     QLabel* Label1;
     QLabel* Label2;
 };

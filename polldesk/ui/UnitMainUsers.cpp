@@ -207,22 +207,22 @@ bool TFrmMain::SetUserGridColumnVisible(const QString& name, bool shown) {
 
 // --- the department tree ---
 
-bool TFrmMain::openUsers(const QString& sql, const QVariantList& values) {
+bool TFrmMain::openUsers(const QString& sql, const platform::PagedQueryModel::Params& params) {
     RequeryMachine();
     QString error;
-    if (!DM || !userGrid_->Open(DM->Database(), sql, values, &error)) {
+    if (!DM || !userGrid_->Open(DM->Database(), sql, params, &error)) {
         ReportError(error);
         return false;
     }
     qryUserSql_ = sql;
-    qryUserValues_ = values;
+    qryUserParams_ = params;
     cxGrid2DBTableView1SelectionChanged();
     return true;
 }
 
 void TFrmMain::RequeryUsers() {
     if (qryUserSql_.isEmpty()) return;
-    openUsers(qryUserSql_, qryUserValues_);
+    openUsers(qryUserSql_, qryUserParams_);
 }
 
 void TFrmMain::RequeryMachine() {
@@ -397,7 +397,7 @@ void TFrmMain::S_MoveClick() {
 
 void TFrmMain::S_SearchUClick() {
     const UserSearch s = SearchUserSql(E_Uid->text(), E_Uname->text(), E_Umachine->text());
-    openUsers(s.sql, s.values);
+    openUsers(s.sql, s.params);
 }
 
 void TFrmMain::S_SetPowerClick() {

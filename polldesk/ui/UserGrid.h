@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractTableModel>
+#include "PagedGrid.h"
+
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
@@ -10,10 +11,10 @@
 namespace polldesk {
 
 // The rows of the user grid `cxGrid2DBTableView1`: the employees of the grid's statement with the
-// 26 columns of the staff page. Columns 12 (terminals), 16-25 (template files) and 26 (password set)
-// are drawn from other sources: the terminal numbers of `UserPower`, the template files as they are
-// on disk at the moment of asking, and the row's password.
-class TUserGridModel : public QAbstractTableModel {
+// 26 columns of the staff page, read a page at a time. Columns 12 (terminals), 16-25 (template files) and 26
+// (password set) are drawn from other sources: the terminal numbers of `UserPower`, the template files as
+// they are on disk at the moment of asking, and the row's password.
+class TUserGridModel : public PagedGridModel {
     Q_OBJECT
 public:
     static constexpr int ColumnCount = 26;
@@ -25,9 +26,9 @@ public:
 
     explicit TUserGridModel(QObject* parent = nullptr);
 
-    // Runs the statement with its bound values and shows its rows. False with the reason when the
-    // statement fails; the rows shown before stay.
-    bool Open(const QSqlDatabase& db, const QString& sql, const QVariantList& values, QString* error);
+    // Runs the statement with its named bound values and shows its rows. False with the reason when
+    // the statement fails; the grid is then empty.
+    bool Open(const QSqlDatabase& db, const QString& sql, const Params& params, QString* error);
     // The terminal column's source (`QryMachine`): user id -> "n,m,...".
     void SetTerminals(std::map<QString, QString> terminals);
     QString Terminals(const QString& userId) const;
@@ -37,16 +38,12 @@ public:
     // The caption of a column (1-based in the names of the language texts).
     static bool ShownByDefault(int column);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override;
 
 private:
-    std::vector<QStringList> rows_;
+    // The statement's column of each grid column; -1 for the drawn ones.
+    std::vector<int> fieldIndex_;
     std::map<QString, QString> terminals_;
-    QStringList captions_;
 };
 
 } // namespace polldesk

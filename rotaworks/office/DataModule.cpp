@@ -61,14 +61,14 @@ void TDM::defineFields() {
                                   QString::fromLatin1(result));
         };
     };
-    Qryrecord.addField(QStringLiteral("Username"), userLookup("Name"));
-    Qryrecord.addField(QStringLiteral("Deptname"), userLookup("DeptName"));
+    // The record browser's and the change log's searches select each row's employee name and
+    // department with it: no list of every employee is read for them.
     Qryrecord.addField(QStringLiteral("Typename"), [](const QSqlRecord& r) {
         return RecordTypeName(r.value(QStringLiteral("CheckType")).toString(), true);
     });
+    // Years of punches: the browser shows the first rows while the rest are counted.
+    Qryrecord.setBackgroundCount(true);
 
-    QryRlog.addField(QStringLiteral("Username"), userLookup("Name"));
-    QryRlog.addField(QStringLiteral("Deptname"), userLookup("DeptName"));
     QryRlog.addField(QStringLiteral("Edittype"),
                      [](const QSqlRecord& r) { return EditTypeName(r.value(QStringLiteral("OPFlag"))); });
     QryRlog.addField(QStringLiteral("Typename"), [](const QSqlRecord& r) {
@@ -79,13 +79,13 @@ void TDM::defineFields() {
         return QryOP.lookup(QStringLiteral("OPid"), r.value(QStringLiteral("OPid")), QStringLiteral("Name"));
     });
 
-    for (TDataSet* leave : {&QryFree, &TabFree}) {
-        leave->addField(QStringLiteral("Deptname"), userLookup("DeptName"));
-        leave->addField(QStringLiteral("Username"), userLookup("Name"));
+    // The leave window's searches select the names with the periods.
+    TabFree.addField(QStringLiteral("Deptname"), userLookup("DeptName"));
+    TabFree.addField(QStringLiteral("Username"), userLookup("Name"));
+    for (TDataSet* leave : {&QryFree, &TabFree})
         leave->addField(QStringLiteral("LeaveType"), [this](const QSqlRecord& r) {
             return LeaveTypeName(r.value(QStringLiteral("LeaveClassid")));
         });
-    }
 
     TabClass.addField(QStringLiteral("Unitsname"),
                       [](const QSqlRecord& r) { return UnitsName(r.value(QStringLiteral("Units"))); });

@@ -7,6 +7,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <utility>
 
 namespace rotaworks {
 
@@ -34,43 +35,41 @@ int ReportDayType(const QDateTime& moment, const std::vector<ReportHoliday>& hol
     return moment.date().dayOfWeek() == Qt::Friday ? 1 : 0;
 }
 
-std::vector<MemReportRow> BuildMemReport(const std::vector<ReportPunch>& punches,
-                                         const std::vector<ReportHoliday>& holidays, int workdaylong) {
-    std::vector<MemReportRow> rows;
-    const ReportPunch* taken = nullptr;
-    int k = 0;
-    int restSoFar = 0;
-    int breakOpened = 0;
-    for (const ReportPunch& p : punches) {
-        const bool sameEmployee = taken && taken->Userid == p.Userid;
-        if (sameEmployee && taken->CheckTime.secsTo(p.CheckTime) < kRepeatSeconds) continue;
-        const int at = p.CheckTime.time().msecsSinceStartOfDay() / 1000;
-        if (!sameEmployee || taken->CheckTime.date() != p.CheckTime.date()) {
-            k = 1;
-            MemReportRow row;
-            row.Userid = p.Userid;
-            row.Uname = p.Name;
-            row.Udept = p.DeptName;
-            row.date = p.CheckTime.date();
-            row.time1 = at;
-            restSoFar = 0;
-            const int minutes = p.Workdaylong != 0 ? p.Workdaylong : workdaylong;
-            row.normalTime = ReportDayType(p.CheckTime, holidays) == 1 ? 0 : minutes * 60;
-            rows.push_back(row);
+MemReportBuilder::MemReportBuilder(std::vector<ReportHoliday> holidays, int workdaylong)
+    : holidays_(std::move(holidays)), workdaylong_(workdaylong) {}
+
+void MemReportBuilder::add(const ReportPunch& p) {
+    const bool sameEmployee = taken_ && taken_->Userid == p.Userid;
+    if (sameEmployee && taken_->CheckTime.secsTo(p.CheckTime) < kRepeatSeconds) return;
+    const int at = p.CheckTime.time().msecsSinceStartOfDay() / 1000;
+    if (!sameEmployee || taken_->CheckTime.date() != p.CheckTime.date()) {
+        k_ = 1;
+        MemReportRow row;
+        row.Userid = p.Userid;
+        row.Uname = p.Name;
+        row.Udept = p.DeptName;
+        row.date = p.CheckTime.date();
+        row.time1 = at;
+        restSoFar_ = 0;
+        const int minutes = p.Workdaylong != 0 ? p.Workdaylong : workdaylong_;
+        row.normalTime = ReportDayType(p.CheckTime, holidays_) == 1 ? 0 : minutes * 60;
+        rows_.push_back(row);
+    } else {
+        ++k_;
+        MemReportRow& row = rows_.back();
+        row.time2 = at;
+        if (k_ % 2 == 0) {
+            row.restTime = restSoFar_;
+            breakOpened_ = at;
         } else {
-            ++k;
-            MemReportRow& row = rows.back();
-            row.time2 = at;
-            if (k % 2 == 0) {
-                row.restTime = restSoFar;
-                breakOpened = at;
-            } else {
-                restSoFar += at - breakOpened;
-            }
+            restSoFar_ += at - breakOpened_;
         }
-        taken = &p;
     }
-    for (MemReportRow& row : rows) {
+    taken_ = p;
+}
+
+std::vector<MemReportRow> MemReportBuilder::finish() {
+    for (MemReportRow& row : rows_) {
         if (row.time2) {
             row.totalTime = *row.time2 - row.time1;
             row.workTime = *row.totalTime - row.restTime.value_or(0);
@@ -80,7 +79,8 @@ std::vector<MemReportRow> BuildMemReport(const std::vector<ReportPunch>& punches
         else
             row.OTHours = row.workTime - row.normalTime;
     }
-    return rows;
+    taken_.reset();
+    return std::exchange(rows_, {});
 }
 
 QString ReportTimeText(const std::optional<int>& seconds) {
@@ -91,9 +91,9 @@ QString ReportTimeText(const std::optional<int>& seconds) {
         .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
-bool LoadReportPunches(const QSqlDatabase& db, const QString& from, const QString& to, const QString& userid,
-                       const QString& deptIds, std::vector<ReportPunch>* punches, QString* error) {
-    punches->clear();
+bool ForEachReportPunch(const QSqlDatabase& db, const QString& from, const QString& to, const QString& userid,
+                        const QString& deptIds, const std::function<bool(const ReportPunch&)>& perPunch,
+                        QString* error) {
     QString sql =
         QStringLiteral("SELECT c.Userid, u.Name, d.DeptName, c.CheckTime, u.workdaylong, c.Sensorid, "
                        "c.CheckType FROM Checkinout c "
@@ -105,6 +105,7 @@ bool LoadReportPunches(const QSqlDatabase& db, const QString& from, const QStrin
         sql += QStringLiteral("AND u.Deptid IN (%1) ").arg(DeptIdListSql(deptIds));
     sql += QStringLiteral("ORDER BY c.Userid, c.CheckTime");
     QSqlQuery q(db);
+    q.setForwardOnly(true);
     if (!q.prepare(sql)) {
         if (error) *error = q.lastError().text();
         return false;
@@ -120,8 +121,13 @@ bool LoadReportPunches(const QSqlDatabase& db, const QString& from, const QStrin
         const QDateTime moment =
             QDateTime::fromString(q.value(3).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (!moment.isValid()) continue; // a punch without a readable moment has no day
-        punches->push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), moment,
-                            q.value(4).toInt(), q.value(5).toString(), q.value(6).toString()});
+        if (!perPunch({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), moment,
+                       q.value(4).toInt(), q.value(5).toString(), q.value(6).toString()}))
+            return false;
+    }
+    if (q.lastError().isValid()) {
+        if (error) *error = q.lastError().text();
+        return false;
     }
     return true;
 }
@@ -157,36 +163,39 @@ ReportDoc FirstLastReportDoc(const std::vector<MemReportRow>& rows, const QDate&
         captions << reportText(QString::fromLatin1(keys[i]), QString::fromLatin1(defs[i]));
     doc.headerRows << captions;
     doc.columnWidths = {1.4, 1, 1, 1, 1, 1, 1, 1, 1, 1.4};
-    auto sums = [&doc](int net, int ot, int total) {
-        doc.lines.push_back(
-            {ReportLine::GroupFooter,
-             {QStringLiteral("Net hours Worked  ") + hours(net), QStringLiteral("O.T Worked  ") + hours(ot),
-              QStringLiteral("Total hours worked  ") + hours(total)}});
-    };
-    int net = 0, ot = 0, total = 0;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const MemReportRow& r = rows[i];
-        if (i == 0 || rows[i - 1].Userid != r.Userid) {
-            if (i != 0) sums(net, ot, total);
-            net = ot = total = 0;
-            doc.lines.push_back({ReportLine::GroupHeader,
-                                 {QStringLiteral("Emp. Code %1        Employee Name:  %2        Dept. %3")
-                                      .arg(r.Userid, r.Uname, r.Udept)}});
+    doc.stream = [&rows](const ReportLineSink& sink) {
+        const auto sums = [&sink](int net, int ot, int total) {
+            return sink({ReportLine::GroupFooter,
+                         {QStringLiteral("Net hours Worked  ") + hours(net),
+                          QStringLiteral("O.T Worked  ") + hours(ot),
+                          QStringLiteral("Total hours worked  ") + hours(total)}});
+        };
+        int net = 0, ot = 0, total = 0;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const MemReportRow& r = rows[i];
+            if (i == 0 || rows[i - 1].Userid != r.Userid) {
+                if (i != 0 && !sums(net, ot, total)) return false;
+                net = ot = total = 0;
+                if (!sink({ReportLine::GroupHeader,
+                           {QStringLiteral("Emp. Code %1        Employee Name:  %2        Dept. %3")
+                                .arg(r.Userid, r.Uname, r.Udept)}}))
+                    return false;
+            }
+            net += r.workTime;
+            ot += r.OTHours.value_or(0);
+            total += r.totalTime.value_or(0);
+            if (!sink({ReportLine::Detail,
+                       {r.date.toString(QStringLiteral("yyyy-MM-dd")), ReportTimeText(r.time1),
+                        ReportTimeText(r.time2), ReportTimeText(r.totalTime), ReportTimeText(r.restTime),
+                        ReportTimeText(r.workTime), ReportTimeText(r.normalTime), ReportTimeText(r.OTHours),
+                        ReportTimeText(r.DeductedHours), QString()}}))
+                return false;
         }
-        net += r.workTime;
-        ot += r.OTHours.value_or(0);
-        total += r.totalTime.value_or(0);
-        doc.lines.push_back(
-            {ReportLine::Detail,
-             {r.date.toString(QStringLiteral("yyyy-MM-dd")), ReportTimeText(r.time1), ReportTimeText(r.time2),
-              ReportTimeText(r.totalTime), ReportTimeText(r.restTime), ReportTimeText(r.workTime),
-              ReportTimeText(r.normalTime), ReportTimeText(r.OTHours), ReportTimeText(r.DeductedHours),
-              QString()}});
-    }
-    if (!rows.empty()) sums(net, ot, total);
-    doc.lines.push_back({ReportLine::Summary,
-                         {QStringLiteral("Section Head"), QStringLiteral("Approved by Dept. Head"),
-                          QStringLiteral("Approved Administration Manager")}});
+        if (!rows.empty() && !sums(net, ot, total)) return false;
+        return sink({ReportLine::Summary,
+                     {QStringLiteral("Section Head"), QStringLiteral("Approved by Dept. Head"),
+                      QStringLiteral("Approved Administration Manager")}});
+    };
     return doc;
 }
 

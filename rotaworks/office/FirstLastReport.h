@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -51,23 +52,41 @@ struct MemReportRow {
 // 2 within a holiday period, else 1 on a Friday, else 0.
 int ReportDayType(const QDateTime& moment, const std::vector<ReportHoliday>& holidays);
 
-// The rows of the punches (a punch less than 5 minutes after the previously taken one of the same
-// employee is passed over); `workdaylong` is the system's normal minutes a day.
-std::vector<MemReportRow> BuildMemReport(const std::vector<ReportPunch>& punches,
-                                         const std::vector<ReportHoliday>& holidays, int workdaylong);
+// Builds the rows from the punches handed over one at a time, in order (a punch less than 5 minutes
+// after the previously taken one of the same employee is passed over); `workdaylong` is the
+// system's normal minutes a day.
+class MemReportBuilder {
+public:
+    MemReportBuilder(std::vector<ReportHoliday> holidays, int workdaylong);
+    void add(const ReportPunch& p);
+    // The rows with their totals; the builder is then empty.
+    std::vector<MemReportRow> finish();
+
+private:
+    std::vector<ReportHoliday> holidays_;
+    int workdaylong_;
+    std::vector<MemReportRow> rows_;
+    std::optional<ReportPunch> taken_;
+    int k_ = 0;
+    int restSoFar_ = 0;
+    int breakOpened_ = 0;
+};
 
 // "hh:nn" of seconds; empty for a missing value.
 QString ReportTimeText(const std::optional<int>& seconds);
 
-// The punches of [from, to] of the employee `userid`, or, with it empty, of the departments
-// `deptIds`; all punch types; ordered by employee, then moment.
-bool LoadReportPunches(const QSqlDatabase& db, const QString& from, const QString& to, const QString& userid,
-                       const QString& deptIds, std::vector<ReportPunch>* punches, QString* error = nullptr);
+// Hands over the punches of [from, to] of the employee `userid`, or, with it empty, of the
+// departments `deptIds`, one at a time as they are read; all punch types; ordered by employee, then
+// moment. `perPunch` stops the reading by giving false. False when stopped or failed (`error`).
+bool ForEachReportPunch(const QSqlDatabase& db, const QString& from, const QString& to, const QString& userid,
+                        const QString& deptIds, const std::function<bool(const ReportPunch&)>& perPunch,
+                        QString* error = nullptr);
 bool LoadReportHolidays(const QSqlDatabase& db, std::vector<ReportHoliday>* holidays,
                         QString* error = nullptr);
 
 // The printed report over the rows: title, range, one group per employee with its lines and
-// the sums of net, overtime and total hours, the signature lines.
+// the sums of net, overtime and total hours, the signature lines. The lines are made from `rows`
+// while the report is drawn: the rows must outlive the document.
 ReportDoc FirstLastReportDoc(const std::vector<MemReportRow>& rows, const QDate& from, const QDate& to);
 
 } // namespace rotaworks

@@ -21,6 +21,11 @@ QString lshList(const QList<int>& lsh) {
     return ids.join(QLatin1Char(','));
 }
 
+// Each period comes with its employee's name and department.
+const QString kSelect =
+    QStringLiteral("SELECT l.*, u.Name AS Username, d.DeptName AS Deptname FROM UserLeave l "
+                   "LEFT JOIN Userinfo u ON u.Userid = l.Userid "
+                   "LEFT JOIN Dept d ON d.Deptid = u.Deptid WHERE ");
 const QString kOrder = QStringLiteral(" ORDER BY Userid, BeginTime");
 
 } // namespace
@@ -79,23 +84,23 @@ bool DeleteLeave(QSqlDatabase& db, int lsh, QString* error) {
 Statement LeaveSearch(const QString& from, const QString& to, const QString& userid, const QString& deptIds,
                       const QList<int>& alsoLsh) {
     Statement s;
-    s.sql = QStringLiteral("SELECT * FROM UserLeave WHERE ((EndTime >= :Rq1 AND BeginTime <= :Rq2) AND ");
+    s.sql = kSelect + QStringLiteral("((l.EndTime >= :Rq1 AND l.BeginTime <= :Rq2) AND ");
     s.params = {{QStringLiteral(":Rq1"), from}, {QStringLiteral(":Rq2"), to}};
     if (userid.isEmpty()) {
-        s.sql += QStringLiteral("Userid IN (SELECT Userid FROM Userinfo WHERE Deptid IN (%1)))")
+        s.sql += QStringLiteral("l.Userid IN (SELECT Userid FROM Userinfo WHERE Deptid IN (%1)))")
                      .arg(DeptIdListSql(deptIds));
     } else {
-        s.sql += QStringLiteral("Userid = :Userid)");
+        s.sql += QStringLiteral("l.Userid = :Userid)");
         s.params.emplace_back(QStringLiteral(":Userid"), userid);
     }
-    if (!alsoLsh.isEmpty()) s.sql += QStringLiteral(" OR Lsh IN (%1)").arg(lshList(alsoLsh));
+    if (!alsoLsh.isEmpty()) s.sql += QStringLiteral(" OR l.Lsh IN (%1)").arg(lshList(alsoLsh));
     s.sql += kOrder;
     return s;
 }
 
 Statement LeaveRows(const QList<int>& lsh) {
-    return {QStringLiteral("SELECT * FROM UserLeave WHERE Lsh IN (%1)")
-                    .arg(lsh.isEmpty() ? QStringLiteral("0") : lshList(lsh)) +
+    return {kSelect +
+                QStringLiteral("l.Lsh IN (%1)").arg(lsh.isEmpty() ? QStringLiteral("0") : lshList(lsh)) +
                 kOrder,
             {}};
 }

@@ -2,10 +2,7 @@
 
 #include "OfficeGlobals.h"
 #include "OfficeLang.h"
-
-#include <QFontMetrics>
-#include <QPagedPaintDevice>
-#include <QPainter>
+#include "StatReports.h"
 
 namespace rotaworks {
 
@@ -36,72 +33,24 @@ QString LeaveReportCell(const QString& cell, const QDate& from, const QDate& to)
     return {};
 }
 
-int PrintLeaveReport(QPagedPaintDevice& device, const std::vector<LeaveReportRow>& rows, const QDate& from,
-                     const QDate& to, const QDateTime& printed) {
-    QPainter painter(&device);
-    if (!painter.isActive()) return 0;
-    const QRect page = painter.viewport();
-    const int margin = page.width() / 20;
-    const QRect area = page.adjusted(margin, margin, -margin, -margin);
-    QFont body = painter.font();
-    body.setPointSize(10);
-    QFont title = body;
-    title.setPointSize(16);
-    title.setBold(true);
-    const int line = QFontMetrics(body, &device).height() * 3 / 2;
-    // Name, number, start, end, type, reason: parts of the width.
-    const int parts[] = {3, 3, 5, 5, 3, 6};
-    int x[7] = {area.left()};
-    for (int i = 0; i < 6; ++i)
-        x[i + 1] = x[i] + area.width() * parts[i] / 25;
-    auto cell = [&](int y, int first, int last, const QString& text, int align = Qt::AlignLeft) {
-        painter.drawText(QRect(x[first], y, x[last + 1] - x[first], line), align | Qt::AlignVCenter, text);
+ReportDoc LeaveReportDoc(const LeaveReportRows& rows, const QDate& from, const QDate& to) {
+    const auto cell = [&](const char* name) { return LeaveReportCell(QString::fromLatin1(name), from, to); };
+    ReportDoc doc;
+    doc.title = cell("Cell100");
+    doc.subtitle = cell("Cell2");
+    doc.subtitleAlign = Qt::AlignRight;
+    doc.footer = cell("Cell1");
+    // Name, number, start, end, type, reason; the time caption stands over start and end.
+    doc.columnWidths = {3, 3, 5, 5, 3, 6};
+    doc.headerRows = {
+        {cell("Cell101"), cell("Cell102"), cell("Cell103"), QString(), cell("Cell104"), cell("Cell105")}};
+    doc.stream = [rows](const ReportLineSink& sink) {
+        return rows([&sink](const LeaveReportRow& r) {
+            return sink(
+                {ReportLine::Detail, {r.Username, r.Userid, r.BeginTime, r.EndTime, r.LeaveType, r.Whys}});
+        });
     };
-
-    const int titleHeight = QFontMetrics(title, &device).height() * 3 / 2;
-    const int top = area.top() + titleHeight + line * 2;
-    const int bottom = area.bottom() - line * 2;
-    const int perPage = std::max(1, (bottom - top) / line);
-    const int pages =
-        std::max(1, static_cast<int>((rows.size() + static_cast<size_t>(perPage) - 1) / perPage));
-    for (int p = 0; p < pages; ++p) {
-        if (p > 0) device.newPage();
-        int y = area.top();
-        if (p == 0) {
-            painter.setFont(title);
-            painter.drawText(QRect(area.left(), y, area.width(), titleHeight), Qt::AlignCenter,
-                             LeaveReportCell(QStringLiteral("Cell100"), from, to));
-            painter.setFont(body);
-            painter.drawText(QRect(area.left(), y + titleHeight, area.width(), line),
-                             Qt::AlignRight | Qt::AlignVCenter,
-                             LeaveReportCell(QStringLiteral("Cell2"), from, to));
-        }
-        painter.setFont(body);
-        y = top - line;
-        cell(y, 0, 0, LeaveReportCell(QStringLiteral("Cell101"), from, to));
-        cell(y, 1, 1, LeaveReportCell(QStringLiteral("Cell102"), from, to));
-        cell(y, 2, 3, LeaveReportCell(QStringLiteral("Cell103"), from, to), Qt::AlignHCenter);
-        cell(y, 4, 4, LeaveReportCell(QStringLiteral("Cell104"), from, to));
-        cell(y, 5, 5, LeaveReportCell(QStringLiteral("Cell105"), from, to));
-        painter.drawLine(area.left(), top, area.right(), top);
-        y = top;
-        for (int i = p * perPage; i < std::min<int>((p + 1) * perPage, static_cast<int>(rows.size())); ++i) {
-            const LeaveReportRow& r = rows[static_cast<size_t>(i)];
-            const QString texts[] = {r.Username, r.Userid, r.BeginTime, r.EndTime, r.LeaveType, r.Whys};
-            for (int c = 0; c < 6; ++c)
-                cell(y, c, c, texts[c]);
-            y += line;
-        }
-        const int footer = area.bottom() - line;
-        painter.drawLine(area.left(), footer, area.right(), footer);
-        painter.drawText(QRect(area.left(), footer, area.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
-                         LeaveReportCell(QStringLiteral("Cell1"), from, to));
-        painter.drawText(QRect(area.left(), footer, area.width(), line), Qt::AlignHCenter | Qt::AlignVCenter,
-                         printed.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        painter.drawText(QRect(area.left(), footer, area.width(), line), Qt::AlignRight | Qt::AlignVCenter,
-                         QString::number(p + 1));
-    }
-    return pages;
+    return doc;
 }
 
 } // namespace rotaworks

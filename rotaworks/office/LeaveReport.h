@@ -1,13 +1,12 @@
 #pragma once
 
 #include <QDate>
-#include <QDateTime>
 #include <QString>
-#include <vector>
-
-class QPagedPaintDevice;
+#include <functional>
 
 namespace rotaworks {
+
+struct ReportDoc;
 
 // The leave report: a title with the company and the date range, column titles, one line per period
 // and a footer with the operator, the printing moment and the page number.
@@ -23,8 +22,11 @@ struct LeaveReportRow {
 // The value of a report cell (names compared without regard to case); empty for an unknown one.
 QString LeaveReportCell(const QString& cell, const QDate& from, const QDate& to);
 
-// Draws the report on the device, page after page; returns the number of pages.
-int PrintLeaveReport(QPagedPaintDevice& device, const std::vector<LeaveReportRow>& rows, const QDate& from,
-                     const QDate& to, const QDateTime& printed);
+// Hands the periods one at a time to the sink, in order; the sink gives false to stop. False when
+// stopped or when reading failed.
+using LeaveReportRows = std::function<bool(const std::function<bool(const LeaveReportRow&)>&)>;
+
+// The report over the periods `rows` hands over, read again at every drawing, page by page.
+ReportDoc LeaveReportDoc(const LeaveReportRows& rows, const QDate& from, const QDate& to);
 
 } // namespace rotaworks

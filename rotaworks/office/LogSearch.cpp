@@ -19,12 +19,16 @@ QString DeptIdListSql(const QString& ids) {
 Statement CheckLogSearch(const QString& from, const QString& to, const QString& userid,
                          const QString& deptIds) {
     Statement s;
-    s.sql = QStringLiteral("SELECT * FROM CheckLog WHERE (Checktime BETWEEN :Rq1 AND :Rq2) AND ");
+    // Each change comes with its employee's name and department.
+    s.sql =
+        QStringLiteral("SELECT l.*, u.Name AS Username, d.DeptName AS Deptname FROM CheckLog l "
+                       "LEFT JOIN Userinfo u ON u.Userid = l.Userid LEFT JOIN Dept d ON d.Deptid = u.Deptid "
+                       "WHERE (l.Checktime BETWEEN :Rq1 AND :Rq2) AND ");
     if (userid.isEmpty()) {
-        s.sql += QStringLiteral("(Userid IN (SELECT Userid FROM Userinfo WHERE Deptid IN (%1)))")
+        s.sql += QStringLiteral("(l.Userid IN (SELECT Userid FROM Userinfo WHERE Deptid IN (%1)))")
                      .arg(DeptIdListSql(deptIds));
     } else {
-        s.sql += QStringLiteral("(Userid = :Userid)");
+        s.sql += QStringLiteral("(l.Userid = :Userid)");
         s.params.emplace_back(QStringLiteral("Userid"), userid);
     }
     s.sql += QStringLiteral(" ORDER BY DTime DESC, Logid DESC");

@@ -69,49 +69,70 @@ struct Placement {
     double top = 0;
 };
 
-std::vector<Placement> paginate(const ReportDoc& doc, const PageGeometry& g, int* pages) {
-    std::vector<Placement> out;
-    int page = 0;
-    int band = 0;
-    double y = g.bodyTopFirst;
-    const int bands = std::max(1, doc.bandColumns);
-    for (const ReportLine& line : doc.lines) {
-        const double h = lineHeight(line, g);
-        if (y + h > g.bodyBottom && y > (page == 0 ? g.bodyTopFirst : g.bodyTop)) {
-            if (++band >= bands) {
-                band = 0;
-                ++page;
+// Places the lines one after the other: down the band columns of a page, then on the next page.
+class Pager {
+public:
+    Pager(const ReportDoc& doc, const PageGeometry& g)
+        : g_(g), bands_(std::max(1, doc.bandColumns)), y_(g.bodyTopFirst) {}
+
+    Placement place(const ReportLine& line) {
+        const double h = lineHeight(line, g_);
+        if (y_ + h > g_.bodyBottom && y_ > (page_ == 0 ? g_.bodyTopFirst : g_.bodyTop)) {
+            if (++band_ >= bands_) {
+                band_ = 0;
+                ++page_;
             }
-            y = page == 0 ? g.bodyTopFirst : g.bodyTop;
+            y_ = page_ == 0 ? g_.bodyTopFirst : g_.bodyTop;
         }
-        out.push_back({page, band, y});
-        y += h;
+        const Placement at{page_, band_, y_};
+        y_ += h;
+        return at;
     }
-    *pages = page + 1;
-    return out;
-}
+    int pages() const { return page_ + 1; }
+
+private:
+    const PageGeometry& g_;
+    int bands_;
+    int page_ = 0;
+    int band_ = 0;
+    double y_;
+};
 
 // The room between a cell's text and its neighbours, on each side.
 constexpr double kCellPadding = 2;
 
-// The widths of the columns across `width`: in the proportions the report asks for, except that no
-// column is narrower than its widest caption or value, the others giving up what that takes. Only
-// when the texts together are wider than the page do all shrink alike (and their texts elide).
-QList<double> fitColumns(const ReportDoc& doc, QPaintDevice& device, double width) {
-    const qsizetype n = doc.columnWidths.size();
-    QList<double> need(n, 0.0);
-    const QFontMetricsF plain(reportFont(8), &device);
-    const QFontMetricsF bold(reportFont(8, true), &device);
-    auto measure = [&need, n](const QStringList& cells, const QFontMetricsF& fm) {
-        for (qsizetype i = 0; i < n && i < cells.size(); ++i)
-            if (!cells[i].isEmpty())
-                need[i] = std::max(need[i], fm.horizontalAdvance(cells[i]) + 2 * kCellPadding + 1);
-    };
-    for (const QStringList& row : doc.headerRows)
-        measure(row, bold);
-    for (const ReportLine& line : doc.lines)
-        if (line.kind != ReportLine::GroupHeader) measure(line.cells, line.kind == ReportLine::Detail ? plain : bold);
+// The width each column's widest caption or value needs, measured line by line.
+class ColumnNeeds {
+public:
+    ColumnNeeds(const ReportDoc& doc, QPaintDevice& device)
+        : need_(doc.columnWidths.size(), 0.0), plain_(reportFont(8), &device),
+          bold_(reportFont(8, true), &device) {
+        for (const QStringList& row : doc.headerRows)
+            measure(row, bold_);
+    }
+    void add(const ReportLine& line) {
+        if (line.kind != ReportLine::GroupHeader)
+            measure(line.cells, line.kind == ReportLine::Detail ? plain_ : bold_);
+    }
+    const QList<double>& widths() const { return need_; }
 
+private:
+    void measure(const QStringList& cells, const QFontMetricsF& fm) {
+        for (qsizetype i = 0; i < need_.size() && i < cells.size(); ++i)
+            if (!cells[i].isEmpty())
+                need_[i] = std::max(need_[i], fm.horizontalAdvance(cells[i]) + 2 * kCellPadding + 1);
+    }
+    QList<double> need_;
+    QFontMetricsF plain_;
+    QFontMetricsF bold_;
+};
+
+// The widths of the columns across `width`: in the proportions the report asks for, except that no
+// column is narrower than its widest caption or value (`need`), the others giving up what that
+// takes. Only when the texts together are wider than the page do all shrink alike (and their texts
+// elide).
+QList<double> fitColumns(const ReportDoc& doc, const QList<double>& need, double width) {
+    const qsizetype n = need.size();
     double needed = 0;
     for (const double w : need)
         needed += w;
@@ -156,7 +177,8 @@ void drawCells(QPainter& p, const ReportDoc& doc, const QList<double>& widths, c
         if (i < cells.size() && !cells[i].isEmpty()) {
             const QRectF cell(x + kCellPadding, top, widths[i] - 2 * kCellPadding, height);
             const Qt::Alignment a = i < doc.aligns.size() ? doc.aligns[i] : Qt::AlignLeft;
-            p.drawText(cell, int(a | Qt::AlignVCenter), fm.elidedText(cells[i], Qt::ElideRight, cell.width()));
+            p.drawText(cell, int(a | Qt::AlignVCenter),
+                       fm.elidedText(cells[i], Qt::ElideRight, cell.width()));
         }
         x += widths[i];
     }
@@ -177,22 +199,38 @@ QString ReportNumber(double value) {
     return s;
 }
 
+bool ForEachReportLine(const ReportDoc& doc, const ReportLineSink& sink) {
+    for (const ReportLine& line : doc.lines)
+        if (!sink(line)) return false;
+    return !doc.stream || doc.stream(sink);
+}
+
 int RenderReport(const ReportDoc& doc, QPagedPaintDevice& device) {
     device.setPageSize(QPageSize(QPageSize::A4));
     device.setPageOrientation(doc.orientation);
     device.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
     const PageGeometry g = geometry(doc, device);
-    int pages = 1;
-    const std::vector<Placement> places = paginate(doc, g, &pages);
     const int bands = std::max(1, doc.bandColumns);
     const double bandWidth = g.page.width() / bands;
-    const QList<double> widths = fitColumns(doc, device, bandWidth);
+    // A first reading counts the pages for the page footers and measures the columns, a second
+    // draws the lines as they come: no more than a line is held at a time.
+    int pages = 1;
+    QList<double> widths;
+    {
+        Pager pager(doc, g);
+        ColumnNeeds needs(doc, device);
+        ForEachReportLine(doc, [&](const ReportLine& line) {
+            pager.place(line);
+            needs.add(line);
+            return true;
+        });
+        pages = pager.pages();
+        widths = fitColumns(doc, needs.widths(), bandWidth);
+    }
     const QString printed = platform::DateTimeText(platform::now());
 
     QPainter p(&device);
-    size_t next = 0;
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0) device.newPage();
+    const auto head = [&](int page) {
         double y = g.page.top();
         if (page == 0) {
             p.setFont(reportFont(16, true));
@@ -200,8 +238,8 @@ int RenderReport(const ReportDoc& doc, QPagedPaintDevice& device) {
             y += g.titleHeight;
             if (!doc.subtitle.isEmpty()) {
                 p.setFont(reportFont(8));
-                p.drawText(QRectF(g.page.left(), y, g.page.width(), g.lineHeight), Qt::AlignCenter,
-                           doc.subtitle);
+                p.drawText(QRectF(g.page.left(), y, g.page.width(), g.lineHeight),
+                           int(doc.subtitleAlign | Qt::AlignVCenter), doc.subtitle);
                 y += g.lineHeight;
             }
         }
@@ -212,36 +250,48 @@ int RenderReport(const ReportDoc& doc, QPagedPaintDevice& device) {
             y += g.lineHeight;
         }
         if (!doc.headerRows.isEmpty()) p.drawLine(QPointF(g.page.left(), y), QPointF(g.page.right(), y));
-        for (; next < places.size() && places[next].page == page; ++next) {
-            const ReportLine& line = doc.lines[qsizetype(next)];
-            const Placement& at = places[next];
-            const double left = g.page.left() + at.band * bandWidth;
-            const double h = lineHeight(line, g);
-            if (line.kind == ReportLine::GroupHeader) {
-                p.setFont(reportFont(10, true));
-                p.drawText(QRectF(left + kCellPadding, at.top, bandWidth - 2 * kCellPadding, h),
-                       Qt::AlignLeft | Qt::AlignVCenter,
-                           line.cells.value(0));
-                continue;
-            }
-            p.setFont(reportFont(8, line.kind != ReportLine::Detail));
-            if (line.kind != ReportLine::Detail)
-                p.drawLine(QPointF(left, at.top), QPointF(left + bandWidth, at.top));
-            drawCells(p, doc, widths, line.cells, left, at.top, h);
-        }
+    };
+    const auto foot = [&](int page) {
         p.setFont(reportFont(8));
-        double bottom = g.page.bottom() - g.lineHeight;
+        const double bottom = g.page.bottom() - g.lineHeight;
         if (!doc.note.isEmpty())
             p.drawText(QRectF(g.page.left(), bottom - g.lineHeight, g.page.width(), g.lineHeight),
                        Qt::AlignLeft | Qt::AlignVCenter, doc.note);
-        const QRectF foot(g.page.left(), bottom, g.page.width(), g.lineHeight);
-        p.drawText(foot, Qt::AlignLeft | Qt::AlignVCenter, doc.footer);
-        p.drawText(foot, Qt::AlignHCenter | Qt::AlignVCenter, printed);
-        p.drawText(foot, Qt::AlignRight | Qt::AlignVCenter,
-                   QStringLiteral("%1 / %2").arg(page + 1).arg(pages));
-    }
+        const QRectF rect(g.page.left(), bottom, g.page.width(), g.lineHeight);
+        p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, doc.footer);
+        p.drawText(rect, Qt::AlignHCenter | Qt::AlignVCenter, printed);
+        // Rows added between the two readings may add a page: the total then counts it.
+        p.drawText(rect, Qt::AlignRight | Qt::AlignVCenter,
+                   QStringLiteral("%1 / %2").arg(page + 1).arg(std::max(pages, page + 1)));
+    };
+
+    Pager pager(doc, g);
+    int page = 0;
+    head(page);
+    ForEachReportLine(doc, [&](const ReportLine& line) {
+        const Placement at = pager.place(line);
+        while (page < at.page) {
+            foot(page);
+            device.newPage();
+            head(++page);
+        }
+        const double left = g.page.left() + at.band * bandWidth;
+        const double h = lineHeight(line, g);
+        if (line.kind == ReportLine::GroupHeader) {
+            p.setFont(reportFont(10, true));
+            p.drawText(QRectF(left + kCellPadding, at.top, bandWidth - 2 * kCellPadding, h),
+                       Qt::AlignLeft | Qt::AlignVCenter, line.cells.value(0));
+            return true;
+        }
+        p.setFont(reportFont(8, line.kind != ReportLine::Detail));
+        if (line.kind != ReportLine::Detail)
+            p.drawLine(QPointF(left, at.top), QPointF(left + bandWidth, at.top));
+        drawCells(p, doc, widths, line.cells, left, at.top, h);
+        return true;
+    });
+    foot(page);
     p.end();
-    return pages;
+    return page + 1;
 }
 
 void SetReportCells(ReportDoc& doc, const ReportContext& ctx, const QString& title) {
@@ -314,13 +364,12 @@ ReportDoc StatSummaryReport(const std::vector<MemStat>& rows, const ReportContex
             doc.lines.append({ReportLine::GroupHeader, {r.Udept}});
             group = Sums();
         }
-        doc.lines.append(
-            {ReportLine::Detail,
-             {r.Uname, r.Ucode, ReportNumber(r.Normal), ReportNumber(r.Actual), ReportNumber(r.Absenttime),
-              ReportNumber(r.Latetime), ReportNumber(r.Earlytime), ReportNumber(r.Overtime),
-              ReportNumber(r.Freeovertime), ReportNumber(r.Awaytime), ReportNumber(r.Busyleave),
-              ReportNumber(r.Leave), ReportNumber(r.Noin), ReportNumber(r.Noout), ReportNumber(r.Worktime),
-              RateText(r.Attrate)}});
+        doc.lines.append({ReportLine::Detail,
+                          {r.Uname, r.Ucode, ReportNumber(r.Normal), ReportNumber(r.Actual),
+                           ReportNumber(r.Absenttime), ReportNumber(r.Latetime), ReportNumber(r.Earlytime),
+                           ReportNumber(r.Overtime), ReportNumber(r.Freeovertime), ReportNumber(r.Awaytime),
+                           ReportNumber(r.Busyleave), ReportNumber(r.Leave), ReportNumber(r.Noin),
+                           ReportNumber(r.Noout), ReportNumber(r.Worktime), RateText(r.Attrate)}});
         group.add(r);
         total.add(r);
         if (i + 1 == rows.size() || rows[i + 1].Udept != r.Udept)

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <vector>
 
 class QAbstractItemModel;
@@ -27,18 +28,30 @@ struct ReportLine {
     QStringList cells; // one per column; a group header spans the width with its first cell
 };
 
+// Hands a report's lines one at a time to the sink, in order; the sink gives false to stop. False
+// when stopped or when reading the lines failed.
+using ReportLineSink = std::function<bool(const ReportLine&)>;
+using ReportLineSource = std::function<bool(const ReportLineSink&)>;
+
 struct ReportDoc {
     QString title;    // Cell100, 16 points, on the first page
     QString subtitle; // Cell2, the date range
+    Qt::Alignment subtitleAlign = Qt::AlignHCenter;
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     int bandColumns = 1;           // the detail flows down this many columns of the page
     QList<double> columnWidths;    // relative widths of the cells of a line
     QList<Qt::Alignment> aligns;   // per cell; left when missing
     QList<QStringList> headerRows; // captions printed at the top of every page
     QList<ReportLine> lines;
+    // Lines too many to hold (rows read from a query): read again, after `lines`, at every drawing,
+    // so that a report of any length is drawn page by page.
+    ReportLineSource stream;
     QString footer; // Cell1: "制表：" and the operator
     QString note;   // a line above the page footer on every page (the symbol legend)
 };
+
+// Every line of the report: `lines`, then those of `stream`.
+bool ForEachReportLine(const ReportDoc& doc, const ReportLineSink& sink);
 
 // Draws the report; returns the number of pages.
 int RenderReport(const ReportDoc& doc, QPagedPaintDevice& device);

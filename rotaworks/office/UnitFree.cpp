@@ -16,6 +16,7 @@
 #include "OfficeGlobals.h"
 #include "OpLog.h"
 #include "SearchHeader.h"
+#include "StatReports.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,8 +25,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QTimeEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -132,7 +131,6 @@ TFrmFree::TFrmFree(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     Edate->setDate(today);
     QString error;
     if (!dm_.ResetDeptUserQueries(&error)) DatabaseErrorBox(error, this);
-    if (!dm_.QryUser.open(&error)) DatabaseErrorBox(error, this);
     dm_.QryFree.setStatement(QStringLiteral("Select * from UserLeave where lsh=0 order by Userid"));
     if (!dm_.QryFree.open(&error)) DatabaseErrorBox(error, this);
     editMode_ = 2;
@@ -323,23 +321,17 @@ void TFrmFree::T_DelClick() {
 }
 
 void TFrmFree::T_ReportClick() {
-    std::vector<LeaveReportRow> rows;
-    for (int r = 0; r < dm_.QryFree.rowCount(); ++r) {
-        auto text = [&](const char* field) {
-            return dm_.QryFree.fieldValue(r, QString::fromLatin1(field)).toString();
-        };
-        rows.push_back({text("Username"), text("Userid"), text("BeginTime"), text("EndTime"),
-                        text("LeaveType"), text("Whys")});
-    }
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog preview(&printer, this);
-    preview.setObjectName(QStringLiteral("LeavePreview"));
-    const QDate from = Sdate->date();
-    const QDate to = Edate->date();
-    const QDateTime printed = platform::now();
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [&](QPrinter* device) { PrintLeaveReport(*device, rows, from, to, printed); });
-    RunModal(preview);
+    // The periods are read from the leave query while the report is drawn.
+    const LeaveReportRows rows = [this](const std::function<bool(const LeaveReportRow&)>& perRow) {
+        return dm_.QryFree.forEachRow({QStringLiteral("Username"), QStringLiteral("Userid"),
+                                       QStringLiteral("BeginTime"), QStringLiteral("EndTime"),
+                                       QStringLiteral("LeaveType"), QStringLiteral("Whys")},
+                                      [&perRow](const std::vector<QVariant>& v) {
+                                          return perRow({v[0].toString(), v[1].toString(), v[2].toString(),
+                                                         v[3].toString(), v[4].toString(), v[5].toString()});
+                                      });
+    };
+    PreviewReport(LeaveReportDoc(rows, Sdate->date(), Edate->date()), this);
 }
 
 } // namespace rotaworks

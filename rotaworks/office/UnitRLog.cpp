@@ -109,7 +109,7 @@ TFrmRLog::TFrmRLog(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
 
     // FormCreate.
     QString error;
-    if (!dm_.ResetDeptUserQueries(&error) || !dm_.QryUser.open(&error)) DatabaseErrorBox(error, this);
+    if (!dm_.ResetDeptUserQueries(&error)) DatabaseErrorBox(error, this);
     const QDate today = platform::now().date();
     S_Date->setDate(today);
     E_Date->setDate(today);

@@ -155,6 +155,7 @@ TFrmRecord::TFrmRecord(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     connect(S_Export, &QAction::triggered, this, &TFrmRecord::S_ExportClick);
     connect(S_Log, &QAction::triggered, this, &TFrmRecord::S_LogClick);
     connect(U_Dept, &QComboBox::currentIndexChanged, this, &TFrmRecord::U_DeptChange);
+    connect(&records, &TDataSet::counted, this, &TFrmRecord::showCount);
 
     // FormCreate. The search reads each punch's employee name and department with it, so no list of
     // every employee is held.
@@ -255,7 +256,14 @@ void TFrmRecord::S_SearchClick() {
         DatabaseErrorBox(error, this);
         return;
     }
-    SB_Panel1->setText(QString::number(records.rowCount()));
+    showCount();
+}
+
+void TFrmRecord::showCount() {
+    // While the rest of a large result is counted, the rows counted so far and a "+".
+    const TDataSet& records = dm_.Qryrecord;
+    SB_Panel1->setText(QString::number(records.rowCount()) +
+                       (records.counting() ? QStringLiteral("+") : QString()));
 }
 
 QString TFrmRecord::SearchStatement(const QString& who) {
@@ -361,32 +369,35 @@ ReportDoc TFrmRecord::ReportDocument() const {
     doc.subtitle = frReport1GetValue(QStringLiteral("Cell2"));
     doc.footer = frReport1GetValue(QStringLiteral("Cell1"));
     doc.columnWidths = {3, 2};
-    const QString countCaption = frReport1GetValue(QStringLiteral("Cell101"));
     // One group per value of Userid_int, in the rows' order; rows without a number form one group.
-    // The rows are read once from the query, not through the grid.
-    QVariant key;
-    int punches = 0;
-    const auto closeGroup = [&] {
-        if (punches > 0)
-            doc.lines.append({ReportLine::GroupFooter, {countCaption, QString::number(punches)}});
-        punches = 0;
+    // The rows are read from the query at every drawing, not through the grid and never all held.
+    doc.stream = [this,
+                  countCaption = frReport1GetValue(QStringLiteral("Cell101"))](const ReportLineSink& sink) {
+        QVariant key;
+        int punches = 0;
+        const auto closeGroup = [&] {
+            const bool more =
+                punches == 0 || sink({ReportLine::GroupFooter, {countCaption, QString::number(punches)}});
+            punches = 0;
+            return more;
+        };
+        const bool read = dm_.Qryrecord.forEachRow(
+            {QStringLiteral("Userid_int"), QStringLiteral("Deptname"), QStringLiteral("Username"),
+             QStringLiteral("Userid"), QStringLiteral("CheckTime"), QStringLiteral("Typename")},
+            [&](const std::vector<QVariant>& v) {
+                if (punches == 0 || v[0] != key) {
+                    if (!closeGroup()) return false;
+                    key = v[0];
+                    if (!sink({ReportLine::GroupHeader,
+                               {QStringList({v[1].toString(), v[2].toString(), v[3].toString()})
+                                    .join(QStringLiteral("    "))}}))
+                        return false;
+                }
+                ++punches;
+                return sink({ReportLine::Detail, {v[4].toString(), v[5].toString()}});
+            });
+        return read && closeGroup();
     };
-    dm_.Qryrecord.forEachRow(
-        {QStringLiteral("Userid_int"), QStringLiteral("Deptname"), QStringLiteral("Username"),
-         QStringLiteral("Userid"), QStringLiteral("CheckTime"), QStringLiteral("Typename")},
-        [&](const std::vector<QVariant>& v) {
-            if (punches == 0 || v[0] != key) {
-                closeGroup();
-                key = v[0];
-                doc.lines.append({ReportLine::GroupHeader,
-                                  {QStringList({v[1].toString(), v[2].toString(), v[3].toString()})
-                                       .join(QStringLiteral("    "))}});
-            }
-            doc.lines.append({ReportLine::Detail, {v[4].toString(), v[5].toString()}});
-            ++punches;
-            return true;
-        });
-    closeGroup();
     return doc;
 }
 

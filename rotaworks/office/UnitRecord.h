@@ -83,6 +83,7 @@ protected:
 
 private:
     void FormShow();
+    void showCount();
     bool writeRawRecords(const QString& path, const ExportProgress& progress, QString* error);
     QList<QAction*> columnItems() const;
 

@@ -14,13 +14,14 @@
 #include "OfficeLang.h"
 #include "StatReports.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimeEdit>
 
 namespace rotaworks {
@@ -30,6 +31,71 @@ namespace {
 const QString kSection = QStringLiteral("FrmReport");
 
 } // namespace
+
+// The rows of `MemReport` as the grid shows them: the cells are made when the grid asks.
+class TFrmReport::RowsModel : public QAbstractTableModel {
+public:
+    RowsModel(const std::vector<MemReportRow>& rows, QObject* parent)
+        : QAbstractTableModel(parent), rows_(rows),
+          captions_({QStringLiteral("部门"), QStringLiteral("员工编号"), QStringLiteral("姓名"),
+                     QStringLiteral("考勤时间"), QStringLiteral("Firs in"), QStringLiteral("Last out"),
+                     QStringLiteral("Total"), QStringLiteral("Rest"), QStringLiteral("Net Working"),
+                     QStringLiteral("Normal work"), QString(), QString(), QString()}) {}
+
+    // The rows have been replaced.
+    void reset() {
+        beginResetModel();
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(captions_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
+        const MemReportRow& r = rows_[static_cast<size_t>(index.row())];
+        switch (index.column()) {
+        case 0:
+            return r.Udept;
+        case 1:
+            return r.Userid;
+        case 2:
+            return r.Uname;
+        case 3:
+            return r.date.toString(QStringLiteral("yyyy-MM-dd"));
+        case 4:
+            return ReportTimeText(r.time1);
+        case 5:
+            return ReportTimeText(r.time2);
+        case 6:
+            return ReportTimeText(r.totalTime);
+        case 7:
+            return ReportTimeText(r.restTime);
+        case 8:
+            return ReportTimeText(r.workTime);
+        case 9:
+            return ReportTimeText(r.normalTime);
+        case 10:
+            return ReportTimeText(r.OTHours);
+        case 11:
+            return ReportTimeText(r.DeductedHours);
+        default:
+            return QString();
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+            section < captions_.size())
+            return captions_[section];
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+private:
+    const std::vector<MemReportRow>& rows_;
+    QStringList captions_;
+};
 
 TFrmReport::TFrmReport(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName(QStringLiteral("FrmReport"));
@@ -47,13 +113,10 @@ TFrmReport::TFrmReport(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     S_Search = SpeedButton("S_Search", QStringLiteral("开始查找"), this);
     S_Report = SpeedButton("S_Report", QStringLiteral("报表预览"), this);
     S_Export = SpeedButton("S_Export", QStringLiteral("数据导出"), this);
-    DB_Record = new QTableWidget(0, 13, this);
+    model_ = new RowsModel(rows_, this);
+    DB_Record = new QTableView(this);
     DB_Record->setObjectName(QStringLiteral("DB_Record"));
-    DB_Record->setHorizontalHeaderLabels(
-        {QStringLiteral("部门"), QStringLiteral("员工编号"), QStringLiteral("姓名"),
-         QStringLiteral("考勤时间"), QStringLiteral("Firs in"), QStringLiteral("Last out"),
-         QStringLiteral("Total"), QStringLiteral("Rest"), QStringLiteral("Net Working"),
-         QStringLiteral("Normal work"), QString(), QString(), QString()});
+    DB_Record->setModel(model_);
     DB_Record->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DB_Record->setSelectionBehavior(QAbstractItemView::SelectRows);
     DB_Record->verticalHeader()->hide();
@@ -118,29 +181,20 @@ void TFrmReport::S_SearchClick() {
     QSqlDatabase db = dm_.db();
     std::vector<ReportHoliday> holidays;
     QString error;
-    const bool ok =
-        LoadReportPunches(db, from, to, ChosenUserid(U_Code), SelectedDeptIds(U_Dept), &punches_, &error) &&
-        LoadReportHolidays(db, &holidays, &error);
-    rows_ = ok ? BuildMemReport(punches_, holidays, BasePar.Workdaylong) : std::vector<MemReportRow>();
-    DB_Record->setRowCount(static_cast<int>(rows_.size()));
-    for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
-        const MemReportRow& r = rows_[i];
-        const QStringList cells = {r.Udept,
-                                   r.Userid,
-                                   r.Uname,
-                                   r.date.toString(QStringLiteral("yyyy-MM-dd")),
-                                   ReportTimeText(r.time1),
-                                   ReportTimeText(r.time2),
-                                   ReportTimeText(r.totalTime),
-                                   ReportTimeText(r.restTime),
-                                   ReportTimeText(r.workTime),
-                                   ReportTimeText(r.normalTime),
-                                   ReportTimeText(r.OTHours),
-                                   ReportTimeText(r.DeductedHours),
-                                   QString()};
-        for (int c = 0; c < cells.size(); ++c)
-            DB_Record->setItem(i, c, new QTableWidgetItem(cells[c]));
-    }
+    search_ = {from, to, ChosenUserid(U_Code), SelectedDeptIds(U_Dept), 0};
+    bool ok = LoadReportHolidays(db, &holidays, &error);
+    // The rows are built as the punches are read; no punch is held.
+    MemReportBuilder builder(std::move(holidays), BasePar.Workdaylong);
+    ok = ok && ForEachReportPunch(
+                   db, from, to, search_.userid, search_.deptIds,
+                   [&](const ReportPunch& p) {
+                       builder.add(p);
+                       ++search_.punches;
+                       return true;
+                   },
+                   &error);
+    rows_ = ok ? builder.finish() : std::vector<MemReportRow>();
+    model_->reset();
     QApplication::restoreOverrideCursor();
     if (!ok) DatabaseErrorBox(error, this);
 }
@@ -160,15 +214,18 @@ void TFrmReport::S_ExportClick() {
     if (path.isEmpty()) return;
     GridRows rows;
     if (index == 3) {
-        rows.count = static_cast<int>(punches_.size());
-        rows.read = [this](const GridRows::PerRow& perRow, QString*) {
+        rows.count = search_.punches;
+        rows.read = [this](const GridRows::PerRow& perRow, QString* error) {
             std::vector<QVariant> cells(4);
-            for (const ReportPunch& p : punches_) {
-                cells = {p.Userid, p.CheckTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), p.Sensorid,
-                         p.CheckType};
-                if (!perRow(cells)) return false;
-            }
-            return true;
+            QSqlDatabase db = dm_.db();
+            return ForEachReportPunch(
+                db, search_.from, search_.to, search_.userid, search_.deptIds,
+                [&](const ReportPunch& p) {
+                    cells = {p.Userid, p.CheckTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                             p.Sensorid, p.CheckType};
+                    return perRow(cells);
+                },
+                error);
         };
     } else {
         rows = GridRowsOf(*DB_Record);

@@ -7,7 +7,7 @@
 class QComboBox;
 class QDateEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class QTimeEdit;
 
 namespace rotaworks {
@@ -38,16 +38,26 @@ public:
     QPushButton* S_Search;
     QPushButton* S_Report;
     QPushButton* S_Export;
-    QTableWidget* DB_Record;
+    QTableView* DB_Record;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // What the last search read: the raw export reads its punches again.
+    struct Search {
+        QString from;
+        QString to;
+        QString userid;
+        QString deptIds;
+        int punches = 0;
+    };
     TDM& dm_;
     std::vector<MemReportRow> rows_;
-    std::vector<ReportPunch> punches_;
+    Search search_;
+    class RowsModel;
+    RowsModel* model_;
 };
 
 } // namespace rotaworks

@@ -22,6 +22,14 @@ QString shown(const MemReportRow& r) {
         .join('|');
 }
 
+std::vector<MemReportRow> build(const std::vector<ReportPunch>& punches,
+                                const std::vector<ReportHoliday>& holidays = {}) {
+    MemReportBuilder builder(holidays, 480);
+    for (const ReportPunch& p : punches)
+        builder.add(p);
+    return builder.finish();
+}
+
 QStringList shown(const std::vector<MemReportRow>& rows) {
     QStringList r;
     for (const MemReportRow& row : rows)
@@ -63,7 +71,7 @@ TEST(FirstLastReport, RowsPerEmployeeAndDay) {
          {"1|2024-03-08|08:00|10:00|02:00|00:00|02:00|00:00|02:00|"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(shown(BuildMemReport(c.punches, {}, 480)), c.expected) << c.name;
+        EXPECT_EQ(shown(build(c.punches)), c.expected) << c.name;
 }
 
 TEST(FirstLastReport, DayTypes) {
@@ -74,7 +82,7 @@ TEST(FirstLastReport, DayTypes) {
     EXPECT_EQ(ReportDayType(at("2024-03-08 18:00:00"), holidays), 2); // a Friday within the holiday
     EXPECT_EQ(ReportDayType(at("2024-03-15 08:00:00"), holidays), 1);
     // A holiday that is not a Friday keeps its normal time due.
-    const auto rows = BuildMemReport({punch("1", "2024-03-07 08:00:00")}, holidays, 480);
+    const auto rows = build({punch("1", "2024-03-07 08:00:00")}, holidays);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].normalTime, 480 * 60);
 }
@@ -98,14 +106,20 @@ TEST_F(FirstLastDbTest, PunchesFollowTheRangeTheEmployeeAndTheDepartments) {
         ASSERT_TRUE(q.exec());
     }
     std::vector<ReportPunch> punches;
-    ASSERT_TRUE(LoadReportPunches(db(), "2024-03-04 00:00:01", "2024-03-05 00:00:01", "",
-                                  QString::number(sales), &punches));
+    const auto load = [&](const char* from, const char* to, const QString& userid, const QString& depts) {
+        punches.clear();
+        return ForEachReportPunch(db(), from, to, userid, depts, [&](const ReportPunch& p) {
+            punches.push_back(p);
+            return true;
+        });
+    };
+    ASSERT_TRUE(load("2024-03-04 00:00:01", "2024-03-05 00:00:01", "", QString::number(sales)));
     QStringList got;
     for (const ReportPunch& p : punches)
         got << p.Userid + '|' + p.Name + '|' + p.DeptName + '|' + p.CheckTime.toString("yyyy-MM-dd HH:mm:ss");
     EXPECT_EQ(got, QStringList({"1|Ann|Sales|2024-03-04 08:00:00", "1|Ann|Sales|2024-03-04 17:00:00",
                                 "1|Ann|Sales|2024-03-05 00:00:01"}));
-    ASSERT_TRUE(LoadReportPunches(db(), "2024-03-04 00:00:00", "2024-03-05 00:00:00", "2", "", &punches));
+    ASSERT_TRUE(load("2024-03-04 00:00:00", "2024-03-05 00:00:00", "2", ""));
     ASSERT_EQ(punches.size(), 1u);
     EXPECT_EQ(punches[0].Userid, "2");
 
@@ -116,8 +130,8 @@ TEST_F(FirstLastDbTest, PunchesFollowTheRangeTheEmployeeAndTheDepartments) {
     EXPECT_EQ(holidays[0].BDate, QDate(2024, 3, 7));
     EXPECT_EQ(holidays[0].Days, 2);
 
-    const ReportDoc doc =
-        FirstLastReportDoc(BuildMemReport(punches, holidays, 480), QDate(2024, 3, 4), QDate(2024, 3, 5));
+    const std::vector<MemReportRow> rows = build(punches, holidays);
+    const ReportDoc doc = FirstLastReportDoc(rows, QDate(2024, 3, 4), QDate(2024, 3, 5));
     EXPECT_EQ(doc.title, "总公司 员工考勤表");
     ASSERT_FALSE(doc.headerRows.isEmpty());
     EXPECT_EQ(doc.headerRows[0].first(), "Date");
@@ -136,7 +150,7 @@ TEST_F(FirstLastDbTest, PunchesFollowTheRangeTheEmployeeAndTheDepartments) {
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimeEdit>
 
 namespace {
@@ -164,18 +178,20 @@ TEST_F(FirstLastDbTest, TheWindowSearchesAndExports) {
     form.S_Date->setDate(QDate(2024, 3, 5));
     form.E_Date->setDate(QDate(2024, 3, 4));
     form.S_Search->click();
-    EXPECT_EQ(form.DB_Record->rowCount(), 0); // start after end: nothing
+    const QAbstractItemModel* grid = form.DB_Record->model();
+    const auto cell = [grid](int row, int column) { return grid->index(row, column).data().toString(); };
+    EXPECT_EQ(grid->rowCount(), 0); // start after end: nothing
     form.S_Date->setDate(QDate(2024, 3, 4));
     form.S_Search->click();
-    ASSERT_EQ(form.DB_Record->rowCount(), 2);
-    EXPECT_EQ(form.DB_Record->item(0, 6)->text(), "09:00");
-    EXPECT_EQ(form.DB_Record->item(0, 10)->text(), "01:00");
-    EXPECT_EQ(form.DB_Record->item(1, 11)->text(), "08:00");
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(cell(0, 6), "09:00");
+    EXPECT_EQ(cell(0, 10), "01:00");
+    EXPECT_EQ(cell(1, 11), "08:00");
 
     form.U_Code->setCurrentIndex(form.U_Code->findText("2    Ben"));
     form.S_Search->click();
-    ASSERT_EQ(form.DB_Record->rowCount(), 1);
-    EXPECT_EQ(form.DB_Record->item(0, 1)->text(), "2");
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(cell(0, 1), "2");
 
     const QString path = QDir(folder.path()).filePath("raw");
     setSaveFileHandler([&path](const QString&, int* index) {

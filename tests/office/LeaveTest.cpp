@@ -4,6 +4,7 @@
 #include "LeaveEdit.h"
 #include "LeaveReport.h"
 #include "OpsFixture.h"
+#include "StatReports.h"
 #include "UnitFree.h"
 
 #include <QAction>
@@ -129,10 +130,14 @@ TEST_F(LeaveTest, ClassesGiveTheirColourAndReportCellsTheirTexts) {
                           Case{"Cell103", "起止时间"}, Case{"Cell105", "请假原因"}, Case{"Cell9", ""}})
         EXPECT_EQ(LeaveReportCell(c.cell, from, to), c.value) << c.cell;
 
-    std::vector<LeaveReportRow> rows(
-        120, LeaveReportRow{"Ann", "1", "2024-05-02 08:00:00", "2024-05-03 17:30:00", "Sick", "flu"});
+    const LeaveReportRows rows = [](const std::function<bool(const LeaveReportRow&)>& perRow) {
+        for (int i = 0; i < 120; ++i)
+            if (!perRow({"Ann", "1", "2024-05-02 08:00:00", "2024-05-03 17:30:00", "Sick", "flu"}))
+                return false;
+        return true;
+    };
     QPdfWriter pdf(folder.file("leave.pdf"));
-    EXPECT_GT(PrintLeaveReport(pdf, rows, from, to, QDateTime(QDate(2024, 6, 1), QTime(9, 0))), 1);
+    EXPECT_GT(RenderReport(LeaveReportDoc(rows, from, to), pdf), 1);
 }
 
 TEST_F(LeaveTest, WindowEntersOnePeriodAtATimeForOneEmployee) {
@@ -195,6 +200,7 @@ TEST_F(LeaveTest, WindowSearchesDeletesReportsAndLogsEachOpening) {
     {
         TFrmFree form(*dm);
         form.show();
+        EXPECT_FALSE(dm->QryUser.isActive()); // the names come with the periods
         range(form, QDate(2024, 5, 1), QTime(0, 0), QDate(2024, 5, 31), QTime(0, 0));
         form.T_SearchClick(); // the whole reach of the operator: not employee 9
         ASSERT_EQ(form.DB_Free->model()->rowCount(), 1);

@@ -162,6 +162,7 @@ TEST_F(PunchLogTest, TheLogIsSearchedByPunchTime) {
     Selinfo.FromDate = QDate(2024, 3, 1);
     Selinfo.EndDate = QDate(2024, 3, 3);
     TFrmRLog form(*dm);
+    EXPECT_FALSE(dm->QryUser.isActive()); // the names come with the log's own rows
     EXPECT_EQ(form.S_Date->date(), kNow.date());
     form.show();
     EXPECT_EQ(form.U_Dept->currentText(), "Sales");

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 
@@ -169,8 +170,10 @@ TEST_F(RecordWindowsTest, ReportGroupsPunchesByEmployee) {
     EXPECT_EQ(doc.title, "ACME 员工考勤记录表");
     EXPECT_EQ(doc.footer, "制表：Admin");
     QStringList lines;
-    for (const ReportLine& line : doc.lines)
+    ForEachReportLine(doc, [&lines](const ReportLine& line) {
         lines << QString::number(line.kind) + ":" + line.cells.join('|');
+        return true;
+    });
     EXPECT_EQ(lines, QStringList({"1:Sales    Ann    1", "0:2024-03-01 08:00:00|上班签到",
                                   "0:2024-03-01 17:00:00|下班签退", "2:考勤次数:|2", "1:East    Ben    2",
                                   "0:2024-03-01 08:00:00|上班签到", "2:考勤次数:|1"}));
@@ -194,7 +197,13 @@ TEST_F(RecordWindowsTest, GridAndExportsHoldEveryRowFound) {
     form.S_Date->setDate(QDate(2024, 3, 1));
     form.E_Date->setDate(QDate(2024, 3, 2));
     form.U_Dept->setCurrentIndex(form.U_Dept->findText("总公司"));
+    // The first rows show at once, the rest once they are counted.
+    dm->Qryrecord.setBackgroundCount(true, 100);
+    QSignalSpy counted(&dm->Qryrecord, &TDataSet::counted);
     form.S_SearchClick();
+    EXPECT_EQ(form.SB_Panel1->text(), "100+");
+    EXPECT_EQ(form.DB_Record->model()->rowCount(), 100);
+    ASSERT_TRUE(counted.wait());
     EXPECT_EQ(form.SB_Panel1->text(), QString::number(kRows));
     EXPECT_EQ(form.DB_Record->model()->rowCount(), kRows);
     // A header click reads all rows again in the database's order of that column.

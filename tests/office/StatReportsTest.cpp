@@ -5,6 +5,7 @@
 
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 
 using namespace rotaworks;
@@ -49,6 +50,52 @@ protected:
     }
 };
 
+// Lines read from a source while drawing page exactly like the same lines held: over the first
+// page boundary the count, the pages in the file and the last page's "n / N" agree.
+TEST_F(ReportTest, StreamedLinesPageLikeHeldLinesOverAPageBoundary) {
+    const auto held = [](int n) {
+        ReportDoc doc;
+        doc.title = "T";
+        doc.columnWidths = {1, 1};
+        for (int i = 0; i < n; ++i)
+            doc.lines.append({ReportLine::Detail, {QStringLiteral("row%1").arg(i), "x"}});
+        return doc;
+    };
+    const auto streamed = [](int n) {
+        ReportDoc doc;
+        doc.title = "T";
+        doc.columnWidths = {1, 1};
+        doc.stream = [n](const ReportLineSink& sink) {
+            for (int i = 0; i < n; ++i)
+                if (!sink({ReportLine::Detail, {QStringLiteral("row%1").arg(i), "x"}})) return false;
+            return true;
+        };
+        return doc;
+    };
+    const auto pagesInFile = [this] {
+        QProcess p;
+        p.start("pdfinfo", {folder.file("report.pdf")});
+        EXPECT_TRUE(p.waitForFinished(20000));
+        const QString info = QString::fromUtf8(p.readAllStandardOutput());
+        const qsizetype at = info.indexOf("Pages:");
+        return at < 0 ? -1 : info.mid(at + 6).section('\n', 0, 0).trimmed().toInt();
+    };
+    QString text;
+    int fits = 1;
+    while (render(held(fits + 1), &text) == 1)
+        ++fits;
+    for (const int n : {fits, fits + 1}) {
+        SCOPED_TRACE(n);
+        const int pages = n == fits ? 1 : 2;
+        EXPECT_EQ(render(held(n), &text), pages);
+        EXPECT_EQ(render(streamed(n), &text), pages);
+        EXPECT_EQ(pagesInFile(), pages);
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("%1\\s*/\\s*%1").arg(pages))))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("row%1").arg(n - 1)));
+    }
+}
+
 TEST_F(ReportTest, NumbersPrintAsTheReportFormat) {
     const std::pair<double, QString> cases[] = {
         {0, ""},       {22, "22"},      {0.5, ".5"},          {7.125, "7.13"},
@@ -67,7 +114,7 @@ TEST_F(ReportTest, GridPrintTurnsByTheRemainderOfTheWidth) {
 
 TEST_F(ReportTest, SummaryGroupsDepartmentsWithCountsSumsAndTheAverageRate) {
     const std::vector<MemStat> rows = {stat("生产部", "1", 100), stat("生产部", "2", 95),
-                                          stat("生产部", "3", 96), stat("销售部", "4", 90)};
+                                       stat("生产部", "3", 96), stat("销售部", "4", 90)};
     const ReportDoc doc = StatSummaryReport(rows, ctx());
     EXPECT_EQ(doc.orientation, QPageLayout::Landscape);
     EXPECT_EQ(doc.title, "总公司 员工考勤统计总表");

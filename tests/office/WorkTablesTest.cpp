@@ -3,6 +3,7 @@
 #include "DataModule.h"
 #include "OfficeFixture.h"
 #include "OfficeSettings.h"
+#include "UnitRecord.h"
 
 using namespace rotaworks;
 
@@ -145,6 +146,10 @@ TEST_F(OfficeTest, CalculatedFieldsOfTheDataModule) {
     exec("INSERT INTO Checkinout (Userid, CheckTime, CheckType) VALUES ('7', '2024-03-05 08:00:00', 'I')");
     ASSERT_TRUE(dm->ResetDeptUserQueries());
     ASSERT_TRUE(dm->QryUser.open());
+    // The browser's search brings each punch's name and department; no list of employees is read.
+    dm->Qryrecord.setStatement(TFrmRecord::SearchStatement("1 = 1"));
+    dm->Qryrecord.setParam("Rq1", "2024-03-05 00:00:00");
+    dm->Qryrecord.setParam("Rq2", "2024-03-05 23:59:59");
     ASSERT_TRUE(dm->Qryrecord.open());
     EXPECT_EQ(dm->QryUser.fieldValue(0, "DeptName").toString(), "生产部");
     EXPECT_EQ(dm->QryUser.fieldValue(0, "Userid_int").toInt(), 7);

@@ -2,7 +2,11 @@
 #include "Database.h"
 #include "TempAppFolder.h"
 
+#include <QCoreApplication>
+#include <QSignalSpy>
 #include <QSqlQuery>
+#include <QThreadPool>
+#include <functional>
 #include <gtest/gtest.h>
 
 using platform::PagedQueryModel;
@@ -28,20 +32,31 @@ TEST(PagedQuery, SplitsOffOnlyTheOuterOrderBy) {
     }
 }
 
-// Rows far beyond the first page are read from their own page, in the order asked for; a bad
-// order leaves the former one; a failing statement closes the model with the database's reason.
-TEST(PagedQuery, ReadsPagesInTheChosenOrder) {
-    TempAppFolder folder;
-    QString error;
-    ASSERT_TRUE(platform::OpenSqlite(QStringLiteral("paged"), folder.file("p.db"), &error));
-    {
+// The connection "paged" to a database file with the table t of 1000 rows, k = key(i) in row i.
+class PagedQueryTest : public ::testing::Test {
+protected:
+    void fill(const std::function<int(int)>& key) {
+        QString error;
+        ASSERT_TRUE(platform::OpenSqlite(QStringLiteral("paged"), folder.file("p.db"), &error))
+            << error.toStdString();
         QSqlDatabase db = QSqlDatabase::database(QStringLiteral("paged"), false);
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec("CREATE TABLE t (id INTEGER PRIMARY KEY, k INTEGER)"));
         db.transaction();
         for (int i = 0; i < 1000; ++i)
-            ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO t (k) VALUES (%1)").arg((i * 389) % 1000)));
+            ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO t (k) VALUES (%1)").arg(key(i))));
         db.commit();
+    }
+    void TearDown() override { platform::CloseDbConnection(QStringLiteral("paged")); }
+    TempAppFolder folder;
+};
+
+// Rows far beyond the first page are read from their own page, in the order asked for; a bad
+// order leaves the former one; a failing statement closes the model with the database's reason.
+TEST_F(PagedQueryTest, ReadsPagesInTheChosenOrder) {
+    fill([](int i) { return (i * 389) % 1000; });
+    QString error;
+    {
         PagedQueryModel m;
         ASSERT_TRUE(
             m.openQuery("paged", "SELECT id, k FROM t WHERE k >= :low ORDER BY id", {{"low", 10}}, &error));
@@ -61,5 +76,43 @@ TEST(PagedQuery, ReadsPagesInTheChosenOrder) {
         EXPECT_FALSE(m.isActive());
         EXPECT_EQ(m.rowCount(), 0);
     }
-    platform::CloseDbConnection(QStringLiteral("paged"));
+}
+
+// With the count in the background the first rows show at once and the rest follow as inserted
+// rows; a count still running when the model is opened again never lands on the new result.
+TEST_F(PagedQueryTest, CountsLargeResultsInTheBackground) {
+    fill([](int i) { return i; });
+    QString error;
+    {
+        const QString statement = "SELECT id, k FROM t WHERE k >= :low ORDER BY id";
+        PagedQueryModel m;
+        m.setBackgroundCount(true, 100);
+        QSignalSpy counted(&m, &PagedQueryModel::counted);
+        QSignalSpy inserted(&m, &QAbstractItemModel::rowsInserted);
+
+        ASSERT_TRUE(m.openQuery("paged", statement, {{"low", 10}}, &error));
+        EXPECT_TRUE(m.counting());
+        EXPECT_EQ(m.rowCount(), 100);
+        EXPECT_EQ(m.value(99, 1).toInt(), 109);
+        ASSERT_TRUE(counted.wait());
+        EXPECT_FALSE(m.counting());
+        EXPECT_EQ(m.rowCount(), 990);
+        ASSERT_EQ(inserted.size(), 1);
+        EXPECT_EQ(inserted[0][1].toInt(), 100);
+        EXPECT_EQ(inserted[0][2].toInt(), 989);
+        EXPECT_EQ(m.value(989, 1).toInt(), 999);
+
+        // Fewer rows than counted at once: the whole count at once.
+        ASSERT_TRUE(m.openQuery("paged", statement, {{"low", 950}}, &error));
+        EXPECT_FALSE(m.counting());
+        EXPECT_EQ(m.rowCount(), 50);
+
+        ASSERT_TRUE(m.openQuery("paged", statement, {{"low", 0}}, &error));
+        EXPECT_TRUE(m.counting());
+        ASSERT_TRUE(m.openQuery("paged", statement, {{"low", 990}}, &error));
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m.rowCount(), 10);
+        EXPECT_EQ(counted.size(), 1);
+    }
 }
