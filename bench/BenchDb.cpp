@@ -1,3 +1,4 @@
+// Opens the database a benchmark's --db names, file or server, and throw-away databases on a server.
 #include "BenchDb.h"
 
 #include "Database.h"

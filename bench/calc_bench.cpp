@@ -14,12 +14,12 @@
 // compared byte for byte.
 
 #include "BenchDb.h"
-#include "CalcParams.h"
-#include "CalcTime.h"
-#include "CountHandler.h"
 #include "Database.h"
 #include "Schema.h"
-#include "SqlCalcReader.h"
+#include "input/CalcParams.h"
+#include "input/SqlCalcReader.h"
+#include "run/CountHandler.h"
+#include "tables/CalcTime.h"
 
 #include <QCoreApplication>
 #include <QDate>

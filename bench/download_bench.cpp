@@ -19,16 +19,16 @@
 #include "AppPath.h"
 #include "BenchDb.h"
 #include "Database.h"
-#include "Globals.h"
-#include "Link.h"
-#include "MachineInfo.h"
-#include "RecordDownload.h"
-#include "RecordStore.h"
 #include "Schema.h"
 #include "SimRecords.h"
 #include "SimTransport.h"
-#include "TerminalItems.h"
-#include "TerminalServer.h"
+#include "app/Globals.h"
+#include "link/Link.h"
+#include "link/TerminalItems.h"
+#include "link/TerminalServer.h"
+#include "records/RecordDownload.h"
+#include "records/RecordStore.h"
+#include "terminal/MachineInfo.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

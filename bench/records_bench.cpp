@@ -8,12 +8,12 @@
 // database for later runs with --db.
 
 #include "BenchDb.h"
-#include "DataSet.h"
 #include "Database.h"
-#include "FieldGrid.h"
-#include "GridTools.h"
 #include "Schema.h"
-#include "UnitRecord.h"
+#include "database/DataSet.h"
+#include "records/UnitRecord.h"
+#include "widgets/FieldGrid.h"
+#include "widgets/GridTools.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -7,16 +7,16 @@ find_package(ZLIB REQUIRED)
 function(tally_office_fuzz name)
   add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp ${ARGN})
   target_include_directories(${name} PRIVATE ${TALLY_OFFICE_DIR})
-  target_link_libraries(${name} PRIVATE polldesk_core platform Qt6::Core Qt6::Sql ZLIB::ZLIB)
+  target_link_libraries(${name} PRIVATE rotaworks_office platform Qt6::Core Qt6::Sql ZLIB::ZLIB)
   target_compile_options(${name} PRIVATE ${TALLY_IMPORT_FUZZ_FLAGS})
   target_link_options(${name} PRIVATE ${TALLY_IMPORT_FUZZ_FLAGS})
 endfunction()
 
-set(TALLY_TEXT_IMPORT ${TALLY_OFFICE_DIR}/ImportText.cpp ${TALLY_OFFICE_DIR}/RecordImport.cpp
-  ${TALLY_OFFICE_DIR}/EmployeeImport.cpp)
+set(TALLY_TEXT_IMPORT ${TALLY_OFFICE_DIR}/imports/ImportText.cpp ${TALLY_OFFICE_DIR}/imports/RecordImport.cpp
+  ${TALLY_OFFICE_DIR}/imports/EmployeeImport.cpp)
 tally_office_fuzz(fuzz_record_file ${TALLY_TEXT_IMPORT})
 tally_office_fuzz(fuzz_employee_file ${TALLY_TEXT_IMPORT})
-tally_office_fuzz(fuzz_xlsx_sheet ${TALLY_OFFICE_DIR}/SheetRead.cpp)
-tally_office_fuzz(fuzz_xls_sheet ${TALLY_OFFICE_DIR}/SheetRead.cpp)
+tally_office_fuzz(fuzz_xlsx_sheet ${TALLY_OFFICE_DIR}/imports/SheetRead.cpp)
+tally_office_fuzz(fuzz_xls_sheet ${TALLY_OFFICE_DIR}/imports/SheetRead.cpp)
 # The legacy reader runs as the process beside the target, as beside the programs.
 add_dependencies(fuzz_xls_sheet xlscells)

@@ -3,8 +3,8 @@
 set(TALLY_CORE_DIR ${CMAKE_SOURCE_DIR}/polldesk/core)
 add_executable(fuzz_server_assembly
   ${CMAKE_CURRENT_LIST_DIR}/fuzz_server_assembly.cpp
-  ${TALLY_CORE_DIR}/ServerFrames.cpp
-  ${TALLY_CORE_DIR}/CRC16.cpp
+  ${TALLY_CORE_DIR}/link/ServerFrames.cpp
+  ${TALLY_CORE_DIR}/link/CRC16.cpp
 )
 target_include_directories(fuzz_server_assembly PRIVATE ${TALLY_CORE_DIR})
 target_link_libraries(fuzz_server_assembly PRIVATE Qt6::Core)

@@ -14,14 +14,14 @@ function(tally_data_fuzz name)
 endfunction()
 
 tally_data_fuzz(fuzz_terminal_replies
-  ${TALLY_CORE_DIR}/Identity.cpp ${TALLY_CORE_DIR}/TermMessages.cpp ${TALLY_CORE_DIR}/NetParams.cpp
-  ${TALLY_CORE_DIR}/ParamBlocks.cpp ${TALLY_CORE_DIR}/ExtParams.cpp ${TALLY_CORE_DIR}/RecordStore.cpp
-  ${TALLY_CORE_DIR}/OperationLog.cpp ${TALLY_CORE_DIR}/AttPhotos.cpp ${TALLY_CORE_DIR}/AttRecord.cpp
-  ${TALLY_CORE_DIR}/Schedules.cpp ${TALLY_CORE_DIR}/BasicCommands.cpp)
-tally_data_fuzz(fuzz_server_handoff ${TALLY_CORE_DIR}/ServerHandoff.cpp)
-tally_data_fuzz(fuzz_terminal_names ${TALLY_CORE_DIR}/TextEncoding.cpp
+  ${TALLY_CORE_DIR}/terminal/Identity.cpp ${TALLY_CORE_DIR}/terminal/TermMessages.cpp ${TALLY_CORE_DIR}/terminal/NetParams.cpp
+  ${TALLY_CORE_DIR}/terminal/ParamBlocks.cpp ${TALLY_CORE_DIR}/terminal/ExtParams.cpp ${TALLY_CORE_DIR}/records/RecordStore.cpp
+  ${TALLY_CORE_DIR}/records/OperationLog.cpp ${TALLY_CORE_DIR}/terminal/AttPhotos.cpp ${TALLY_CORE_DIR}/records/AttRecord.cpp
+  ${TALLY_CORE_DIR}/terminal/Schedules.cpp ${TALLY_CORE_DIR}/terminal/BasicCommands.cpp)
+tally_data_fuzz(fuzz_server_handoff ${TALLY_CORE_DIR}/link/ServerHandoff.cpp)
+tally_data_fuzz(fuzz_terminal_names ${TALLY_CORE_DIR}/terminal/TextEncoding.cpp
   ${CMAKE_SOURCE_DIR}/polldesk/codepage/GbkBig5.cpp)
-tally_data_fuzz(fuzz_settings_files ${CMAKE_SOURCE_DIR}/platform/IniFile.cpp ${TALLY_CORE_DIR}/SettingsFile.cpp
-  ${TALLY_CORE_DIR}/MachineInfoFile.cpp ${TALLY_CORE_DIR}/LangText.cpp)
+tally_data_fuzz(fuzz_settings_files ${CMAKE_SOURCE_DIR}/platform/IniFile.cpp ${TALLY_CORE_DIR}/app/SettingsFile.cpp
+  ${TALLY_CORE_DIR}/terminal/MachineInfoFile.cpp ${TALLY_CORE_DIR}/app/LangText.cpp)
 target_include_directories(fuzz_terminal_names PRIVATE ${CMAKE_SOURCE_DIR}/polldesk/codepage)
 set_target_properties(fuzz_server_handoff PROPERTIES AUTOMOC OFF) # the core library carries its meta-object code

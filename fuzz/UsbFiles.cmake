@@ -5,7 +5,7 @@ foreach(kind Records Users28 Users82 Templates)
   string(TOLOWER ${kind} name)
   add_executable(fuzz_usb_${name}
     ${CMAKE_CURRENT_LIST_DIR}/fuzz_usb_file.cpp
-    ${CMAKE_SOURCE_DIR}/polldesk/core/UsbFiles.cpp
+    ${CMAKE_SOURCE_DIR}/polldesk/core/usbdisk/UsbFiles.cpp
   )
   target_compile_definitions(fuzz_usb_${name} PRIVATE USB_FILE_KIND=${kind})
   target_link_libraries(fuzz_usb_${name} PRIVATE polldesk_core)

@@ -6,9 +6,9 @@ set(TALLY_FUZZ_FLAGS -fsanitize=fuzzer,address,undefined -fno-omit-frame-pointer
 
 add_executable(fuzz_user_records
   ${CMAKE_CURRENT_LIST_DIR}/fuzz_user_records.cpp
-  ${TALLY_CORE_DIR}/UserRecords.cpp
-  ${TALLY_CORE_DIR}/PasswordField.cpp
-  ${TALLY_CORE_DIR}/TextEncoding.cpp
+  ${TALLY_CORE_DIR}/users/UserRecords.cpp
+  ${TALLY_CORE_DIR}/users/PasswordField.cpp
+  ${TALLY_CORE_DIR}/terminal/TextEncoding.cpp
 )
 target_link_libraries(fuzz_user_records PRIVATE polldesk_core)
 target_compile_options(fuzz_user_records PRIVATE ${TALLY_FUZZ_FLAGS})
@@ -16,10 +16,10 @@ target_link_options(fuzz_user_records PRIVATE ${TALLY_FUZZ_FLAGS})
 
 add_executable(fuzz_template_file
   ${CMAKE_CURRENT_LIST_DIR}/fuzz_template_file.cpp
-  ${TALLY_CORE_DIR}/TemplateFile.cpp
-  ${TALLY_CORE_DIR}/QltScanner.cpp
+  ${CMAKE_SOURCE_DIR}/fingerprint/TemplateFile.cpp
+  ${CMAKE_SOURCE_DIR}/fingerprint/QltScanner.cpp
 )
-target_include_directories(fuzz_template_file PRIVATE ${TALLY_CORE_DIR})
+target_include_directories(fuzz_template_file PRIVATE ${CMAKE_SOURCE_DIR}/fingerprint)
 target_link_libraries(fuzz_template_file PRIVATE platform Qt6::Core)
 target_compile_options(fuzz_template_file PRIVATE ${TALLY_FUZZ_FLAGS})
 target_link_options(fuzz_template_file PRIVATE ${TALLY_FUZZ_FLAGS})

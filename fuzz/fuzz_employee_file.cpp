@@ -3,8 +3,8 @@
 // fields of a line with all three, joined again by TABs, give the line back, and a date text that
 // is accepted is a valid date of the database's form.
 #include "DateText.h"
-#include "EmployeeImport.h"
-#include "ImportText.h"
+#include "imports/EmployeeImport.h"
+#include "imports/ImportText.h"
 
 #include <cstdlib>
 

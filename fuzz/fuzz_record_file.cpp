@@ -2,8 +2,8 @@
 // lines and fields within their bounds; the fields of a line with all four, joined again by TABs,
 // give the line back, and a time text that is accepted is a valid moment of the database's form.
 #include "DateText.h"
-#include "ImportText.h"
-#include "RecordImport.h"
+#include "imports/ImportText.h"
+#include "imports/RecordImport.h"
 
 #include <cstdlib>
 

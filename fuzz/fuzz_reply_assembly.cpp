@@ -2,8 +2,8 @@
 // input byte chooses how the rest is cut into reads and the reply code awaited. The assembler must
 // never write past its 600-byte buffer, and an accepted reply must be exactly the frame its header
 // declares, with the awaited code.
-#include "CRC16.h"
-#include "Frame.h"
+#include "link/CRC16.h"
+#include "link/Frame.h"
 
 #include <cstdint>
 #include <cstdlib>

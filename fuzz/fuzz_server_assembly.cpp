@@ -1,8 +1,8 @@
 // Fuzz target: the frame assembly of a terminal's connection to the PC's server. Arbitrary bytes,
 // arriving in pieces of arbitrary size, may only ever yield whole, checked frames, and nothing may be
 // written outside the connection's 600-byte frame buffer.
-#include "CRC16.h"
-#include "ServerFrames.h"
+#include "link/CRC16.h"
+#include "link/ServerFrames.h"
 
 #include <cstdlib>
 

@@ -3,11 +3,11 @@
 // HandleServerFrame, registrations and disconnections reach the window side, and an operation may
 // be talking to one of them. Nothing may be read or written outside a record or the list; a
 // registration leaves every listed connection with a terminal id that no other listed one has.
-#include "CRC16.h"
-#include "CoreHost.h"
-#include "PeerInfo.h"
-#include "ServerHandoff.h"
-#include "TerminalItems.h"
+#include "app/CoreHost.h"
+#include "link/CRC16.h"
+#include "link/PeerInfo.h"
+#include "link/ServerHandoff.h"
+#include "link/TerminalItems.h"
 
 #include <QCoreApplication>
 #include <QSet>

@@ -4,9 +4,9 @@
 // each file's readers take what they read within their bounds.
 #include "AppPath.h"
 #include "IniFile.h"
-#include "LangText.h"
-#include "MachineInfoFile.h"
-#include "SettingsFile.h"
+#include "app/LangText.h"
+#include "app/SettingsFile.h"
+#include "terminal/MachineInfoFile.h"
 
 #include <QCoreApplication>
 #include <QFile>

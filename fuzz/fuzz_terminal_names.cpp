@@ -2,9 +2,9 @@
 // terminal's name or text field in GBK or Big5, are converted between the two and decoded for the
 // PC under every code-page rule; any text, encoded for a terminal, fills at most its field.
 #include "GbkBig5.h"
-#include "Globals.h"
-#include "MachineInfo.h"
-#include "TextEncoding.h"
+#include "app/Globals.h"
+#include "terminal/MachineInfo.h"
+#include "terminal/TextEncoding.h"
 
 #include <QCoreApplication>
 #include <fuzzer/FuzzedDataProvider.h>

@@ -2,7 +2,7 @@
 // content may only be read within its bounds: the head never promises more entries than the file
 // holds, every promised entry reads whole, and a decoded entry that can be written again decodes to
 // the same fields.
-#include "UsbFiles.h"
+#include "usbdisk/UsbFiles.h"
 
 #include <QBuffer>
 #include <cstdlib>

@@ -2,9 +2,9 @@
 // restore builds. The first byte picks the record size, the terminal model (and so the text rule of
 // the names) and the limit; the rest is the 600-byte reply buffer. Parsing may only read records that
 // lie whole in the reply's data, and a record built from any texts must parse back to them.
-#include "Globals.h"
-#include "MachineInfo.h"
-#include "UserRecords.h"
+#include "app/Globals.h"
+#include "terminal/MachineInfo.h"
+#include "users/UserRecords.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,8 +1,8 @@
 // Fuzz target: the legacy .xls reading of the employee import. Any bytes, taken as a workbook file,
 // are read through the reader process (which may crash: the reading then fails) within their
 // bounds; the same bytes taken as the reader's answer are decoded within the same bounds. Seed:
-// tests/office/data/employees.xls.
-#include "SheetRead.h"
+// tests/rotaworks/office/data/employees.xls.
+#include "imports/SheetRead.h"
 
 #include <QCoreApplication>
 #include <QTemporaryFile>

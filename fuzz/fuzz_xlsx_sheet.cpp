@@ -1,6 +1,6 @@
 // Fuzz target: the .xlsx reader of the employee import. Any bytes, taken as a workbook archive, are
 // read within their bounds: never more rows or columns than asked.
-#include "SheetRead.h"
+#include "imports/SheetRead.h"
 
 #include <cstdlib>
 

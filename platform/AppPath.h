@@ -1,3 +1,4 @@
+// The program folder every kept file lives in, and the seam that points tests at a temporary one.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// The one wall clock of both programs, which tests replace with a fixed or stepping one.
 #include "Clock.h"
 
 #include <QElapsedTimer>

@@ -1,3 +1,4 @@
+// Seals small secrets such as terminal passwords with AES-256-GCM under a per-user key file.
 #include "DataProtect.h"
 
 #include <QByteArray>

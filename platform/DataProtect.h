@@ -1,3 +1,4 @@
+// Seals small secrets such as terminal passwords with AES-256-GCM under a per-user key file.
 #pragma once
 
 #include <QString>

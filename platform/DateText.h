@@ -1,3 +1,4 @@
+// The text forms of dates and moments in the database, and their strict parsing.
 #pragma once
 
 #include <QDate>

@@ -1,3 +1,4 @@
+// Reads and writes INI files as the Windows profile functions do, keeping foreign keys and order.
 #include "IniFile.h"
 
 #include "TextCodec.h"

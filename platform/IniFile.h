@@ -1,3 +1,4 @@
+// Reads and writes INI files as the Windows profile functions do, keeping foreign keys and order.
 #pragma once
 
 #include <QString>

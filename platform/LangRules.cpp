@@ -1,3 +1,4 @@
+// The language-text rules both programs share: line breaks in values and numbered placeholders.
 #include "LangRules.h"
 
 namespace platform {

@@ -1,3 +1,4 @@
+// Salted PBKDF2-SHA256 password hashes in a self-describing text form, and their checks.
 #include "PasswordHash.h"
 
 #include "PasswordScrambler.h"

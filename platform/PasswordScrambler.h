@@ -1,3 +1,4 @@
+// The keyed scrambler of passwords stored by older installations, kept to read and upgrade them.
 #pragma once
 
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// Lets a long loop repaint its progress at most once per interval instead of at every step.
 #pragma once
 
 #include "Clock.h"

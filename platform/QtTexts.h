@@ -1,3 +1,4 @@
+// Loads Qt's own translations (standard buttons, file dialogs) for the language's code page.
 #pragma once
 
 namespace platform {

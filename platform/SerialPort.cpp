@@ -1,3 +1,4 @@
+// Serial ports addressed by COM number, mapped to Linux devices, with the five operations links use.
 #include "SerialPort.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// Converts text to and from Windows code pages through iconv, unmappable characters becoming '?'.
 #pragma once
 
 #include <QByteArray>

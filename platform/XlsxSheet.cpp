@@ -1,3 +1,4 @@
+// Writes one-sheet .xlsx workbooks with column widths and optional all-text cells.
 #include "XlsxSheet.h"
 
 #include <QDir>

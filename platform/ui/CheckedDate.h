@@ -1,3 +1,4 @@
+// A date picker with a check box, where an unchecked box means "no date".
 #pragma once
 
 #include <QDate>

@@ -1,3 +1,4 @@
+// The dialog both programs derive from to edit the database connection setting.
 #pragma once
 
 #include "Database.h"

@@ -1,3 +1,4 @@
+// Builders of the labels, edits, buttons and rows that many dialogs of both programs share.
 #include "DialogParts.h"
 
 #include <QAbstractButton>

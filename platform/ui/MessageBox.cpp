@@ -1,3 +1,4 @@
+// Every message and confirmation box of both programs, with a seam that lets tests answer them.
 #include "MessageBox.h"
 
 #include <QMessageBox>

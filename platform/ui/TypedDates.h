@@ -1,3 +1,4 @@
+// Lets date and time fields take a whole date typed over their selected text.
 #pragma once
 
 namespace platform {

@@ -1,3 +1,4 @@
+// Converts between GBK and Big5 text through the generated code tables.
 #include "GbkBig5.h"
 
 #include <algorithm>

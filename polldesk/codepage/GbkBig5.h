@@ -1,3 +1,4 @@
+// Converts between GBK and Big5 text through the generated code tables.
 #pragma once
 
 #include "GbkBig5Data.h"

@@ -1,3 +1,4 @@
+// The generated GBK and Big5 code tables the converters look characters up in.
 #pragma once
 
 #include <cstdint>

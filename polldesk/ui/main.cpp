@@ -1,6 +1,7 @@
-#include "SingleInstance.h"
-#include "UnitDM.h"
-#include "UnitMain.h"
+// Starts Polldesk: one copy only, the data module and the main window.
+#include "app/SingleInstance.h"
+#include "app/UnitDM.h"
+#include "main/UnitMain.h"
 
 #include <QApplication>
 

@@ -1,13 +1,14 @@
-#include "CollectiveWindows.h"
-#include "DataModule.h"
-#include "EmployeeWindows.h"
-#include "OperatorWindows.h"
-#include "ScheduleWindows.h"
+// Starts Rotaworks: one copy only, the data module and the main window.
+#include "admin/OperatorWindows.h"
+#include "database/DataModule.h"
+#include "employees/EmployeeWindows.h"
+#include "records/CollectiveWindows.h"
+#include "schedules/ScheduleWindows.h"
 
-#include "RecordWindows.h"
-#include "SingleCopy.h"
-#include "StatWindows.h"
-#include "UnitMain.h"
+#include "app/SingleCopy.h"
+#include "main/UnitMain.h"
+#include "records/RecordWindows.h"
+#include "statistics/StatWindows.h"
 
 #include <QApplication>
 

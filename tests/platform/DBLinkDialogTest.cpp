@@ -1,3 +1,4 @@
+// Tests the connection dialog: the setting it gives back, the server fields and the test button.
 #include "DBLinkDialog.h"
 #include "Database.h"
 #include "MessageBox.h"

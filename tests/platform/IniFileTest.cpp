@@ -1,3 +1,4 @@
+// Tests that INI files read and write as Windows profiles do.
 #include "IniFile.h"
 #include "TextCodec.h"
 

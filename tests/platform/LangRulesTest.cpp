@@ -1,3 +1,4 @@
+// Tests the shared language-text rules: placeholders and line breaks.
 #include "LangRules.h"
 #include "QtPrinters.h"
 

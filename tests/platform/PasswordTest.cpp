@@ -1,3 +1,4 @@
+// Tests the password scrambler and the salted hashes with their upgrade.
 #include "PasswordHash.h"
 #include "PasswordScrambler.h"
 #include "QtPrinters.h"

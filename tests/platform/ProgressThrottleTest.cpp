@@ -1,3 +1,4 @@
+// Tests that progress is shown at most once per interval.
 #include "ProgressThrottle.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests COM numbers mapped to devices and the port operations over a pseudo-terminal.
 #include "SerialPort.h"
 
 #include <QThread>

@@ -1,3 +1,4 @@
+// Tests code-page round trips and the replacement of unmappable characters.
 #include "TextCodec.h"
 
 #include <gtest/gtest.h>

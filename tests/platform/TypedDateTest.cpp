@@ -1,3 +1,4 @@
+// Tests that whole dates typed over a field's selection are taken.
 #include "TypedDates.h"
 
 #include <QDateEdit>

@@ -1,3 +1,4 @@
+// Statements the database tests run alike on both engines: writes, refused writes and the catalogue.
 #pragma once
 
 #include <QSqlDatabase>

@@ -1,3 +1,4 @@
+// Prints Qt values readably in test failure messages.
 #pragma once
 
 // Readable Qt values in test failure messages.

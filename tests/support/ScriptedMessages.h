@@ -1,3 +1,4 @@
+// Records every message box and answers confirmations from a script, for a test's life.
 #pragma once
 
 #include "MessageBox.h"

@@ -1,3 +1,4 @@
+// A fresh program folder per test, and whether the database tests run against a server.
 #include "TempAppFolder.h"
 
 #include "AppPath.h"

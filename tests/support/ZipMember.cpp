@@ -1,3 +1,4 @@
+// Reads a member of a zip file, enough to look into the spreadsheets the exports write.
 #include "ZipMember.h"
 
 #include <QFile>

@@ -4,11 +4,11 @@
 // folder and a simulated terminal.
 #include "AppPath.h"
 #include "DataProtect.h"
-#include "Globals.h"
 #include "ScreenWalker.h"
-#include "TerminalList.h"
-#include "UnitDM.h"
-#include "UnitMain.h"
+#include "app/Globals.h"
+#include "app/UnitDM.h"
+#include "main/UnitMain.h"
+#include "terminals/TerminalList.h"
 
 #include <QAction>
 #include <QApplication>

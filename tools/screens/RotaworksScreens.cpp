@@ -4,16 +4,16 @@
 // it and a day of punches are put in first, so that the grids, the shift assignment and the
 // statistics report have something to show. Started by tools/screenshots.sh.
 #include "AppPath.h"
-#include "CollectiveWindows.h"
-#include "DataModule.h"
 #include "DataProtect.h"
-#include "EmployeeWindows.h"
-#include "OperatorWindows.h"
-#include "RecordWindows.h"
-#include "ScheduleWindows.h"
 #include "ScreenWalker.h"
-#include "StatWindows.h"
-#include "UnitMain.h"
+#include "admin/OperatorWindows.h"
+#include "database/DataModule.h"
+#include "employees/EmployeeWindows.h"
+#include "main/UnitMain.h"
+#include "records/CollectiveWindows.h"
+#include "records/RecordWindows.h"
+#include "schedules/ScheduleWindows.h"
+#include "statistics/StatWindows.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,3 +1,4 @@
+// Takes a picture of every window a program shows while it is driven, and names squeezed controls.
 #include "ScreenWalker.h"
 
 #include <QAbstractButton>

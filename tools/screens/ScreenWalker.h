@@ -1,3 +1,4 @@
+// Takes a picture of every window a program shows while it is driven, and names squeezed controls.
 #pragma once
 
 #include <QHash>

@@ -1,6 +1,7 @@
+// The simulated terminal's identity, parameters, network block, bells, doors and state switch.
 #include "SimDevice.h"
 
-#include "ModelCaps.h"
+#include "terminal/ModelCaps.h"
 
 namespace termsim {
 

@@ -1,3 +1,4 @@
+// The simulated terminal's identity, parameters, network block, bells, doors and state switch.
 #pragma once
 
 #include "SimTerminal.h"

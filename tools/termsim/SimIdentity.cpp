@@ -1,6 +1,6 @@
 // Identity commands of the simulated terminal: model, state names, device id, serial number.
-#include "Frame.h"
 #include "SimDevice.h"
+#include "link/Frame.h"
 
 namespace termsim {
 

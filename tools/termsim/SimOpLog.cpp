@@ -1,6 +1,7 @@
+// The simulated terminal's operation log and the reader's place in it.
 #include "SimOpLog.h"
 
-#include "Frame.h"
+#include "link/Frame.h"
 
 #include <algorithm>
 

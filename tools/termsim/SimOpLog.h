@@ -1,3 +1,4 @@
+// The simulated terminal's operation log and the reader's place in it.
 #pragma once
 
 #include "SimTerminal.h"

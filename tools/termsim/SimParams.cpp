@@ -1,6 +1,6 @@
 // Parameter commands of the simulated terminal: basic, advanced, network and extended blocks.
-#include "Frame.h"
 #include "SimDevice.h"
+#include "link/Frame.h"
 
 namespace termsim {
 

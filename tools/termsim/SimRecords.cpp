@@ -1,6 +1,7 @@
+// The simulated terminal's punches in both time formats and the record, clock and door commands.
 #include "SimRecords.h"
 
-#include "Frame.h"
+#include "link/Frame.h"
 
 #include <QDate>
 #include <QTime>

@@ -1,3 +1,4 @@
+// The simulated terminal's punches in both time formats and the record, clock and door commands.
 #pragma once
 
 #include "SimTerminal.h"

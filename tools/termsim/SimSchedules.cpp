@@ -1,6 +1,6 @@
 // Schedule commands of the simulated terminal: bells, door time zones, groups, state switch.
-#include "Frame.h"
 #include "SimDevice.h"
+#include "link/Frame.h"
 
 namespace termsim {
 

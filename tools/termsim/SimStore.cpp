@@ -1,7 +1,7 @@
 // Short messages and compare photos of the simulated terminal.
 #include "SimStore.h"
 
-#include "Frame.h"
+#include "link/Frame.h"
 
 #include <algorithm>
 

@@ -1,3 +1,4 @@
+// The simulated terminal's short messages and compare photos.
 #pragma once
 
 #include "SimTerminal.h"

@@ -1,7 +1,8 @@
+// The simulated terminal: request frames in, command handlers, reply frames out.
 #include "SimTerminal.h"
 
-#include "CRC16.h"
-#include "Frame.h"
+#include "link/CRC16.h"
+#include "link/Frame.h"
 
 namespace termsim {
 

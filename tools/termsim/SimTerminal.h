@@ -1,3 +1,4 @@
+// The simulated terminal: request frames in, command handlers, reply frames out.
 #pragma once
 
 #include <QByteArray>

@@ -1,6 +1,7 @@
+// Serves the simulated terminal over TCP, as a client of the PC's server, or on a pseudo-terminal.
 #include "SimTransport.h"
 
-#include "Frame.h"
+#include "link/Frame.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

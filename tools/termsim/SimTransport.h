@@ -1,3 +1,4 @@
+// Serves the simulated terminal over TCP, as a client of the PC's server, or on a pseudo-terminal.
 #pragma once
 
 #include "SimTerminal.h"

@@ -1,3 +1,4 @@
+// CD-ROM-class drives behind a fake SCSI port, some of them terminals on a USB cable.
 #include "SimUsb.h"
 
 #include <algorithm>

@@ -1,7 +1,8 @@
+// CD-ROM-class drives behind a fake SCSI port, some of them terminals on a USB cable.
 #pragma once
 
 #include "SimTerminal.h"
-#include "XDisk.h"
+#include "link/XDisk.h"
 
 #include <QByteArray>
 #include <QStringList>

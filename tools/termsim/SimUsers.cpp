@@ -1,7 +1,7 @@
 // Users and templates of the simulated terminal.
 #include "SimUsers.h"
 
-#include "Frame.h"
+#include "link/Frame.h"
 
 #include <algorithm>
 

@@ -1,3 +1,4 @@
+// The simulated terminal's users and templates in all three record sizes.
 #pragma once
 
 #include "SimTerminal.h"

@@ -1,8 +1,8 @@
 // termsim: a simulated attendance terminal for trying Polldesk without hardware.
-#include "Frame.h"
-#include "ModelCaps.h"
 #include "SimDevice.h"
 #include "SimOpLog.h"
+#include "link/Frame.h"
+#include "terminal/ModelCaps.h"
 
 #include "SimRecords.h"
 

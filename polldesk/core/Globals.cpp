@@ -1,8 +1,0 @@
-#include "Globals.h"
-
-namespace polldesk {
-
-SettingsGlobals Settings;
-uint8_t BusyFlag = 0;
-
-} // namespace polldesk

@@ -1,0 +1,92 @@
+// One server connection of a terminal and the hand-over of its replies between threads.
+#include "link/PeerInfo.h"
+
+#include "Clock.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace polldesk {
+
+std::atomic<const TPeerInfo*> CurrentPeerRecord{nullptr};
+std::mutex ServerLock;
+
+namespace {
+// How often a waiting side looks at what changes without a signal: CurrentPeer, the window's
+// messages, the connection closing.
+constexpr auto kWaitSlice = std::chrono::milliseconds(5);
+
+bool isCurrent(const TPeerInfo& peer) {
+    return CurrentPeerRecord.load(std::memory_order_acquire) == &peer;
+}
+} // namespace
+
+void SetCurrentPeer(PeerPtr peer) {
+    // The pointer the connection threads compare is cleared before the record may go, and set only
+    // once CurrentPeer holds it, so it never names a freed record.
+    CurrentPeerRecord.store(nullptr, std::memory_order_release);
+    CurrentPeer = std::move(peer);
+    if (CurrentPeer) CurrentPeerRecord.store(CurrentPeer.get(), std::memory_order_release);
+}
+
+void HandOverReply(TPeerInfo& peer) {
+    std::unique_lock<std::mutex> lock(peer.ReplyLock);
+    peer.ReplyReady.store(1, std::memory_order_release);
+    peer.ReplyChanged.notify_all();
+    while (isCurrent(peer) && peer.ReplyReady.load(std::memory_order_acquire) == 1 && !peer.Closed.load())
+        peer.ReplyChanged.wait_for(lock, kWaitSlice);
+    peer.Received = 0;
+    peer.ReplyReady.store(0, std::memory_order_release);
+}
+
+void HandOverDamaged(TPeerInfo& peer, uint8_t code) {
+    if (!isCurrent(peer)) return;
+    std::lock_guard<std::mutex> lock(peer.ReplyLock);
+    peer.DamagedCode = code;
+    peer.ReplyChanged.notify_all();
+}
+
+void ClearPeerReply(TPeerInfo& peer) {
+    std::lock_guard<std::mutex> lock(peer.ReplyLock);
+    peer.ReplyReady.store(0, std::memory_order_release);
+    peer.DamagedCode = 0;
+    peer.ReplyChanged.notify_all();
+}
+
+PeerReply TakePeerReply(TPeerInfo& peer, uint8_t expectedCode, qint64 deadlineMs, uint8_t* reply,
+                        const std::function<void()>& idle) {
+    std::unique_lock<std::mutex> lock(peer.ReplyLock);
+    for (;;) {
+        if (peer.ReplyReady.load(std::memory_order_acquire)) {
+            const bool ours = peer.Received > 5 && peer.Frame[5] == expectedCode;
+            if (ours) {
+                const int n = std::clamp(peer.Received, 0, kFrameBufferSize);
+                std::memcpy(reply, peer.Frame, static_cast<size_t>(n));
+            }
+            // Taken or not, the connection thread may go on with the next frame.
+            peer.ReplyReady.store(0, std::memory_order_release);
+            peer.ReplyChanged.notify_all();
+            if (ours) return PeerReply::Taken;
+        }
+        if (peer.DamagedCode != 0) {
+            reply[5] = peer.DamagedCode;
+            peer.DamagedCode = 0;
+            return PeerReply::Damaged;
+        }
+        if (peer.Closed.load()) return PeerReply::Closed;
+        if (platform::monotonicMs() > deadlineMs) {
+            peer.ReplyReady.store(0, std::memory_order_release);
+            peer.ReplyChanged.notify_all();
+            return PeerReply::TimedOut;
+        }
+        peer.ReplyChanged.wait_for(lock, kWaitSlice);
+        if (idle && !peer.ReplyReady.load(std::memory_order_acquire)) {
+            lock.unlock();
+            idle();
+            lock.lock();
+        }
+    }
+}
+
+} // namespace polldesk

@@ -1,0 +1,76 @@
+// The PC's server for terminals that call in, serving every connection from a small thread pool.
+#pragma once
+
+#include "link/ServerHandoff.h"
+#include "link/TerminalItems.h"
+
+#include <QTcpServer>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace polldesk {
+
+class CoreHost;
+
+// The PC's server for terminals of link mode 4. Each connection gets a `TPeerInfo` in `PeerList`, is
+// sent the terminal query, and passes the frames it receives one at a time (under `ServerLock`) to
+// `HandleServerFrame`. Connections are served without a thread each: a small pool of threads waits
+// on all their sockets at once. Since the protocol knows no authentication, the server bounds what
+// a peer can hold: at most `NETMaxConnections` connections, `NETMaxPerAddress` from one address (a
+// connection beyond either is closed at once), a connection that has not registered within the
+// registration time-out is closed, and so is a registered one silent for `NETIdleTimeout` seconds
+// (terminals that call in register again when they reconnect). Lives on the window thread, beside
+// the terminal list it updates.
+//
+// The main window starts it at the end of its start-up, only when the database opened
+// (`Start(Settings.NETPort)`, a failure to listen is ignored), stops it at exit (`Stop()`), and on a
+// change of the port calls `Stop()` then `Start(newPort)`.
+class TTerminalServer : public QTcpServer {
+    Q_OBJECT
+public:
+    TTerminalServer(TerminalItems& items, CoreHost& host, QObject* parent = nullptr);
+    ~TTerminalServer() override;
+
+    // Listens on `port` (0: any free port) of the address `NETListenAddress` (empty: all local
+    // addresses), listen queue 20, with the limits of the settings as they are now; false when the
+    // port cannot be bound or the address is none of this computer's.
+    bool Start(quint16 port);
+    // Closes every connection, waits for their threads, then stops listening.
+    void Stop();
+    // Closes every connection, also those no longer in PeerList; the server keeps listening.
+    void CloseAllConnections();
+    // Open connections.
+    int ConnectionCount() const;
+
+    // How long a new connection may stay unregistered; 30 s.
+    void SetRegistrationTimeout(int ms) { registrationTimeoutMs_ = ms; }
+
+    TServerHandoff& Handoff() { return handoff_; }
+
+protected:
+    void incomingConnection(qintptr socketDescriptor) override;
+
+private:
+    struct Connection;
+    class Worker;
+    // The pool runs while the server listens.
+    void startPool();
+    void stopPool();
+    // A worker closed a connection.
+    void forget(quint64 serial);
+
+    TServerHandoff handoff_;
+    std::vector<std::unique_ptr<Worker>> pool_;
+    size_t nextWorker_ = 0;
+    mutable std::mutex connectionsLock_;
+    std::map<quint64, std::shared_ptr<Connection>> connections_;
+    quint64 nextSerial_ = 0;
+    int maxConnections_ = 0;
+    int maxPerAddress_ = 0;
+    qint64 idleTimeoutMs_ = 0;
+    int registrationTimeoutMs_ = 30000;
+};
+
+} // namespace polldesk

@@ -1,0 +1,68 @@
+// Finds removable drives and moves records, users and templates between them and the database.
+#pragma once
+
+#include "app/CoreHost.h"
+#include "usbdisk/UsbFiles.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace polldesk {
+
+// Removable drives: the mount points (with a trailing "/") of the mounted block devices that the
+// kernel marks removable or that sit on a USB bus, in the order of `mountsFile`. A device's
+// partition names its disk (sdb1 -> sdb, mmcblk0p1 -> mmcblk0).
+QStringList ListRemovableDrives(const QString& mountsFile = QStringLiteral("/proc/mounts"),
+                                const QString& sysBlock = QStringLiteral("/sys/block"));
+// The drive list the window shows: ListRemovableDrives unless a test has put a source in place
+// (nullptr restores it).
+using DriveSource = std::function<QStringList()>;
+void SetDriveSource(DriveSource source);
+QStringList RemovableDrives();
+
+// The path of the entry `name` directly in `folder`, matched without regard to case; empty when
+// there is none.
+QString FindDiskEntry(const QString& folder, const QString& name);
+
+// Machine folders: the plain (not hidden, not linked) folders directly under `path` whose name has
+// at most 10 characters, all digits; appended as path + name + "/".
+void ListMachineFolders(const QString& path, QStringList& list);
+// kind 1, 2, 3: the plain files of `folder` whose upper-cased name contains "KQ", "YG" or "ZW",
+// except those named exactly "BAK.KQ" or "BAK.YG"; appended as folder + name, in name order.
+void ListUsbFiles(int kind, const QString& folder, QStringList& list);
+
+// The device types whose users and templates travel in the exchange folder, and whose records count
+// as from device 0.
+bool UsesExchangeFolder(int deviceType);
+
+// Shared by the readers and the import operations: each reader sets the total to its file's count
+// and the successes to 0; each stored entry adds one.
+struct UsbCounters {
+    int total = 0;
+    int successes = 0;
+};
+
+// The readers: one file each, with their memo lines and progress. The records of one file are
+// stored in one transaction; a database error other than a duplicate ends the file with a memo line
+// and stores none of its punches. False when the file was not read to its end.
+bool ReadUsbRecordFile(CoreHost& host, const QString& file, int deviceType, UsbCounters& counters);
+bool ReadUsbUserFile(CoreHost& host, const QString& file, UsbFileKind kind, UsbCounters& counters);
+bool ReadUsbTemplateFile(CoreHost& host, const QString& file, UsbCounters& counters);
+
+// The import operations: true when the entry was stored (and counted).
+enum class ImportResult { Stored, UnknownUser, Duplicate, Failed };
+ImportResult ImportRecord(QSqlDatabase& db, const UsbRecord& record, const QString& sensorid,
+                          QString* error = nullptr);
+bool ImportUser(QSqlDatabase& db, const UsbUser& user);
+// Templates of finger 1..10 only: any other finger number names no template file.
+bool ImportTemplate(const UsbTemplate& tmpl);
+
+// The three commands on the drive `drive` (a mount point with a trailing "/").
+void UsbImportRecords(CoreHost& host, const QString& drive, int deviceType);
+void UsbRestoreUsers(CoreHost& host, const QString& drive, int deviceType);
+// False when the backup ended early; `error` then holds the box text (empty when the message was
+// shown already, as for "no user").
+bool UsbBackupUsers(CoreHost& host, const QString& drive, int deviceType, QString* error);
+
+} // namespace polldesk

@@ -1,0 +1,66 @@
+// The record grid over V_Record, read a page at a time, with its thirteen named columns.
+#include "records/RecordGrid.h"
+
+#include "app/MemTableModel.h"
+#include "app/UnitDM.h"
+#include "records/RecordStore.h"
+
+namespace polldesk {
+
+namespace {
+
+// The view's column of each grid column; the last one draws the verification mode from AttFlag.
+const char* const kFields[RecordGridModel::kColumns] = {
+    "Userid",     "Name",     "CheckTime", "CheckType", "StatusText", "Sensorid", "Clientid",
+    "ClientName", "DeptName", "Duty",      "WorkType",  "AttFlag",    "AttFlag"};
+
+} // namespace
+
+RecordGridModel::RecordGridModel(QObject* parent)
+    : PagedGridModel({QStringLiteral("编号"), QStringLiteral("姓名"), QStringLiteral("日期/时间"),
+                      QStringLiteral("状态"), QStringLiteral("状态说明"), QStringLiteral("机器号"),
+                      QStringLiteral("机器序列号"), QStringLiteral("机器名称"), QStringLiteral("部门"),
+                      QStringLiteral("职务"), QStringLiteral("工作码"), QStringLiteral("比对方式"),
+                      QStringLiteral("比对方式")},
+                     QStringLiteral("cxGrid3DBTableView1Column"), parent) {
+    // Years of punches: the first rows show while the rest are counted.
+    setBackgroundCount(true);
+}
+
+bool RecordGridModel::search(const QString& connection, const QString& from, const QString& to,
+                             QString* error) {
+    return openQuery(connection, TDM::QryRecordSql, RecordSearchParams(from, to), error);
+}
+
+RecordRowSource RecordGridModel::rows() const {
+    return [this](const std::function<bool(const RecordRow&)>& perRow, QString* error) {
+        const RecordRowReader reader(record());
+        return forEachRow([&](const QSqlQuery& q) { return perRow(reader.read(q)); }, error,
+                          RowOrder::Statement);
+    };
+}
+
+QString AttFlagText(const QVariant& attFlag) {
+    bool ok = false;
+    const int flag = attFlag.toString().toInt(&ok);
+    return ok ? AttFlagName(flag) : QString();
+}
+
+QVariant RecordGridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.column() >= kColumns || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    const QVariant v = record(index.row()).value(QString::fromLatin1(kFields[index.column()]));
+    if (index.column() == kColumns - 1) return AttFlagText(v);
+    return index.column() == kColumns - 2 ? v : QVariant(v.toString());
+}
+
+void RecordGridModel::sort(int column, Qt::SortOrder order) {
+    if (column < 0 || column >= kColumns) {
+        setOrder(QString());
+        return;
+    }
+    setOrder(QString::fromLatin1(kFields[column]) +
+             (order == Qt::DescendingOrder ? QStringLiteral(" DESC") : QString()));
+}
+
+} // namespace polldesk

@@ -1,0 +1,111 @@
+// Crops the selected area of a photo to the 100-pixel width employee photos are kept at.
+#include "staff/PhotoView.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace polldesk {
+
+namespace {
+constexpr double kAspect = 1.2; // height : width of a selection
+constexpr int kDpi = 300;
+constexpr double kInch = 0.0254;
+} // namespace
+
+QImage CropPhoto(const QImage& picture, const QRect& area) {
+    const QRect inside = area.intersected(picture.rect());
+    if (inside.isEmpty()) return {};
+    QImage crop = picture.copy(inside);
+    const int height =
+        std::max(1, static_cast<int>(std::lround(double(inside.height()) * kPhotoWidth / inside.width())));
+    QImage scaled = crop.scaled(kPhotoWidth, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const int dotsPerMeter = static_cast<int>(std::lround(kDpi / kInch));
+    scaled.setDotsPerMeterX(dotsPerMeter);
+    scaled.setDotsPerMeterY(dotsPerMeter);
+    return scaled;
+}
+
+TPhotoView::TPhotoView(QWidget* parent) : QWidget(parent) {
+    setMinimumSize(200, 200);
+    setMouseTracking(false);
+}
+
+void TPhotoView::setImage(const QImage& image) {
+    image_ = image;
+    selection_ = {};
+    update();
+}
+
+void TPhotoView::setSelection(const QRect& area) {
+    selection_ = area.intersected(image_.rect());
+    update();
+}
+
+void TPhotoView::clearSelection() {
+    selection_ = {};
+    update();
+}
+
+void TPhotoView::setZoom(int percent) {
+    percent = std::clamp(percent, 1, 500);
+    if (percent == zoom_) return;
+    zoom_ = percent;
+    update();
+    emit zoomChanged(zoom_);
+}
+
+void TPhotoView::fit() {
+    if (image_.isNull()) return;
+    const double sx = double(width()) / image_.width();
+    const double sy = double(height()) / image_.height();
+    setZoom(std::max(1, static_cast<int>(std::min(sx, sy) * 100)));
+}
+
+QPoint TPhotoView::toImage(const QPointF& at) const {
+    return (at * 100.0 / zoom_).toPoint();
+}
+
+void TPhotoView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), palette().window());
+    if (image_.isNull()) return;
+    p.save();
+    p.scale(zoom_ / 100.0, zoom_ / 100.0);
+    p.drawImage(0, 0, image_);
+    if (!selection_.isEmpty()) {
+        // The area outside the selection is marked.
+        QRegion outside(image_.rect());
+        outside -= QRegion(selection_);
+        p.setClipRegion(outside);
+        p.fillRect(image_.rect(), QColor(0, 0, 0, 96));
+        p.setClipping(false);
+        p.setPen(QPen(Qt::white, 0, Qt::DashLine));
+        p.drawRect(selection_);
+    }
+    p.restore();
+}
+
+void TPhotoView::mousePressEvent(QMouseEvent* event) {
+    anchor_ = toImage(event->position());
+    selection_ = {};
+    update();
+}
+
+void TPhotoView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint at = toImage(event->position());
+    const int w = std::abs(at.x() - anchor_.x());
+    const int h = static_cast<int>(std::lround(w * kAspect));
+    const int x = at.x() < anchor_.x() ? anchor_.x() - w : anchor_.x();
+    const int y = at.y() < anchor_.y() ? anchor_.y() - h : anchor_.y();
+    setSelection(QRect(x, y, w, h));
+}
+
+void TPhotoView::wheelEvent(QWheelEvent* event) {
+    const int step = event->angleDelta().y() > 0 ? 10 : -10;
+    setZoom(zoom_ + step);
+}
+
+} // namespace polldesk

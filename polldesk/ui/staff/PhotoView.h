@@ -1,0 +1,51 @@
+// Crops the selected area of a photo to the 100-pixel width employee photos are kept at.
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QWidget>
+
+namespace polldesk {
+
+// The picture crop of the photo dialogs: the selected area, at 300 dots per inch, resampled
+// without a filter to 100 pixels' width with the height in proportion.
+QImage CropPhoto(const QImage& picture, const QRect& area);
+constexpr int kPhotoWidth = 100;
+
+// The image view of the photo dialogs: shows a picture at a zoom (percent) and lets the mouse select
+// an area whose height is 1.2 times its width; the wheel zooms.
+class TPhotoView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPhotoView(QWidget* parent = nullptr);
+
+    void setImage(const QImage& image);
+    QImage image() const { return image_; }
+    // The selection in picture pixels; empty when there is none.
+    QRect selection() const { return selection_; }
+    void setSelection(const QRect& area);
+    void clearSelection();
+    int zoom() const { return zoom_; }
+    void setZoom(int percent);
+    // Zooms so that the whole picture fits the view.
+    void fit();
+
+signals:
+    void zoomChanged(int percent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    QPoint toImage(const QPointF& at) const;
+
+    QImage image_;
+    QRect selection_;
+    QPoint anchor_;
+    int zoom_ = 100;
+};
+
+} // namespace polldesk

@@ -1,0 +1,60 @@
+// Expands an employee's shifts, holidays and temporary shifts into one slot per day and time table.
+#pragma once
+
+// The expansion of an employee's schedule into slots: one row per day and time table, from the shift
+// assignments and their cycles, without the holidays when the employee rests on them, with the
+// temporary shifts replacing whole days.
+
+#include "input/BasePar.h"
+#include "input/CalcInput.h"
+#include "tables/WorkTables.h"
+
+#include <QDate>
+#include <QString>
+
+namespace rotaworks {
+
+// The employee under calculation, as the run reads it from `Userinfo`.
+struct CalcEmployee {
+    QString Userid; // trimmed
+    QString Name;
+    QString DeptName;
+    bool IsAtt = false;
+    bool Isrest = false;
+};
+
+// The assignment being expanded.
+struct TBClass {
+    int Schid = 0;
+    QString Schname;
+    int Cycles = 0;
+    int Units = 0;
+    bool Mustin = false;
+    bool Mustout = false;
+    QDate BeginDate;
+    QDate EndDate;
+};
+
+// Calendar months from the month of a to the month of b, both counted; only year and month count.
+int MonthsBetween(QDate a, QDate b);
+
+// The cycle-day index of day d, the i-th day of the assignment (1 on its BeginDate); -1 for a shift
+// whose unit or cycle count gives no index (such a shift yields no slots).
+int CycleDay(const TBClass& BClass, qint64 i, QDate d);
+
+// The period and the sign-in and sign-out windows of a slot of `day` from its time table.
+// Throws CalcError when a time of the table does not read as a time of day.
+void FillDayTimes(MemTab& slot, QDate day, const TimeTableRow& time, int Twoday);
+
+// Empties memTab and fills it with the slots of FromDate..ToDate, sorted on UDate then OnTime.
+// WithHolidays: the employee rests on holidays. Throws CalcError on an unreadable stored date or time.
+void BuildUserSlots(const CalcRunData& run, const ScheduleRows& schedule, const TBasePar& BasePar,
+                    const CalcEmployee& employee, bool WithHolidays, QDate FromDate, QDate ToDate,
+                    QList<MemTab>& memTab);
+
+// The same expansion for the schedule preview: empties memClass and fills it with one row per slot
+// (time table name, start and end time), sorted on OnTime.
+void BuildUserSchedule(const CalcRunData& run, const ScheduleRows& schedule, const QString& Userid,
+                       bool WithHolidays, QDate FromDate, QDate ToDate, QList<MemClass>& memClass);
+
+} // namespace rotaworks

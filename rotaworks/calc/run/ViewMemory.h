@@ -1,0 +1,41 @@
+// Memory for the rows of a run's views, cut from 2 MB chunks the system may back with huge pages.
+#pragma once
+
+// Memory for the rows of a run's views. A month of a large site is a hundred megabytes of small rows;
+// taken from the system one 4 KB page at a time, mapping the pages costs as much as a good part of the
+// calculation. The rows come from blocks cut from 2 MB chunks that the system may back with huge
+// pages, and the chunks go back to the system once no view holds a row any more.
+
+#include <cstddef>
+#include <deque>
+#include <limits>
+#include <new>
+
+namespace rotaworks {
+
+void* AllocateViewMemory(std::size_t bytes, std::size_t alignment);
+void FreeViewMemory(void* p, std::size_t bytes, std::size_t alignment) noexcept;
+
+// The allocator of the views' containers; every instance shares the one pool, so views move and swap
+// their rows as containers of the standard allocator do.
+template <class T> struct ViewAllocator {
+    using value_type = T;
+
+    ViewAllocator() = default;
+    template <class U> ViewAllocator(const ViewAllocator<U>&) noexcept {} // NOLINT: rebinding converts
+
+    T* allocate(std::size_t n) {
+        if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(AllocateViewMemory(n * sizeof(T), alignof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept { FreeViewMemory(p, n * sizeof(T), alignof(T)); }
+};
+
+template <class T, class U> bool operator==(const ViewAllocator<T>&, const ViewAllocator<U>&) {
+    return true;
+}
+
+// The rows of a view: a deque, so a growing view never holds its rows twice while it moves them.
+template <class T> using ViewRows = std::deque<T, ViewAllocator<T>>;
+
+} // namespace rotaworks

@@ -1,0 +1,122 @@
+// Keeps the fixed-shape texts of work-table rows in eight bytes and reads them back exactly.
+#include "tables/CompactText.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <mutex>
+#include <unordered_set>
+
+namespace rotaworks {
+
+namespace {
+
+// The low three bits tell the form. A stored text's pointer has them clear (null is the null text).
+enum Form : quint64 { Stored = 0, Latin1 = 1, FirstShape = 2 };
+constexpr quint64 kFormMask = 7;
+constexpr int kLatin1Max = 7;
+
+// The fixed shapes: '#' is a digit, kept as part of one decimal number; every other character is
+// implied by the shape.
+constexpr std::array<QStringView, 4> kShapes = {u"####-##-##", u"####-##-## ##:##", u"####-##-## ##:##:##",
+                                                u"##:##:##"};
+
+struct TextHash {
+    size_t operator()(const QString& s) const noexcept { return qHash(s); }
+};
+
+// Texts of no fixed shape, each once; set nodes never move, so a row may point into them.
+const QString* stored(const QString& text) {
+    static std::mutex lock;
+    static std::unordered_set<QString, TextHash> texts;
+    const std::lock_guard<std::mutex> hold(lock);
+    return &*texts.insert(text).first;
+}
+
+bool shaped(const QString& text, QStringView shape, quint64& digits) {
+    if (text.size() != shape.size()) return false;
+    digits = 0;
+    for (qsizetype i = 0; i < shape.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (shape[i] == u'#') {
+            if (c < u'0' || c > u'9') return false;
+            digits = digits * 10 + (c - u'0');
+        } else if (c != shape[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+CompactText::CompactText(const QString& text) {
+    if (text.isNull()) return;
+    if (text.size() <= kLatin1Max &&
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 256; })) {
+        bits_ = Latin1 | quint64(text.size()) << 3;
+        for (qsizetype i = 0; i < text.size(); ++i)
+            bits_ |= quint64(text[i].unicode()) << (8 * (i + 1));
+        return;
+    }
+    for (size_t k = 0; k < kShapes.size(); ++k) {
+        quint64 digits = 0;
+        if (shaped(text, kShapes[k], digits)) {
+            bits_ = (FirstShape + k) | digits << 3;
+            return;
+        }
+    }
+    bits_ = reinterpret_cast<quintptr>(stored(text));
+}
+
+QStringView CompactText::view(Buffer& buffer) const {
+    const quint64 form = bits_ & kFormMask;
+    if (form == Stored)
+        return bits_ == 0 ? QStringView() : QStringView(*reinterpret_cast<const QString*>(bits_));
+    if (form == Latin1) {
+        const qsizetype size = qsizetype(bits_ >> 3 & 7);
+        for (qsizetype i = 0; i < size; ++i)
+            buffer[size_t(i)] = char16_t(bits_ >> (8 * (i + 1)) & 0xff);
+        return QStringView(buffer.data(), size);
+    }
+    const QStringView shape = kShapes[size_t(form - FirstShape)];
+    quint64 digits = bits_ >> 3;
+    for (qsizetype i = shape.size() - 1; i >= 0; --i) {
+        if (shape[i] == u'#') {
+            buffer[size_t(i)] = char16_t(u'0' + digits % 10);
+            digits /= 10;
+        } else {
+            buffer[size_t(i)] = shape[i].unicode();
+        }
+    }
+    return QStringView(buffer.data(), shape.size());
+}
+
+QString CompactText::toString() const {
+    if ((bits_ & kFormMask) == Stored)
+        return bits_ == 0 ? QString() : *reinterpret_cast<const QString*>(bits_);
+    Buffer buffer;
+    return view(buffer).toString();
+}
+
+// An empty text always has the Latin-1 form, so only a stored text is never empty.
+bool CompactText::isEmpty() const {
+    return bits_ == 0 || bits_ == Latin1;
+}
+
+bool operator==(const CompactText& a, QStringView b) {
+    CompactText::Buffer buffer;
+    return a.view(buffer) == b;
+}
+
+bool operator==(const CompactText& a, QLatin1StringView b) {
+    CompactText::Buffer buffer;
+    return a.view(buffer) == b;
+}
+
+int CompactText::compare(const CompactText& a, const CompactText& b, Qt::CaseSensitivity cs) {
+    Buffer x, y;
+    return a.view(x).compare(b.view(y), cs);
+}
+
+} // namespace rotaworks

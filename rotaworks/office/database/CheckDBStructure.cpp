@@ -1,0 +1,202 @@
+// Brings a connected database up to the one schema file in place at every connection.
+#include "database/CheckDBStructure.h"
+
+#include "Schema.h"
+#include "SqlDialect.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
+#include <vector>
+
+namespace rotaworks {
+
+namespace {
+
+struct SchemaObject {
+    enum Kind { Table, Index, View } kind;
+    QString name;
+    QString table; // the table of an index
+    QString sql;
+};
+
+std::vector<SchemaObject> schemaObjects() {
+    static const QRegularExpression table(QStringLiteral("^CREATE\\s+TABLE\\s+(\\S+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression index(
+        QStringLiteral("^CREATE\\s+(?:UNIQUE\\s+)?INDEX\\s+(\\S+)\\s+ON\\s+(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression view(QStringLiteral("^CREATE\\s+VIEW\\s+(\\S+)\\s+AS"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    std::vector<SchemaObject> objects;
+    for (const QString& sql : polldesk::SchemaStatements()) {
+        if (auto m = table.match(sql); m.hasMatch())
+            objects.push_back({SchemaObject::Table, m.captured(1), {}, sql});
+        else if (auto i = index.match(sql); i.hasMatch())
+            objects.push_back({SchemaObject::Index, i.captured(1), i.captured(2), sql});
+        else if (auto v = view.match(sql); v.hasMatch())
+            objects.push_back({SchemaObject::View, v.captured(1), {}, sql});
+    }
+    return objects;
+}
+
+// The column definitions of a CREATE TABLE statement, split at the commas outside parentheses.
+QStringList columnDefinitions(const QString& createTable) {
+    const qsizetype open = createTable.indexOf(QLatin1Char('('));
+    const qsizetype close = createTable.lastIndexOf(QLatin1Char(')'));
+    QStringList defs;
+    if (open < 0 || close <= open) return defs;
+    const QString body = createTable.mid(open + 1, close - open - 1);
+    int depth = 0;
+    QString current;
+    for (const QChar c : body) {
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        if (c == QLatin1Char(',') && depth == 0) {
+            defs << current.simplified();
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.trimmed().isEmpty()) defs << current.simplified();
+    return defs;
+}
+
+QString columnName(const QString& definition) {
+    return definition.section(QLatin1Char(' '), 0, 0);
+}
+
+// The definition as ALTER TABLE ADD COLUMN accepts it: no expression default, and NOT NULL only
+// together with a default.
+QString addableDefinition(QString definition) {
+    static const QRegularExpression exprDefault(QStringLiteral("\\s+DEFAULT\\s+\\(.*\\)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    definition.remove(exprDefault);
+    if (!definition.contains(QLatin1String(" DEFAULT "), Qt::CaseInsensitive))
+        definition.remove(
+            QRegularExpression(QStringLiteral("\\s+NOT NULL"), QRegularExpression::CaseInsensitiveOption));
+    return definition;
+}
+
+QSet<QString> nameSet(const QStringList& names) {
+    return QSet<QString>(names.begin(), names.end());
+}
+
+class Runner {
+public:
+    explicit Runner(QSqlDatabase& db) : db_(db) {}
+    bool exec(const QString& sql) {
+        QSqlQuery q(db_);
+        if (q.exec(platform::DialectSql(db_, sql))) return true;
+        failed << sql;
+        return false;
+    }
+    // Runs the statements in one transaction; any failure undoes them all.
+    bool transaction(const QStringList& statements) {
+        if (!db_.transaction()) {
+            failed << statements.value(0);
+            return false;
+        }
+        for (const QString& sql : statements) {
+            QSqlQuery q(db_);
+            if (!q.exec(platform::DialectSql(db_, sql))) {
+                failed << sql;
+                db_.rollback();
+                return false;
+            }
+        }
+        if (db_.commit()) return true;
+        failed << statements.value(0);
+        db_.rollback();
+        return false;
+    }
+    QStringList failed;
+
+private:
+    QSqlDatabase& db_;
+};
+
+// A table that lacks its counter column is rebuilt on SQLite, which cannot add one to an existing
+// table.
+void rebuildTable(QSqlDatabase& db, Runner& run, const SchemaObject& table, const QSet<QString>& oldColumns,
+                  const std::vector<SchemaObject>& objects) {
+    const QString temp = table.name + QStringLiteral("_rebuild");
+    QString create = table.sql;
+    create.replace(QRegularExpression(QStringLiteral("^CREATE\\s+TABLE\\s+\\S+"),
+                                      QRegularExpression::CaseInsensitiveOption),
+                   QStringLiteral("CREATE TABLE \"%1\"").arg(temp));
+    QStringList common;
+    for (const QString& def : columnDefinitions(table.sql))
+        if (oldColumns.contains(columnName(def).toLower()))
+            common << QStringLiteral("\"%1\"").arg(columnName(def));
+    const QString cols = common.join(QStringLiteral(", "));
+    QStringList steps = {
+        create, QStringLiteral("INSERT INTO \"%1\" (%2) SELECT %2 FROM \"%3\"").arg(temp, cols, table.name),
+        QStringLiteral("DROP TABLE \"%1\"").arg(table.name),
+        QStringLiteral("ALTER TABLE \"%1\" RENAME TO \"%2\"").arg(temp, table.name)};
+    for (const auto& o : objects)
+        if (o.kind == SchemaObject::Index && o.table.compare(table.name, Qt::CaseInsensitive) == 0)
+            steps << o.sql;
+    // Views that name the table stay as they are: the renamed table takes its place under them.
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA legacy_alter_table=ON"));
+    run.transaction(steps);
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
+}
+
+void completeColumns(QSqlDatabase& db, Runner& run, const SchemaObject& table,
+                     const std::vector<SchemaObject>& objects) {
+    const QSet<QString> have = nameSet(platform::TableColumns(db, table.name));
+    if (have.isEmpty()) return;
+    const QStringList defs = columnDefinitions(table.sql);
+    const bool server = platform::IsServerDatabase(db);
+    for (const QString& def : defs) {
+        if (have.contains(columnName(def).toLower())) continue;
+        if (server && def.contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive)) {
+            // The server numbers the rows that are there when it adds a counter.
+            run.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table.name, def));
+            continue;
+        }
+        if (def.contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive)) {
+            rebuildTable(db, run, table, have, objects);
+            return;
+        }
+    }
+    for (const QString& def : defs)
+        if (!have.contains(columnName(def).toLower()))
+            run.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table.name, addableDefinition(def)));
+}
+
+} // namespace
+
+QStringList CheckDBStructure(QSqlDatabase& db) {
+    Runner run(db);
+    const std::vector<SchemaObject> objects = schemaObjects();
+    const QSet<QString> tables = nameSet(platform::ReadCatalogue(db).tables);
+    for (const auto& o : objects) {
+        if (o.kind != SchemaObject::Table) continue;
+        if (tables.contains(o.name.toLower()))
+            completeColumns(db, run, o, objects);
+        else
+            run.exec(o.sql);
+    }
+    const platform::DbCatalogue after = platform::ReadCatalogue(db);
+    const QSet<QString> indexes = nameSet(after.indexes);
+    for (const auto& o : objects)
+        if (o.kind == SchemaObject::Index && !indexes.contains(o.name.toLower())) run.exec(o.sql);
+    const QSet<QString> views = nameSet(after.views);
+    for (const auto& o : objects) {
+        if (o.kind != SchemaObject::View) continue;
+        // V_Class follows the current definition even where an older version made it; should the
+        // new definition fail, the old view stays.
+        if (o.name.compare(QLatin1String("V_Class"), Qt::CaseInsensitive) == 0)
+            run.transaction({QStringLiteral("DROP VIEW IF EXISTS V_Class"), o.sql});
+        else if (!views.contains(o.name.toLower()))
+            run.exec(o.sql);
+    }
+    return run.failed;
+}
+
+} // namespace rotaworks

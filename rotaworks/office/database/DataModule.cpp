@@ -1,0 +1,217 @@
+// Rotaworks' data module: the database connection and the queries the windows share.
+#include "database/DataModule.h"
+
+#include "Clock.h"
+#include "Database.h"
+#include "DateText.h"
+#include "Schema.h"
+#include "app/OfficeGlobals.h"
+#include "app/OfficeLang.h"
+#include "app/OfficeSettings.h"
+
+#include <QSqlQuery>
+
+namespace rotaworks {
+
+TDM* DM = nullptr;
+
+const QString TDM::ConnectionName = QStringLiteral("rotaworks");
+
+namespace {
+const QString kRes = QStringLiteral("Resource");
+}
+
+TDM::TDM()
+    : QryDept(ConnectionName, QStringLiteral("Select * from Dept")),
+      QryUser(ConnectionName, QStringLiteral("select * from Userinfo")),
+      Qryrecord(ConnectionName, QStringLiteral("select * from Checkinout")),
+      QryOP(ConnectionName, QStringLiteral("Select * from OPinfo order by OPid")),
+      QryRlog(ConnectionName, QStringLiteral("select * from CheckLog where Logid=0")),
+      QryOlog(ConnectionName, QStringLiteral("Select * from OPLog where Logid=0")),
+      QryFree(ConnectionName, QStringLiteral("Select * from UserLeave where lsh=0 order by Userid")),
+      TabFree(ConnectionName, QStringLiteral("Select * from UserLeave")),
+      Tableave(ConnectionName, QStringLiteral("Select * from LeaveClass")),
+      TabTime(ConnectionName, QStringLiteral("Select * from TimeTable")),
+      TabClass(ConnectionName, QStringLiteral("Select * from Schedule")),
+      QryClasstime(ConnectionName,
+                   QStringLiteral("Select * from Schtime where Schid=:Schid order by Beginday,Timeid")),
+      QryUserClass(ConnectionName, QStringLiteral("Select * from Userinfo where Userid='0' order by Userid")),
+      QryBClass(ConnectionName, QStringLiteral("Select * from Usershift")),
+      Tabholiday(ConnectionName, QStringLiteral("Select * from Holiday")),
+      TabProg(ConnectionName, QStringLiteral("Select * from OutProg")) {
+    defineFields();
+    CreateWorkTables();
+}
+
+TDM::~TDM() {
+    Disconnect();
+}
+
+void TDM::defineFields() {
+    QryUser.addField(QStringLiteral("DeptName"), [this](const QSqlRecord& r) {
+        return QryDept.lookup(QStringLiteral("Deptid"), r.value(QStringLiteral("Deptid")),
+                              QStringLiteral("DeptName"));
+    });
+    QryUser.addField(QStringLiteral("Userid_int"), [](const QSqlRecord& r) {
+        return UseridInt(r.value(QStringLiteral("Userid")).toString());
+    });
+
+    auto userLookup = [this](const char* result) {
+        return [this, result](const QSqlRecord& r) {
+            return QryUser.lookup(QStringLiteral("Userid"), r.value(QStringLiteral("Userid")),
+                                  QString::fromLatin1(result));
+        };
+    };
+    // The record browser's and the change log's searches select each row's employee name and
+    // department with it: no list of every employee is read for them.
+    Qryrecord.addField(QStringLiteral("Typename"), [](const QSqlRecord& r) {
+        return RecordTypeName(r.value(QStringLiteral("CheckType")).toString(), true);
+    });
+    // Years of punches: the browser shows the first rows while the rest are counted.
+    Qryrecord.setBackgroundCount(true);
+
+    QryRlog.addField(QStringLiteral("Edittype"),
+                     [](const QSqlRecord& r) { return EditTypeName(r.value(QStringLiteral("OPFlag"))); });
+    QryRlog.addField(QStringLiteral("Typename"), [](const QSqlRecord& r) {
+        return RecordTypeName(r.value(QStringLiteral("Checktype")).toString(), false);
+    });
+
+    QryOlog.addField(QStringLiteral("OPname"), [this](const QSqlRecord& r) {
+        return QryOP.lookup(QStringLiteral("OPid"), r.value(QStringLiteral("OPid")), QStringLiteral("Name"));
+    });
+
+    // The leave window's searches select the names with the periods.
+    TabFree.addField(QStringLiteral("Deptname"), userLookup("DeptName"));
+    TabFree.addField(QStringLiteral("Username"), userLookup("Name"));
+    for (TDataSet* leave : {&QryFree, &TabFree})
+        leave->addField(QStringLiteral("LeaveType"), [this](const QSqlRecord& r) {
+            return LeaveTypeName(r.value(QStringLiteral("LeaveClassid")));
+        });
+
+    TabClass.addField(QStringLiteral("Unitsname"),
+                      [](const QSqlRecord& r) { return UnitsName(r.value(QStringLiteral("Units"))); });
+    QryClasstime.addField(QStringLiteral("Timename"), [this](const QSqlRecord& r) {
+        return TabTime.lookup(QStringLiteral("Timeid"), r.value(QStringLiteral("Timeid")),
+                              QStringLiteral("Timename"));
+    });
+    QryUserClass.addField(QStringLiteral("Deptname"), userLookup("DeptName"));
+    QryUserClass.addField(QStringLiteral("UserClass"), [this](const QSqlRecord& r) -> QVariant {
+        if (SkipUserClassCalc) return {};
+        return UserClassOn(r.value(QStringLiteral("Userid")).toString(), platform::now().date());
+    });
+    QryBClass.addField(QStringLiteral("Classname"), [this](const QSqlRecord& r) {
+        return TabClass.lookup(QStringLiteral("Schid"), r.value(QStringLiteral("Schid")),
+                               QStringLiteral("Schname"));
+    });
+}
+
+bool TDM::Connect(const QString& connectionString, QString* error) {
+    Disconnect();
+    if (!platform::OpenDbConnection(ConnectionName, connectionString, ExeDir(), error)) return false;
+    QSqlDatabase connection = db();
+    if (polldesk::CreateConnectionWorkTables(connection, error)) return true;
+    Disconnect();
+    return false;
+}
+
+void TDM::Disconnect() {
+    for (TDataSet* d :
+         {&QryDept, &QryUser, &Qryrecord, &QryOP, &QryRlog, &QryOlog, &QryFree, &TabFree, &Tableave, &TabTime,
+          &TabClass, &QryClasstime, &QryUserClass, &QryBClass, &Tabholiday, &TabProg})
+        d->close();
+    platform::CloseDbConnection(ConnectionName);
+}
+
+bool TDM::Connected() const {
+    return platform::DbConnectionOpen(ConnectionName);
+}
+
+QSqlDatabase TDM::db() const {
+    return QSqlDatabase::database(ConnectionName, false);
+}
+
+void TDM::CreateWorkTables() {
+    MemClass.setLayout(MemClassLayout());
+    MemTab.setLayout(MemTabLayout());
+    MemUClass.setLayout(MemUClassLayout());
+    MemRecord.setLayout(MemRecordLayout());
+    MemRecord2.setLayout(MemRecordLayout());
+    MemAbnor.setLayout(MemAbnorLayout());
+    MemStat.setLayout(MemStatBaseLayout());
+    MemDay.setLayout(MemDayLayout());
+}
+
+bool TDM::ResetDeptUserQueries(QString* error) {
+    QryDept.setStatement(QStringLiteral("select * from Dept"));
+    const bool ok = QryDept.open(error);
+    QryUser.setStatement(QStringLiteral("select * from Userinfo"));
+    return ok;
+}
+
+QString TDM::RecordTypeName(const QString& code, bool unknownAsItself) {
+    const QString name = CheckTypeName(code);
+    return name.isEmpty() && unknownAsItself ? code : name;
+}
+
+QString TDM::EditTypeName(const QVariant& opFlag) {
+    switch (opFlag.isNull() ? 0 : opFlag.toInt()) {
+    case 1:
+        return GetLangText(kRes, QStringLiteral("RecordEditType1"), QStringLiteral("增加"));
+    case 2:
+        return GetLangText(kRes, QStringLiteral("RecordEditType2"), QStringLiteral("修改"));
+    case 3:
+        return GetLangText(kRes, QStringLiteral("RecordEditType3"), QStringLiteral("删除"));
+    default:
+        return {};
+    }
+}
+
+QString TDM::UnitsName(const QVariant& units) {
+    if (units.isNull()) return {};
+    switch (units.toInt()) {
+    case 0:
+        return GetLangText(kRes, QStringLiteral("Unit1"), QStringLiteral("天"));
+    case 1:
+        return GetLangText(kRes, QStringLiteral("Unit2"), QStringLiteral("周"));
+    case 2:
+        return GetLangText(kRes, QStringLiteral("Unit3"), QStringLiteral("月"));
+    default:
+        return {};
+    }
+}
+
+QVariant TDM::UseridInt(const QString& userid) {
+    if (userid.isEmpty()) return {};
+    bool ok = false;
+    const int v = userid.toInt(&ok, 10);
+    return ok ? QVariant(v) : QVariant();
+}
+
+QString TDM::LeaveTypeName(const QVariant& leaveClassid) const {
+    const int id = leaveClassid.toInt();
+    if (id == 0) return GetLangText(kRes, QStringLiteral("Beaway"), QStringLiteral("公出"));
+    QSqlQuery q(db());
+    if (!q.prepare(QStringLiteral("SELECT Classname FROM LeaveClass WHERE Classid = ?"))) return QString();
+    q.addBindValue(id);
+    return q.exec() && q.next() ? q.value(0).toString() : QString();
+}
+
+QString TDM::UserClassOn(const QString& userid, const QDate& day) const {
+    const QString text = platform::DateText(day);
+    QSqlQuery q(db());
+    if (!q.prepare(
+            QStringLiteral("SELECT Schid FROM Usershift WHERE Userid = ? AND BeginDate <= ? AND EndDate >= ? "
+                           "ORDER BY BeginDate DESC")))
+        return {};
+    q.addBindValue(userid);
+    q.addBindValue(text);
+    q.addBindValue(text);
+    if (!q.exec() || !q.next()) return {};
+    const int schid = q.value(0).toInt();
+    QSqlQuery s(db());
+    if (!s.prepare(QStringLiteral("SELECT Schname FROM Schedule WHERE Schid = ?"))) return QString();
+    s.addBindValue(schid);
+    return s.exec() && s.next() ? s.value(0).toString() : QString();
+}
+
+} // namespace rotaworks

@@ -1,0 +1,156 @@
+// A data-module query with named parameters, selected columns and lookup and calculated fields.
+#include "database/DataSet.h"
+
+#include <QSqlDriver>
+#include <QSqlQuery>
+
+namespace rotaworks {
+
+TDataSet::TDataSet(QString connectionName, QString designStatement, QObject* parent)
+    : PagedQueryModel(parent), connection_(std::move(connectionName)),
+      statement_(std::move(designStatement)) {
+    connect(this, &QAbstractItemModel::modelReset, this, [this] {
+        lookupCache_.clear();
+        fieldIndexCache_.clear();
+    });
+}
+
+void TDataSet::setStatement(const QString& sql) {
+    close();
+    statement_ = sql;
+    params_.clear();
+    sortColumn_ = -1;
+    sortOrder_ = Qt::AscendingOrder;
+    setOrder(QString());
+}
+
+void TDataSet::setParam(const QString& name, const QVariant& value) {
+    for (auto& p : params_)
+        if (p.first == name) {
+            p.second = value;
+            return;
+        }
+    params_.emplace_back(name, value);
+}
+
+bool TDataSet::open(QString* error) {
+    return openQuery(connection_, statement_, params_, error);
+}
+
+void TDataSet::close() {
+    closeQuery();
+}
+
+void TDataSet::addField(const QString& name, FieldFunction compute, const QString& sortExpression) {
+    beginResetModel();
+    fields_.push_back(Field{name, std::move(compute), sortExpression});
+    endResetModel();
+}
+
+QVariant TDataSet::lookup(const QString& keyField, const QVariant& key, const QString& resultField) const {
+    if (!isActive() || key.isNull()) return {};
+    const QString cacheKey = keyField.toLower();
+    if (!lookupCache_.contains(cacheKey)) {
+        QHash<QString, int>& map = lookupCache_[cacheKey];
+        for (int r = rowCount() - 1; r >= 0; --r)
+            map.insert(fieldValue(r, keyField).toString(), r);
+    }
+    const auto& map = lookupCache_[cacheKey];
+    const auto it = map.find(key.toString());
+    return it == map.end() ? QVariant() : fieldValue(*it, resultField);
+}
+
+int TDataSet::fieldIndex(const QString& name) const {
+    const QString key = name.toLower();
+    const auto cached = fieldIndexCache_.constFind(key);
+    if (cached != fieldIndexCache_.constEnd()) return *cached;
+    const QSqlRecord rec = record();
+    int found = -1;
+    for (int i = 0; i < rec.count() && found < 0; ++i)
+        if (rec.fieldName(i).compare(name, Qt::CaseInsensitive) == 0) found = i;
+    for (size_t i = 0; i < fields_.size() && found < 0; ++i)
+        if (fields_[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            found = rec.count() + static_cast<int>(i);
+    // The columns are known only while the data set is open.
+    if (isActive()) fieldIndexCache_.insert(key, found);
+    return found;
+}
+
+QVariant TDataSet::computed(size_t field, const QSqlRecord& row) const {
+    return field < fields_.size() && !row.isEmpty() ? fields_[field].compute(row) : QVariant();
+}
+
+QVariant TDataSet::fieldValue(int row, const QString& name) const {
+    const int column = fieldIndex(name);
+    return column < 0 ? QVariant() : data(index(row, column), Qt::EditRole);
+}
+
+bool TDataSet::forEachRow(const QStringList& fields,
+                          const std::function<bool(const std::vector<QVariant>&)>& perRow,
+                          QString* error) const {
+    // Each field is looked up once; a row's record is built only when a computed field needs it.
+    const int base = record().count();
+    std::vector<int> columns;
+    bool needsRecord = false;
+    for (const QString& f : fields) {
+        columns.push_back(fieldIndex(f));
+        needsRecord = needsRecord || columns.back() >= base;
+    }
+    std::vector<QVariant> values(columns.size());
+    return PagedQueryModel::forEachRow(
+        [&](const QSqlQuery& q) {
+            const QSqlRecord row = needsRecord ? q.record() : QSqlRecord();
+            for (size_t i = 0; i < columns.size(); ++i) {
+                const int c = columns[i];
+                values[i] = c < 0      ? QVariant()
+                            : c < base ? q.value(c)
+                                       : computed(static_cast<size_t>(c - base), row);
+            }
+            return perRow(values);
+        },
+        error);
+}
+
+int TDataSet::columnCount(const QModelIndex& parent) const {
+    if (parent.isValid()) return 0;
+    return PagedQueryModel::columnCount() + static_cast<int>(fields_.size());
+}
+
+QVariant TDataSet::data(const QModelIndex& index, int role) const {
+    const int base = PagedQueryModel::columnCount();
+    if (!index.isValid() || index.column() < base) return PagedQueryModel::data(index, role);
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+    if (index.row() >= rowCount()) return {};
+    return computed(static_cast<size_t>(index.column() - base), record(index.row()));
+}
+
+QVariant TDataSet::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    const QSqlRecord rec = record();
+    if (section >= 0 && section < rec.count()) return rec.fieldName(section);
+    const int f = section - rec.count();
+    if (f >= 0 && f < static_cast<int>(fields_.size())) return fields_[static_cast<size_t>(f)].name;
+    return {};
+}
+
+void TDataSet::sort(int column, Qt::SortOrder order) {
+    if (column == sortColumn_ && (column < 0 || order == sortOrder_)) return;
+    QString expression;
+    const int base = PagedQueryModel::columnCount();
+    if (column >= 0 && column < base) {
+        // The column's name as the engine reads it back (PostgreSQL folds unquoted names).
+        const QSqlDatabase db = QSqlDatabase::database(connection_, false);
+        expression = db.driver()->escapeIdentifier(record().fieldName(column), QSqlDriver::FieldName);
+    } else if (column >= base && column - base < static_cast<int>(fields_.size())) {
+        expression = fields_[static_cast<size_t>(column - base)].sortExpression;
+        if (expression.isEmpty()) return;
+    } else if (column >= 0) {
+        return;
+    }
+    if (!expression.isEmpty() && order == Qt::DescendingOrder) expression += QStringLiteral(" DESC");
+    if (!setOrder(expression)) return;
+    sortColumn_ = column;
+    sortOrder_ = order;
+}
+
+} // namespace rotaworks

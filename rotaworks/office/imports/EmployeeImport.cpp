@@ -1,0 +1,156 @@
+// Splits and stores the lines and rows of the employee import, placing each in its department.
+#include "imports/EmployeeImport.h"
+
+#include "Database.h"
+#include "DateText.h"
+#include "database/DbTransaction.h"
+#include "imports/ImportText.h"
+#include "imports/RecordImport.h"
+
+#include <QSqlError>
+
+namespace rotaworks {
+
+namespace {
+
+// The spreadsheet's columns 4 to 14 in order.
+const char* const kSheetColumns[] = {"Duty",        "EmployDate", "Telephone", "Address", "Sex",     "Nation",
+                                     "NativePlace", "Cardnum",    "Mobile",    "IDCard",  "Educated"};
+
+TEmployeeImport::Result dbFailure(const QSqlQuery& q, QString* error) {
+    if (error) *error = q.lastError().text();
+    return q.lastError().nativeErrorCode().toInt() % 256 == 19 // SQLITE_CONSTRAINT and its kinds
+               ? TEmployeeImport::Result::Rejected
+               : TEmployeeImport::Result::Failed;
+}
+
+} // namespace
+
+EmployeeLine SplitEmployeeLine(const QString& line) {
+    const QStringList f = SplitTabFields(line, 3);
+    return {f[0], f[1], f[2]};
+}
+
+QString EmployDateText(const QString& text) {
+    QString t = text.trimmed();
+    if (t.isEmpty()) return {};
+    bool number = false;
+    const double serial = t.toDouble(&number);
+    if (number) {
+        if (!(serial >= 1 && serial < 2958466)) return {};
+        return platform::DateText(QDate(1899, 12, 30).addDays(qint64(serial)));
+    }
+    t.replace(QLatin1Char('/'), QLatin1Char('-'));
+    t.replace(QLatin1Char('.'), QLatin1Char('-'));
+    const QString moment = RecordTimeText(t);
+    return moment.left(10);
+}
+
+TEmployeeImport::TEmployeeImport(QSqlDatabase db) : db_(db) {}
+
+TEmployeeImport::~TEmployeeImport() = default;
+
+bool TEmployeeImport::Begin(QString* error) {
+    transaction_ = std::make_unique<TDbTransaction>(db_);
+    return transaction_->begun(error);
+}
+
+bool TEmployeeImport::Commit(QString* error) {
+    if (!transaction_) return false;
+    const bool ok = transaction_->commit(error);
+    transaction_.reset();
+    return ok;
+}
+
+bool TEmployeeImport::DeptidOf(const QString& name, QVariant* deptid, QString* error) {
+    QSqlQuery q(db_);
+    if (!q.prepare(QStringLiteral("SELECT Deptid FROM Dept WHERE DeptName = :Deptname"))) {
+        if (error) *error = q.lastError().text();
+        return false;
+    }
+    q.bindValue(QStringLiteral(":Deptname"), name);
+    if (!q.exec()) {
+        if (error) *error = q.lastError().text();
+        return false;
+    }
+    if (q.next()) {
+        *deptid = q.value(0);
+        return true;
+    }
+    QSqlQuery first(db_);
+    if (!first.exec(QStringLiteral("SELECT Deptid FROM Dept ORDER BY Deptid LIMIT 1"))) {
+        if (error) *error = first.lastError().text();
+        return false;
+    }
+    *deptid = first.next() ? first.value(0) : QVariant();
+    return true;
+}
+
+TEmployeeImport::Result TEmployeeImport::write(const QString& updateSql, const QString& insertSql,
+                                               const QVariantMap& values, QString* error) {
+    QSqlQuery q(db_);
+    if (!q.prepare(QStringLiteral("SELECT 1 FROM Userinfo WHERE Userid = :Userid")))
+        return dbFailure(q, error);
+    q.bindValue(QStringLiteral(":Userid"), values.value(QStringLiteral("Userid")));
+    if (!q.exec()) return dbFailure(q, error);
+    const bool exists = q.next();
+    q.finish();
+    if (!q.prepare(exists ? updateSql : insertSql)) return dbFailure(q, error);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        q.bindValue(QLatin1Char(':') + it.key(), platform::DbValue(it.value()));
+    if (!q.exec()) return dbFailure(q, error);
+    return Result::Imported;
+}
+
+TEmployeeImport::Result TEmployeeImport::ImportLine(const QString& line, QString* error) {
+    const EmployeeLine e = SplitEmployeeLine(line);
+    if (e.Userid.isEmpty()) return Result::Invalid;
+    QVariant deptid;
+    if (!DeptidOf(e.Deptname, &deptid, error)) return Result::Failed;
+    QVariantMap values{{QStringLiteral("Userid"), e.Userid}, {QStringLiteral("Deptid"), deptid}};
+    // An empty name leaves the stored name as it is (and a new employee without one).
+    QString update = QStringLiteral("UPDATE Userinfo SET Deptid = :Deptid");
+    QString insert = QStringLiteral("INSERT INTO Userinfo (Userid, Deptid) VALUES (:Userid, :Deptid)");
+    if (!e.Name.isEmpty()) {
+        values.insert(QStringLiteral("Name"), e.Name);
+        update += QStringLiteral(", Name = :Name");
+        insert =
+            QStringLiteral("INSERT INTO Userinfo (Userid, Name, Deptid) VALUES (:Userid, :Name, :Deptid)");
+    }
+    update += QStringLiteral(" WHERE Userid = :Userid");
+    return write(update, insert, values, error);
+}
+
+TEmployeeImport::Result TEmployeeImport::ImportRow(const QStringList& cells, QString* error) {
+    // An empty cell is written as an empty text, not as NULL.
+    const auto cell = [&](int column) {
+        const QString text = cells.value(column - 1);
+        return text.isNull() ? QStringLiteral("") : text;
+    };
+    if (cell(1).isEmpty()) return Result::Invalid;
+    QVariant deptid;
+    if (!DeptidOf(cell(3), &deptid, error)) return Result::Failed;
+    QVariantMap values{{QStringLiteral("Userid"), cell(1)},
+                       {QStringLiteral("Name"), cell(2)},
+                       {QStringLiteral("Deptid"), deptid}};
+    for (int i = 0; i < 11; ++i)
+        values.insert(QString::fromLatin1(kSheetColumns[i]), cell(4 + i));
+    const QString date = EmployDateText(cell(5));
+    if (!cell(5).trimmed().isEmpty() && date.isEmpty()) return Result::Invalid;
+    values.insert(QStringLiteral("EmployDate"), date.isEmpty() ? QVariant() : QVariant(date));
+    QStringList sets;
+    QStringList names;
+    QStringList params;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        names << it.key();
+        params << QLatin1Char(':') + it.key();
+        if (it.key() != QLatin1String("Userid")) sets << it.key() + QStringLiteral(" = :") + it.key();
+    }
+    return write(
+        QStringLiteral("UPDATE Userinfo SET %1 WHERE Userid = :Userid").arg(sets.join(QStringLiteral(", "))),
+        QStringLiteral("INSERT INTO Userinfo (%1) VALUES (%2)")
+            .arg(names.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))),
+        values, error);
+}
+
+} // namespace rotaworks

@@ -1,0 +1,66 @@
+// Splits and stores the lines and rows of the employee import, placing each in its department.
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+namespace rotaworks {
+
+class TDbTransaction;
+
+// One employee of the employee text file: Userid TAB Name TAB department name.
+struct EmployeeLine {
+    QString Userid;
+    QString Name;
+    QString Deptname;
+};
+EmployeeLine SplitEmployeeLine(const QString& line);
+
+// The spreadsheet's columns 1 to 14, in order, as the `Userinfo` columns they fill; column 3 holds
+// a department name.
+inline constexpr int kEmployeeSheetColumns = 14;
+// Row 1 holds headings; rows 2 to 20001 are read (20,000 employees at most).
+inline constexpr int kEmployeeSheetRows = 20001;
+
+// A date cell's text as a database date ("yyyy-MM-dd"): year-month-day with "-", "/" or "." and
+// an optional time of day, or a serial day number of the spreadsheet scale; empty when it is none.
+QString EmployDateText(const QString& text);
+
+// The employee import: every line or row of one file inside one transaction. An employee that
+// exists is updated, another is added.
+class TEmployeeImport {
+public:
+    enum class Result {
+        Imported,
+        Invalid,  // no employee number (text) or a date cell that is no date (spreadsheet)
+        Rejected, // the database refused the row (a constraint): listed, the import goes on
+        Failed,   // any other database error: the import cannot go on
+    };
+
+    explicit TEmployeeImport(QSqlDatabase db);
+    ~TEmployeeImport();
+
+    bool Begin(QString* error);
+    // A line of the text file: number, name (kept when empty) and department.
+    Result ImportLine(const QString& line, QString* error);
+    // A spreadsheet row: the cells of columns 1 to 14 (missing ones empty); every column is written.
+    Result ImportRow(const QStringList& cells, QString* error);
+    bool Commit(QString* error);
+
+    // The Deptid of the department of that name, else of the department with the smallest Deptid;
+    // null when there is no department at all.
+    bool DeptidOf(const QString& name, QVariant* deptid, QString* error);
+
+private:
+    Result write(const QString& updateSql, const QString& insertSql, const QVariantMap& values,
+                 QString* error);
+
+    QSqlDatabase db_;
+    std::unique_ptr<TDbTransaction> transaction_;
+};
+
+} // namespace rotaworks

@@ -1,0 +1,526 @@
+// Reads the cells of a worksheet from .xlsx directly and from .xls through the xlscells process.
+#include "imports/SheetRead.h"
+
+#include "imports/XlsCellsProtocol.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QLocale>
+#include <QProcess>
+#include <QXmlStreamReader>
+#include <cstring>
+#include <zlib.h>
+
+namespace rotaworks {
+
+QString SheetCells::cell(int row, int col) const {
+    if (row < 0 || col < 0 || row >= int(rows.size())) return {};
+    const auto& r = rows[size_t(row)];
+    return col < int(r.size()) ? r[size_t(col)] : QString();
+}
+
+int CellRefColumn(const QString& ref) {
+    qint64 col = 0;
+    int letters = 0;
+    for (const QChar ch : ref) {
+        const char16_t c = ch.toUpper().unicode();
+        if (c < u'A' || c > u'Z') break;
+        if (++letters > 3) return -1; // beyond XFD: no sheet has such a column
+        col = col * 26 + (c - u'A' + 1);
+    }
+    return letters == 0 ? -1 : int(col - 1);
+}
+
+namespace {
+
+// The compound-document signature that every legacy workbook starts with, and the size of the
+// container's header sector, below which no workbook exists.
+constexpr char kXlsSignature[] = {'\xD0', '\xCF', '\x11', '\xE0', '\xA1', '\xB1', '\x1A', '\xE1'};
+constexpr qint64 kXlsMinBytes = 512;
+// The reader of legacy workbooks gets this long, wall clock, and its answer may be this large.
+constexpr qint64 kXlsReadTimeLimitMs = 30000;
+constexpr qint64 kMaxXlsAnswerBytes = 2 * kMaxSheetPartBytes;
+
+bool fail(QString* error, const QString& text) {
+    if (error) *error = text;
+    return false;
+}
+
+QString xlsFailureText(int failure) {
+    switch (failure) {
+    case xlscells::kNotWorkbook:
+        return QStringLiteral("not a workbook");
+    case xlscells::kProtected:
+        return QStringLiteral("protected workbook");
+    case xlscells::kNoWorksheet:
+        return QStringLiteral("no worksheet");
+    default:
+        return QStringLiteral("damaged workbook");
+    }
+}
+
+// Reads the little-endian fields of the .xls reader's answer; past the end every read fails and
+// gives 0, and ok() stays false from then on.
+class XlsCellReader {
+public:
+    explicit XlsCellReader(const QByteArray& bytes) : bytes_(bytes) {}
+    bool ok() const { return ok_; }
+    bool atEnd() const { return at_ == bytes_.size(); }
+    qsizetype remaining() const { return bytes_.size() - at_; }
+    quint64 take(int count) {
+        if (!ok_ || remaining() < count) {
+            ok_ = false;
+            return 0;
+        }
+        quint64 v = 0;
+        for (int i = 0; i < count; ++i)
+            v |= quint64(uchar(bytes_[at_ + i])) << (8 * i);
+        at_ += count;
+        return v;
+    }
+    int u8() { return ok_ && remaining() >= 1 ? int(take(1)) : -1; }
+    quint32 u16() { return quint32(take(2)); }
+    quint32 u32() { return quint32(take(4)); }
+    quint64 u64() { return take(8); }
+    QByteArray bytes(quint32 count) {
+        if (!ok_ || remaining() < qint64(count)) {
+            ok_ = false;
+            return {};
+        }
+        const QByteArray part = bytes_.mid(at_, qsizetype(count));
+        at_ += qsizetype(count);
+        return part;
+    }
+
+private:
+    const QByteArray& bytes_;
+    qsizetype at_ = 0;
+    bool ok_ = true;
+};
+
+QString shortestNumber(double value) {
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+// Puts a cell into the kept part of the sheet.
+void putCell(SheetCells* out, qint64 row, qint64 col, const QString& text, int maxRows, int maxCols) {
+    if (row < 0 || col < 0 || row >= maxRows || col >= maxCols || text.isEmpty()) return;
+    if (out->rows.size() <= size_t(row)) out->rows.resize(size_t(row) + 1);
+    auto& r = out->rows[size_t(row)];
+    if (r.size() <= size_t(col)) r.resize(size_t(col) + 1);
+    r[size_t(col)] = text;
+}
+
+// A zip archive read in memory: its central directory, and each member inflated up to the bound.
+// (libxlsxwriter carries its own copy of minizip, whose symbols a second zip library would clash
+// with in one program, so the reading is done here on zlib.)
+class ZipArchive {
+public:
+    bool open(const QByteArray& bytes) {
+        data_ = bytes;
+        const qsizetype n = data_.size();
+        if (n < 22) return false;
+        // The end record is within the last 22 + 65535 bytes.
+        for (qsizetype at = n - 22; at >= 0 && at >= n - 22 - 65535; --at) {
+            if (u32(at) != 0x06054b50) continue;
+            const quint32 count = u16(at + 10);
+            const quint32 size = u32(at + 12);
+            const quint32 offset = u32(at + 16);
+            if (qint64(offset) + size > at) return false;
+            return readDirectory(offset, size, count);
+        }
+        return false;
+    }
+    bool contains(const QString& name) const { return members_.contains(name.toLower()); }
+    bool read(const QString& name, QByteArray* out, QString* error) const {
+        const auto it = members_.constFind(name.toLower());
+        if (it == members_.cend()) return fail(error, QStringLiteral("missing part %1").arg(name));
+        const Member& m = *it;
+        if (qint64(m.local) + 30 > data_.size() || u32(m.local) != 0x04034b50)
+            return fail(error, QStringLiteral("damaged part %1").arg(name));
+        const qint64 start = qint64(m.local) + 30 + u16(m.local + 26) + u16(m.local + 28);
+        if (start + qint64(m.compressed) > data_.size())
+            return fail(error, QStringLiteral("damaged part %1").arg(name));
+        const char* src = data_.constData() + start;
+        out->clear();
+        if (m.method == 0) {
+            if (m.compressed > kMaxSheetPartBytes)
+                return fail(error, QStringLiteral("part %1 too large").arg(name));
+            *out = QByteArray(src, qsizetype(m.compressed));
+        } else if (m.method == 8) {
+            if (!inflateRaw(src, m.compressed, out))
+                return fail(error, QStringLiteral("damaged part %1").arg(name));
+        } else {
+            return fail(error, QStringLiteral("unsupported part %1").arg(name));
+        }
+        if (quint32(crc32(0, reinterpret_cast<const Bytef*>(out->constData()), uInt(out->size()))) != m.crc)
+            return fail(error, QStringLiteral("damaged part %1").arg(name));
+        return true;
+    }
+
+private:
+    struct Member {
+        quint16 method = 0;
+        quint32 crc = 0;
+        quint32 compressed = 0;
+        quint32 local = 0;
+    };
+    quint32 u16(qint64 at) const {
+        if (at < 0 || at + 2 > data_.size()) return 0;
+        const auto* p = reinterpret_cast<const uchar*>(data_.constData() + at);
+        return quint32(p[0]) | quint32(p[1]) << 8;
+    }
+    quint32 u32(qint64 at) const { return u16(at) | u16(at + 2) << 16; }
+    bool readDirectory(quint32 offset, quint32 size, quint32 count) {
+        qint64 at = offset;
+        const qint64 end = qint64(offset) + size;
+        for (quint32 i = 0; i < count; ++i) {
+            if (at + 46 > end || u32(at) != 0x02014b50) return false;
+            Member m;
+            m.method = quint16(u16(at + 10));
+            m.crc = u32(at + 16);
+            m.compressed = u32(at + 20);
+            const quint32 nameLength = u16(at + 28);
+            const qint64 next = at + 46 + nameLength + u16(at + 30) + u16(at + 32);
+            m.local = u32(at + 42);
+            if (next > end) return false;
+            members_.insert(QString::fromUtf8(data_.constData() + at + 46, qsizetype(nameLength)).toLower(),
+                            m);
+            at = next;
+        }
+        return true;
+    }
+    static bool inflateRaw(const char* src, quint32 size, QByteArray* out) {
+        z_stream z{};
+        if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(src));
+        z.avail_in = size;
+        char buffer[65536];
+        int rc = Z_OK;
+        while (rc == Z_OK) {
+            z.next_out = reinterpret_cast<Bytef*>(buffer);
+            z.avail_out = sizeof buffer;
+            rc = inflate(&z, Z_NO_FLUSH);
+            const qsizetype produced = qsizetype(sizeof buffer - z.avail_out);
+            if (out->size() + produced > kMaxSheetPartBytes)
+                rc = Z_MEM_ERROR;
+            else
+                out->append(buffer, produced);
+            if (rc == Z_BUF_ERROR && z.avail_in == 0) break; // truncated stream
+        }
+        inflateEnd(&z);
+        return rc == Z_STREAM_END;
+    }
+
+    QByteArray data_;
+    QHash<QString, Member> members_;
+};
+
+QString attr(const QXmlStreamReader& xml, const char* name) {
+    return xml.attributes().value(QLatin1String(name)).toString();
+}
+
+// The shared strings: each <si> is the concatenation of its <t> texts (runs included).
+bool readSharedStrings(const QByteArray& data, QStringList* strings, QString* error) {
+    QXmlStreamReader xml(data);
+    QString current;
+    bool inSi = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == QLatin1String("si")) {
+                inSi = true;
+                current.clear();
+            } else if (inSi && xml.name() == QLatin1String("t")) {
+                current += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            } else if (inSi && xml.name() == QLatin1String("rPh")) {
+                xml.skipCurrentElement(); // phonetic hints are no part of the text
+            }
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("si")) {
+            inSi = false;
+            *strings << current;
+        }
+    }
+    if (xml.hasError()) {
+        if (error) *error = xml.errorString();
+        return false;
+    }
+    return true;
+}
+
+// The number formats that show dates: the built-in ids 14 to 22 and 45 to 47, and custom codes
+// with a day, month or year part outside quotes and brackets.
+bool isDateFormat(int id, const QString& code) {
+    if ((id >= 14 && id <= 22) || (id >= 45 && id <= 47)) return true;
+    if (code.isEmpty()) return false;
+    bool quoted = false;
+    int bracket = 0;
+    for (const QChar ch : code) {
+        if (ch == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (!quoted && ch == QLatin1Char('['))
+            ++bracket;
+        else if (!quoted && ch == QLatin1Char(']'))
+            bracket = qMax(0, bracket - 1);
+        else if (!quoted && bracket == 0 && QStringLiteral("dmyDMY").contains(ch))
+            return true;
+    }
+    return false;
+}
+
+// For each cell style index, whether it shows a date.
+std::vector<bool> readDateStyles(const QByteArray& data) {
+    std::vector<bool> styles;
+    QHash<int, QString> codes;
+    QXmlStreamReader xml(data);
+    bool inXfs = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == QLatin1String("numFmt")) {
+                codes.insert(attr(xml, "numFmtId").toInt(), attr(xml, "formatCode"));
+            } else if (xml.name() == QLatin1String("cellXfs")) {
+                inXfs = true;
+            } else if (inXfs && xml.name() == QLatin1String("xf")) {
+                if (styles.size() < 65536) {
+                    const int id = attr(xml, "numFmtId").toInt();
+                    styles.push_back(isDateFormat(id, codes.value(id)));
+                }
+            }
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs")) {
+            inXfs = false;
+        }
+    }
+    return styles;
+}
+
+// A serial day of the spreadsheet's scale (day 0 is 1899-12-30) as date text.
+QString serialDateText(double serial) {
+    if (!(serial >= 1 && serial < 2958466)) return shortestNumber(serial); // out of 1900..9999
+    const qint64 day = qint64(serial);
+    const qint64 seconds = qint64((serial - double(day)) * 86400.0 + 0.5);
+    const QDate date = QDate(1899, 12, 30).addDays(day);
+    if (seconds <= 0 || seconds >= 86400) return date.toString(QStringLiteral("yyyy-MM-dd"));
+    return date.toString(QStringLiteral("yyyy-MM-dd ")) +
+           QTime(0, 0).addSecs(int(seconds)).toString(QStringLiteral("HH:mm:ss"));
+}
+
+// The path inside the archive of the sheet the workbook opens with.
+QString activeSheetPath(const ZipArchive& zip, QString* error) {
+    QByteArray book;
+    if (!zip.read(QStringLiteral("xl/workbook.xml"), &book, error)) return {};
+    int activeTab = 0;
+    QStringList sheetIds;
+    QXmlStreamReader xml(book);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement()) continue;
+        if (xml.name() == QLatin1String("workbookView")) {
+            activeTab = qMax(0, attr(xml, "activeTab").toInt());
+        } else if (xml.name() == QLatin1String("sheet")) {
+            for (const auto& a : xml.attributes())
+                if (a.name() == QLatin1String("id")) sheetIds << a.value().toString();
+        }
+    }
+    if (sheetIds.isEmpty()) {
+        if (error) *error = QStringLiteral("no worksheet");
+        return {};
+    }
+    const QString id = sheetIds.value(activeTab < sheetIds.size() ? activeTab : 0);
+    QByteArray rels;
+    if (!zip.read(QStringLiteral("xl/_rels/workbook.xml.rels"), &rels, error)) return {};
+    QXmlStreamReader r(rels);
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement() && r.name() == QLatin1String("Relationship") && attr(r, "Id") == id) {
+            QString target = attr(r, "Target");
+            if (target.startsWith(QLatin1Char('/'))) return target.mid(1);
+            return QStringLiteral("xl/") + target;
+        }
+    }
+    if (error) *error = QStringLiteral("no worksheet");
+    return {};
+}
+
+bool readSheetXml(const QByteArray& data, const QStringList& shared, const std::vector<bool>& dateStyles,
+                  int maxRows, int maxCols, SheetCells* out, QString* error) {
+    QXmlStreamReader xml(data);
+    qint64 row = -1;
+    qint64 col = -1;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement()) continue;
+        if (xml.name() == QLatin1String("row")) {
+            bool ok = false;
+            const qint64 r = attr(xml, "r").toLongLong(&ok);
+            row = ok ? r - 1 : row + 1;
+            col = -1;
+            if (row >= maxRows) break; // the rows are in order: nothing further is kept
+        } else if (xml.name() == QLatin1String("c")) {
+            const QString ref = attr(xml, "r");
+            const int c = CellRefColumn(ref);
+            col = c >= 0 ? c : col + 1;
+            const QString type = attr(xml, "t");
+            bool styleOk = false;
+            const int style = attr(xml, "s").toInt(&styleOk);
+            QString value;
+            QString inlineText;
+            while (!xml.atEnd()) {
+                xml.readNext();
+                if (xml.isEndElement() && xml.name() == QLatin1String("c")) break;
+                if (!xml.isStartElement()) continue;
+                if (xml.name() == QLatin1String("v")) {
+                    value = xml.readElementText();
+                } else if (xml.name() == QLatin1String("t")) {
+                    inlineText += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                } else if (xml.name() == QLatin1String("rPh") || xml.name() == QLatin1String("f")) {
+                    xml.skipCurrentElement();
+                }
+            }
+            QString text;
+            if (type == QLatin1String("s")) {
+                bool ok = false;
+                const int index = value.toInt(&ok);
+                if (ok && index >= 0 && index < shared.size()) text = shared[index];
+            } else if (type == QLatin1String("inlineStr")) {
+                text = inlineText;
+            } else if (type == QLatin1String("str") || type == QLatin1String("e")) {
+                text = value;
+            } else if (type == QLatin1String("b")) {
+                text = value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+            } else if (!value.isEmpty()) {
+                bool ok = false;
+                const double number = value.toDouble(&ok);
+                if (!ok)
+                    text = value;
+                else if (styleOk && style >= 0 && size_t(style) < dateStyles.size() &&
+                         dateStyles[size_t(style)])
+                    text = serialDateText(number);
+                else
+                    text = shortestNumber(number);
+            }
+            putCell(out, row, col, text, maxRows, maxCols);
+        }
+    }
+    if (xml.hasError()) {
+        if (error) *error = xml.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReadXlsxBytes(const QByteArray& bytes, int maxRows, int maxCols, SheetCells* out, QString* error) {
+    out->rows.clear();
+    ZipArchive zip;
+    if (!zip.open(bytes)) {
+        if (error) *error = QStringLiteral("not a workbook");
+        return false;
+    }
+    const QString sheet = activeSheetPath(zip, error);
+    if (sheet.isEmpty()) return false;
+    QStringList shared;
+    QByteArray part;
+    if (zip.contains(QStringLiteral("xl/sharedStrings.xml"))) {
+        if (!zip.read(QStringLiteral("xl/sharedStrings.xml"), &part, error)) return false;
+        if (!readSharedStrings(part, &shared, error)) return false;
+    }
+    std::vector<bool> dateStyles;
+    if (zip.contains(QStringLiteral("xl/styles.xml"))) {
+        if (!zip.read(QStringLiteral("xl/styles.xml"), &part, error)) return false;
+        dateStyles = readDateStyles(part);
+    }
+    if (!zip.read(sheet, &part, error)) return false;
+    return readSheetXml(part, shared, dateStyles, maxRows, maxCols, out, error);
+}
+
+bool DecodeXlsCells(const QByteArray& bytes, int maxRows, int maxCols, SheetCells* out, QString* error) {
+    out->rows.clear();
+    XlsCellReader in(bytes);
+    qint64 textBytes = 0;
+    for (;;) {
+        const int kind = in.u8();
+        if (kind == xlscells::kEnd && in.atEnd()) return true;
+        if (kind == xlscells::kFailed && in.remaining() == 1) return fail(error, xlsFailureText(in.u8()));
+        if (kind != xlscells::kCellInt && kind != xlscells::kCellDouble && kind != xlscells::kCellText) break;
+        const quint32 row = in.u32();
+        const quint32 col = in.u16();
+        if (!in.ok() || row >= quint32(qMax(0, maxRows)) || col >= quint32(qMax(0, maxCols))) break;
+        QString text;
+        if (kind == xlscells::kCellInt) {
+            text = QString::number(qint64(in.u64()));
+        } else if (kind == xlscells::kCellDouble) {
+            const quint64 bits = in.u64();
+            double value = 0;
+            std::memcpy(&value, &bits, sizeof value);
+            text = shortestNumber(value);
+        } else {
+            const quint32 length = in.u32();
+            textBytes += length;
+            if (length > xlscells::kMaxCellTextBytes || textBytes > kMaxSheetPartBytes) break;
+            text = QString::fromUtf8(in.bytes(length));
+        }
+        if (!in.ok()) break;
+        putCell(out, row, col, text, maxRows, maxCols);
+    }
+    out->rows.clear();
+    return fail(error, QStringLiteral("the .xls reader gave no complete answer: the file is damaged"));
+}
+
+bool ReadXlsFile(const QString& path, int maxRows, int maxCols, SheetCells* out, QString* error) {
+    out->rows.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return fail(error, file.errorString());
+    // The reading library is handed only what has a workbook's container signature and its
+    // smallest size; everything else it has been seen to crash on or leak from.
+    if (file.size() < kXlsMinBytes || !file.peek(sizeof kXlsSignature).startsWith(QByteArray::fromRawData(kXlsSignature, sizeof kXlsSignature)))
+        return fail(error, QStringLiteral("not a workbook"));
+    if (file.size() > kMaxSheetPartBytes) return fail(error, QStringLiteral("file too large"));
+    file.close();
+
+    QProcess reader;
+    reader.setProgram(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                      QLatin1String(xlscells::kProgram));
+    reader.setArguments({path, QString::number(qMax(0, maxRows)), QString::number(qMax(0, maxCols))});
+    reader.setProcessChannelMode(QProcess::SeparateChannels);
+    reader.setStandardErrorFile(QProcess::nullDevice());
+    reader.start(QIODevice::ReadOnly);
+    if (!reader.waitForStarted()) return fail(error, QStringLiteral("the .xls reader cannot be started"));
+    // Its answer is read as it comes, so that a runaway reader is stopped at the size bound.
+    QByteArray answer;
+    QElapsedTimer clock;
+    clock.start();
+    const auto stop = [&](const QString& why) {
+        reader.kill();
+        reader.waitForFinished();
+        return fail(error, why);
+    };
+    while (reader.state() != QProcess::NotRunning) {
+        const qint64 left = kXlsReadTimeLimitMs - clock.elapsed();
+        if (left <= 0) return stop(QStringLiteral("the .xls reader took too long: the file is damaged"));
+        reader.waitForReadyRead(int(qMin<qint64>(left, 1000)));
+        answer += reader.readAllStandardOutput();
+        if (answer.size() > kMaxXlsAnswerBytes) return stop(QStringLiteral("file too large"));
+    }
+    answer += reader.readAllStandardOutput();
+    if (reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0)
+        return fail(error, QStringLiteral("the .xls reader stopped abnormally: the file is damaged"));
+    return DecodeXlsCells(answer, maxRows, maxCols, out, error);
+}
+
+bool ReadSheetFile(const QString& path, int maxRows, int maxCols, SheetCells* out, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return fail(error, file.errorString());
+    if (file.peek(2) == "PK") {
+        if (file.size() > kMaxSheetPartBytes) return fail(error, QStringLiteral("file too large"));
+        return ReadXlsxBytes(file.readAll(), maxRows, maxCols, out, error);
+    }
+    file.close();
+    return ReadXlsFile(path, maxRows, maxCols, out, error);
+}
+
+} // namespace rotaworks

@@ -1,0 +1,40 @@
+// Reads the cells of a worksheet from .xlsx directly and from .xls through the xlscells process.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+namespace rotaworks {
+
+// The cells of one worksheet as text, row 1 first: rows[r][c] is the cell of sheet row r + 1 and
+// column c + 1. Only the first `maxRows` rows and `maxCols` columns are kept; missing cells are
+// empty. A number is given as its shortest decimal text ("1001", never "1001.0"); a cell that the
+// file marks as a date as "yyyy-MM-dd" (with " HH:mm:ss" when it has a time of day).
+struct SheetCells {
+    std::vector<std::vector<QString>> rows;
+    QString cell(int row, int col) const; // 0-based; empty outside the sheet
+};
+
+// Files from outside are bounded: no part of a workbook is inflated beyond this many bytes.
+inline constexpr qint64 kMaxSheetPartBytes = 32 * 1024 * 1024;
+
+// The worksheet that is active when the workbook opens (.xlsx), or the first one (.xls, whose
+// reader knows no active sheet). The format is told by the file's first bytes, not its name.
+bool ReadSheetFile(const QString& path, int maxRows, int maxCols, SheetCells* out, QString* error);
+
+// The same from the bytes of an .xlsx (a zip archive).
+bool ReadXlsxBytes(const QByteArray& bytes, int maxRows, int maxCols, SheetCells* out, QString* error);
+// The same from a legacy .xls file: one that starts with the compound-document signature and is at
+// least one header sector (512 bytes) long, read by the helper program `xlscells` beside the
+// executable, in a process of its own with memory and time limits. A reader that crashes, runs out
+// of time or answers beyond the bounds makes the reading fail; the caller never sees its damage.
+bool ReadXlsFile(const QString& path, int maxRows, int maxCols, SheetCells* out, QString* error);
+// The cells from the answer of `xlscells`, kept within `maxRows` and `maxCols`; false (with no cells)
+// for an answer that is incomplete, names a cell outside the bounds or reports a failure.
+bool DecodeXlsCells(const QByteArray& bytes, int maxRows, int maxCols, SheetCells* out, QString* error);
+
+// The 0-based column of a cell reference such as "B7" or "AA12"; -1 when it holds no column.
+int CellRefColumn(const QString& ref);
+
+} // namespace rotaworks

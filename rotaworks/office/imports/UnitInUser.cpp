@@ -1,0 +1,181 @@
+// The employee import window: employees added or updated from a text file or a spreadsheet.
+#include "imports/UnitInUser.h"
+
+#include "app/LangCaptions.h"
+#include "app/OpLog.h"
+#include "database/DataModule.h"
+#include "imports/EmployeeImport.h"
+#include "imports/ImportDialogParts.h"
+#include "imports/ImportText.h"
+#include "imports/SheetRead.h"
+#include "widgets/Dialogs.h"
+#include "widgets/OfficeBoxes.h"
+
+#include <QApplication>
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace rotaworks {
+
+namespace {
+
+const QString kSection = QStringLiteral("FrmInUser");
+
+QString text(const char* key, const char* def) {
+    return GetLangText(kSection, QString::fromLatin1(key), QString::fromUtf8(def));
+}
+
+} // namespace
+
+TFrmInUser::TFrmInUser(TDM& dm, QWidget* parent)
+    : QDialog(parent), ImportDialogParts(BuildImportDialog(this, QStringLiteral("选择员工资料文件"),
+                                                           QStringLiteral("员工记录导入异常："))),
+      dm_(dm) {
+    setObjectName(QStringLiteral("FrmInUser"));
+    setWindowTitle(QStringLiteral("导入人员名单"));
+    Infoview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Infoview->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    resize(520, 360);
+    connect(SpeedButton1, &QPushButton::clicked, this, &TFrmInUser::SpeedButton1Click);
+    connect(S_OK, &QPushButton::clicked, this, &TFrmInUser::S_OKClick);
+    connect(S_Exit, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFrmInUser::showEvent(QShowEvent* event) {
+    if (!shown_) {
+        shown_ = true;
+        ApplyFontSet(this);
+        ApplyWindowCaption(this, kSection);
+        ApplyControlCaptions(this, kSection);
+    }
+    QDialog::showEvent(event);
+}
+
+void TFrmInUser::SpeedButton1Click() {
+    int index = 1;
+    const QString path = GetOpenFileName(
+        this,
+        ResText(QStringLiteral("OpenDialogInuserFilter"),
+                QStringLiteral("文本文档 (*.txt)|*.txt|Microsoft Excel 文件 (*.xls;*.xlsx)|*.xls;*.xlsx")),
+        &index);
+    if (path.isEmpty()) return;
+    Flname->setText(path);
+    filterIndex_ = index;
+}
+
+void TFrmInUser::setProgress(const QString& line) {
+    QTextCursor cursor(Infoview->document()->findBlockByNumber(2));
+    cursor.select(QTextCursor::BlockUnderCursor);
+    cursor.movePosition(QTextCursor::StartOfBlock);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(line);
+}
+
+bool TFrmInUser::importText(TEmployeeImport& import, QString* error) {
+    QStringList lines;
+    if (!ReadImportFile(Flname->text(), AnsiCodePage(), &lines, error)) return false;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        if (i % 256 == 255) QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        ++read_;
+        switch (import.ImportLine(line, error)) {
+        case TEmployeeImport::Result::Imported:
+            ++imported_;
+            setProgress(line);
+            break;
+        case TEmployeeImport::Result::Invalid:
+            Infoview->appendPlainText(text("Line1", "记录有误：") + line);
+            break;
+        case TEmployeeImport::Result::Rejected:
+            Infoview->appendPlainText(text("Line2", "更新有误:") + line);
+            break;
+        case TEmployeeImport::Result::Failed:
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TFrmInUser::importSheet(TEmployeeImport& import, QString* error) {
+    SheetCells sheet;
+    if (!ReadSheetFile(Flname->text(), kEmployeeSheetRows, kEmployeeSheetColumns, &sheet, error))
+        return false;
+    for (int row = 1; row < kEmployeeSheetRows; ++row) {
+        if (sheet.cell(row, 0).isEmpty()) break;
+        if (row % 256 == 255) QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        ++read_;
+        QStringList cells;
+        for (int col = 0; col < kEmployeeSheetColumns; ++col)
+            cells << sheet.cell(row, col);
+        const QString shown = cells[0] + QLatin1Char('\t') + cells[1];
+        switch (import.ImportRow(cells, error)) {
+        case TEmployeeImport::Result::Imported:
+            ++imported_;
+            setProgress(shown);
+            break;
+        case TEmployeeImport::Result::Invalid:
+        case TEmployeeImport::Result::Rejected:
+            Infoview->appendPlainText(text("Line2", "更新有误:") + shown);
+            break;
+        case TEmployeeImport::Result::Failed:
+            return false;
+        }
+    }
+    return true;
+}
+
+void TFrmInUser::S_OKClick() {
+    if (Flname->text().isEmpty()) return;
+    S_OK->setEnabled(false); // one run per opening
+    read_ = 0;
+    imported_ = 0;
+    Infoview->clear();
+    Infoview->appendPlainText(MemoStamp() + text("Line3", "开始导入数据……"));
+    for (int i = 0; i < 3; ++i)
+        Infoview->appendPlainText(QString());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool sheet = filterIndex_ == 2;
+    TEmployeeImport import(dm_.db());
+    QString error;
+    bool ok = import.Begin(&error);
+    bool fileRead = true;
+    if (ok) {
+        ok = sheet ? importSheet(import, &error) : importText(import, &error);
+        fileRead = ok || read_ > 0;
+    }
+    if (ok) ok = import.Commit(&error);
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        // Nothing of the file is stored when it cannot be read or the database fails on the way.
+        if (sheet && !fileRead) {
+            Infoview->appendPlainText(text("Line6", "文件无法读取：") + error);
+            WarningBox(
+                ResText(QStringLiteral("ErrorExcel"),
+                        QStringLiteral("不能正确操作Excel文件。可能是该文件已被其他程序打开,或系统错误！")),
+                this);
+        } else {
+            DatabaseErrorBox(error, this);
+        }
+        return;
+    }
+    finish();
+}
+
+void TFrmInUser::finish() {
+    setProgress(QString());
+    Infoview->appendPlainText(QString());
+    Infoview->appendPlainText(MemoStamp() + text("Line4", "导入完成！"));
+    Infoview->appendPlainText(FillText(text("Line5", "员工资料总数：%d ；导入成功：%d"),
+                                       {QString::number(read_), QString::number(imported_)}));
+    QSqlDatabase db = dm_.db();
+    QString error;
+    if (!WriteOpLog(db,
+                    FillText(ResText(QStringLiteral("WriteOPLog10"), QStringLiteral("由文件“ %s ”导入员工")),
+                             {Flname->text()}),
+                    &error))
+        DatabaseErrorBox(error, this);
+    dm_.QryUser.close();
+    if (!dm_.QryUser.open(&error)) DatabaseErrorBox(error, this);
+}
+
+} // namespace rotaworks

@@ -1,0 +1,15 @@
+// Adds one time table to chosen days of the temporary-shift grid.
+#pragma once
+
+#include "shifts/SlotTimeDialog.h"
+
+namespace rotaworks {
+
+// Adds one time table to chosen days of the temporary-shift grid of the employee schedule window.
+class TFrmappadd : public TSlotTimeDialog {
+    Q_OBJECT
+public:
+    TFrmappadd(TDM& dm, TSlotGrid* grid, QWidget* parent = nullptr);
+};
+
+} // namespace rotaworks

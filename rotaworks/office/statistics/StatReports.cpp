@@ -1,0 +1,496 @@
+// The printed reports of the statistics window: summary, abnormalities, punches, symbols.
+#include "statistics/StatReports.h"
+
+#include "Clock.h"
+#include "DateText.h"
+#include "app/OfficeLang.h"
+#include "tables/DecimalRound.h"
+#include "widgets/Dialogs.h"
+
+#include <QAbstractItemModel>
+#include <QFontMetricsF>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <cmath>
+
+namespace rotaworks {
+
+namespace {
+
+QFont reportFont(double points, bool bold = false) {
+    QFont f;
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
+QString text(const QString& section, const QString& key, const QString& def) {
+    return GetLangText(section, key, def);
+}
+
+// The layout of a report on one kind of page: line heights and the rectangles every page shares.
+struct PageGeometry {
+    QRectF page;
+    double lineHeight = 0;   // detail, captions, footer (8 points)
+    double groupHeight = 0;  // department lines (10 points)
+    double titleHeight = 0;  // title (16 points)
+    double bodyTopFirst = 0; // below the title and the captions on the first page
+    double bodyTop = 0;      // below the captions on the other pages
+    double bodyBottom = 0;   // above the note and the page footer
+};
+
+double heightOf(const QFont& font, QPaintDevice& device) {
+    return QFontMetricsF(font, &device).height() * 1.35;
+}
+
+PageGeometry geometry(const ReportDoc& doc, QPagedPaintDevice& device) {
+    PageGeometry g;
+    g.page = QRectF(device.pageLayout().paintRectPixels(device.logicalDpiX()));
+    g.page.moveTo(0, 0);
+    g.lineHeight = heightOf(reportFont(8), device);
+    g.groupHeight = heightOf(reportFont(10), device);
+    g.titleHeight = heightOf(reportFont(16, true), device);
+    const double captions = g.lineHeight * doc.headerRows.size();
+    g.bodyTop = g.page.top() + captions;
+    g.bodyTopFirst = g.bodyTop + g.titleHeight + (doc.subtitle.isEmpty() ? 0 : g.lineHeight);
+    g.bodyBottom = g.page.bottom() - g.lineHeight * (doc.note.isEmpty() ? 1.5 : 2.5);
+    return g;
+}
+
+double lineHeight(const ReportLine& line, const PageGeometry& g) {
+    return line.kind == ReportLine::GroupHeader ? g.groupHeight : g.lineHeight;
+}
+
+// Where each line goes: page, band column and top.
+struct Placement {
+    int page = 0;
+    int band = 0;
+    double top = 0;
+};
+
+// Places the lines one after the other: down the band columns of a page, then on the next page.
+class Pager {
+public:
+    Pager(const ReportDoc& doc, const PageGeometry& g)
+        : g_(g), bands_(std::max(1, doc.bandColumns)), y_(g.bodyTopFirst) {}
+
+    Placement place(const ReportLine& line) {
+        const double h = lineHeight(line, g_);
+        if (y_ + h > g_.bodyBottom && y_ > (page_ == 0 ? g_.bodyTopFirst : g_.bodyTop)) {
+            if (++band_ >= bands_) {
+                band_ = 0;
+                ++page_;
+            }
+            y_ = page_ == 0 ? g_.bodyTopFirst : g_.bodyTop;
+        }
+        const Placement at{page_, band_, y_};
+        y_ += h;
+        return at;
+    }
+    int pages() const { return page_ + 1; }
+
+private:
+    const PageGeometry& g_;
+    int bands_;
+    int page_ = 0;
+    int band_ = 0;
+    double y_;
+};
+
+// The room between a cell's text and its neighbours, on each side.
+constexpr double kCellPadding = 2;
+
+// The width each column's widest caption or value needs, measured line by line.
+class ColumnNeeds {
+public:
+    ColumnNeeds(const ReportDoc& doc, QPaintDevice& device)
+        : need_(doc.columnWidths.size(), 0.0), plain_(reportFont(8), &device),
+          bold_(reportFont(8, true), &device) {
+        for (const QStringList& row : doc.headerRows)
+            measure(row, bold_);
+    }
+    void add(const ReportLine& line) {
+        if (line.kind != ReportLine::GroupHeader)
+            measure(line.cells, line.kind == ReportLine::Detail ? plain_ : bold_);
+    }
+    const QList<double>& widths() const { return need_; }
+
+private:
+    void measure(const QStringList& cells, const QFontMetricsF& fm) {
+        for (qsizetype i = 0; i < need_.size() && i < cells.size(); ++i)
+            if (!cells[i].isEmpty())
+                need_[i] = std::max(need_[i], fm.horizontalAdvance(cells[i]) + 2 * kCellPadding + 1);
+    }
+    QList<double> need_;
+    QFontMetricsF plain_;
+    QFontMetricsF bold_;
+};
+
+// The widths of the columns across `width`: in the proportions the report asks for, except that no
+// column is narrower than its widest caption or value (`need`), the others giving up what that
+// takes. Only when the texts together are wider than the page do all shrink alike (and their texts
+// elide).
+QList<double> fitColumns(const ReportDoc& doc, const QList<double>& need, double width) {
+    const qsizetype n = need.size();
+    double needed = 0;
+    for (const double w : need)
+        needed += w;
+    QList<double> widths(n, 0.0);
+    if (needed >= width) {
+        for (qsizetype i = 0; i < n; ++i)
+            widths[i] = need[i] * width / needed;
+        return widths;
+    }
+    // Columns whose share is too small for their texts take what the texts need; the rest share
+    // what is left by their proportions.
+    QList<bool> atNeed(n, false);
+    for (bool settled = false; !settled;) {
+        settled = true;
+        double left = width;
+        double weights = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (atNeed[i])
+                left -= need[i];
+            else
+                weights += doc.columnWidths[i];
+        }
+        for (qsizetype i = 0; i < n; ++i) {
+            if (atNeed[i]) continue;
+            widths[i] = weights > 0 ? left * doc.columnWidths[i] / weights : 0;
+            if (widths[i] < need[i]) {
+                atNeed[i] = true;
+                settled = false;
+            }
+        }
+    }
+    for (qsizetype i = 0; i < n; ++i)
+        if (atNeed[i]) widths[i] = need[i];
+    return widths;
+}
+
+void drawCells(QPainter& p, const ReportDoc& doc, const QList<double>& widths, const QStringList& cells,
+               double left, double top, double height) {
+    double x = left;
+    const QFontMetricsF fm(p.font(), p.device());
+    for (qsizetype i = 0; i < widths.size(); ++i) {
+        if (i < cells.size() && !cells[i].isEmpty()) {
+            const QRectF cell(x + kCellPadding, top, widths[i] - 2 * kCellPadding, height);
+            const Qt::Alignment a = i < doc.aligns.size() ? doc.aligns[i] : Qt::AlignLeft;
+            p.drawText(cell, int(a | Qt::AlignVCenter),
+                       fm.elidedText(cells[i], Qt::ElideRight, cell.width()));
+        }
+        x += widths[i];
+    }
+}
+
+} // namespace
+
+QString ReportNumber(double value) {
+    QString s = FormatFixed(value, 2);
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+    }
+    if (s == QLatin1String("0") || s == QLatin1String("-0")) return QString();
+    if (s.startsWith(QLatin1String("0."))) s.remove(0, 1);
+    if (s.startsWith(QLatin1String("-0."))) s.remove(1, 1);
+    return s;
+}
+
+bool ForEachReportLine(const ReportDoc& doc, const ReportLineSink& sink) {
+    for (const ReportLine& line : doc.lines)
+        if (!sink(line)) return false;
+    return !doc.stream || doc.stream(sink);
+}
+
+int RenderReport(const ReportDoc& doc, QPagedPaintDevice& device) {
+    device.setPageSize(QPageSize(QPageSize::A4));
+    device.setPageOrientation(doc.orientation);
+    device.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    const PageGeometry g = geometry(doc, device);
+    const int bands = std::max(1, doc.bandColumns);
+    const double bandWidth = g.page.width() / bands;
+    // A first reading counts the pages for the page footers and measures the columns, a second
+    // draws the lines as they come: no more than a line is held at a time.
+    int pages = 1;
+    QList<double> widths;
+    {
+        Pager pager(doc, g);
+        ColumnNeeds needs(doc, device);
+        ForEachReportLine(doc, [&](const ReportLine& line) {
+            pager.place(line);
+            needs.add(line);
+            return true;
+        });
+        pages = pager.pages();
+        widths = fitColumns(doc, needs.widths(), bandWidth);
+    }
+    const QString printed = platform::DateTimeText(platform::now());
+
+    QPainter p(&device);
+    const auto head = [&](int page) {
+        double y = g.page.top();
+        if (page == 0) {
+            p.setFont(reportFont(16, true));
+            p.drawText(QRectF(g.page.left(), y, g.page.width(), g.titleHeight), Qt::AlignCenter, doc.title);
+            y += g.titleHeight;
+            if (!doc.subtitle.isEmpty()) {
+                p.setFont(reportFont(8));
+                p.drawText(QRectF(g.page.left(), y, g.page.width(), g.lineHeight),
+                           int(doc.subtitleAlign | Qt::AlignVCenter), doc.subtitle);
+                y += g.lineHeight;
+            }
+        }
+        p.setFont(reportFont(8, true));
+        for (const QStringList& row : doc.headerRows) {
+            for (int b = 0; b < bands; ++b)
+                drawCells(p, doc, widths, row, g.page.left() + b * bandWidth, y, g.lineHeight);
+            y += g.lineHeight;
+        }
+        if (!doc.headerRows.isEmpty()) p.drawLine(QPointF(g.page.left(), y), QPointF(g.page.right(), y));
+    };
+    const auto foot = [&](int page) {
+        p.setFont(reportFont(8));
+        const double bottom = g.page.bottom() - g.lineHeight;
+        if (!doc.note.isEmpty())
+            p.drawText(QRectF(g.page.left(), bottom - g.lineHeight, g.page.width(), g.lineHeight),
+                       Qt::AlignLeft | Qt::AlignVCenter, doc.note);
+        const QRectF rect(g.page.left(), bottom, g.page.width(), g.lineHeight);
+        p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, doc.footer);
+        p.drawText(rect, Qt::AlignHCenter | Qt::AlignVCenter, printed);
+        // Rows added between the two readings may add a page: the total then counts it.
+        p.drawText(rect, Qt::AlignRight | Qt::AlignVCenter,
+                   QStringLiteral("%1 / %2").arg(page + 1).arg(std::max(pages, page + 1)));
+    };
+
+    Pager pager(doc, g);
+    int page = 0;
+    head(page);
+    ForEachReportLine(doc, [&](const ReportLine& line) {
+        const Placement at = pager.place(line);
+        while (page < at.page) {
+            foot(page);
+            device.newPage();
+            head(++page);
+        }
+        const double left = g.page.left() + at.band * bandWidth;
+        const double h = lineHeight(line, g);
+        if (line.kind == ReportLine::GroupHeader) {
+            p.setFont(reportFont(10, true));
+            p.drawText(QRectF(left + kCellPadding, at.top, bandWidth - 2 * kCellPadding, h),
+                       Qt::AlignLeft | Qt::AlignVCenter, line.cells.value(0));
+            return true;
+        }
+        p.setFont(reportFont(8, line.kind != ReportLine::Detail));
+        if (line.kind != ReportLine::Detail)
+            p.drawLine(QPointF(left, at.top), QPointF(left + bandWidth, at.top));
+        drawCells(p, doc, widths, line.cells, left, at.top, h);
+        return true;
+    });
+    foot(page);
+    p.end();
+    return page + 1;
+}
+
+void SetReportCells(ReportDoc& doc, const ReportContext& ctx, const QString& title) {
+    const QString section = QStringLiteral("ReportSource");
+    doc.footer = text(section, QStringLiteral("Report_OP"), QStringLiteral(u"制表：")) + ctx.OPname;
+    doc.subtitle = platform::DateText(ctx.FromDate) + QLatin1Char(' ') +
+                   text(section, QStringLiteral("Report_Date"), QStringLiteral(u"至")) + QLatin1Char(' ') +
+                   platform::DateText(ctx.ToDate);
+    doc.title = ctx.Company + QLatin1Char(' ') + title;
+}
+
+// A rate is a whole percentage, 0 included: "0%", never a bare "%".
+static QString RateText(double rate) {
+    return QString::number(RoundHalfEven(rate), 'f', 0) + QLatin1Char('%');
+}
+
+ReportDoc StatSummaryReport(const std::vector<MemStat>& rows, const ReportContext& ctx) {
+    const QString s = QStringLiteral("Report_Stat");
+    auto cell = [&s](int n, const char16_t* def) {
+        return text(s, QStringLiteral("Cell%1").arg(n), QString::fromUtf16(def));
+    };
+    ReportDoc doc;
+    doc.orientation = QPageLayout::Landscape;
+    SetReportCells(doc, ctx, cell(100, u"员工考勤统计总表"));
+    static const char16_t* firstRow[16] = {u"姓名",   u"工号",   u"应到",     u"实到",  u"旷工", u"迟到",
+                                           u"早退",   u"加班",   u"自由加班", u"外出",  u"公出", u"请假",
+                                           u"未签到", u"未签退", u"工作时间", u"出勤率"};
+    QStringList first;
+    for (int i = 0; i < 16; ++i)
+        first << cell(101 + i, firstRow[i]);
+    // Units: items Normal, Normal, Absent, Late, Early, Overtime, FreeOT, Out, BLeave, Leave.
+    static const int unitItems[10] = {0, 0, 5, 1, 2, 7, 8, 6, 3, 4};
+    QStringList second{QString(), QString()};
+    for (const int item : unitItems)
+        second << ctx.unitCaptions[size_t(item)];
+    second << cell(117, u"次") << cell(118, u"次") << cell(119, u"小时") << QStringLiteral("%");
+    doc.headerRows = {first, second};
+    doc.columnWidths = {10, 8};
+    for (int i = 0; i < 14; ++i)
+        doc.columnWidths << 6;
+    doc.aligns = {Qt::AlignLeft, Qt::AlignLeft};
+    for (int i = 0; i < 14; ++i)
+        doc.aligns << Qt::AlignRight;
+
+    struct Sums {
+        int count = 0;
+        std::array<double, 14> v{};
+        void add(const MemStat& r) {
+            ++count;
+            const double values[14] = {r.Normal,    r.Actual,   r.Absenttime,   r.Latetime,
+                                       r.Earlytime, r.Overtime, r.Freeovertime, r.Awaytime,
+                                       r.Busyleave, r.Leave,    double(r.Noin), double(r.Noout),
+                                       r.Worktime,  r.Attrate};
+            for (size_t i = 0; i < 14; ++i)
+                v[i] += values[i];
+        }
+        QStringList cells(const QString& caption) const {
+            QStringList c{caption, QString::number(count)};
+            for (size_t i = 0; i < 13; ++i)
+                c << ReportNumber(v[i]);
+            c << RateText(count ? v[13] / count : 0.0);
+            return c;
+        }
+    };
+    Sums total;
+    Sums group;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const MemStat& r = rows[i];
+        if (i == 0 || rows[i - 1].Udept != r.Udept) {
+            doc.lines.append({ReportLine::GroupHeader, {r.Udept}});
+            group = Sums();
+        }
+        doc.lines.append({ReportLine::Detail,
+                          {r.Uname, r.Ucode, ReportNumber(r.Normal), ReportNumber(r.Actual),
+                           ReportNumber(r.Absenttime), ReportNumber(r.Latetime), ReportNumber(r.Earlytime),
+                           ReportNumber(r.Overtime), ReportNumber(r.Freeovertime), ReportNumber(r.Awaytime),
+                           ReportNumber(r.Busyleave), ReportNumber(r.Leave), ReportNumber(r.Noin),
+                           ReportNumber(r.Noout), ReportNumber(r.Worktime), RateText(r.Attrate)}});
+        group.add(r);
+        total.add(r);
+        if (i + 1 == rows.size() || rows[i + 1].Udept != r.Udept)
+            doc.lines.append({ReportLine::GroupFooter, group.cells(cell(120, u"小计"))});
+    }
+    doc.lines.append({ReportLine::Summary, total.cells(cell(121, u"合计"))});
+    return doc;
+}
+
+ReportDoc AbnormalReport(const std::vector<MemAbnor>& rows, const ReportContext& ctx) {
+    const QString s = QStringLiteral("Report_Abnormal");
+    auto cell = [&s](int n, const char16_t* def) {
+        return text(s, QStringLiteral("Cell%1").arg(n), QString::fromUtf16(def));
+    };
+    ReportDoc doc;
+    SetReportCells(doc, ctx, cell(100, u"员工考勤异常表"));
+    // Cell103 stands over both time columns.
+    doc.headerRows = {{cell(101, u"姓名"), cell(102, u"工号"), cell(103, u"异常日期/时间"), QString(),
+                       cell(104, u"异常类型"), cell(105, u"时长"), cell(106, u"备注")}};
+    doc.columnWidths = {10, 8, 16, 16, 10, 8, 10};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const MemAbnor& r = rows[i];
+        if (i == 0 || rows[i - 1].Udept != r.Udept) doc.lines.append({ReportLine::GroupHeader, {r.Udept}});
+        doc.lines.append({ReportLine::Detail,
+                          {r.Uname, r.Ucode, r.Begintime, r.Endtime, r.Abnorshow, r.Timelong, r.Remark}});
+    }
+    return doc;
+}
+
+ReportDoc PunchListReport(const std::vector<const MemRecord*>& rows, const ReportContext& ctx) {
+    const QString s = QStringLiteral("Report_Rec");
+    ReportDoc doc;
+    SetReportCells(doc, ctx, text(s, QStringLiteral("Cell100"), QStringLiteral(u"员工考勤记录表")));
+    doc.bandColumns = 3;
+    doc.columnWidths = {3, 2};
+    const QString countCaption = text(s, QStringLiteral("Cell101"), QStringLiteral(u"考勤次数:"));
+    int count = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const MemRecord& r = *rows[i];
+        if (i == 0 || rows[i - 1]->Ucode != r.Ucode) {
+            doc.lines.append({ReportLine::GroupHeader,
+                              {r.Udept + QLatin1Char(' ') + r.Uname + QLatin1Char(' ') + r.Ucode}});
+            count = 0;
+        }
+        doc.lines.append({ReportLine::Detail, {r.Checktime, r.Utypename}});
+        ++count;
+        if (i + 1 == rows.size() || rows[i + 1]->Ucode != r.Ucode)
+            doc.lines.append({ReportLine::GroupFooter, {countCaption, QString::number(count)}});
+    }
+    return doc;
+}
+
+ReportDoc DailyReport(const std::vector<MemDay>& rows, const ReportContext& ctx) {
+    const QString s = QStringLiteral("Report_Day");
+    ReportDoc doc;
+    doc.orientation = QPageLayout::Landscape;
+    SetReportCells(doc, ctx, text(s, QStringLiteral("Cell100"), QStringLiteral(u"员工每日考勤统计表")));
+    QStringList head{text(s, QStringLiteral("Cell101"), QStringLiteral(u"姓名")),
+                     text(s, QStringLiteral("Cell102"), QStringLiteral(u"工号"))};
+    doc.columnWidths = {8, 6};
+    for (int n = 0; n < 31; ++n) {
+        // DayColumnTitle: the two-digit day of the month of From + n.
+        head << ctx.FromDate.addDays(n).toString(QStringLiteral("dd"));
+        doc.columnWidths << 2;
+        doc.aligns.resize(2 + n + 1, Qt::AlignLeft);
+        doc.aligns[2 + n] = Qt::AlignHCenter;
+    }
+    doc.headerRows = {head};
+    doc.note =
+        text(s, QStringLiteral("Cell103"),
+             QStringLiteral(u"备注： /:正常   >:迟到  <:早退  -:旷工  [:未签到  ]:未签退    :休息  +:加班  "
+                            u"BL:公出  L:请假")) +
+        ctx.LeaveLegend;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const MemDay& r = rows[i];
+        if (i == 0 || rows[i - 1].Udept != r.Udept) doc.lines.append({ReportLine::GroupHeader, {r.Udept}});
+        QStringList cells{r.Uname, r.Ucode};
+        for (const QString& d : r.Day)
+            cells << d;
+        doc.lines.append({ReportLine::Detail, cells});
+    }
+    return doc;
+}
+
+QPageLayout::Orientation GridPrintOrientation(int totalWidth) {
+    return totalWidth % 725 <= 290 ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+ReportDoc GridReport(const QAbstractItemModel& model, const std::vector<int>& columns,
+                     const std::vector<int>& widths, const QString& title) {
+    ReportDoc doc;
+    doc.title = title;
+    int total = 0;
+    QStringList head;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        head << model.headerData(columns[i], Qt::Horizontal).toString();
+        const int w = i < widths.size() ? std::max(1, widths[i]) : 64;
+        doc.columnWidths << w;
+        total += w;
+    }
+    doc.orientation = GridPrintOrientation(total);
+    doc.headerRows = {head};
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QStringList cells;
+        for (const int c : columns)
+            cells << model.data(model.index(row, c)).toString();
+        doc.lines.append({ReportLine::Detail, cells});
+    }
+    return doc;
+}
+
+void PreviewReport(const ReportDoc& doc, QWidget* parent) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(doc.orientation);
+    QPrintPreviewDialog preview(&printer, parent);
+    preview.setObjectName(QStringLiteral("ReportPreview"));
+    preview.setWindowTitle(doc.title);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&doc](QPrinter* target) { RenderReport(doc, *target); });
+    RunModal(preview);
+}
+
+} // namespace rotaworks

@@ -1,0 +1,97 @@
+// The printed reports of the statistics window: summary, abnormalities, punches, symbols.
+#pragma once
+
+// The statistics window's printed reports: the statistics summary, the abnormality list, the punch
+// list per employee, the daily symbol grid and the print of a grid as shown. Each report is built as
+// a document of lines (titles, captions, group lines, detail lines, sums) and drawn with QPainter on
+// any paged device: a printer for the preview and the print, a PDF writer for a file.
+
+#include "tables/WorkTables.h"
+
+#include <QDate>
+#include <QList>
+#include <QPageLayout>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <vector>
+
+class QAbstractItemModel;
+class QPagedPaintDevice;
+class QWidget;
+
+namespace rotaworks {
+
+struct ReportLine {
+    enum Kind { Detail, GroupHeader, GroupFooter, Summary };
+    Kind kind = Detail;
+    QStringList cells; // one per column; a group header spans the width with its first cell
+};
+
+// Hands a report's lines one at a time to the sink, in order; the sink gives false to stop. False
+// when stopped or when reading the lines failed.
+using ReportLineSink = std::function<bool(const ReportLine&)>;
+using ReportLineSource = std::function<bool(const ReportLineSink&)>;
+
+struct ReportDoc {
+    QString title;    // Cell100, 16 points, on the first page
+    QString subtitle; // Cell2, the date range
+    Qt::Alignment subtitleAlign = Qt::AlignHCenter;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    int bandColumns = 1;           // the detail flows down this many columns of the page
+    QList<double> columnWidths;    // relative widths of the cells of a line
+    QList<Qt::Alignment> aligns;   // per cell; left when missing
+    QList<QStringList> headerRows; // captions printed at the top of every page
+    QList<ReportLine> lines;
+    // Lines too many to hold (rows read from a query): read again, after `lines`, at every drawing,
+    // so that a report of any length is drawn page by page.
+    ReportLineSource stream;
+    QString footer; // Cell1: "制表：" and the operator
+    QString note;   // a line above the page footer on every page (the symbol legend)
+};
+
+// Every line of the report: `lines`, then those of `stream`.
+bool ForEachReportLine(const ReportDoc& doc, const ReportLineSink& sink);
+
+// Draws the report; returns the number of pages.
+int RenderReport(const ReportDoc& doc, QPagedPaintDevice& device);
+
+// "#.##": at most two decimals, no trailing zeros, no leading zero, nothing for 0.
+QString ReportNumber(double value);
+
+// What every report shows besides its table.
+struct ReportContext {
+    QString Company;
+    QString OPname;
+    QDate FromDate;
+    QDate ToDate;
+    std::array<QString, 9> unitCaptions; // per statistic item (ItemUnitCaption)
+    QString LeaveLegend;
+};
+
+// The common cells: Cell1, Cell2 and Cell100 with the report's title.
+void SetReportCells(ReportDoc& doc, const ReportContext& ctx, const QString& title);
+
+// frReport1: MemStat in its order, a group per department with its count and sums, the total.
+ReportDoc StatSummaryReport(const std::vector<MemStat>& rows, const ReportContext& ctx);
+// frReport2: MemAbnor, a group per department.
+ReportDoc AbnormalReport(const std::vector<MemAbnor>& rows, const ReportContext& ctx);
+// frReport3: the punches shown (under the record filter), a group per employee with its count, in
+// three columns.
+ReportDoc PunchListReport(const std::vector<const MemRecord*>& rows, const ReportContext& ctx);
+// frReport4: MemDay with 31 day columns titled by the days of the month from FromDate.
+ReportDoc DailyReport(const std::vector<MemDay>& rows, const ReportContext& ctx);
+
+// Landscape when the sum of the visible columns' widths modulo 725 is at most 290.
+QPageLayout::Orientation GridPrintOrientation(int totalWidth);
+
+// The print of a grid as shown: the visible columns in shown order, their captions and widths, every
+// row, under `title`.
+ReportDoc GridReport(const QAbstractItemModel& model, const std::vector<int>& columns,
+                     const std::vector<int>& widths, const QString& title);
+
+// The preview window of a report (zoom, print, save as PDF); modal through RunModal.
+void PreviewReport(const ReportDoc& doc, QWidget* parent);
+
+} // namespace rotaworks

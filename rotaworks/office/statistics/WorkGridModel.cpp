@@ -1,0 +1,135 @@
+// A grid's view of an in-memory work table with named columns, a filter and row colours.
+#include "statistics/WorkGridModel.h"
+
+#include "tables/DecimalRound.h"
+
+#include <algorithm>
+
+namespace rotaworks {
+
+TWorkGridModel::TWorkGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void TWorkGridModel::setSource(RowCount count, Value value) {
+    count_ = std::move(count);
+    value_ = std::move(value);
+    refresh();
+}
+
+void TWorkGridModel::setColumns(std::vector<WorkGridColumn> columns) {
+    beginResetModel();
+    columns_ = std::move(columns);
+    endResetModel();
+}
+
+int TWorkGridModel::columnNamed(const QString& name) const {
+    for (size_t i = 0; i < columns_.size(); ++i)
+        if (columns_[i].name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
+    return -1;
+}
+
+void TWorkGridModel::setCaption(int column, const QString& caption) {
+    if (column < 0 || size_t(column) >= columns_.size()) return;
+    columns_[size_t(column)].caption = caption;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void TWorkGridModel::setFilter(Filter filter) {
+    filter_ = std::move(filter);
+    refresh();
+}
+
+void TWorkGridModel::refresh() {
+    beginResetModel();
+    shown_.clear();
+    const int n = count_ ? count_() : 0;
+    for (int i = 0; i < n; ++i)
+        if (!filter_ || filter_(i)) shown_.push_back(i);
+    applySort();
+    endResetModel();
+}
+
+void TWorkGridModel::sort(int column, Qt::SortOrder order) {
+    beginResetModel();
+    sortColumn_ = column;
+    sortOrder_ = order;
+    applySort();
+    endResetModel();
+}
+
+void TWorkGridModel::applySort() {
+    if (sortColumn_ < 0 || size_t(sortColumn_) >= columns_.size() || !value_) return;
+    auto less = [this](int a, int b) {
+        const QVariant x = value_(a, sortColumn_);
+        const QVariant y = value_(b, sortColumn_);
+        if (x.typeId() == QMetaType::QString || y.typeId() == QMetaType::QString)
+            return x.toString().compare(y.toString(), Qt::CaseInsensitive) < 0;
+        return x.toDouble() < y.toDouble();
+    };
+    if (sortOrder_ == Qt::AscendingOrder)
+        std::stable_sort(shown_.begin(), shown_.end(), less);
+    else
+        std::stable_sort(shown_.begin(), shown_.end(), [&less](int a, int b) { return less(b, a); });
+}
+
+int TWorkGridModel::tableRow(int modelRow) const {
+    return modelRow >= 0 && size_t(modelRow) < shown_.size() ? shown_[size_t(modelRow)] : -1;
+}
+
+int TWorkGridModel::modelRow(int tableRow) const {
+    for (size_t i = 0; i < shown_.size(); ++i)
+        if (shown_[i] == tableRow) return int(i);
+    return -1;
+}
+
+int TWorkGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(shown_.size());
+}
+
+int TWorkGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(columns_.size());
+}
+
+QVariant TWorkGridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || !value_) return {};
+    const int row = tableRow(index.row());
+    if (row < 0) return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return GridText(value_(row, index.column()));
+    case Qt::EditRole:
+        return value_(row, index.column());
+    case Qt::BackgroundRole:
+        if (background_) {
+            const QColor c = background_(row, index.column());
+            if (c.isValid()) return c;
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant TWorkGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || size_t(section) >= columns_.size()) return {};
+    if (role == Qt::DisplayRole) return columns_[size_t(section)].caption;
+    if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
+    return {};
+}
+
+QString GridText(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double: {
+        QString s = FormatFixed(value.toDouble(), 2);
+        while (s.contains(QLatin1Char('.')) && s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+        return s == QLatin1String("-0") ? QStringLiteral("0") : s;
+    }
+    default:
+        return value.toString();
+    }
+}
+
+} // namespace rotaworks

@@ -1,0 +1,70 @@
+// A grid's view of an in-memory work table with named columns, a filter and row colours.
+#pragma once
+
+// A grid's view of an in-memory work table: named columns over the table's fields, the rows that
+// pass the grid's filter, and a background rule per cell. The table itself stays where it is (the
+// data module); the model reads it through two functions and is told when it changed.
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <functional>
+#include <vector>
+
+namespace rotaworks {
+
+struct WorkGridColumn {
+    QString name; // component name of the column, e.g. "DB_RecColumn1"
+    QString caption;
+    QString field;
+};
+
+class TWorkGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using RowCount = std::function<int()>;
+    // The value of a field of a table row.
+    using Value = std::function<QVariant(int tableRow, int column)>;
+    using Filter = std::function<bool(int tableRow)>;
+    using Background = std::function<QColor(int tableRow, int column)>;
+
+    explicit TWorkGridModel(QObject* parent = nullptr);
+
+    void setSource(RowCount count, Value value);
+    void setColumns(std::vector<WorkGridColumn> columns);
+    const std::vector<WorkGridColumn>& columns() const { return columns_; }
+    int columnNamed(const QString& name) const;
+    void setCaption(int column, const QString& caption);
+    // An empty filter shows every row.
+    void setFilter(Filter filter);
+    void setBackground(Background background) { background_ = std::move(background); }
+    // Re-reads the table: rows, filter and values.
+    void refresh();
+
+    // The table row shown at a model row, and back (-1 when not shown).
+    int tableRow(int modelRow) const;
+    int modelRow(int tableRow) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Orders the rows shown by a column (texts without regard to case, numbers by value); the order
+    // holds through later refreshes until another sort.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+private:
+    void applySort();
+    int sortColumn_ = -1;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    RowCount count_;
+    Value value_;
+    Filter filter_;
+    Background background_;
+    std::vector<WorkGridColumn> columns_;
+    std::vector<int> shown_;
+};
+
+// The text of a value as the grids show it: booleans "True"/"False", doubles "#0.##".
+QString GridText(const QVariant& value);
+
+} // namespace rotaworks

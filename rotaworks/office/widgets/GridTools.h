@@ -1,0 +1,44 @@
+// The export save dialog, column choice and other helpers the office grids share.
+#pragma once
+
+#include "widgets/GridExport.h"
+
+#include <QString>
+#include <functional>
+
+class QAction;
+class QTableView;
+class QWidget;
+
+namespace rotaworks {
+
+// The save dialog of an export with `filter`; the chosen filter (1 first) lands in `index` and
+// picks the extension from `suffixes` ("txt", "xlsx", …), which replaces a different one. An
+// existing file is replaced only after the question. Empty when the user gave up.
+QString AskExportFile(QWidget* parent, const QString& filter, const QStringList& suffixes, int* index);
+
+// The rows of the grid's visible columns in their shown order. A grid over a data set reads them
+// from its query again, in the grid's order; another grid from its model.
+GridRows GridRowsOf(const QTableView& grid);
+
+// Runs `write` under the progress window with its Stop button, the gauge running to `count`. True
+// when written; false when stopped (`error` empty) or failed.
+bool RunWithProgress(QWidget* parent, int count,
+                     const std::function<bool(const ExportProgress&, QString* error)>& write, QString* error);
+
+// Writes the rows as a text file or, with `spreadsheet`, as a spreadsheet under the progress window.
+bool WriteRowsWithProgress(QWidget* parent, const GridRows& rows, const QString& path, bool spreadsheet,
+                           QString* error);
+
+// Exports every row of the grid's visible columns, in their shown order, to a text file (TAB
+// between cells) or a spreadsheet, asking for the file and before replacing one. True when a file
+// was written.
+bool ExportGrid(QTableView* grid, QWidget* parent);
+
+// The message that an export is written, naming the file with its folder.
+void ExportDoneBox(const QString& path, QWidget* parent);
+
+// Flips the menu entry's check mark and shows the column exactly when the entry is checked.
+void ToggleColumn(QAction* item, QTableView* grid, int column);
+
+} // namespace rotaworks

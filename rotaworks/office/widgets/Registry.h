@@ -1,0 +1,24 @@
+// The per-user store of grid layouts and program values, standing where the registry stood.
+#pragma once
+
+#include <QString>
+
+namespace rotaworks {
+
+// The per-user store of grid layouts and of the program's own values, standing where the Windows
+// registry stood: QSettings in its native format. Keys are written as in the registry, with
+// backslashes ("Software\QueltFingerPrint\UserInfo\Columns\Name").
+
+// A grid column's layout key: "Software\QueltFingerPrint\<grid>\Columns\<column>".
+QString ColumnKey(const QString& grid, const QString& column);
+
+// False exactly when the key's value `Visible` is "0": a column the user never hid is visible.
+bool IsColumnVisible(const QString& key);
+void SetColumnVisible(const QString& key, bool visible);
+
+// A string value of the program's machine-wide parameters (empty when missing). They are kept per
+// user here: an ordinary user cannot write the system-wide store.
+QString ReadRegString(const QString& key, const QString& name);
+void WriteRegString(const QString& key, const QString& name, const QString& value);
+
+} // namespace rotaworks

@@ -1,0 +1,283 @@
+// Parses the DBConnection setting and opens the SQLite file or PostgreSQL server it names.
+#include "Database.h"
+
+#include "DataProtect.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QTimeZone>
+#include <sqlite3.h>
+
+namespace platform {
+
+namespace {
+
+// The value of `key` in a setting of "key=value" parts separated by ';' (keys ignore case); null
+// when the key is missing.
+QString settingValue(const QString& connection, QLatin1String key) {
+    for (const QString& part : connection.split(QLatin1Char(';'))) {
+        const qsizetype eq = part.indexOf(QLatin1Char('='));
+        if (eq > 0 && part.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+            return part.mid(eq + 1).trimmed();
+    }
+    return {};
+}
+
+bool namesProvider(const QString& connection, QLatin1String provider) {
+    return settingValue(connection, QLatin1String("Provider")).compare(provider, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString DbPathFromConnection(const QString& connection, const QString& baseFolder) {
+    const QString provider = settingValue(connection, QLatin1String("Provider"));
+    if (!provider.isNull() && provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0)
+        return {};
+    QString path = settingValue(connection, QLatin1String("Data Source"));
+    if (path.size() >= 2 && path.startsWith(QLatin1Char('"')) && path.endsWith(QLatin1Char('"')))
+        path = path.mid(1, path.size() - 2);
+    if (path.isEmpty())
+        return {};
+    return QFileInfo(path).isAbsolute() ? path : QDir(baseFolder).filePath(path);
+}
+
+bool ParseServerConnection(const QString& connection, ServerConnection* server) {
+    if (!namesProvider(connection, QLatin1String("PostgreSQL")))
+        return false;
+    if (server) {
+        *server = ServerConnection{};
+        server->host = settingValue(connection, QLatin1String("Host"));
+        bool ok = false;
+        const int port = settingValue(connection, QLatin1String("Port")).toInt(&ok);
+        if (ok && port > 0 && port <= 65535)
+            server->port = port;
+        server->database = settingValue(connection, QLatin1String("Database"));
+        server->user = settingValue(connection, QLatin1String("User ID"));
+        // A password in clear is not taken: the setting never holds one.
+        const QString sealed = settingValue(connection, QLatin1String("Password"));
+        if (UnprotectText(sealed, server->password) && !server->password.isEmpty())
+            server->sealedPassword = sealed;
+    }
+    return true;
+}
+
+QString ServerConnectionString(const ServerConnection& server) {
+    QString setting = QStringLiteral("Provider=PostgreSQL;Host=%1;Port=%2;Database=%3;User ID=%4")
+                          .arg(server.host)
+                          .arg(server.port)
+                          .arg(server.database, server.user);
+    const QString sealed = server.password.isEmpty() ? server.sealedPassword : ProtectText(server.password);
+    if (!sealed.isEmpty())
+        setting += QStringLiteral(";Password=") + sealed;
+    return setting;
+}
+
+QString DbDisplayName(const QString& connection, const QString& baseFolder) {
+    ServerConnection server;
+    if (!ParseServerConnection(connection, &server))
+        return DbPathFromConnection(connection, baseFolder);
+    return QStringLiteral("%1:%2/%3").arg(server.host).arg(server.port).arg(server.database);
+}
+
+QString DefaultDbConnection(const QString& baseFolder) {
+    return SqliteConnection(QDir(baseFolder).filePath(QStringLiteral("Tallydb.db")));
+}
+
+QString SqliteConnection(const QString& path) {
+    return QStringLiteral("Provider=SQLite;Data Source=") + path;
+}
+
+bool OpenSqlite(const QString& name, const QString& path, QString* error) {
+    CloseDbConnection(name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    const bool folderExists = !path.isEmpty() && QFileInfo(path).absoluteDir().exists();
+    if (!folderExists || !db.open()) {
+        if (error)
+            *error = path.isEmpty()  ? QStringLiteral("no data source")
+                     : !folderExists ? QStringLiteral("no such folder: ") + QFileInfo(path).absolutePath()
+                                     : db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        return false;
+    }
+    QSqlQuery q(db);
+    // A file that is not a database fails here, not at the first real statement.
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.exec(QStringLiteral("PRAGMA foreign_keys=OFF")) ||
+        !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        if (error)
+            *error = q.lastError().text();
+        q = QSqlQuery();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        return false;
+    }
+    q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    return true;
+}
+
+void CloseDbConnection(const QString& name) {
+    if (!QSqlDatabase::contains(name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+namespace {
+// The driver's own handle; null when the connection is not open on the SQLite driver.
+sqlite3* sqliteHandle(const QSqlDatabase& db) {
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+} // namespace
+
+bool CopySqliteDatabase(const QSqlDatabase& source, const QSqlDatabase& target, QString* error) {
+    sqlite3* from = sqliteHandle(source);
+    sqlite3* to = sqliteHandle(target);
+    if (!from || !to) {
+        if (error)
+            *error = QStringLiteral("no open SQLite connection");
+        return false;
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup) {
+        if (error)
+            *error = QString::fromUtf8(sqlite3_errmsg(to));
+        return false;
+    }
+    // All pages in one step: the target is never left half copied.
+    const int stepped = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (stepped == SQLITE_DONE && finished == SQLITE_OK)
+        return true;
+    if (error)
+        *error = QString::fromUtf8(sqlite3_errstr(stepped == SQLITE_DONE ? finished : stepped));
+    return false;
+}
+
+namespace {
+
+bool openServer(const QString& name, const ServerConnection& server, QString* error) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(server.host);
+    db.setPort(server.port);
+    db.setDatabaseName(server.database);
+    db.setUserName(server.user);
+    db.setPassword(server.password);
+    db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    bool ok = db.isValid() && db.open();
+    QString why = db.isValid() ? db.lastError().text() : QStringLiteral("no PostgreSQL driver");
+    if (ok) {
+        QSqlQuery q(db);
+        // Moments are written in the local time of this PC, as on the file database; the server's
+        // notices ("already exists, skipping") are nobody's business.
+        ok = q.exec(QStringLiteral("SET TIME ZONE '%1'")
+                        .arg(QString::fromUtf8(QTimeZone::systemTimeZoneId()).replace(QLatin1Char('\''), QString()))) &&
+             q.exec(QStringLiteral("SET client_min_messages = warning"));
+        if (!ok)
+            why = q.lastError().text();
+    }
+    if (!ok) {
+        if (error)
+            *error = why;
+        db = QSqlDatabase();
+        CloseDbConnection(name);
+    }
+    return ok;
+}
+
+} // namespace
+
+bool OpenDbConnection(const QString& name, const QString& connection, const QString& baseFolder,
+                      QString* error) {
+    CloseDbConnection(name);
+    ServerConnection server;
+    if (ParseServerConnection(connection, &server))
+        return openServer(name, server, error);
+    const QString provider = settingValue(connection, QLatin1String("Provider"));
+    if (!provider.isEmpty() && provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0) {
+        if (error) *error = QStringLiteral("unsupported provider: ") + provider;
+        return false;
+    }
+    return OpenSqlite(name, DbPathFromConnection(connection, baseFolder), error);
+}
+
+bool DbConnectionOpen(const QString& name) {
+    return QSqlDatabase::contains(name) && QSqlDatabase::database(name, false).isOpen();
+}
+
+bool IsUniqueViolation(const QSqlError& error) {
+    if (error.type() == QSqlError::NoError)
+        return false;
+    const QString code = error.nativeErrorCode();
+    const QString text = error.databaseText();
+    // SQLITE_CONSTRAINT (19) is shared by NOT NULL and CHECK failures: the message tells them apart.
+    if (code == QLatin1String("23505"))
+        return true;
+    return (code == QLatin1String("2067") || code == QLatin1String("1555") || code == QLatin1String("19")) &&
+           (text.contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive) ||
+            text.contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive) ||
+            text.contains(QLatin1String("is not unique"), Qt::CaseInsensitive));
+}
+
+QVariant DbValue(const QVariant& value) {
+    if (value.typeId() == QMetaType::Bool) return value.toBool() ? 1 : 0;
+    return value;
+}
+
+QString DbText(const QVariant& value) {
+    return value.isNull() ? QString() : value.toString();
+}
+
+void BindValues(QSqlQuery& q, const QVariantList& values) {
+    for (const QVariant& v : values)
+        q.addBindValue(DbValue(v));
+}
+
+bool IsLockedError(const QSqlError& error) {
+    if (error.type() == QSqlError::NoError)
+        return false;
+    // A server's SQLSTATE has five characters; only "lock not available" means another holds it.
+    const QString state = error.nativeErrorCode();
+    if (state.size() == 5) return state == QLatin1String("55P03");
+    // SQLITE_BUSY (5) and SQLITE_LOCKED (6), with their extended codes.
+    bool ok = false;
+    const int code = state.toInt(&ok);
+    return ok && ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED);
+}
+
+bool OpenConnectionCopy(const QString& source, const QString& name, QString* error) {
+    QSqlDatabase db = QSqlDatabase::cloneDatabase(source, name);
+    if (!db.open()) {
+        if (error)
+            *error = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        return false;
+    }
+    if (db.driverName() == QLatin1String("QSQLITE")) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
+    return true;
+}
+
+void SetLockWait(QSqlDatabase& db, int ms) {
+    if (db.driverName() != QLatin1String("QSQLITE"))
+        return;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(ms));
+}
+
+} // namespace platform

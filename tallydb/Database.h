@@ -1,0 +1,86 @@
+// Parses the DBConnection setting and opens the SQLite file or PostgreSQL server it names.
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+namespace platform {
+
+// The database file named by a connection setting "Provider=SQLite;Data Source=<path>"; a relative
+// path is taken in `baseFolder`. Empty when the setting names no data source or another provider
+// (an old Access setting, or a database server, must not open or create a file of that name).
+QString DbPathFromConnection(const QString& connection, const QString& baseFolder);
+QString DefaultDbConnection(const QString& baseFolder);
+// The connection setting of an SQLite file.
+QString SqliteConnection(const QString& path);
+
+// A database on a PostgreSQL server, as the setting
+// "Provider=PostgreSQL;Host=<name, address or socket folder>;Port=<n>;Database=<name>;User ID=<name>"
+// names it, with an optional "Password=<sealed>": the password is kept only in the sealed form of
+// the data protection; without one, libpq's password file (~/.pgpass or PGPASSFILE) supplies it.
+struct ServerConnection {
+    QString host;
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password; // clear, in memory only
+    // The password as the setting holds it, sealed; written back as it is when `password` is
+    // empty, so a setting can be rewritten without the clear password.
+    QString sealedPassword = {};
+};
+// True when the setting names a PostgreSQL server; `server` then holds its parts. A password that
+// is not in the sealed form (or cannot be unsealed here) reads as none.
+bool ParseServerConnection(const QString& connection, ServerConnection* server = nullptr);
+// The setting of a server connection, its password sealed.
+QString ServerConnectionString(const ServerConnection& server);
+
+// The database a setting names, for a person to read: the file's path, or for a server
+// "host:port/database" (never its password).
+QString DbDisplayName(const QString& connection, const QString& baseFolder);
+
+// Opens (creating when missing) the SQLite file as connection `name`, in WAL mode with a busy
+// time-out, so both programs can hold the file at once.
+bool OpenSqlite(const QString& name, const QString& path, QString* error);
+// Closes and forgets connection `name`, whatever its engine.
+void CloseDbConnection(const QString& name);
+
+// Replaces the whole content of `target` (schema and rows) by that of `source` with SQLite's backup
+// API: one write transaction on `target` under its locks and busy time-out, so another program that
+// holds the file open sees either the old or the new content, and a failure changes nothing.
+bool CopySqliteDatabase(const QSqlDatabase& source, const QSqlDatabase& target, QString* error);
+
+// Opens the database that a connection setting names as connection `name`: an SQLite file (a
+// relative path taken in `baseFolder`) or a PostgreSQL server. A setting for another provider (an
+// Access file of the Windows programs) is refused with the reason in `error`, and no file is
+// created for it.
+bool OpenDbConnection(const QString& name, const QString& connection, const QString& baseFolder,
+                      QString* error);
+// True while connection `name` exists and is open.
+bool DbConnectionOpen(const QString& name);
+
+// True only for a unique-key violation of either engine (SQLite's UNIQUE constraint, SQLSTATE 23505
+// on PostgreSQL): the one database error that means "already stored".
+bool IsUniqueViolation(const QSqlError& error);
+
+// A value as the shared database stores it: a bool as the integer 0 or 1 (the flag columns are
+// integers, and PostgreSQL refuses a boolean for one), anything else as it is.
+QVariant DbValue(const QVariant& value);
+// A column's value as text, empty for NULL whatever the column's type (a server's NULL number
+// would read as "0").
+QString DbText(const QVariant& value);
+// Binds `values` in order to the placeholders of the prepared `q`, each as DbValue gives it.
+void BindValues(QSqlQuery& q, const QVariantList& values);
+
+// True when the database refused a statement because another connection holds its lock.
+bool IsLockedError(const QSqlError& error);
+
+// Opens connection `name` to the same database as connection `source`, for use on the calling
+// thread (a connection belongs to the thread that opened it).
+bool OpenConnectionCopy(const QString& source, const QString& name, QString* error);
+// How long a statement of this connection waits for a lock another one holds before it fails.
+void SetLockWait(QSqlDatabase& db, int ms);
+
+} // namespace platform

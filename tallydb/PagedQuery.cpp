@@ -1,0 +1,329 @@
+// Reads a SELECT a page at a time behind a count query, so grids over millions of rows stay small.
+#include "PagedQuery.h"
+
+#include "SqlDialect.h"
+
+#include <QPromise>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThreadPool>
+#include <algorithm>
+#include <atomic>
+#include <limits>
+
+namespace platform {
+
+namespace {
+
+const QString kLimit = QStringLiteral(":paged_limit");
+const QString kOffset = QStringLiteral(":paged_offset");
+
+void bindParams(QSqlQuery& q, const QString& sql, const PagedQueryModel::Params& params) {
+    for (const auto& [name, value] : params)
+        if (sql.contains(name)) q.bindValue(name, value);
+}
+
+// The count on a connection of its own, for a worker thread; -1 when it fails.
+qint64 countOnClone(const QString& connection, const QString& sql, const PagedQueryModel::Params& params) {
+    static std::atomic<int> serial{0};
+    const QString name = QStringLiteral("%1_count_%2").arg(connection).arg(++serial);
+    qint64 n = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(connection, name);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (q.prepare(sql)) {
+                bindParams(q, sql, params);
+                if (q.exec() && q.next()) n = q.value(0).toLongLong();
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return n;
+}
+
+// Another connection sees the same rows: not so for a database held in this connection's memory.
+bool sharedByConnections(const QSqlDatabase& db) {
+    if (db.driverName() != QLatin1String("QSQLITE")) return true;
+    const QString file = db.databaseName();
+    return !file.isEmpty() && file != QLatin1String(":memory:") &&
+           !file.contains(QLatin1String("mode=memory"));
+}
+
+} // namespace
+
+PagedQueryModel::PagedQueryModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+PagedQueryModel::~PagedQueryModel() = default;
+
+void PagedQueryModel::setBackgroundCount(bool on, int countedAtOnce) {
+    background_ = on;
+    countedAtOnce_ = std::max(1, countedAtOnce);
+}
+
+std::pair<QString, QString> PagedQueryModel::SplitOrderBy(const QString& statement) {
+    static const QRegularExpression orderBy(QStringLiteral("\\border\\s+by\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    // Only an ORDER BY outside parentheses and quotes orders the whole statement.
+    int depth = 0;
+    QChar quote;
+    qsizetype found = -1;
+    qsizetype foundEnd = -1;
+    for (qsizetype i = 0; i < statement.size(); ++i) {
+        const QChar c = statement[i];
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (depth == 0 && (c == QLatin1Char('o') || c == QLatin1Char('O'))) {
+            const QRegularExpressionMatch m = orderBy.match(statement, i, QRegularExpression::NormalMatch,
+                                                            QRegularExpression::AnchorAtOffsetMatchOption);
+            if (m.hasMatch()) {
+                found = i;
+                foundEnd = m.capturedEnd();
+            }
+        }
+    }
+    if (found < 0) return {statement.trimmed(), QString()};
+    return {statement.left(found).trimmed(), statement.mid(foundEnd).trimmed()};
+}
+
+bool PagedQueryModel::prepare(QSqlQuery& q, const QString& sql, QString* error) const {
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        if (error) *error = q.lastError().text();
+        return false;
+    }
+    bindParams(q, sql, params_);
+    return true;
+}
+
+QString PagedQueryModel::orderedStatement() const {
+    // The statement as a derived table: its column names are then what the order speaks of, even
+    // when tables of a join share a name.
+    QString sql = QStringLiteral("SELECT * FROM (%1) paged_rows").arg(body_);
+    const QString by = order();
+    if (!by.isEmpty()) sql += QStringLiteral(" ORDER BY ") + by;
+    return sql;
+}
+
+QString PagedQueryModel::order() const {
+    if (order_.isEmpty()) return baseOrder_;
+    if (baseOrder_.isEmpty()) return order_;
+    return order_ + QStringLiteral(", ") + baseOrder_;
+}
+
+bool PagedQueryModel::openQuery(const QString& connection, const QString& statement, const Params& params,
+                                QString* error) {
+    beginResetModel();
+    connection_ = connection;
+    std::tie(body_, baseOrder_) = SplitOrderBy(statement);
+    params_.clear();
+    for (const auto& [name, value] : params)
+        params_.emplace_back(name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name, value);
+    pages_.clear();
+    recent_.clear();
+    fields_.clear();
+    count_ = 0;
+    active_ = false;
+    stopCounting();
+
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    const QString countSql = QStringLiteral("SELECT COUNT(*) FROM (%1) paged_rows").arg(body_);
+    // In the background only the first rows are counted at once; the rest when there are more.
+    const bool background = background_ && sharedByConnections(db);
+    QSqlQuery count(db);
+    bool ok = prepare(count,
+                      background
+                          ? QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS paged_one FROM (%1) paged_rows "
+                                           "LIMIT %2) paged_first")
+                                .arg(body_, kLimit)
+                          : countSql,
+                      error);
+    if (background) count.bindValue(kLimit, countedAtOnce_);
+    if (ok && !(count.exec() && count.next())) {
+        if (error) *error = count.lastError().text();
+        ok = false;
+    }
+    if (ok) {
+        count_ = count.value(0).toInt();
+        if (background && count_ >= countedAtOnce_) countInBackground(countSql);
+        // The first page also gives the columns, even of an empty result.
+        QSqlQuery first(db);
+        ok = prepare(first, orderedStatement() + QStringLiteral(" LIMIT 0"), error);
+        if (ok && !first.exec()) {
+            if (error) *error = first.lastError().text();
+            ok = false;
+        }
+        if (ok) fields_ = first.record();
+    }
+    active_ = ok;
+    if (!ok) {
+        count_ = 0;
+        stopCounting();
+    }
+    endResetModel();
+    return ok;
+}
+
+void PagedQueryModel::countInBackground(const QString& countSql) {
+    counting_ = true;
+    countWatcher_ = std::make_unique<QFutureWatcher<qint64>>();
+    connect(countWatcher_.get(), &QFutureWatcher<qint64>::finished, this, [this, countSql] {
+        qint64 n = countWatcher_->result();
+        if (n < 0) {
+            // No second connection: the count on this one, slow but whole.
+            QSqlQuery q(QSqlDatabase::database(connection_, false));
+            n = prepare(q, countSql, nullptr) && q.exec() && q.next() ? q.value(0).toLongLong() : count_;
+        }
+        counting_ = false;
+        const int total = static_cast<int>(std::min<qint64>(n, std::numeric_limits<int>::max()));
+        // Rows written or deleted since the opening change the total either way.
+        if (total > count_) {
+            beginInsertRows(QModelIndex(), count_, total - 1);
+            count_ = total;
+            endInsertRows();
+        } else if (total < count_) {
+            beginRemoveRows(QModelIndex(), total, count_ - 1);
+            count_ = total;
+            pages_.clear();
+            recent_.clear();
+            endRemoveRows();
+        }
+        emit counted();
+    });
+    auto promise = std::make_shared<QPromise<qint64>>();
+    countWatcher_->setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, connection = connection_, countSql, params = params_] {
+        promise->addResult(countOnClone(connection, countSql, params));
+        promise->finish();
+    });
+}
+
+void PagedQueryModel::stopCounting() {
+    // A count still running finishes in its thread; nobody waits for its result any more.
+    countWatcher_.reset();
+    counting_ = false;
+}
+
+void PagedQueryModel::closeQuery() {
+    beginResetModel();
+    stopCounting();
+    active_ = false;
+    count_ = 0;
+    fields_.clear();
+    pages_.clear();
+    recent_.clear();
+    endResetModel();
+}
+
+bool PagedQueryModel::setOrder(const QString& orderBy, QString* error) {
+    if (!active_) {
+        order_ = orderBy;
+        return true;
+    }
+    beginResetModel();
+    const QString previous = order_;
+    order_ = orderBy;
+    pages_.clear();
+    recent_.clear();
+    // A wrong expression leaves the former order in place.
+    QSqlQuery probe(QSqlDatabase::database(connection_, false));
+    const bool ok = prepare(probe, orderedStatement() + QStringLiteral(" LIMIT 0"), error) && probe.exec();
+    if (!ok) {
+        if (error && error->isEmpty()) *error = probe.lastError().text();
+        order_ = previous;
+    }
+    endResetModel();
+    return ok;
+}
+
+const std::vector<QSqlRecord>* PagedQueryModel::page(int index) const {
+    const auto found = pages_.find(index);
+    if (found != pages_.end()) {
+        recent_.remove(index);
+        recent_.push_front(index);
+        return &found->second;
+    }
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    if (!prepare(q, orderedStatement() + QStringLiteral(" LIMIT %1 OFFSET %2").arg(kLimit, kOffset), nullptr))
+        return nullptr;
+    q.bindValue(kLimit, kPageRows);
+    q.bindValue(kOffset, static_cast<qint64>(index) * kPageRows);
+    if (!q.exec()) return nullptr;
+    std::vector<QSqlRecord> rows;
+    rows.reserve(kPageRows);
+    while (q.next())
+        rows.push_back(q.record());
+    if (recent_.size() >= kPagesKept) {
+        pages_.erase(recent_.back());
+        recent_.pop_back();
+    }
+    recent_.push_front(index);
+    return &(pages_[index] = std::move(rows));
+}
+
+QSqlRecord PagedQueryModel::record(int row) const {
+    if (!active_ || row < 0 || row >= count_) return {};
+    const std::vector<QSqlRecord>* rows = page(row / kPageRows);
+    const size_t at = static_cast<size_t>(row % kPageRows);
+    return rows && at < rows->size() ? (*rows)[at] : QSqlRecord();
+}
+
+QVariant PagedQueryModel::value(int row, int column) const {
+    return record(row).value(column);
+}
+
+bool PagedQueryModel::forEachRow(const std::function<bool(const QSqlQuery&)>& perRow, QString* error,
+                                 RowOrder rowOrder) const {
+    if (!active_) return true;
+    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    QSqlQuery q(db);
+    QString sql = orderedStatement();
+    if (rowOrder == RowOrder::Statement)
+        sql = baseOrder_.isEmpty()
+                  ? body_
+                  : QStringLiteral("SELECT * FROM (%1) paged_rows ORDER BY %2").arg(body_, baseOrder_);
+    if (!prepare(q, sql, error)) return false;
+    // A server streams a forward-only result row by row, and any other statement on the connection
+    // (a page of the grid the progress lets repaint, a look-up of the caller) discards the rest:
+    // there the whole result is fetched before the first row is handed on.
+    if (IsServerDatabase(db)) q.setForwardOnly(false);
+    if (!q.exec()) {
+        if (error) *error = q.lastError().text();
+        return false;
+    }
+    while (q.next())
+        if (!perRow(q)) return false;
+    if (q.lastError().isValid()) {
+        if (error) *error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+int PagedQueryModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : count_;
+}
+
+int PagedQueryModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : fields_.count();
+}
+
+QVariant PagedQueryModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+    return value(index.row(), index.column());
+}
+
+} // namespace platform

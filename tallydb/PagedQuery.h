@@ -1,0 +1,101 @@
+// Reads a SELECT a page at a time behind a count query, so grids over millions of rows stay small.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QFutureWatcher>
+#include <QSqlRecord>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QSqlQuery;
+
+namespace platform {
+
+// The result of a SELECT read a page at a time, so that a grid over millions of rows holds only the
+// rows it shows. The row count comes from a count query; the rows from pages of the statement
+// ordered and cut with LIMIT/OFFSET; sorting runs the statement again with another ORDER BY.
+// What the model shows is read when asked for: rows written by others after the opening may show.
+class PagedQueryModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using Params = std::vector<std::pair<QString, QVariant>>;
+    static constexpr int kPageRows = 256;
+    static constexpr size_t kPagesKept = 16;
+    // With the count in the background, as many rows as this are counted before the opening returns.
+    static constexpr int kCountedAtOnce = 20000;
+
+    explicit PagedQueryModel(QObject* parent = nullptr);
+    ~PagedQueryModel() override;
+
+    // Counting millions of rows takes seconds. With this on, the opening counts up to
+    // `countedAtOnce` rows and, when there are more, shows those at once while another connection
+    // counts the rest; the rows then follow (rowsInserted) and `counted` is sent. Off (the default),
+    // the opening counts every row, for the callers that take the row count as the whole result.
+    void setBackgroundCount(bool on, int countedAtOnce = kCountedAtOnce);
+    // True from an opening with more rows than counted at once until the count has landed.
+    bool counting() const { return counting_; }
+
+    // Runs `statement` (named parameters, optionally ending in ORDER BY) on the connection: its
+    // count and its columns. The order set by `setOrder` stays. False with the database's message when it
+    // fails; the model is then closed.
+    bool openQuery(const QString& connection, const QString& statement, const Params& params,
+                   QString* error = nullptr);
+    void closeQuery();
+    bool isActive() const { return active_; }
+
+    // The order the rows are read in: `orderBy` (an ORDER BY list over the statement's columns)
+    // first, then the statement's own order; empty gives back the statement's own order.
+    bool setOrder(const QString& orderBy, QString* error = nullptr);
+    QString order() const;
+
+    // The statement's columns, and a row of them (empty beyond the last row).
+    QSqlRecord record() const { return fields_; }
+    QSqlRecord record(int row) const;
+    QVariant value(int row, int column) const;
+
+    // Reads every row forward only, in the order shown or in the statement's own; `perRow` sees the
+    // query on its row and stops the reading by giving false. False when stopped or when the
+    // database fails (`error` says why; it stays empty for a stop).
+    enum class RowOrder { Shown, Statement };
+    bool forEachRow(const std::function<bool(const QSqlQuery&)>& perRow, QString* error = nullptr,
+                    RowOrder rowOrder = RowOrder::Shown) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    // The statement without a final top-level ORDER BY, and that clause's list (empty when none).
+    static std::pair<QString, QString> SplitOrderBy(const QString& statement);
+
+signals:
+    // The background count has landed: rowCount() is now the whole result.
+    void counted();
+
+private:
+    void countInBackground(const QString& countSql);
+    void stopCounting();
+    bool prepare(QSqlQuery& q, const QString& sql, QString* error) const;
+    QString orderedStatement() const;
+    const std::vector<QSqlRecord>* page(int index) const;
+
+    QString connection_;
+    QString body_;
+    QString baseOrder_;
+    QString order_;
+    Params params_;
+    QSqlRecord fields_;
+    int count_ = 0;
+    bool active_ = false;
+    bool background_ = false;
+    int countedAtOnce_ = kCountedAtOnce;
+    bool counting_ = false;
+    std::unique_ptr<QFutureWatcher<qint64>> countWatcher_;
+    mutable std::map<int, std::vector<QSqlRecord>> pages_;
+    mutable std::list<int> recent_; // most recently used page first
+};
+
+} // namespace platform

@@ -1,0 +1,57 @@
+// A fresh program folder and a simulated terminal on a serial or TCP link, for the link tests.
+#include "link/LinkTestSupport.h"
+
+#include "Clock.h"
+#include "SerialPort.h"
+
+#include <QTcpSocket>
+
+using namespace polldesk;
+
+void LinkTest::SetUp() {
+    Settings = SettingsGlobals{};
+    MachineInfo = TMachineInfo{};
+    MachineInfo.DeviceId = 1;
+    MachineInfo.Name = QStringLiteral("1[Test]");
+    LinkOpenFlag = 0;
+    SetCurrentPeer(nullptr);
+    {
+        std::lock_guard g(PeerList.lock);
+        PeerList.peers.clear();
+    }
+    platform::serial::clearComDevices();
+    platform::serial::setComPortLister(nullptr);
+    platform::setClock(nullptr);
+}
+
+void LinkTest::TearDown() {
+    if (LinkOpenFlag)
+        CloseDevice(host);
+    platform::serial::clearComDevices();
+    platform::serial::setComPortLister(nullptr);
+    platform::setClock(nullptr);
+    SetCurrentPeer(nullptr);
+}
+
+void LinkTest::useSerial(termsim::PtyLink& pty, int port, int linkMode) {
+    platform::serial::setComDevice(port, pty.devicePath());
+    MachineInfo.LinkMode = linkMode;
+    MachineInfo.Address = QString::number(port);
+}
+
+void LinkTest::useTcp(termsim::TcpServer& server) {
+    Settings.NETPort = server.port();
+    MachineInfo.LinkMode = LinkTcpClient;
+    MachineInfo.Address = QStringLiteral("127.0.0.1");
+}
+
+bool LinkTest::exchange(uint8_t code, const QByteArray& data, Reply* reply) {
+    uint8_t frame[kFrameBufferSize];
+    const int n = BuildRequestFrame(frame, static_cast<uint32_t>(MachineInfo.DeviceId), code,
+                                    reinterpret_cast<const uint8_t*>(data.constData()), int(data.size()));
+    Reply local;
+    Reply& r = reply ? *reply : local;
+    return SendCommand(host, frame, n, r.bytes());
+}
+
+termsim::Response okWith(const QByteArray& data) { return termsim::Response::ok(data); }

@@ -1,0 +1,36 @@
+// A fresh program folder and a simulated terminal on a serial or TCP link, for the link tests.
+#pragma once
+
+#include "QtPrinters.h"
+#include "SimTerminal.h"
+#include "SimTransport.h"
+#include "TempAppFolder.h"
+#include "app/CoreHost.h"
+#include "app/Globals.h"
+#include "link/Link.h"
+#include "link/PeerInfo.h"
+#include "terminal/MachineInfo.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+// Every link test starts from the program's defaults in a fresh program folder.
+class LinkTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Points COM `port` at the simulator's pseudo-terminal and makes the current terminal use it.
+    void useSerial(termsim::PtyLink& pty, int port, int linkMode);
+    void useTcp(termsim::TcpServer& server);
+
+    // Sends one request of the current terminal and returns whether a reply was accepted.
+    bool exchange(uint8_t code, const QByteArray& data = {}, polldesk::Reply* reply = nullptr);
+
+    TempAppFolder folder;
+    polldesk::CoreHost host;
+    termsim::Terminal terminal{1};
+};
+
+// The reply data a handler gives for the test command.
+termsim::Response okWith(const QByteArray& data);

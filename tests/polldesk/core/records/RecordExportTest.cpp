@@ -1,0 +1,250 @@
+// The record export: date patterns, export lines, the files and the search range.
+#include "records/RecordExport.h"
+#include "Database.h"
+#include "Schema.h"
+#include "TempAppFolder.h"
+#include "ZipMember.h"
+#include "app/UnitDM.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using namespace polldesk;
+
+namespace {
+
+RecordRow sampleRow(const QString& userid = QStringLiteral("123")) {
+    RecordRow r;
+    r.Userid = userid;
+    r.Name = QStringLiteral("Li, Wei");
+    r.CheckTime = QStringLiteral("2024-03-05 07:08:09");
+    r.Sensorid = QStringLiteral("2");
+    r.Clientname = QStringLiteral("Gate");
+    r.CheckType = QStringLiteral("I");
+    r.Statustext = QStringLiteral("上班签到");
+    r.Deptname = QStringLiteral("Sales");
+    r.Duty = QString();
+    return r;
+}
+
+const QStringList kFieldTexts{
+    QStringLiteral("编号"),     QStringLiteral("姓名"),     QStringLiteral("日期/时间"),
+    QStringLiteral("机器号"),   QStringLiteral("机器名称"), QStringLiteral("状态"),
+    QStringLiteral("状态名称"), QStringLiteral("部门"),     QStringLiteral("职务")};
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(RecordExport, DateTimePatterns) {
+    const QDateTime t(QDate(2024, 3, 5), QTime(7, 8, 9));
+    struct Case {
+        const char* pattern;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"yyyy-mm-dd hh:mm:ss", "2024-03-05 07:08:09"},
+        {"yyyy-m-d hh:mm:ss", "2024-3-5 07:08:09"},
+        {"yy-mm-dd hh:mm:ss", "24-03-05 07:08:09"},
+        {"yyyymmddhhmmss", "20240305070809"},
+        {"hh:nn mm", "07:08 03"}, // month again once something else came between
+        {"h:m d/m", "7:8 5/3"},
+        {"YYYY/MM/DD", "2024/03/05"},
+        {"[yy] x", "[24] x"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatPatternDateTime(QString::fromLatin1(c.pattern), t), QString::fromLatin1(c.text))
+            << c.pattern;
+}
+
+TEST(RecordExport, LinesAndSeparators) {
+    struct Case {
+        const char* name;
+        ExportKind kind;
+        int fields;
+        const char* uLength;
+        const char* space;
+        const char* sLength;
+        QString userid;
+        QString line;
+    };
+    const Case cases[] = {
+        {"default", ExportKind::Text, 45, "6", "Tab", "1", "123",
+         QStringLiteral("000123\t2024-03-05 07:08:09\t2\tI")},
+        {"long id keeps its last digits", ExportKind::Text, 1, "6", "Tab", "1", "1234567",
+         QStringLiteral("234567")},
+        {"width 0", ExportKind::Text, 1, "0", "Tab", "1", "0123", QStringLiteral("0123")},
+        {"width 00", ExportKind::Text, 1, "00", "Tab", "1", "0123", QStringLiteral("0123")},
+        {"width empty", ExportKind::Text, 1, "", "Tab", "1", "0123", QStringLiteral("0123")},
+        {"three blanks", ExportKind::Text, 1 | 32, "", "Space", "3", "7", QStringLiteral("7   I")},
+        {"no separator", ExportKind::Text, 1 | 32, "", ";", "0", "7", QStringLiteral("7I")},
+        {"empty count", ExportKind::Text, 1 | 32, "", ";", "", "7", QStringLiteral("7I")},
+        {"only the time", ExportKind::Text, 4, "6", "Tab", "1", "7", QStringLiteral("2024-03-05 07:08:09")},
+        {"CSV name with a comma", ExportKind::Csv, 1 | 2 | 256, "", "Tab", "1", "7",
+         QStringLiteral("7,Li, Wei,")},
+        {"all fields", ExportKind::Excel, 511, "", ";", "2", "7",
+         QStringLiteral("7\tLi, Wei\t2024-03-05 07:08:09\t2\tGate\tI\t上班签到\tSales\t")},
+    };
+    for (const Case& c : cases) {
+        ExportOptions o;
+        o.kind = c.kind;
+        o.fields = c.fields;
+        o.uLength = QString::fromLatin1(c.uLength);
+        o.space = QString::fromLatin1(c.space);
+        o.sLength = QString::fromLatin1(c.sLength);
+        EXPECT_EQ(FormatExportLine(sampleRow(c.userid), o), c.line) << c.name;
+    }
+    ExportOptions o;
+    o.kind = ExportKind::Csv;
+    EXPECT_EQ(ExportHeaderLine(o, kFieldTexts), QStringLiteral("编号,日期/时间,机器号,状态"));
+    o.kind = ExportKind::Text;
+    o.dtFormat = QStringLiteral("yyyymmddhhmmss");
+    EXPECT_EQ(ExportHeaderLine(o, kFieldTexts), QStringLiteral("编号\t日期/时间\t机器号\t状态"));
+    EXPECT_EQ(FormatExportLine(sampleRow(), o), QStringLiteral("000123\t20240305070809\t2\tI"));
+}
+
+TEST(RecordExport, ExtensionsFollowTheKind) {
+    EXPECT_EQ(WithExportExtension(QStringLiteral("/a/out"), ExportKind::Text), QStringLiteral("/a/out.txt"));
+    EXPECT_EQ(WithExportExtension(QStringLiteral("/a/out.TXT"), ExportKind::Text),
+              QStringLiteral("/a/out.txt"));
+    EXPECT_EQ(WithExportExtension(QStringLiteral("/a/out.txt"), ExportKind::Csv),
+              QStringLiteral("/a/out.csv"));
+    EXPECT_EQ(WithExportExtension(QStringLiteral("/a.b/out"), ExportKind::Excel),
+              QStringLiteral("/a.b/out.xlsx"));
+    EXPECT_EQ(WithExportExtension(QStringLiteral("/a/out.xls"), ExportKind::Excel),
+              QStringLiteral("/a/out.xlsx"));
+}
+
+// Rows handed over from a list, as a search hands them over from its query.
+RecordRowSource listed(const std::vector<RecordRow>& rows) {
+    return [&rows](const std::function<bool(const RecordRow&)>& perRow, QString*) {
+        for (const RecordRow& r : rows)
+            if (!perRow(r)) return false;
+        return true;
+    };
+}
+
+TEST(RecordExport, FilesAndStop) {
+    TempAppFolder folder;
+    const std::vector<RecordRow> rows{sampleRow(QStringLiteral("1")), sampleRow(QStringLiteral("2")),
+                                      sampleRow(QStringLiteral("3"))};
+    ExportOptions o;
+    QString error;
+    const auto all = [] { return true; };
+    const QString txt = folder.file("out.txt");
+    {
+        QFile old(txt);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(1000, 'z'));
+    }
+    ASSERT_TRUE(WriteRecordExport(txt, listed(rows), o, kFieldTexts, all, &error)) << error.toStdString();
+    EXPECT_EQ(readAll(txt),
+              QByteArray("000001\t2024-03-05 07:08:09\t2\tI\r\n000002\t2024-03-05 07:08:09\t2\tI\r\n"
+                         "000003\t2024-03-05 07:08:09\t2\tI\r\n"));
+    o.kind = ExportKind::Csv;
+    ASSERT_TRUE(WriteRecordExport(folder.file("out.csv"), listed(rows), o, kFieldTexts, all, &error));
+    EXPECT_EQ(readAll(folder.file("out.csv")),
+              QStringLiteral("编号,日期/时间,机器号,状态\r\n000001,2024-03-05 07:08:09,2,I\r\n"
+                             "000002,2024-03-05 07:08:09,2,I\r\n000003,2024-03-05 07:08:09,2,I\r\n")
+                  .toUtf8());
+    o.kind = ExportKind::Excel;
+    ASSERT_TRUE(WriteRecordExport(folder.file("out.xlsx"), listed(rows), o, kFieldTexts, all, &error));
+    EXPECT_EQ(XlsxRowCount(folder.file("out.xlsx")), 4);
+    o.kind = ExportKind::Text;
+    EXPECT_FALSE(WriteRecordExport(folder.file("none/out.txt"), listed(rows), o, kFieldTexts, all, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+// A stopped export writes no file and leaves an existing one as it was; it reports no error.
+TEST(RecordExport, AStoppedExportLeavesNoFile) {
+    TempAppFolder folder;
+    const std::vector<RecordRow> rows{sampleRow(QStringLiteral("1")), sampleRow(QStringLiteral("2"))};
+    for (const ExportKind kind : {ExportKind::Text, ExportKind::Csv, ExportKind::Excel}) {
+        ExportOptions o;
+        o.kind = kind;
+        const QString fresh = folder.file(QStringLiteral("fresh%1").arg(int(kind)));
+        const QString kept = folder.file(QStringLiteral("kept%1").arg(int(kind)));
+        {
+            QFile old(kept);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        for (const QString& path : {fresh, kept}) {
+            int allowed = 1;
+            QString error = QStringLiteral("untouched");
+            EXPECT_FALSE(WriteRecordExport(
+                path, listed(rows), o, kFieldTexts, [&allowed] { return allowed-- > 0; }, &error));
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(fresh));
+        EXPECT_EQ(readAll(kept), QByteArray("old"));
+        EXPECT_TRUE(QDir(folder.path()).entryList({"*.part"}).isEmpty());
+    }
+}
+
+// Rows that cannot be read: the reason, and no file.
+TEST(RecordExport, AFailedReadReportsItsReason) {
+    TempAppFolder folder;
+    const RecordRowSource failing = [](const std::function<bool(const RecordRow&)>& perRow, QString* error) {
+        perRow(sampleRow());
+        *error = QStringLiteral("disk I/O error");
+        return false;
+    };
+    for (const ExportKind kind : {ExportKind::Text, ExportKind::Excel}) {
+        ExportOptions o;
+        o.kind = kind;
+        QString error;
+        EXPECT_FALSE(WriteRecordExport(
+            folder.file("x"), failing, o, kFieldTexts, [] { return true; }, &error));
+        EXPECT_EQ(error, QStringLiteral("disk I/O error"));
+        EXPECT_FALSE(QFile::exists(folder.file("x")));
+    }
+}
+
+TEST(RecordExport, SearchRangeRunsToMidnightAfterTheLastDay) {
+    TempAppFolder folder;
+    QString error;
+    ASSERT_TRUE(platform::OpenDbConnection(QStringLiteral("export-test"), folder.dbConnection(), folder.path(), &error));
+    {
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("export-test"), false);
+        ASSERT_TRUE(EnsureSchema(db, &error)) << error.toStdString();
+        UpgradeSchema(db);
+        ASSERT_TRUE(LoadStatusTable(db, &error));
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("INSERT INTO Userinfo (Userid, Name) VALUES ('5', 'Ann')"));
+        for (const char* t : {"2024-02-29 23:59:59", "2024-03-01 00:00:00", "2024-03-01 18:00:00",
+                              "2024-03-02 00:00:00", "2024-03-02 00:00:01"}) {
+            q.prepare("INSERT INTO Checkinout (Userid, CheckTime, CheckType, Sensorid, AttFlag) VALUES ('5', "
+                      "?, 'O', '1', 12)");
+            q.addBindValue(QString::fromLatin1(t));
+            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        }
+        QSqlQuery search(db);
+        ASSERT_TRUE(search.prepare(TDM::QryRecordSql));
+        for (const auto& [name, value] :
+             RecordSearchParams(QStringLiteral("2024-03-01"), QStringLiteral("2024-03-02")))
+            search.bindValue(name, value);
+        ASSERT_TRUE(search.exec());
+        const RecordRowReader reader(search.record());
+        std::vector<RecordRow> rows;
+        while (search.next())
+            rows.push_back(reader.read(search));
+        QStringList times;
+        for (const RecordRow& r : rows)
+            times << r.CheckTime;
+        EXPECT_EQ(times,
+                  QStringList({QStringLiteral("2024-03-01 00:00:00"), QStringLiteral("2024-03-01 18:00:00"),
+                               QStringLiteral("2024-03-02 00:00:00")}));
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows[0].Name, QStringLiteral("Ann"));
+        EXPECT_EQ(rows[0].Statustext, QStringLiteral("1"));
+        EXPECT_EQ(rows[0].AttFlag.toInt(), 12);
+    }
+    platform::CloseDbConnection(QStringLiteral("export-test"));
+}

@@ -1,0 +1,336 @@
+// The USB-disk exchange against a drive in a temporary folder: finding files, importing records,
+// users and templates, and writing the backup.
+#include "usbdisk/UsbDisk.h"
+#include "AppPath.h"
+#include "Clock.h"
+#include "Database.h"
+#include "DbTestSupport.h"
+#include "Schema.h"
+#include "TempAppFolder.h"
+#include "app/Globals.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+
+using namespace polldesk;
+
+namespace {
+
+QByteArray be(uint64_t v, int width) {
+    QByteArray out(width, '\0');
+    for (int i = width - 1; i >= 0; --i, v >>= 8)
+        out[i] = static_cast<char>(v & 0xFF);
+    return out;
+}
+
+// A punch of `user` at the given seconds after 2000-01-02 00:00:00.
+QByteArray record(uint64_t user, uint32_t seconds, uint8_t verify = 1, uint8_t state = 0, uint32_t work = 0) {
+    return be(user, 5) + be(seconds, 4) + be(verify, 1) + be(state, 1) + be(work, 3);
+}
+
+QByteArray counted(const QList<QByteArray>& entries) {
+    QByteArray out = be(static_cast<uint64_t>(entries.size()), 3);
+    for (const QByteArray& e : entries)
+        out += e;
+    return out;
+}
+
+QByteArray user28(uint64_t id, const QByteArray& pwd, uint32_t card, const QByteArray& name, uint8_t auth,
+                  uint8_t group = 1, uint8_t mode = 2) {
+    QByteArray e = be(id, 5) + pwd + be(card, 4) + name.leftJustified(10, '\0', true);
+    return e + be(0, 1) + be(group, 1) + be(mode, 1) + be(0, 2) + be(auth, 1);
+}
+
+FingerTemplate sampleTemplate(uint8_t seed) {
+    FingerTemplate t;
+    for (size_t i = 0; i < t.size(); ++i)
+        t[i] = static_cast<uint8_t>(seed + i);
+    return t;
+}
+
+class UsbDiskTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Settings = SettingsGlobals{};
+        platform::setClock([] { return QDateTime(QDate(2014, 1, 2), QTime(3, 4, 5)); });
+        QString error;
+        ASSERT_TRUE(platform::OpenDbConnection(kConnection, folder.dbConnection(), folder.path(), &error))
+            << error.toStdString();
+        QSqlDatabase d = db();
+        ASSERT_TRUE(EnsureSchema(d, &error)) << error.toStdString();
+        UpgradeSchema(d);
+        ASSERT_TRUE(LoadStatusTable(d, &error)) << error.toStdString();
+        host.databaseConnection = kConnection;
+        drive = folder.file("drive/");
+        ASSERT_TRUE(QDir().mkpath(drive));
+    }
+    void TearDown() override {
+        platform::CloseDbConnection(kConnection);
+        platform::setClock(nullptr);
+        Settings = SettingsGlobals{};
+    }
+    QSqlDatabase db() { return QSqlDatabase::database(kConnection, false); }
+    void exec(const QString& sql) {
+        QSqlQuery q(db());
+        ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
+    }
+    QStringList rows(const QString& sql) {
+        QSqlQuery q(db());
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+        QStringList out;
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.record().count(); ++i)
+                cells << platform::DbText(q.value(i));
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    void put(const QString& relative, const QByteArray& content) {
+        const QString path = drive + relative;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QByteArray file(const QString& relative) {
+        QFile f(drive + relative);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Memo lines without their time stamp.
+    QStringList memo() const {
+        QStringList out;
+        for (const QString& line : host.infoLines)
+            out << (line.startsWith(QLatin1Char('[')) ? line.mid(21) : line);
+        return out;
+    }
+    static constexpr const char* kConnection = "usb-test";
+    TempAppFolder folder;
+    CoreHost host;
+    QString drive;
+};
+
+} // namespace
+
+TEST_F(UsbDiskTest, MachineFoldersAndFileLists) {
+    for (const char* dir : {"12", "0001", "12345678901", "abc", "1a", ".5", "QUELT-C"})
+        ASSERT_TRUE(QDir().mkpath(drive + QString::fromLatin1(dir)));
+    put(QStringLiteral("13"), "a plain file");
+    ASSERT_TRUE(QFile::link(drive + QStringLiteral("12"), drive + QStringLiteral("14")));
+    QStringList folders;
+    ListMachineFolders(drive, folders);
+    EXPECT_EQ(folders, QStringList({drive + QStringLiteral("0001/"), drive + QStringLiteral("12/")}));
+
+    for (const char* name : {"1KQ", "x.kq", "BAK.KQ", "bak.kq", "Bak.Yg", "2YG", "3zw", ".4KQ"})
+        put(QStringLiteral("QUELT-C/") + QString::fromLatin1(name), "x");
+    QDir().mkpath(drive + QStringLiteral("QUELT-C/5KQ"));
+    const QString x = drive + QStringLiteral("QUELT-C/");
+    QStringList kq, yg, zw;
+    ListUsbFiles(1, x, kq);
+    ListUsbFiles(2, x, yg);
+    ListUsbFiles(3, x, zw);
+    EXPECT_EQ(kq, QStringList({x + QStringLiteral("1KQ"), x + QStringLiteral("x.kq")}));
+    EXPECT_EQ(yg, QStringList({x + QStringLiteral("2YG")}));
+    EXPECT_EQ(zw, QStringList({x + QStringLiteral("3zw")}));
+    EXPECT_EQ(FindDiskEntry(drive, QStringLiteral("Quelt-C")), drive + QStringLiteral("QUELT-C"));
+    EXPECT_TRUE(FindDiskEntry(drive, QStringLiteral("none")).isEmpty());
+}
+
+TEST_F(UsbDiskTest, RemovableDrivesFromMountsAndSysBlock) {
+    const QString sys = folder.file("sys/");
+    const std::pair<const char*, const char*> disks[] = {
+        {"sda", "0"}, {"sdb", "1"}, {"mmcblk0", "1"}, {"sdc", "0"}};
+    for (const auto& [disk, flag] : disks) {
+        QDir().mkpath(sys + QString::fromLatin1(disk));
+        QFile f(sys + QString::fromLatin1(disk) + QStringLiteral("/removable"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(flag) + "\n");
+    }
+    QFile mounts(folder.file("mounts"));
+    ASSERT_TRUE(mounts.open(QIODevice::WriteOnly));
+    mounts.write("/dev/sda1 / ext4 rw 0 0\n"
+                 "proc /proc proc rw 0 0\n"
+                 "/dev/sdb1 /media/u/MY\\040STICK vfat rw 0 0\n"
+                 "/dev/mmcblk0p1 /media/card vfat rw 0 0\n"
+                 "/dev/sdc /mnt/fixed ext4 rw 0 0\n"
+                 "/dev/sdb2 /media/u/second vfat rw 0 0\n");
+    mounts.close();
+    EXPECT_EQ(ListRemovableDrives(folder.file("mounts"), sys),
+              QStringList({QStringLiteral("/media/u/MY STICK/"), QStringLiteral("/media/card/"),
+                           QStringLiteral("/media/u/second/")}));
+    EXPECT_TRUE(ListRemovableDrives(folder.file("missing"), sys).isEmpty());
+
+    SetDriveSource([] { return QStringList{QStringLiteral("/x/")}; });
+    EXPECT_EQ(RemovableDrives(), QStringList{QStringLiteral("/x/")});
+    SetDriveSource(nullptr);
+}
+
+TEST_F(UsbDiskTest, RecordsFromBothLayouts) {
+    exec("INSERT INTO Userinfo (Userid, Name) VALUES ('1', 'A'), ('2', 'B')");
+    exec("INSERT INTO Checkinout (Userid, CheckTime, CheckType, Sensorid) VALUES ('2', '2000-01-02 "
+         "00:01:00', 'I', '9')");
+    // Exchange folder: a punch, an unknown user, a stored punch again, state 1 with a work code.
+    put(QStringLiteral("Quelt-C/1KQ"),
+        counted({record(1, 60), record(77, 120), record(2, 60), record(1, 86400 + 3600, 12, 1, 0x010203)}));
+    put(QStringLiteral("Quelt-C/BAK.KQ"), counted({record(1, 999)}));
+    put(QStringLiteral("12/bak.kq"), counted({record(2, 300, 8, 20)}));
+    put(QStringLiteral("13/BAK.KQ"), QByteArray(16, '\0'));
+    UsbImportRecords(host, drive, 0);
+
+    // The second pass cleared the memo; the first pass's exchange file has no machine number.
+    EXPECT_EQ(memo(),
+              QStringList({QDir::toNativeSeparators(drive + QStringLiteral("12/bak.kq")),
+                           QStringLiteral("开始读取记录..."), QStringLiteral("考勤记录总数：1 ；读取成功：1"),
+                           QDir::toNativeSeparators(drive + QStringLiteral("13/BAK.KQ")),
+                           QStringLiteral("开始读取记录..."), QStringLiteral("文件内容不正确！")}));
+    EXPECT_EQ(rows("SELECT Userid, CheckTime, CheckType, Sensorid, WorkType, AttFlag FROM Checkinout ORDER "
+                   "BY Logid"),
+              QStringList({QStringLiteral("2|2000-01-02 00:01:00|I|9|0|0"),
+                           QStringLiteral("2|2000-01-02 00:05:00|20|12|0|8")}));
+
+    host.infoLines.clear();
+    ASSERT_TRUE(QDir(drive + QStringLiteral("12")).removeRecursively());
+    ASSERT_TRUE(QDir(drive + QStringLiteral("13")).removeRecursively());
+    UsbImportRecords(host, drive, 5);
+    EXPECT_TRUE(memo().contains(QStringLiteral("人员编号不存在 77 2000-01-02 00:02:00")));
+    EXPECT_TRUE(memo().contains(QStringLiteral("重复记录： 2 2000-01-02 00:01:00")));
+    EXPECT_EQ(rows("SELECT Userid, CheckTime, CheckType, Sensorid, WorkType, AttFlag FROM Checkinout "
+                   "WHERE Sensorid = '0' ORDER BY Logid"),
+              QStringList({QStringLiteral("1|2000-01-02 00:01:00|I|0|0|1"),
+                           QStringLiteral("1|2000-01-03 01:00:00|O|0|66051|12")}));
+}
+
+TEST_F(UsbDiskTest, RecordFileSummaryAndMachineNumber) {
+    exec("INSERT INTO Userinfo (Userid) VALUES ('5')");
+    put(QStringLiteral("QUELT-C/7KQ"), counted({}));
+    UsbCounters counters;
+    EXPECT_FALSE(ReadUsbRecordFile(host, drive + QStringLiteral("QUELT-C/7KQ"), 0, counters));
+    EXPECT_EQ(memo().last(), QStringLiteral("该文件夹不包含机器号！"));
+    EXPECT_TRUE(ReadUsbRecordFile(host, drive + QStringLiteral("QUELT-C/7KQ"), 10, counters));
+    EXPECT_EQ(memo().last(), QStringLiteral("考勤记录总数：0 ；读取成功：0"));
+    // The file's count says more than it holds: only the held records are read.
+    put(QStringLiteral("40/bak.kq"), be(3, 3) + record(5, 1));
+    EXPECT_TRUE(ReadUsbRecordFile(host, drive + QStringLiteral("40/bak.kq"), 0, counters));
+    EXPECT_EQ(memo().last(), QStringLiteral("考勤记录总数：3 ；读取成功：1"));
+}
+
+TEST_F(UsbDiskTest, DatabaseErrorStoresNoneOfTheFile) {
+    exec("INSERT INTO Userinfo (Userid) VALUES ('1'), ('2')");
+    ASSERT_TRUE(RefuseWrites(db(), "refuse", "INSERT", "Checkinout", "NEW.Userid = '2'", "refused"));
+    put(QStringLiteral("3/bak.kq"), counted({record(1, 1), record(2, 2), record(1, 3)}));
+    UsbCounters counters;
+    EXPECT_FALSE(ReadUsbRecordFile(host, drive + QStringLiteral("3/bak.kq"), 0, counters));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM Checkinout"), QStringList{QStringLiteral("0")});
+    EXPECT_TRUE(memo().last().startsWith(QStringLiteral("保存考勤记录失败：")));
+    EXPECT_TRUE(memo().last().contains(QStringLiteral("refused")));
+}
+
+TEST_F(UsbDiskTest, RestoreOfTheTerminalLayout) {
+    Settings.SystemCodePage = 936;
+    exec("INSERT INTO Userinfo (Userid, Name, Deptid, Pwd, Cardnum) VALUES ('8', 'Kept', 4, '99', '77')");
+    put(QStringLiteral("bak.yg2"),
+        counted({user28(8, be(0xFFFFFF, 3), 0xFFFFFFFF, "", 0x40, 3, 1),
+                 user28(9, QByteArray("\x60\x04\xD2", 3), 5, "\xD5\xC5\xC8\xFD", 0xD0)}));
+    QList<QByteArray> templates;
+    templates << be(9, 5) + be(1, 1) +
+                     QByteArray(reinterpret_cast<const char*>(sampleTemplate(1).data()), 338);
+    templates << be(9, 5) + be(0, 1) + QByteArray(338, 'x');  // finger 0 names no file
+    templates << be(9, 5) + be(11, 1) + QByteArray(338, 'x'); // nor does finger 11
+    put(QStringLiteral("bak.zw"), counted(templates));
+    put(QStringLiteral("21/BAK.YG2"), counted({user28(21, be(0xFFFFFF, 3), 0xFFFFFFFF, "M", 0x40)}));
+    put(QStringLiteral("22/bak.yg2"), QByteArray(5, '\0'));
+    put(QStringLiteral("22/bak.zw"), counted({be(22, 5) + be(2, 1) + QByteArray(338, 'y')}));
+    UsbRestoreUsers(host, drive, 0);
+
+    EXPECT_EQ(rows("SELECT Userid, Name, Pwd, Cardnum, MgFlag, UserFlag, Groupid, Deptid FROM Userinfo ORDER "
+                   "BY Userid"),
+              QStringList({QStringLiteral("21|M|||1|2|1|"), QStringLiteral("8|Kept|||1|1|3|4"),
+                           QStringLiteral("9|张三|001234|5|3|2|1|")}));
+    FingerTemplate t{};
+    EXPECT_TRUE(ReadTemplateFile(TemplateFilePath(9, 1), t));
+    EXPECT_EQ(t, sampleTemplate(1));
+    EXPECT_FALSE(QFileInfo::exists(folder.file("Template/9_-1.qft")));
+    EXPECT_FALSE(QFileInfo::exists(TemplateFilePath(9, 10)));
+    // A user file that fails its check ends that folder: its templates are not read.
+    EXPECT_FALSE(QFileInfo::exists(TemplateFilePath(22, 2)));
+    EXPECT_TRUE(memo().contains(QStringLiteral("指纹模板总数：3 ；读取成功：1")));
+    EXPECT_TRUE(memo().contains(QStringLiteral("文件内容不正确！")));
+}
+
+TEST_F(UsbDiskTest, RestoreOfTheExchangeFolderTakesTheMatchingTemplates) {
+    QByteArray e82 = be(31, 5) + be(0xFFFFFF, 3) + be(0xFFFFFFFF, 4) +
+                     QStringLiteral("李四").toUtf8().leftJustified(64, '\0');
+    e82 += be(0, 1) + be(1, 1) + be(6, 1) + be(0, 2) + be(0x40, 1);
+    put(QStringLiteral("QUELT-C/1YG"), QByteArray("\xA5\x01\x25", 3) + counted({e82}));
+    put(QStringLiteral("QUELT-C/1ZW"),
+        counted({be(31, 5) + be(3, 1) +
+                 QByteArray(reinterpret_cast<const char*>(sampleTemplate(3).data()), 338)}));
+    put(QStringLiteral("bak.yg2"), counted({user28(32, be(0xFFFFFF, 3), 0xFFFFFFFF, "X", 0x40)}));
+    UsbRestoreUsers(host, drive, 0);
+    EXPECT_EQ(rows("SELECT Userid FROM Userinfo"), QStringList{QStringLiteral("32")});
+    exec("DELETE FROM Userinfo");
+    UsbRestoreUsers(host, drive, 11);
+    EXPECT_EQ(rows("SELECT Userid, Name, UserFlag FROM Userinfo"), QStringList{QStringLiteral("31|李四|6")});
+    FingerTemplate t{};
+    EXPECT_TRUE(ReadTemplateFile(TemplateFilePath(31, 3), t));
+    EXPECT_EQ(t, sampleTemplate(3));
+    // The second pass clears the memo of the first.
+    EXPECT_TRUE(host.infoLines.isEmpty());
+}
+
+TEST_F(UsbDiskTest, BackupWritesBothLayouts) {
+    Settings.SystemCodePage = 936;
+    exec("INSERT INTO Userinfo (Userid, Name, Cardnum, MgFlag, Pwd, UserFlag) VALUES "
+         "('1', '张三', '5', 3, '0012', 0), ('2', 'Bo', '', 1, '', 5), ('x9', 'Bad', '', 1, '', 0)");
+    QDir().mkpath(folder.file("Template"));
+    for (int finger : {1, 2, 3, 10})
+        ASSERT_TRUE(WriteTemplateFile(TemplateFilePath(1, finger), sampleTemplate(uint8_t(finger))));
+    put(QStringLiteral("quelt-c/yg"), "old");
+    put(QStringLiteral("BAK.ZW"), "old");
+    QString error;
+    ASSERT_TRUE(UsbBackupUsers(host, drive, 0, &error)) << error.toStdString();
+
+    const QByteArray yg = file(QStringLiteral("quelt-c/YG"));
+    ASSERT_EQ(yg.size(), 6 + 2 * 82);
+    EXPECT_EQ(yg.left(6).toHex(), QByteArray("a50125000002"));
+    EXPECT_EQ(QString::fromUtf8(yg.mid(6 + 12, 64).constData()), QStringLiteral("张三"));
+    EXPECT_EQ(uint8_t(yg[6 + 81]), 0xC0);
+    EXPECT_EQ(uint8_t(yg[6 + 82 + 78]), 5);
+    const QByteArray zw = file(QStringLiteral("quelt-c/ZW"));
+    ASSERT_EQ(zw.size(), 3 + 4 * 344);
+    EXPECT_EQ(zw.left(3).toHex(), QByteArray("000004"));
+    EXPECT_EQ(uint8_t(zw[3 + 3 * 344 + 5]), 10);
+
+    const QByteArray yg2 = file(QStringLiteral("bak.yg2"));
+    ASSERT_EQ(yg2.size(), 3 + 2 * 28);
+    EXPECT_EQ(yg2.left(3).toHex(), QByteArray("000002"));
+    EXPECT_EQ(yg2.mid(3 + 12, 4), QByteArray("\xD5\xC5\xC8\xFD"));
+    EXPECT_FALSE(QFileInfo::exists(drive + QStringLiteral("BAK.ZW")));
+    const QByteArray bakZw = file(QStringLiteral("bak.zw"));
+    ASSERT_EQ(bakZw.size(), 3 + 2 * 344); // fingers 1 and 2 only
+    EXPECT_TRUE(memo().contains(QStringLiteral("人员资料不能写入U盘：x9")));
+    EXPECT_EQ(memo().last(), QStringLiteral("备份人员信息到U盘 完成！"));
+
+    ASSERT_TRUE(UsbBackupUsers(host, drive, 6, &error));
+    EXPECT_EQ(file(QStringLiteral("bak.zw")).size(), 3 + 4 * 344);
+
+    // What the backup wrote restores the same users.
+    exec("DELETE FROM Userinfo");
+    UsbRestoreUsers(host, drive, 0);
+    EXPECT_EQ(rows("SELECT Userid, Name, Pwd, Cardnum, MgFlag, UserFlag FROM Userinfo ORDER BY Userid"),
+              QStringList({QStringLiteral("1|张三|0012|5|3|0"), QStringLiteral("2|Bo|||1|0")}));
+}
+
+TEST_F(UsbDiskTest, BackupWithoutUsersOrWritableDrive) {
+    QString error;
+    EXPECT_FALSE(UsbBackupUsers(host, drive, 0, &error));
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(host.boxTexts, QStringList{QStringLiteral("数据库中没有人员！")});
+    exec("INSERT INTO Userinfo (Userid) VALUES ('1')");
+    EXPECT_FALSE(UsbBackupUsers(host, folder.file("no-such-drive/"), 0, &error));
+    EXPECT_FALSE(error.isEmpty());
+}

@@ -1,0 +1,259 @@
+// The command run and the single-terminal command through the real window, against simulated
+// terminals over loopback sockets.
+#include "Clock.h"
+#include "MainWindowFixture.h"
+#include "QtPrinters.h"
+#include "app/Globals.h"
+#include "link/Frame.h"
+#include "terminal/MachineInfo.h"
+#include "terminals/TerminalList.h"
+
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace polldesk;
+
+namespace {
+const QString kNoneChecked = "尚未选择考勤机！";
+
+class CommandRunTest : public MainWindowTest {
+protected:
+    // Three terminals "1[A]", "2[B]", "3[C]"; the second one unreachable when asked.
+    void threeTerminals(bool secondReachable = true) {
+        SimTerminal& a = addSim(1);
+        addTerminalRow("1", "A", a);
+        if (secondReachable) {
+            SimTerminal& b = addSim(2);
+            addTerminalRow("2", "B", b);
+        } else {
+            addTerminalRow("2", "B", 2, LinkTcpClient, "127.0.0.9");
+        }
+        SimTerminal& c = addSim(3);
+        addTerminalRow("3", "C", c);
+        reloadList();
+    }
+    QToolButton* stopButton() { return window->findChild<QToolButton*>("SP_Stop"); }
+    bool locked() { return !window->findChild<QTabWidget*>("dxRibbon1")->isEnabled(); }
+};
+
+struct RunCase {
+    const char* action;
+    bool defaultOk;
+};
+const RunCase kRuns[] = {{"S_SyncTime", true},
+                         {"S_Init", false},
+                         {"S_ReadNewRec", true},
+                         {"S_ReadRec", true},
+                         {"S_DelRec", false}};
+} // namespace
+
+TEST_F(CommandRunTest, NothingCheckedShowsOnlyTheBox) {
+    threeTerminals();
+    for (int i = 0; i < 3; ++i)
+        window->TerminalList().SetChecked(i, false);
+    for (const RunCase& run : kRuns) {
+        messages.boxes.clear();
+        trigger(run.action);
+        EXPECT_EQ(messages.boxes, QStringList{kNoneChecked}) << run.action;
+    }
+    messages.boxes.clear();
+    trigger("S_DelC");
+    EXPECT_EQ(messages.boxes, QStringList{kNoneChecked});
+    EXPECT_TRUE(memo().isEmpty());
+    for (const auto& sim : sims)
+        EXPECT_TRUE(sim->terminal.received().empty());
+}
+
+TEST_F(CommandRunTest, ConfirmationListsTheCheckedCaptionsAndCancelEndsTheRun) {
+    threeTerminals();
+    window->TerminalList().SetChecked(1, false);
+    for (const RunCase& run : kRuns) {
+        messages.answers = {false};
+        trigger(run.action);
+        EXPECT_EQ(messages.boxes.last(), "本操作将处理所有选择的机器：\n1[A]\n3[C]\n确定要继续吗？")
+            << run.action;
+        EXPECT_EQ(messages.kinds.back(),
+                  run.defaultOk ? platform::MsgKind::ConfirmDefaultOk : platform::MsgKind::Confirm)
+            << run.action;
+    }
+    EXPECT_TRUE(memo().isEmpty());
+    for (const auto& sim : sims)
+        EXPECT_TRUE(sim->terminal.received().empty());
+}
+
+TEST_F(CommandRunTest, ClockRunTreatsEveryTerminalAndCannotBeStopped) {
+    threeTerminals(false);
+    bool stopDuringRun = true;
+    bool lockedDuringRun = false;
+    probeDuringRun([&] {
+        stopDuringRun = stopButton()->isEnabled();
+        lockedDuringRun = locked();
+    });
+    trigger("S_SyncTime");
+    EXPECT_FALSE(stopDuringRun);
+    EXPECT_TRUE(lockedDuringRun);
+    EXPECT_EQ(memoTexts(),
+              (QStringList{"同步考勤机时间...", "1[A]同步时间成功", "2[B]连接不到机器", "3[C]同步时间成功"}));
+    EXPECT_EQ(window->StatusPanelText(), "同步考勤机完成");
+    for (int item : {0, 2}) {
+        EXPECT_EQ(window->TerminalSubItem(item, SubOnline), "1");
+        EXPECT_EQ(itemImage(item), ImageOnline);
+        EXPECT_EQ(window->TerminalSubItem(item, SubModel), "R8");
+    }
+    EXPECT_EQ(window->TerminalSubItem(1, SubOnline), "0");
+    EXPECT_EQ(itemImage(1), ImageOffline);
+    EXPECT_EQ(sims[0]->requests(Cmd::SetDeviceTime), 1);
+    EXPECT_EQ(sims[1]->requests(Cmd::SetDeviceTime), 1);
+    // After the run: the device type of the models read.
+    EXPECT_EQ(Settings.DeviceType, 5);
+    EXPECT_FALSE(locked());
+    EXPECT_FALSE(stopButton()->isEnabled());
+    EXPECT_EQ(BusyFlag, 0);
+}
+
+TEST_F(CommandRunTest, StoppableRunEnablesStopAndAFailedCommandMarksOffline) {
+    threeTerminals();
+    termsim::Fault refused;
+    refused.status = 1;
+    sims[1]->terminal.pushFault(refused, Cmd::InitDevice);
+    bool stopDuringRun = false;
+    probeDuringRun([&] { stopDuringRun = stopButton()->isEnabled(); });
+    trigger("S_Init");
+    EXPECT_TRUE(stopDuringRun);
+    EXPECT_EQ(memoTexts(),
+              (QStringList{"初始化考勤机...", "1[A]初始化成功", "2[B]初始化失败", "3[C]初始化成功"}));
+    EXPECT_EQ(window->StatusPanelText(), "初始化考勤机完成");
+    EXPECT_EQ(itemImage(0), ImageOnline);
+    EXPECT_EQ(itemImage(1), ImageOffline);
+    EXPECT_EQ(itemImage(2), ImageOnline);
+    EXPECT_FALSE(stopButton()->isEnabled());
+}
+
+TEST_F(CommandRunTest, StopDuringTheFirstTerminalFinishesItAndOpensNoOther) {
+    threeTerminals();
+    std::vector<termsim::SimRecord> punches;
+    for (int i = 0; i < 60; ++i)
+        punches.push_back(punch(1 + i, "2024-05-06 08:00:00"));
+    sims[0]->records.add(punches);
+    sims[1]->records.add(punch(100, "2024-05-06 08:00:00"));
+    TFrmMain* w = window.get();
+    sims[0]->records.onBatch = [w](termsim::SimRecords&, int batch) {
+        if (batch == 0)
+            QMetaObject::invokeMethod(
+                w, [w] { w->findChild<QToolButton*>("SP_Stop")->click(); }, Qt::QueuedConnection);
+    };
+    trigger("S_ReadNewRec");
+    // The Stop question, then the first batch stays stored and nothing is marked read.
+    EXPECT_EQ(messages.boxes.last(), "确定要结束当前的操作吗？");
+    EXPECT_EQ(count("SELECT count(*) FROM Checkinout"), 25);
+    EXPECT_EQ(sims[0]->records.readCount(), 0);
+    EXPECT_EQ(itemImage(0), ImageOnline);
+    EXPECT_TRUE(sims[1]->terminal.received().empty());
+    EXPECT_TRUE(sims[2]->terminal.received().empty());
+    EXPECT_EQ(window->StatusPanelText(), "结束当前操作");
+    EXPECT_EQ(memoTexts().last(), "结束当前操作");
+    EXPECT_EQ(BusyFlag, 0);
+    EXPECT_FALSE(stopButton()->isEnabled());
+}
+
+TEST_F(CommandRunTest, OpenDoorOnTheSelectedTerminal) {
+    SimTerminal& door = addSim(1, "R8");
+    addTerminalRow("1", "A", door);
+    SimTerminal& noDoor = addSim(2, "KR-S");
+    addTerminalRow("2", "B", noDoor);
+    addTerminalRow("3", "C", 3, LinkTcpClient, "127.0.0.9");
+    reloadList();
+    for (int item : {0, 1, 2}) {
+        window->TerminalList().SelectItem(item);
+        trigger("S_OpenDoor");
+    }
+    EXPECT_EQ(memoTexts(), (QStringList{"1[A]软件开门成功", "2[B]该机型无此功能KR-S", "3[C]连接不到机器"}));
+    EXPECT_EQ(door.records.doorOpenCount, 1);
+    EXPECT_EQ(noDoor.requests(Cmd::OpenDoor), 0);
+    EXPECT_EQ(itemImage(0), ImageOnline);
+    EXPECT_EQ(itemImage(1), ImageOnline); // reached, only without a door relay
+    EXPECT_EQ(itemImage(2), ImageOffline);
+    // A single-terminal command holds the busy flag only while its link is open.
+    EXPECT_EQ(BusyFlag, 0);
+
+    // A double click opens the door only on device types with door relays.
+    window->TerminalList().SelectItem(0);
+    Settings.DeviceType = 1;
+    window->cxListView1DblClick();
+    EXPECT_EQ(door.records.doorOpenCount, 1);
+    Settings.DeviceType = 5;
+    window->cxListView1DblClick();
+    EXPECT_EQ(door.records.doorOpenCount, 2);
+}
+
+TEST_F(CommandRunTest, ClearAdministratorsAsksWithCancelAsDefault) {
+    SimTerminal& sim = addSim(1);
+    addTerminalRow("1", "A", sim);
+    reloadList();
+    window->TerminalList().SelectItem(0);
+    messages.answers = {false};
+    trigger("S_ClearMG");
+    EXPECT_EQ(messages.boxes.last(), "确定要清除设备上的管理员吗？");
+    EXPECT_EQ(messages.kinds.back(), platform::MsgKind::Confirm);
+    EXPECT_EQ(sim.records.adminClearCount, 0);
+    trigger("S_ClearMG");
+    EXPECT_EQ(sim.records.adminClearCount, 1);
+    EXPECT_EQ(memoTexts().last(), "1[A]清除管理员成功");
+}
+
+TEST_F(CommandRunTest, GroupTreeShowsOneGroupCheckedAndOffline) {
+    addTerminalRow("9", "Nine", 9, LinkTcpClient, "10.0.0.9", 2);
+    addTerminalRow("10", "Ten", 10, LinkSerialPort, "3", 2);
+    addTerminalRow("11", "Eleven", 11, LinkTcpClient, "10.0.0.11", 0);
+    QSqlQuery q = exec("UPDATE FingerClient SET Baudrate = NULL");
+    reloadList();
+    // Text order of the numbers.
+    ASSERT_EQ(window->TerminalCount(), 3);
+    EXPECT_EQ(window->TerminalCaption(0), "10[Ten]");
+    EXPECT_EQ(window->TerminalCaption(2), "9[Nine]");
+
+    auto* tree = window->findChild<QTreeWidget*>("cxTreeView2");
+    tree->setCurrentItem(tree->topLevelItem(0)->child(2)); // "第3组"
+    window->cxTreeView2Click();
+    ASSERT_EQ(window->TerminalCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(window->TerminalChecked(i));
+        EXPECT_EQ(window->TerminalSubItem(i, SubOnline), "0");
+        EXPECT_EQ(window->TerminalSubItem(i, SubBaudRate), "5");
+        EXPECT_EQ(window->TerminalSubItem(i, SubModel), "");
+        EXPECT_EQ(itemImage(i), ImageOffline);
+    }
+    EXPECT_EQ(window->DetailText(0),
+              "机器编号：10\n机器名称：Ten\n机器序列号：10\n连接方式：RS485\n串口号：3\n"
+              "连接状态：异常");
+
+    window->S_OtherClick();
+    EXPECT_FALSE(window->TerminalChecked(0));
+    window->S_AllClick();
+    EXPECT_TRUE(window->TerminalChecked(1));
+}
+
+TEST_F(CommandRunTest, TimersDoNotStartWhileASingleTerminalLinkIsOpen) {
+    SimTerminal& sim = addSim(1);
+    addTerminalRow("1", "A", sim);
+    reloadList();
+    exec("INSERT INTO BasePara (Company, IsAutoDownRec, DownRecTime) VALUES ('X', 1, '12:00')");
+    platform::setClock([] { return QDateTime(QDate(2024, 5, 6), QTime(11, 0)); });
+    QString error;
+    ASSERT_TRUE(window->ScheduleAutoDownload(&error));
+    window->TerminalList().SelectItem(0);
+    int busyInside = -1;
+    // Runs inside the door command, when its reply has come and the link is still open.
+    probeDuringRun([&] {
+        busyInside = BusyFlag;
+        platform::setClock([] { return QDateTime(QDate(2024, 5, 6), QTime(12, 0, 1)); });
+        window->Timer3Timer();
+        window->Timer1Timer();
+    });
+    trigger("S_OpenDoor");
+    EXPECT_EQ(busyInside, 1);
+    EXPECT_EQ(memoTexts(), (QStringList{"正在执行其他操作，本次定时下载被忽略！", "1[A]软件开门成功"}));
+    EXPECT_EQ(sim.requests(Cmd::GetRecordCount), 0);
+    EXPECT_EQ(BusyFlag, 0);
+}

@@ -1,0 +1,216 @@
+// The record tab of the main window: search, the grid and the exports.
+#include "MainWindowFixture.h"
+
+#include "app/Globals.h"
+#include "widgets/SaveDialog.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QToolButton>
+
+using namespace polldesk;
+
+namespace {
+
+class RecordWindowTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        exec("INSERT INTO Userinfo (Userid, Name) VALUES ('9', 'Zed'), ('10', 'Amy')");
+        exec("INSERT INTO Checkinout (Userid, CheckTime, CheckType, Sensorid, AttFlag) VALUES "
+             "('9', '2024-03-01 08:00:00', 'I', '1', 12), ('10', '2024-03-01 09:00:00', 'O', '1', 3), "
+             "('10', '2024-03-02 00:00:00', 'I', '1', 1), ('9', '2024-03-03 08:00:00', 'I', '1', 1)");
+        SetSaveDialogHandler([this](const QString& filter) {
+            filters << filter;
+            return saveAs;
+        });
+    }
+    void TearDown() override {
+        SetSaveDialogHandler(nullptr);
+        MainWindowTest::TearDown();
+    }
+    void search(const QDate& from, const QDate& to) {
+        window->findChild<QDateEdit*>("E_From")->setDate(from);
+        window->findChild<QDateEdit*>("E_To")->setDate(to);
+        trigger("S_Search");
+    }
+    QByteArray read(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QAction* exportAction() { return window->findChild<QAction*>("S_Export"); }
+    QStringList filters;
+    QString saveAs;
+};
+
+} // namespace
+
+TEST_F(RecordWindowTest, SearchFillsTheGridAndEnablesExport) {
+    EXPECT_FALSE(exportAction()->isEnabled());
+    search(QDate(2024, 3, 1), QDate(2024, 3, 1));
+    auto* view = window->findChild<QTableView*>("cxGrid3DBTableView1");
+    ASSERT_TRUE(view);
+    const QAbstractItemModel* m = view->model();
+    ASSERT_EQ(m->rowCount(), 3);
+    EXPECT_TRUE(exportAction()->isEnabled());
+    // Sorted by user id; the verification-mode column shows the text of AttFlag.
+    QStringList shown;
+    for (int r = 0; r < m->rowCount(); ++r)
+        shown << m->index(r, 0).data().toString() + QLatin1Char('|') + m->index(r, 2).data().toString() +
+                     QLatin1Char('|') + m->index(r, 12).data().toString();
+    EXPECT_EQ(shown, QStringList({QStringLiteral("10|2024-03-01 09:00:00|"),
+                                  QStringLiteral("10|2024-03-02 00:00:00|指纹1"),
+                                  QStringLiteral("9|2024-03-01 08:00:00|卡+密码")}));
+    EXPECT_TRUE(view->isColumnHidden(11));
+    EXPECT_EQ(m->headerData(12, Qt::Horizontal).toString(), QStringLiteral("比对方式"));
+
+    search(QDate(2024, 4, 1), QDate(2024, 4, 2));
+    EXPECT_EQ(m->rowCount(), 0);
+    EXPECT_FALSE(exportAction()->isEnabled());
+}
+
+TEST_F(RecordWindowTest, TextExportInQueryOrder) {
+    search(QDate(2024, 3, 1), QDate(2024, 3, 3));
+    saveAs = folder.file("punches.TXT");
+    window->findChild<QComboBox*>("E_Space")->setCurrentText(QStringLiteral(";"));
+    window->findChild<QLineEdit*>("E_SLength")->setText(QStringLiteral("2"));
+    window->findChild<QLineEdit*>("E_ULength")->setText(QStringLiteral("3"));
+    window->findChild<QComboBox*>("E_DTFormat")->setEditText(QStringLiteral("yyyymmdd"));
+    trigger("S_Export");
+    EXPECT_EQ(filters, QStringList{QStringLiteral("文本文件 (*.txt)|*.txt")});
+    const QString file = folder.file("punches.txt");
+    EXPECT_EQ(read(file), QByteArray("009;;20240301;;1;;I\r\n010;;20240301;;1;;O\r\n010;;20240302;;1;;I\r\n"
+                                     "009;;20240303;;1;;I\r\n"));
+    EXPECT_EQ(messages.boxes, QStringList{QStringLiteral("记录已成功导出到“ %1 ”").arg(file)});
+    EXPECT_FALSE(window->findChild<QToolButton*>("SP_Stop")->isEnabled());
+}
+
+TEST_F(RecordWindowTest, CsvAndSpreadsheetExports) {
+    search(QDate(2024, 3, 1), QDate(2024, 3, 1));
+    auto* format = window->findChild<QComboBox*>("E_Format");
+    format->setCurrentIndex(1);
+    EXPECT_FALSE(window->findChild<QComboBox*>("E_Space")->isEnabled());
+    EXPECT_FALSE(window->findChild<QLineEdit*>("E_SLength")->isEnabled());
+    saveAs = folder.file("p");
+    trigger("S_Export");
+    EXPECT_TRUE(read(folder.file("p.csv"))
+                    .startsWith(QStringLiteral("编号,日期/时间,机器号,状态\r\n000009,").toUtf8()));
+    format->setCurrentIndex(2);
+    trigger("S_Export");
+    EXPECT_EQ(filters.last(), QStringLiteral("Excel文件 (*.xlsx)|*.xlsx"));
+    EXPECT_TRUE(read(folder.file("p.xlsx")).startsWith("PK"));
+    format->setCurrentIndex(0);
+    EXPECT_TRUE(window->findChild<QComboBox*>("E_Space")->isEnabled());
+}
+
+TEST_F(RecordWindowTest, NoFieldNoCancelledDialogNoReplace) {
+    search(QDate(2024, 3, 1), QDate(2024, 3, 3));
+    auto* fields = window->findChild<QToolButton*>("E_Field");
+    for (QAction* item : fields->menu()->actions())
+        item->setChecked(false);
+    trigger("S_Export");
+    EXPECT_EQ(messages.boxes, QStringList{QStringLiteral("请选择导出的字段！")});
+    EXPECT_TRUE(filters.isEmpty());
+    fields->menu()->hide();
+    fields->menu()->actions().at(1)->setChecked(true);
+
+    saveAs.clear();
+    trigger("S_Export");
+    EXPECT_EQ(filters.size(), 1);
+
+    saveAs = folder.file("kept.txt");
+    {
+        QFile f(saveAs);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    messages.boxes.clear();
+    messages.answers = {false};
+    trigger("S_Export");
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes[0],
+              QStringLiteral("此文件夹中已包含一个名为\" kept.txt \"的文件,\r\n是否替换现有文件?"));
+    EXPECT_EQ(read(saveAs), QByteArray("keep me"));
+    messages.answers = {true};
+    trigger("S_Export");
+    EXPECT_EQ(read(saveAs), QByteArray("Zed\r\nAmy\r\nAmy\r\nZed\r\n"));
+}
+
+// A stopped export writes no file (an existing one stays as it was) and reports nothing.
+TEST_F(RecordWindowTest, StopLeavesNoFileAndSaysNothing) {
+    search(QDate(2024, 3, 1), QDate(2024, 3, 3));
+    for (const bool existing : {false, true}) {
+        saveAs = folder.file(existing ? "kept.txt" : "stopped.txt");
+        if (existing) {
+            QFile old(saveAs);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        messages.boxes.clear();
+        messages.answers = {true};
+        probeDuringRun([this] { window->findChild<QToolButton*>("SP_Stop")->click(); });
+        trigger("S_Export");
+        EXPECT_EQ(QFileInfo::exists(saveAs), existing);
+        if (existing) {
+            EXPECT_EQ(read(saveAs), QByteArray("old"));
+        }
+        EXPECT_FALSE(messages.boxes.join('\n').contains(QStringLiteral("记录已成功导出到")));
+        EXPECT_EQ(BusyFlag, 0);
+    }
+}
+
+TEST_F(RecordWindowTest, ExportToAnUnwritablePlaceShowsTheError) {
+    search(QDate(2024, 3, 1), QDate(2024, 3, 3));
+    saveAs = folder.file("missing/out.txt");
+    trigger("S_Export");
+    ASSERT_EQ(messages.kinds.size(), 1u);
+    EXPECT_EQ(messages.kinds[0], platform::MsgKind::Error);
+    EXPECT_FALSE(window->findChild<QToolButton*>("SP_Stop")->isEnabled());
+    EXPECT_EQ(BusyFlag, 0);
+}
+
+// More rows than one page: the grid counts them all, a header click orders all of them as the
+// database does, and the export writes every one.
+TEST_F(RecordWindowTest, LargeResultsAreShownSortedAndExportedWhole) {
+    constexpr int kRows = 1000;
+    exec("DELETE FROM Checkinout");
+    QSqlDatabase db = dm.Database();
+    ASSERT_TRUE(db.transaction());
+    QSqlQuery q(db);
+    q.prepare("INSERT INTO Checkinout (Userid, CheckTime, CheckType, Sensorid) VALUES (?, ?, 'I', '1')");
+    for (int i = 0; i < kRows; ++i) {
+        q.addBindValue(QString::number(i % 7));
+        q.addBindValue(QDateTime(QDate(2024, 3, 1), QTime(0, 0))
+                           .addSecs(61 * ((i * 37) % kRows))
+                           .toString("yyyy-MM-dd HH:mm:ss"));
+        ASSERT_TRUE(q.exec());
+    }
+    ASSERT_TRUE(db.commit());
+    search(QDate(2024, 3, 1), QDate(2024, 3, 1));
+    auto* view = window->findChild<QTableView*>("cxGrid3DBTableView1");
+    const QAbstractItemModel* m = view->model();
+    ASSERT_EQ(m->rowCount(), kRows);
+
+    for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        view->sortByColumn(2, order);
+        QStringList shown;
+        for (int r = 0; r < m->rowCount(); ++r)
+            shown << m->index(r, 2).data().toString();
+        QStringList expected;
+        QSqlQuery all(db);
+        ASSERT_TRUE(all.exec(QStringLiteral("SELECT CheckTime FROM Checkinout ORDER BY CheckTime %1")
+                                 .arg(order == Qt::AscendingOrder ? "ASC" : "DESC")));
+        while (all.next())
+            expected << all.value(0).toString();
+        EXPECT_EQ(shown, expected);
+    }
+
+    saveAs = folder.file("all.txt");
+    trigger("S_Export");
+    EXPECT_EQ(read(saveAs).count("\r\n"), kRows);
+}

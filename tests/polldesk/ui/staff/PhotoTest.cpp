@@ -1,0 +1,99 @@
+// The photo dialogs of the employee editor: crop, zoom, save into the editor; the camera dialog
+// without a camera.
+#include "QtPrinters.h"
+#include "staff/PhotoView.h"
+#include "staff/StaffFixture.h"
+#include "staff/UnitEditUser.h"
+#include "staff/UnitPhoto.h"
+#include "staff/UnitPicture.h"
+
+#include <QCameraDevice>
+#include <QLabel>
+#include <QMediaDevices>
+#include <QSlider>
+#include <QToolButton>
+
+using namespace polldesk;
+
+namespace {
+class PhotoTest : public StaffTest {
+protected:
+    void SetUp() override {
+        StaffTest::SetUp();
+        editor = std::make_unique<TFrmEditUser>(*window, window.get());
+    }
+    void TearDown() override {
+        editor.reset();
+        StaffTest::TearDown();
+    }
+    static QImage picture(int w, int h) {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        return image;
+    }
+    static void click(QWidget* dialog, const char* name) { dialog->findChild<QToolButton*>(name)->click(); }
+    std::unique_ptr<TFrmEditUser> editor;
+};
+} // namespace
+
+TEST_F(PhotoTest, CropGivesAHundredPixelsWideAtThreeHundredDpi) {
+    const QImage crop = CropPhoto(picture(640, 480), QRect(10, 20, 200, 240));
+    EXPECT_EQ(crop.size(), QSize(100, 120));
+    EXPECT_NEAR(crop.dotsPerMeterX() * 0.0254, 300, 0.5);
+    EXPECT_NEAR(crop.dotsPerMeterY() * 0.0254, 300, 0.5);
+    EXPECT_TRUE(CropPhoto(picture(50, 50), QRect(100, 100, 10, 12)).isNull());
+}
+
+TEST_F(PhotoTest, OnlyAPictureAHundredPixelsWideReachesTheEditor) {
+    TFrmPicture dialog(editor.get());
+    click(&dialog, "S_Save"); // nothing loaded: nothing happens
+    click(&dialog, "S_Cut");
+    EXPECT_TRUE(messages.boxes.isEmpty());
+
+    dialog.LoadPhoto(picture(300, 360));
+    click(&dialog, "S_Save");
+    EXPECT_EQ(messages.boxes, QStringList{"照片尺寸不对，请选择合适的图片范围裁剪后保存！"});
+    click(&dialog, "S_Cut");
+    EXPECT_EQ(messages.boxes.last(), "尚未选择任何区域！");
+    EXPECT_TRUE(editor->Photo().isNull());
+
+    dialog.View()->setSelection(QRect(0, 0, 200, 240));
+    click(&dialog, "S_Cut");
+    EXPECT_EQ(dialog.View()->image().size(), QSize(100, 120));
+    click(&dialog, "S_Restore");
+    EXPECT_EQ(dialog.View()->image().width(), 300);
+    dialog.View()->setSelection(QRect(0, 0, 200, 240));
+    click(&dialog, "S_Cut");
+    click(&dialog, "S_Save");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(editor->Photo().size(), QSize(100, 120));
+}
+
+TEST_F(PhotoTest, APictureAlreadyAHundredWideSavesWithoutCropAndZoomFollowsTheTrackBar) {
+    const QString path = platform::AppPath() + "p.png";
+    ASSERT_TRUE(picture(100, 80).save(path));
+    TFrmPicture dialog(editor.get());
+    EXPECT_FALSE(dialog.LoadFile(platform::AppPath() + "missing.png"));
+    ASSERT_TRUE(dialog.LoadFile(path));
+    auto* track = dialog.findChild<QSlider*>("TrackBar1");
+    track->setValue(250);
+    EXPECT_EQ(dialog.View()->zoom(), 250);
+    dialog.View()->setZoom(120);
+    EXPECT_EQ(track->value(), 120);
+    click(&dialog, "S_Save");
+    EXPECT_EQ(editor->Photo().size(), QSize(100, 80));
+}
+
+TEST_F(PhotoTest, WithoutACameraTheDialogSaysSoAndOnlyCloses) {
+    if (!QMediaDevices::videoInputs().isEmpty()) GTEST_SKIP() << "a camera is attached";
+    TFrmPhoto dialog(editor.get());
+    EXPECT_FALSE(dialog.findChild<QWidget*>("ButtonBar")->isEnabled());
+    EXPECT_EQ(dialog.findChild<QLabel*>("Label1")->text(), "没有找到摄像头！");
+    // A frame, as the preview would give it, is cropped and saved like a file's picture.
+    dialog.TakeFrame(picture(320, 240));
+    dialog.View()->setSelection(QRect(100, 0, 150, 180));
+    dialog.S_CutClick();
+    dialog.S_SaveClick();
+    EXPECT_EQ(editor->Photo().size(), QSize(100, 120));
+    EXPECT_FALSE(QFile::exists(platform::AppPath() + "Temp.bmp"));
+}

@@ -1,0 +1,76 @@
+// Tests Rotaworks' language-file lookup in its own code page.
+#include "OfficeFixture.h"
+#include "TextCodec.h"
+#include "app/OfficeLang.h"
+
+using namespace rotaworks;
+
+TEST_F(OfficeTest, LanguageTextsExpandLineBreaksAndFallBackToTheDefault) {
+    struct Case {
+        const char* value; // nullptr: the key is missing
+        const char* def;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"甲\\r\\n乙", "d", "甲\r\n乙"},
+        {"\\r\\n\\r\\n甲", "d", "甲"},
+        {"甲\\r\\n\\r\\n乙", "d", "甲\r\n\r\n乙"},
+        {"甲\\r\\n", "d", "甲\r\n"},
+        {"\\r\\n", "默认", "默认"},
+        {"", "默认", "默认"},
+        {nullptr, "默认", "默认"},
+        {nullptr, "一\\r\\n二", "一\r\n二"},
+        {"a\\rb\\n", "d", "a\\rb\\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(missing)");
+        QString text = "[Resource]\r\n";
+        if (c.value) text += QStringLiteral("Key=%1\r\n").arg(QString::fromUtf8(c.value));
+        writeFile("Chinese.sta", text);
+        EXPECT_EQ(GetLangText("Resource", "Key", QString::fromUtf8(c.def)), QString::fromUtf8(c.expected));
+    }
+    // An empty value gives the default exactly as passed, line-break sequences and all.
+    writeFile("Chinese.sta", "[Resource]\r\nKey=\r\n");
+    EXPECT_EQ(GetLangText("Resource", "Key", "一\\r\\n二"), "一\\r\\n二");
+}
+
+TEST_F(OfficeTest, LanguageFileLookupIgnoresCaseAndMissingFiles) {
+    EXPECT_EQ(GetLangText("Resource", "SelAll", "全部"), "全部");
+    writeFile("chinese.STA", "[resource]\r\nselall=All\r\n");
+    EXPECT_EQ(GetLangText("Resource", "SelAll", "全部"), "All");
+    SetLanguage("Klingon");
+    EXPECT_EQ(GetLangText("Resource", "SelAll", "全部"), "全部");
+}
+
+TEST_F(OfficeTest, LanguageFileInItsOwnCodePage) {
+    // A Big5 file is read in the code page the file names; before that, in the PC's code page.
+    const QByteArray big5 = platform::encodeCodePage(QStringLiteral("確定"), 950);
+    writeBytes("Chinese.sta", "[LanguageOptions]\r\nPageCode=950\r\n[Resource]\r\nOK=" + big5 + "\r\n");
+    SetLangCodePage(950);
+    EXPECT_EQ(GetLangText("Resource", "OK", "x"), "確定");
+    // A UTF-8 file stays UTF-8 whatever the page code says; characters outside it become '?'.
+    writeFile("Chinese.sta", "[Resource]\r\nOK=确定한\r\n");
+    SetLangCodePage(936);
+    EXPECT_EQ(GetLangText("Resource", "OK", "x"), "确定?");
+    SetLangCodePage(0);
+    EXPECT_EQ(GetLangText("Resource", "OK", "x"), "确定한");
+}
+
+TEST_F(OfficeTest, WideToAnsiKeepsToItsBuffers) {
+    const QString long600(600, QLatin1Char('a'));
+    EXPECT_EQ(WideToAnsi(long600, 600, 0).size(), 511);
+    EXPECT_EQ(WideToAnsi("确定", 2, 936), platform::encodeCodePage("确定", 936));
+    EXPECT_EQ(WideToAnsi("确定", 1, 936), platform::encodeCodePage("确", 936));
+    EXPECT_EQ(WideToAnsi(QString("ab") + QChar(0) + "cd", 5, 0), QByteArray("ab"));
+    EXPECT_EQ(WideToAnsi("确定吗", 3, 65001), QByteArray("确定吗"));
+    EXPECT_EQ(WideToAnsi("确定한", 3, 936), platform::encodeCodePage("确定?", 936));
+    writeFile("Chinese.sta", QStringLiteral("[Resource]\r\nLong=%1\r\n").arg(long600));
+    EXPECT_EQ(GetLangText("Resource", "Long", "d").size(), 511);
+}
+
+TEST_F(OfficeTest, FillTextFillsOnlyItsOwnMarks) {
+    EXPECT_EQ(FillText("还有 %d 次机会", {"2"}), "还有 2 次机会");
+    EXPECT_EQ(FillText("\" %s \" %d", {"a.txt", "3"}), "\" a.txt \" 3");
+    EXPECT_EQ(FillText("100% %x %s", {"%d"}), "100% %x %d");
+    EXPECT_EQ(FillText("%s and %s", {"one"}), "one and ");
+}

@@ -1,0 +1,234 @@
+// The shared database on both engines: the SQLite file and a PostgreSQL server get the same schema
+// from the same start-up paths of both programs.
+#include "Database.h"
+#include "Schema.h"
+#include "SqlDialect.h"
+#include "TempAppFolder.h"
+#include "database/CheckDBStructure.h"
+#include "run/CountHandler.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+namespace {
+
+// What both programs do to a database when they start on it.
+platform::DbCatalogue startBothPrograms(const QString& name, const QString& connection) {
+    QString error;
+    EXPECT_TRUE(platform::OpenDbConnection(name, connection, QString(), &error)) << error.toStdString();
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    EXPECT_TRUE(polldesk::EnsureSchema(db, &error)) << error.toStdString();
+    polldesk::UpgradeSchema(db);
+    polldesk::EnsureUserCtrlLog(db);
+    EXPECT_TRUE(polldesk::LoadStatusTable(db, &error)) << error.toStdString();
+    // V_Class is made again at every start; nothing else may fail on a fresh database.
+    EXPECT_EQ(rotaworks::CheckDBStructure(db), QStringList()) << name.toStdString();
+    const platform::DbCatalogue catalogue = platform::ReadCatalogue(db);
+    db = QSqlDatabase();
+    platform::CloseDbConnection(name);
+    return catalogue;
+}
+
+} // namespace
+
+TEST(DatabaseEngines, ServerCatalogueEqualsTheFiles) {
+    if (!ServerTests()) GTEST_SKIP() << "needs a PostgreSQL server (TALLY_TEST_PG)";
+    TempAppFolder folder;
+    const platform::DbCatalogue file =
+        startBothPrograms("engines-file", "Provider=SQLite;Data Source=" + folder.file("Tallydb.db"));
+    const platform::DbCatalogue server = startBothPrograms("engines-server", folder.dbConnection());
+    ASSERT_FALSE(file.tables.isEmpty());
+    EXPECT_EQ(server.tables, file.tables);
+    EXPECT_EQ(server.views, file.views);
+    EXPECT_EQ(server.indexes, file.indexes);
+    EXPECT_EQ(server.uniqueKeys, file.uniqueKeys);
+    for (auto it = file.columns.begin(); it != file.columns.end(); ++it)
+        EXPECT_EQ(server.columns.value(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(server.columns.keys(), file.columns.keys());
+}
+
+// A fresh shared database of the engine the tests run on.
+class DatabaseEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QString error;
+        ASSERT_TRUE(platform::OpenDbConnection("engines", folder.dbConnection(), QString(), &error))
+            << error.toStdString();
+        db = QSqlDatabase::database("engines", false);
+        ASSERT_TRUE(polldesk::EnsureSchema(db, &error)) << error.toStdString();
+    }
+    void TearDown() override {
+        db = QSqlDatabase();
+        platform::CloseDbConnection("engines");
+    }
+    TempAppFolder folder;
+    QSqlDatabase db;
+};
+
+TEST_F(DatabaseEngineTest, TextIgnoresCaseAndMomentsStayText) {
+    {
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("INSERT INTO Dept (DeptName, SupDeptid) VALUES ('Workshop', 0)"));
+        // The unique key ignores case, as lookups do.
+        EXPECT_FALSE(q.exec("INSERT INTO Dept (DeptName, SupDeptid) VALUES ('WORKSHOP', 0)"));
+        EXPECT_TRUE(platform::IsUniqueViolation(q.lastError())) << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec("SELECT count(*) FROM Dept WHERE DeptName = 'workshop' AND DeptName LIKE 'work%'") &&
+                    q.next());
+        EXPECT_EQ(q.value(0).toInt(), 1);
+        // Counters never give a deleted id again.
+        ASSERT_TRUE(q.exec("DELETE FROM Dept"));
+        ASSERT_TRUE(q.exec("INSERT INTO Dept (DeptName, SupDeptid) VALUES ('Office', 0)"));
+        ASSERT_TRUE(q.exec("SELECT Deptid FROM Dept") && q.next());
+        EXPECT_GT(q.value(0).toInt(), 1);
+
+        q.prepare("INSERT INTO Checkinout (Userid, CheckTime, CheckType, Sensorid) VALUES (?, ?, 'I', '1')");
+        for (const char* t : {"2024-03-01 00:00:00", "2024-03-01 23:59:59", "2024-03-02 00:00:00"}) {
+            q.addBindValue("7");
+            q.addBindValue(t);
+            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        }
+        q.prepare("SELECT CheckTime FROM Checkinout WHERE CheckTime >= ? AND CheckTime < ? ORDER BY CheckTime");
+        q.addBindValue("2024-03-01");
+        q.addBindValue("2024-03-02");
+        ASSERT_TRUE(q.exec());
+        QStringList times;
+        while (q.next())
+            times << q.value(0).toString();
+        EXPECT_EQ(times, QStringList({"2024-03-01 00:00:00", "2024-03-01 23:59:59"}));
+
+        // A default "now" is local time in the same text form.
+        ASSERT_TRUE(q.exec("INSERT INTO UserCtrlLog (Clientid, Userid) VALUES ('1', '7')"));
+        ASSERT_TRUE(q.exec("SELECT CheckTime FROM UserCtrlLog") && q.next());
+        const QDateTime stamped = QDateTime::fromString(q.value(0).toString(), "yyyy-MM-dd HH:mm:ss");
+        ASSERT_TRUE(stamped.isValid()) << q.value(0).toString().toStdString();
+        EXPECT_LT(std::abs(stamped.secsTo(QDateTime::currentDateTime())), 120);
+    }
+}
+
+TEST_F(DatabaseEngineTest, ADuplicateIsSkippedInsideATransactionAndOnlyADuplicate) {
+    {
+        ASSERT_TRUE(db.transaction());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.prepare(platform::InsertIgnoringDuplicates(
+            "INSERT INTO Checkinout (Userid, CheckTime, CheckType) VALUES (?, ?, 'I')")));
+        const struct {
+            QVariant userid;
+            const char* time;
+            int added; // -1: the insert fails
+        } rows[] = {
+            {"7", "2024-03-01 08:00:00", 1},
+            {"7", "2024-03-01 08:00:00", 0}, // the same punch again
+            {"8", "2024-03-01 08:00:00", 1},
+            {QVariant(QMetaType(QMetaType::QString)), "2024-03-01 09:00:00", -1}, // no user: not a duplicate
+        };
+        for (const auto& r : rows) {
+            q.addBindValue(r.userid);
+            q.addBindValue(r.time);
+            EXPECT_EQ(q.exec(), r.added >= 0) << r.time;
+            if (r.added >= 0) {
+                EXPECT_EQ(q.numRowsAffected(), r.added) << r.userid.toString().toStdString();
+            }
+        }
+        // The failed row ends a server's transaction; what was new before it goes with it, so a
+        // caller rolls back and reports, as on the file.
+        db.rollback();
+        ASSERT_TRUE(db.transaction());
+        for (int i = 0; i < 2; ++i) {
+            q.addBindValue("7");
+            q.addBindValue("2024-03-01 08:00:00");
+            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        }
+        ASSERT_TRUE(db.commit()) << db.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec("SELECT count(*) FROM Checkinout") && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 1);
+    }
+}
+
+TEST_F(DatabaseEngineTest, ManyRowsAtOnceTellExactlyWhichWereNew) {
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec("INSERT INTO Checkinout (Userid, CheckTime) VALUES ('7', '2024-03-01 08:00:00')"));
+    platform::DuplicateSkippingInsert insert(
+        db, "Checkinout", {"Userid", "CheckTime", "CheckType", "Sensorid", "WorkType", "AttFlag"},
+        {"Userid", "CheckTime"});
+    auto moment = [](int i) {
+        return QString("2024-03-02 %1:%2:00").arg(i / 60, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0'));
+    };
+    auto row = [&](const QVariant& userid, int minute) {
+        return QVariantList{userid, moment(minute), "I", "1", qint64(0), 1};
+    };
+    std::vector<QVariantList> rows;
+    std::vector<bool> expected;
+    // Enough rows for several statements, with duplicates of a stored punch, of an earlier row of
+    // the same statement, of a row of an earlier statement, and in other letter case.
+    for (int i = 0; i < 700; ++i) {
+        const auto add = [&](const QVariant& userid, int minute, bool isNew) {
+            rows.push_back(row(userid, minute));
+            expected.push_back(isNew);
+        };
+        add("e" + QString::number(i), i, true);
+        if (i % 50 == 1) add("e" + QString::number(i - 1), i - 1, false);
+        if (i % 97 == 0 && i >= 300) add("e" + QString::number(i - 300), i - 300, false);
+        if (i % 113 == 5) add("E" + QString::number(i), i, false);
+        if (i == 400) {
+            rows.push_back({"7", "2024-03-01 08:00:00", "I", "1", qint64(0), 1});
+            expected.push_back(false);
+        }
+    }
+    auto insertAll = [&](const std::vector<QVariantList>& all, std::vector<bool>* added, QSqlError* error) {
+        EXPECT_TRUE(db.transaction());
+        const bool ok = insert.Insert(all, added, error);
+        EXPECT_TRUE(ok ? db.commit() : db.rollback());
+        return ok;
+    };
+    auto stored = [&] { return q.exec("SELECT count(*) FROM Checkinout") && q.next() ? q.value(0).toInt() : -1; };
+    std::vector<bool> added;
+    QSqlError error;
+    ASSERT_TRUE(insertAll(rows, &added, &error)) << error.text().toStdString();
+    EXPECT_EQ(added, expected);
+    EXPECT_EQ(stored(), 701);
+
+    // Nothing new, and nothing fails, when every row is there already.
+    ASSERT_TRUE(insertAll(rows, &added, &error)) << error.text().toStdString();
+    EXPECT_EQ(std::count(added.begin(), added.end(), true), 0);
+
+    // A row without a user, in a later statement, is an error and not a duplicate; the caller's
+    // rollback takes back the rows of the statements before it.
+    std::vector<QVariantList> more;
+    for (int i = 0; i < 600; ++i)
+        more.push_back(row(i == 450 ? QVariant(QMetaType(QMetaType::QString)) : QVariant("n" + QString::number(i)), i));
+    EXPECT_FALSE(insertAll(more, &added, &error));
+    EXPECT_TRUE(error.isValid());
+    EXPECT_FALSE(platform::IsUniqueViolation(error)) << error.text().toStdString();
+    EXPECT_EQ(stored(), 701);
+}
+
+TEST_F(DatabaseEngineTest, TwoOfficesKeepTheirOwnStatistics) {
+    QString error;
+    ASSERT_TRUE(platform::OpenDbConnection("engines-second", folder.dbConnection(), folder.path(), &error))
+        << error.toStdString();
+    {
+        QSqlDatabase second = QSqlDatabase::database("engines-second", false);
+        ASSERT_TRUE(polldesk::CreateConnectionWorkTables(db, &error)) << error.toStdString();
+        ASSERT_TRUE(polldesk::CreateConnectionWorkTables(second, &error)) << error.toStdString();
+        rotaworks::MemStat a, b, c;
+        a.Ucode = "1";
+        b.Ucode = "2";
+        c.Ucode = "3";
+        rotaworks::WriteMemStat(db, {a, b});
+        rotaworks::WriteMemStat(second, {c});
+        // A second run of the first office replaces its own rows only.
+        rotaworks::WriteMemStat(db, {b});
+        auto userids = [](const QSqlDatabase& d) {
+            QSqlQuery q(d);
+            EXPECT_TRUE(q.exec("SELECT Userid FROM MemStat ORDER BY Userid"));
+            QStringList ids;
+            while (q.next())
+                ids << q.value(0).toString();
+            return ids;
+        };
+        EXPECT_EQ(userids(db), QStringList({"2"}));
+        EXPECT_EQ(userids(second), QStringList({"3"}));
+    }
+    platform::CloseDbConnection("engines-second");
+}

@@ -1,0 +1,432 @@
+// Tests the record and employee imports from text files and workbooks.
+#include "DbTestSupport.h"
+#include "OpsFixture.h"
+#include "TextCodec.h"
+#include "XlsxSheet.h"
+#include "imports/EmployeeImport.h"
+#include "imports/ImportText.h"
+#include "imports/RecordImport.h"
+#include "imports/SheetRead.h"
+#include "imports/UnitInRecord.h"
+#include "imports/UnitInUser.h"
+#include "imports/UnitOutRecord.h"
+#include "widgets/Dialogs.h"
+
+#include <QDateEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace rotaworks;
+
+namespace {
+
+// Departments 总公司 (root), Sales and East; employees 1001 Ann (Sales) and 1002 Ben (East); an
+// operator who may see all three.
+class ImportsTest : public OpsTest {
+protected:
+    void SetUp() override {
+        OpsTest::SetUp();
+        root = dept("总公司", 0);
+        sales = dept("Sales", root);
+        east = dept("East", sales);
+        employee("1001", "Ann", sales);
+        employee("1002", "Ben", east);
+        login(addOperator("Admin", "", QString(32, 'Y'), DeptItem(root) + DeptItem(sales) + DeptItem(east)));
+    }
+    void TearDown() override {
+        setOpenFileHandler(nullptr);
+        OpsTest::TearDown();
+    }
+    // Chooses `name` of the program folder in the open dialog, with that filter.
+    void choose(const QString& name, int filter = 1) {
+        const QString path = folder.file(name);
+        setOpenFileHandler([path, filter](const QString&, int* index) {
+            *index = filter;
+            return path;
+        });
+    }
+    void punch(const QString& userid, const QString& time, const QString& type) {
+        QSqlQuery q(db());
+        q.prepare("INSERT INTO Checkinout (Userid, CheckTime, CheckType, Sensorid) VALUES (?, ?, ?, '5')");
+        q.addBindValue(userid);
+        q.addBindValue(time);
+        q.addBindValue(type);
+        ASSERT_TRUE(q.exec());
+    }
+    QStringList memo(const QPlainTextEdit* view) { return view->toPlainText().split('\n'); }
+    QStringList punches() {
+        return rows(
+            "SELECT Userid, CheckTime, Sensorid, CheckType FROM Checkinout ORDER BY Userid, CheckTime");
+    }
+    int root = 0, sales = 0, east = 0;
+};
+
+// A spreadsheet as a user would bring it: a first row of captions, then the rows.
+struct Sheet {
+    QStringList captions;
+    std::vector<std::vector<QVariant>> rows;
+};
+
+bool writeSheet(const Sheet& sheet, const QString& path, QString* error = nullptr) {
+    platform::XlsxSheetWriter writer;
+    if (!writer.open(path, static_cast<int>(sheet.captions.size()), {}, error)) return false;
+    writer.addRow(std::vector<QVariant>(sheet.captions.begin(), sheet.captions.end()));
+    for (const auto& row : sheet.rows)
+        writer.addRow(row);
+    return writer.finish(error);
+}
+
+} // namespace
+
+TEST(ImportText, LinesAndFieldsSplitFromTheLeft) {
+    struct Case {
+        const char* line;
+        QStringList fields;
+    } cases[] = {
+        {"1001\t2024-03-05 08:01:00\t3\tI", {"1001", "2024-03-05 08:01:00", "3", "I"}},
+        {"1001\t2024-03-05 08:01:00\tI", {"1001", "2024-03-05 08:01:00", "", "I"}}, // no terminal number
+        {"1001", {"", "", "", "1001"}},                                             // no TAB: no Userid
+        {"a\tb\tc\td\te", {"a", "b", "c", "d\te"}},                                 // the rest, TABs included
+        {"\t\t\t", {"", "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        const RecordLine r = SplitRecordLine(QString::fromUtf8(c.line));
+        EXPECT_EQ(QStringList({r.Userid, r.Checktime, r.Sensorid, r.Checktype}), c.fields) << c.line;
+    }
+    const EmployeeLine e = SplitEmployeeLine("7\tSales");
+    EXPECT_EQ(QStringList({e.Userid, e.Name, e.Deptname}), QStringList({"7", "", "Sales"}));
+
+    // CR LF, LF and CR end lines; the first empty line ends the contents; GBK when not UTF-8.
+    EXPECT_EQ(ImportLines("a\r\nb\nc\rd\r\n\r\ne\r\n", 936), QStringList({"a", "b", "c", "d"}));
+    EXPECT_EQ(ImportLines("\xEF\xBB\xBF"
+                          "x\n",
+                          936),
+              QStringList({"x"}));
+    EXPECT_EQ(ImportLines(platform::encodeCodePage("张三\t李四", 936), 936), QStringList({"张三\t李四"}));
+    EXPECT_TRUE(ImportLines("\nx", 936).isEmpty());
+}
+
+TEST(ImportText, TimeAndDateTexts) {
+    const std::pair<const char*, const char*> times[] = {
+        {"2024-03-05 08:01:00", "2024-03-05 08:01:00"},
+        {"2024-3-5 8:01", "2024-03-05 08:01:00"},
+        {"2024-03-05", "2024-03-05 00:00:00"},
+        {"2024-02-30 08:00:00", ""},
+        {"2024-03-05 25:00:00", ""},
+        {"05/03/2024", ""},
+        {"", ""},
+        {"yesterday", ""},
+    };
+    for (const auto& [text, moment] : times)
+        EXPECT_EQ(RecordTimeText(text), QString(moment)) << text;
+    const std::pair<const char*, const char*> dates[] = {
+        {"2024-03-05", "2024-03-05"},
+        {"2024/3/5", "2024-03-05"},
+        {"2024.03.05 10:00", "2024-03-05"},
+        {"45356", "2024-03-05"},
+        {"soon", ""},
+        {"0", ""},
+    };
+    for (const auto& [text, date] : dates)
+        EXPECT_EQ(EmployDateText(text), QString(date)) << text;
+}
+
+TEST_F(ImportsTest, RecordImportTakesKnownEmployeesAndListsTheRest) {
+    writeFile("rec.txt", "1001\t2024-03-05 08:01:00\t3\tI\r\n"
+                         "9999\tnot a time\t1\tI\r\n"       // unknown employee, whatever its time
+                         "1002\t2024-03-05 17:00:00\tO\r\n" // three fields: the third is the type
+                         "1001\tbad time\t3\tO\r\n"
+                         "1001\t2024-03-05\t3\tI\r\n" // a date alone is midnight
+                         "\r\n"
+                         "1002\t2024-03-06 08:00:00\t3\tI\r\n"); // after the empty line: not read
+    choose("rec.txt");
+    TFrmInRecord form(*dm);
+    form.SpeedButton1->click();
+    EXPECT_EQ(form.Flname->text(), folder.file("rec.txt"));
+    form.S_OK->click();
+    EXPECT_FALSE(form.S_OK->isEnabled());
+    EXPECT_EQ(punches(), QStringList({"1001|2024-03-05 00:00:00|3|I", "1001|2024-03-05 08:01:00|3|I",
+                                      "1002|2024-03-05 17:00:00||O"}));
+    const QStringList lines = memo(form.Infoview);
+    EXPECT_TRUE(lines.contains("该记录中员工编号不存在：9999\tnot a time\t1\tI"));
+    EXPECT_TRUE(lines.contains("记录有误：1001\tbad time\t3\tO"));
+    EXPECT_EQ(lines.last(), "考勤记录总数：5 ；导入成功：3");
+    EXPECT_EQ(rows("SELECT OPlog FROM OPLog"),
+              QStringList({QString("由文件“ %1 ”导入考勤记录").arg(folder.file("rec.txt"))}));
+
+    // The same file again: every known punch is a duplicate, nothing is stored twice.
+    TFrmInRecord again(*dm);
+    again.SpeedButton1->click();
+    again.S_OK->click();
+    EXPECT_EQ(again.Imported(), 0);
+    EXPECT_EQ(memo(again.Infoview).filter("重复记录：").size(), 3);
+    EXPECT_EQ(punches().size(), 3);
+}
+
+TEST_F(ImportsTest, RecordImportOfAnEmptyFileStillLogs) {
+    writeFile("empty.txt", "\r\n1001\t2024-03-05 08:01:00\t3\tI\r\n");
+    choose("empty.txt");
+    TFrmInRecord form(*dm);
+    form.SpeedButton1->click();
+    form.S_OK->click();
+    EXPECT_EQ(memo(form.Infoview).last(), "考勤记录总数：0 ；导入成功：0");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OPLog").toInt(), 1);
+    EXPECT_TRUE(punches().isEmpty());
+}
+
+TEST_F(ImportsTest, RecordImportStoresNothingWhenTheDatabaseFails) {
+    writeFile("rec.txt", "1001\t2024-03-05 08:01:00\t3\tI\r\n1002\t2024-03-05 09:00:00\t3\tI\r\n");
+    // Any failure other than a duplicate ends the import and undoes it.
+    ASSERT_TRUE(RefuseWrites(db(), "refuse", "INSERT", "Checkinout", "NEW.Userid = '1002'", "disk trouble"));
+    choose("rec.txt");
+    TFrmInRecord form(*dm);
+    form.SpeedButton1->click();
+    form.S_OK->click();
+    EXPECT_TRUE(punches().isEmpty());
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_TRUE(messages.boxes[0].contains("disk trouble"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OPLog").toInt(), 0);
+}
+
+TEST_F(ImportsTest, RecordImportOfAMissingFileReportsIt) {
+    choose("missing.txt");
+    TFrmInRecord form(*dm);
+    form.SpeedButton1->click();
+    form.S_OK->click();
+    EXPECT_EQ(messages.boxes.size(), 1);
+    EXPECT_FALSE(form.S_OK->isEnabled());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OPLog").toInt(), 0);
+}
+
+TEST_F(ImportsTest, EmployeeTextImport) {
+    writeFile("users.txt", "1001\tAnna\tEast\r\n" // existing: renamed, moved
+                           "1002\t\tSales\r\n"    // empty name: only the department changes
+                           "2001\tCarl\r\n"       // one TAB: "Carl" is the department, no name
+                           "2002\tDora\tNowhere\r\n"
+                           "no tab here\r\n"
+                           "2002\tDorothy\t\r\n"); // the second line updates the first
+    choose("users.txt");
+    TFrmInUser form(*dm);
+    form.SpeedButton1->click();
+    form.S_OK->click();
+    EXPECT_EQ(rows("SELECT Userid, Name, Deptid FROM Userinfo ORDER BY Userid"),
+              QStringList({QString("1001|Anna|%1").arg(east), QString("1002|Ben|%1").arg(sales),
+                           QString("2001|NULL|%1").arg(root), QString("2002|Dorothy|%1").arg(root)}));
+    const QStringList lines = memo(form.Infoview);
+    EXPECT_TRUE(lines.contains("记录有误：no tab here"));
+    EXPECT_EQ(lines.last(), "员工资料总数：6 ；导入成功：5");
+    EXPECT_EQ(lines[2], ""); // the progress line is emptied at the end
+    EXPECT_EQ(rows("SELECT OPlog FROM OPLog"),
+              QStringList({QString("由文件“ %1 ”导入员工").arg(folder.file("users.txt"))}));
+}
+
+TEST_F(ImportsTest, EmployeeSpreadsheetImport) {
+    Sheet sheet;
+    sheet.captions = {"编号", "姓名", "部门", "职务", "入职", "电话",   "地址",
+                      "性别", "民族", "籍贯", "卡号", "手机", "身份证", "学历"};
+    sheet.rows = {
+        {1001, "", "East", "Boss", "2024-03-05", "555", "Road 1", "F", "Han", "X", "C1", "M1", "ID1", "BA"},
+        {3001, "Eve", "Sales", "", "", "", "", "", "", "", "", "", "", ""},
+        {3002, "Fay", "Sales", "", "next week", "", "", "", "", "", "", "", "", ""}, // no date: listed
+        {"", "Gus", "Sales"},                                                        // ends the data
+        {3003, "Hal", "Sales"},
+    };
+    for (auto& row : sheet.rows)
+        row.resize(14, QString());
+    QString error;
+    ASSERT_TRUE(writeSheet(sheet, folder.file("users.xlsx"), &error)) << error.toStdString();
+    choose("users.xlsx", 2);
+    TFrmInUser form(*dm);
+    form.SpeedButton1->click();
+    form.S_OK->click();
+    // A number cell gives its shortest text; an empty name clears the stored one.
+    EXPECT_EQ(
+        rows("SELECT Userid, Name, Deptid, Duty, EmployDate, Telephone, Address, Sex, Nation, NativePlace, "
+             "Cardnum, Mobile, IDCard, Educated FROM Userinfo WHERE Userid IN ('1001', '3001') ORDER BY "
+             "Userid"),
+        QStringList({QString("1001||%1|Boss|2024-03-05|555|Road 1|F|Han|X|C1|M1|ID1|BA").arg(east),
+                     QString("3001|Eve|%1||NULL|||||||||").arg(sales)}));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Userinfo WHERE Userid IN ('3002', '3003')").toInt(), 0);
+    const QStringList lines = memo(form.Infoview);
+    EXPECT_TRUE(lines.contains("更新有误:3002\tFay"));
+    EXPECT_EQ(lines.last(), "员工资料总数：3 ；导入成功：2");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OPLog").toInt(), 1);
+}
+
+TEST_F(ImportsTest, AFileThatIsNoSpreadsheetIsReportedAndStoresNothing) {
+    writeFile("users.txt", "1001\tAnna\tEast\r\n");
+    choose("users.txt", 2);
+    TFrmInUser form(*dm);
+    form.SpeedButton1->click();
+    form.S_OK->click();
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes[0], "不能正确操作Excel文件。可能是该文件已被其他程序打开,或系统错误！");
+    EXPECT_EQ(scalar("SELECT Name FROM Userinfo WHERE Userid = '1001'").toString(), "Ann");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OPLog").toInt(), 0);
+
+    // A spreadsheet chosen under the text filter is read as text.
+    choose("users.txt", 1);
+    TFrmInUser text(*dm);
+    text.SpeedButton1->click();
+    text.S_OK->click();
+    EXPECT_EQ(scalar("SELECT Name FROM Userinfo WHERE Userid = '1001'").toString(), "Anna");
+}
+
+TEST_F(ImportsTest, SheetReaderKeepsItsBounds) {
+    Sheet sheet;
+    sheet.captions = {"a", "b", "c"};
+    for (int i = 0; i < 30; ++i)
+        sheet.rows.push_back({i, QString("n%1").arg(i), 1.5});
+    ASSERT_TRUE(writeSheet(sheet, folder.file("big.xlsx")));
+    SheetCells cells;
+    QString error;
+    ASSERT_TRUE(ReadSheetFile(folder.file("big.xlsx"), 10, 2, &cells, &error)) << error.toStdString();
+    ASSERT_EQ(cells.rows.size(), 10u);
+    EXPECT_EQ(cells.cell(0, 0), "a");
+    EXPECT_EQ(cells.cell(9, 0), "8");
+    EXPECT_EQ(cells.cell(9, 1), "n8");
+    EXPECT_EQ(cells.cell(9, 2), ""); // beyond the columns asked for
+    EXPECT_EQ(CellRefColumn("AA12"), 26);
+    EXPECT_EQ(CellRefColumn("12"), -1);
+    EXPECT_FALSE(ReadXlsxBytes("PK\x03\x04garbage", 10, 2, &cells, &error));
+}
+
+TEST_F(ImportsTest, EmployeeLegacyWorkbookImport) {
+    ASSERT_TRUE(QFile::copy(OFFICE_TEST_DATA "/employees.xls", folder.file("users.xls")));
+    choose("users.xls", 2);
+    TFrmInUser form(*dm);
+    form.SpeedButton1->click();
+    form.S_OK->click();
+    EXPECT_TRUE(messages.boxes.isEmpty());
+    // Texts, an integer, a number with a fraction and date cells, read by the helper process.
+    EXPECT_EQ(rows("SELECT Userid, Name, Deptid, Duty, EmployDate, Telephone FROM Userinfo WHERE Userid IN "
+                   "('1001', '1002', 'A-7') ORDER BY Userid"),
+              QStringList({QString("1001|张三|%1|经理|2024-03-05|555").arg(root),
+                           QString("1002|Anna|%1||NULL|12.5").arg(sales),
+                           QString("A-7|李四|%1||1999-12-31|").arg(root)}));
+    EXPECT_EQ(memo(form.Infoview).last(), "员工资料总数：3 ；导入成功：3");
+}
+
+TEST_F(ImportsTest, ALegacyWorkbookThatCrashesTheReaderIsAnImportError) {
+    ASSERT_TRUE(QFile::copy(OFFICE_TEST_DATA "/crashes-the-reader.xls", folder.file("users.xls")));
+    choose("users.xls", 2);
+    TFrmInUser form(*dm);
+    form.SpeedButton1->click();
+    form.S_OK->click();
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes[0], "不能正确操作Excel文件。可能是该文件已被其他程序打开,或系统错误！");
+    EXPECT_TRUE(memo(form.Infoview)
+                    .contains("文件无法读取：the .xls reader stopped abnormally: the file is damaged"));
+    EXPECT_EQ(scalar("SELECT Name FROM Userinfo WHERE Userid = '1001'").toString(), "Ann");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OPLog").toInt(), 0);
+}
+
+TEST_F(ImportsTest, OnlyAWorkbookContainerReachesTheLegacyReader) {
+    const QByteArray signature = QByteArray::fromHex("d0cf11e0a1b11ae1");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* error;
+    } cases[] = {
+        {"short junk", QByteArray(37, '\x01'), "not a workbook"},
+        {"signature, shorter than a sector", signature + QByteArray(503, '\0'), "not a workbook"},
+        {"a sector without the signature", QByteArray(512, '\0'), "not a workbook"},
+        {"signature and a sector of nothing", signature + QByteArray(1024, '\0'), "not a workbook"},
+    };
+    for (const Case& c : cases) {
+        QFile file(folder.file("x.xls"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        SheetCells cells;
+        QString error;
+        EXPECT_FALSE(ReadSheetFile(folder.file("x.xls"), 10, 2, &cells, &error)) << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+        EXPECT_TRUE(cells.rows.empty()) << c.name;
+    }
+}
+
+TEST(SheetRead, TheLegacyReadersAnswerIsKeptWithinItsBounds) {
+    const auto cell = [](char kind, quint32 row, quint16 col, const QByteArray& value) {
+        QByteArray b(1, kind);
+        for (int i = 0; i < 4; ++i)
+            b += char(row >> (8 * i));
+        b += char(col) + QByteArray(1, char(col >> 8));
+        return b + value;
+    };
+    const auto text = [&](quint32 row, quint16 col, const QByteArray& utf8, quint32 length) {
+        QByteArray n;
+        for (int i = 0; i < 4; ++i)
+            n += char(length >> (8 * i));
+        return cell('T', row, col, n + utf8);
+    };
+    const QByteArray seven = QByteArray::fromHex("0700000000000000");
+    const QByteArray half = QByteArray::fromHex("000000000000e03f"); // 0.5
+    const QByteArray good = text(0, 0, "编号", 6) + cell('I', 1, 0, seven) + cell('D', 1, 1, half);
+    struct Case {
+        const char* name;
+        QByteArray answer;
+        bool ok;
+        const char* error;
+    } cases[] = {
+        {"complete", good + "E", true, ""},
+        {"no end: the reader died on the way", good, false, "the .xls reader gave no complete answer: the file is damaged"},
+        {"bytes after the end", good + "EE", false, "the .xls reader gave no complete answer: the file is damaged"},
+        {"a row beyond the bound", good + cell('I', 10, 0, seven) + "E", false,
+         "the .xls reader gave no complete answer: the file is damaged"},
+        {"a column beyond the bound", good + cell('I', 0, 2, seven) + "E", false,
+         "the .xls reader gave no complete answer: the file is damaged"},
+        {"a text longer than it is", text(0, 0, "ab", 3) + "E", false,
+         "the .xls reader gave no complete answer: the file is damaged"},
+        {"a text longer than any cell", text(0, 0, "", 0x7fffffff) + "E", false,
+         "the .xls reader gave no complete answer: the file is damaged"},
+        {"an unknown record", good + "Q", false, "the .xls reader gave no complete answer: the file is damaged"},
+        {"a reported failure", "F\x04", false, "damaged workbook"},
+        {"a protected workbook", "F\x02", false, "protected workbook"},
+        {"nothing", "", false, "the .xls reader gave no complete answer: the file is damaged"},
+    };
+    for (const Case& c : cases) {
+        SheetCells cells;
+        QString error;
+        EXPECT_EQ(DecodeXlsCells(c.answer, 10, 2, &cells, &error), c.ok) << c.name;
+        EXPECT_EQ(error, QString::fromUtf8(c.error)) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(cells.cell(0, 0), "编号");
+            EXPECT_EQ(cells.cell(1, 0), "7");
+            EXPECT_EQ(cells.cell(1, 1), "0.5");
+        } else {
+            EXPECT_TRUE(cells.rows.empty()) << c.name;
+        }
+    }
+}
+
+TEST_F(ImportsTest, RecordExportTakesWholeDays) {
+    punch("1001", "2024-03-04 23:59:59", "I");
+    punch("1001", "2024-03-05 00:00:00", "I");
+    punch("1002", "2024-03-05 17:00:00", "O");
+    punch("1002", "2024-03-06 00:00:00", "O");
+    Selinfo.FromDate = QDate(2024, 3, 5);
+    Selinfo.EndDate = QDate(2024, 3, 5);
+    const QString path = folder.file("out.txt");
+    setSaveFileHandler([path](const QString&, int* index) {
+        *index = 1;
+        return path;
+    });
+    TFrmOutRecord form(*dm);
+    form.SpeedButton1->click();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    EXPECT_EQ(lines, QStringList({"1001\t2024-03-05 00:00:00\t5\tI", "1002\t2024-03-05 17:00:00\t5\tO"}));
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+
+    // An empty range is reported and the dialog stays.
+    form.setResult(0);
+    form.S_date->setDate(QDate(2023, 1, 1));
+    form.E_Date->setDate(QDate(2023, 1, 2));
+    form.SpeedButton1->click();
+    EXPECT_EQ(messages.boxes.last(), "选择的时间范围内没有考勤记录！");
+    EXPECT_EQ(form.result(), 0);
+}

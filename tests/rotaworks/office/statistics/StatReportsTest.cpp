@@ -1,0 +1,257 @@
+// The statistics reports drawn to PDF: pages and the texts a reader finds in them.
+
+#include "statistics/StatReports.h"
+#include "OpsFixture.h"
+
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardItemModel>
+
+using namespace rotaworks;
+
+namespace {
+
+class ReportTest : public OpsTest {
+protected:
+    ReportContext ctx() {
+        ReportContext c;
+        c.Company = "总公司";
+        c.OPname = "张三";
+        c.FromDate = QDate(2026, 3, 30);
+        c.ToDate = QDate(2026, 4, 30);
+        c.unitCaptions = {"小时", "分钟", "分钟", "小时", "小时", "工作日", "小时", "次", "小时"};
+        return c;
+    }
+    // Renders to a PDF file; returns the page count and the file's text (pdftotext, layout kept).
+    int render(const ReportDoc& doc, QString* text) {
+        const QString path = folder.file("report.pdf");
+        int pages = 0;
+        {
+            QPdfWriter pdf(path);
+            pages = RenderReport(doc, pdf);
+        }
+        QProcess p;
+        p.start("pdftotext", {"-layout", path, "-"});
+        EXPECT_TRUE(p.waitForFinished(20000));
+        *text = QString::fromUtf8(p.readAllStandardOutput());
+        return pages;
+    }
+    static MemStat stat(const QString& dept, const QString& code, double rate) {
+        MemStat r;
+        r.Udept = dept;
+        r.Ucode = code;
+        r.Uname = "员工" + code;
+        r.Normal = 22;
+        r.Latetime = 0.5;
+        r.Attrate = rate;
+        r.Noin = 1;
+        return r;
+    }
+};
+
+// Lines read from a source while drawing page exactly like the same lines held: over the first
+// page boundary the count, the pages in the file and the last page's "n / N" agree.
+TEST_F(ReportTest, StreamedLinesPageLikeHeldLinesOverAPageBoundary) {
+    const auto held = [](int n) {
+        ReportDoc doc;
+        doc.title = "T";
+        doc.columnWidths = {1, 1};
+        for (int i = 0; i < n; ++i)
+            doc.lines.append({ReportLine::Detail, {QStringLiteral("row%1").arg(i), "x"}});
+        return doc;
+    };
+    const auto streamed = [](int n) {
+        ReportDoc doc;
+        doc.title = "T";
+        doc.columnWidths = {1, 1};
+        doc.stream = [n](const ReportLineSink& sink) {
+            for (int i = 0; i < n; ++i)
+                if (!sink({ReportLine::Detail, {QStringLiteral("row%1").arg(i), "x"}})) return false;
+            return true;
+        };
+        return doc;
+    };
+    const auto pagesInFile = [this] {
+        QProcess p;
+        p.start("pdfinfo", {folder.file("report.pdf")});
+        EXPECT_TRUE(p.waitForFinished(20000));
+        const QString info = QString::fromUtf8(p.readAllStandardOutput());
+        const qsizetype at = info.indexOf("Pages:");
+        return at < 0 ? -1 : info.mid(at + 6).section('\n', 0, 0).trimmed().toInt();
+    };
+    QString text;
+    int fits = 1;
+    while (render(held(fits + 1), &text) == 1)
+        ++fits;
+    for (const int n : {fits, fits + 1}) {
+        SCOPED_TRACE(n);
+        const int pages = n == fits ? 1 : 2;
+        EXPECT_EQ(render(held(n), &text), pages);
+        EXPECT_EQ(render(streamed(n), &text), pages);
+        EXPECT_EQ(pagesInFile(), pages);
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("%1\\s*/\\s*%1").arg(pages))))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("row%1").arg(n - 1)));
+    }
+}
+
+TEST_F(ReportTest, NumbersPrintAsTheReportFormat) {
+    const std::pair<double, QString> cases[] = {
+        {0, ""},       {22, "22"},      {0.5, ".5"},          {7.125, "7.13"},
+        {1.10, "1.1"}, {-0.25, "-.25"}, {1234.567, "1234.57"}};
+    for (const auto& [v, s] : cases)
+        EXPECT_EQ(ReportNumber(v), s) << v;
+}
+
+TEST_F(ReportTest, GridPrintTurnsByTheRemainderOfTheWidth) {
+    const std::pair<int, QPageLayout::Orientation> cases[] = {
+        {700, QPageLayout::Portrait},  {800, QPageLayout::Landscape}, {200, QPageLayout::Landscape},
+        {290, QPageLayout::Landscape}, {291, QPageLayout::Portrait},  {1015, QPageLayout::Landscape}};
+    for (const auto& [w, o] : cases)
+        EXPECT_EQ(GridPrintOrientation(w), o) << w;
+}
+
+TEST_F(ReportTest, SummaryGroupsDepartmentsWithCountsSumsAndTheAverageRate) {
+    const std::vector<MemStat> rows = {stat("生产部", "1", 100), stat("生产部", "2", 95),
+                                       stat("生产部", "3", 96), stat("销售部", "4", 90)};
+    const ReportDoc doc = StatSummaryReport(rows, ctx());
+    EXPECT_EQ(doc.orientation, QPageLayout::Landscape);
+    EXPECT_EQ(doc.title, "总公司 员工考勤统计总表");
+    EXPECT_EQ(doc.subtitle, "2026-03-30 至 2026-04-30");
+    EXPECT_EQ(doc.headerRows[1].mid(2, 10),
+              QStringList({"小时", "小时", "工作日", "分钟", "分钟", "次", "小时", "小时", "小时", "小时"}));
+    // Department 1: three employees, rates 100, 95, 96 average 97 (97.0), sums 66 and 1.5.
+    const ReportLine& footer = doc.lines[4];
+    ASSERT_EQ(footer.kind, ReportLine::GroupFooter);
+    EXPECT_EQ(footer.cells.mid(0, 3), QStringList({"小计", "3", "66"}));
+    EXPECT_EQ(footer.cells[5], "1.5");
+    EXPECT_EQ(footer.cells.last(), "97%");
+    EXPECT_EQ(doc.lines.last().cells.first(), "合计");
+    EXPECT_EQ(doc.lines.last().cells[1], "4");
+    // 381 / 4 = 95.25
+    EXPECT_EQ(doc.lines.last().cells.last(), "95%");
+
+    QString text;
+    EXPECT_EQ(render(doc, &text), 1);
+    for (const char* s : {"总公司 员工考勤统计总表", "2026-03-30 至 2026-04-30", "生产部", "销售部", "小计",
+                          "合计", "97%", "制表：张三", "出勤率"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+}
+
+// Each employee's rate is a whole percentage; a rate of 0 (no due workdays) reads "0%" like the
+// footers, never a bare "%".
+TEST_F(ReportTest, SummaryRateColumnShowsEveryRateWithItsNumber) {
+    const std::pair<double, QString> cases[] = {{0, "0%"}, {95, "95%"}, {100, "100%"}};
+    std::vector<MemStat> rows;
+    for (const auto& [rate, shown] : cases)
+        rows.push_back(stat("生产部", QString::number(rows.size() + 1), rate));
+    rows.push_back(stat("销售部", "9", 0));
+    const ReportDoc doc = StatSummaryReport(rows, ctx());
+    QStringList details;
+    QStringList footers;
+    for (const ReportLine& line : doc.lines)
+        (line.kind == ReportLine::Detail ? details : footers) << line.cells.last();
+    EXPECT_EQ(details, QStringList({"0%", "95%", "100%", "0%"}));
+    // Headers of the two departments, their subtotals (65 and 0), the total (195 / 4 = 48.75).
+    EXPECT_EQ(footers, QStringList({"生产部", "65%", "销售部", "0%", "49%"}));
+}
+
+TEST_F(ReportTest, LongReportsRunOverPagesWithTheirCaptionsAndNumbers) {
+    std::vector<MemStat> rows;
+    for (int i = 0; i < 120; ++i)
+        rows.push_back(stat(i < 60 ? "生产部" : "销售部", QString::number(1000 + i), 100));
+    QString text;
+    const int pages = render(StatSummaryReport(rows, ctx()), &text);
+    EXPECT_GT(pages, 2);
+    EXPECT_EQ(text.count("姓名"), pages);
+    EXPECT_TRUE(QString(text).remove(' ').contains(QStringLiteral("%1/%1").arg(pages)));
+    EXPECT_EQ(text.count("总公司 员工考勤统计总表"), 1);
+}
+
+TEST_F(ReportTest, DailyGridTitlesTheDaysFromTheFirstDayOnAndShowsTheLegend) {
+    MemDay d;
+    d.Udept = "生产部";
+    d.Ucode = "1";
+    d.Uname = "甲";
+    d.Day[0] = "/";
+    d.Day[2] = ">";
+    ReportContext c = ctx();
+    c.LeaveLegend = "  S:事假";
+    const ReportDoc doc = DailyReport({d}, c);
+    const QStringList head = doc.headerRows[0];
+    ASSERT_EQ(head.size(), 33);
+    EXPECT_EQ(head.mid(2, 4), QStringList({"30", "31", "01", "02"}));
+    EXPECT_EQ(head.last(), "29");
+    QString text;
+    EXPECT_EQ(render(doc, &text), 1);
+    EXPECT_TRUE(text.contains("员工每日考勤统计表"));
+    EXPECT_TRUE(text.contains("S:事假"));
+    EXPECT_TRUE(text.contains("BL:公出"));
+}
+
+TEST_F(ReportTest, PunchListCountsEachEmployeesPunchesInThreeColumns) {
+    std::vector<MemRecord> rows;
+    for (int i = 0; i < 5; ++i) {
+        MemRecord r;
+        r.Ucode = i < 3 ? "1" : "2";
+        r.Uname = i < 3 ? "甲" : "乙";
+        r.Udept = "生产部";
+        r.Checktime = QStringLiteral("2026-03-0%1 08:00:00").arg(i + 1);
+        r.Utypename = "上班签到";
+        rows.push_back(r);
+    }
+    std::vector<const MemRecord*> shown;
+    for (const MemRecord& r : rows)
+        shown.push_back(&r);
+    const ReportDoc doc = PunchListReport(shown, ctx());
+    EXPECT_EQ(doc.bandColumns, 3);
+    QStringList footers;
+    for (const ReportLine& l : doc.lines)
+        if (l.kind == ReportLine::GroupFooter) footers << l.cells.join(' ');
+    EXPECT_EQ(footers, QStringList({"考勤次数: 3", "考勤次数: 2"}));
+    QString text;
+    EXPECT_EQ(render(doc, &text), 1);
+    EXPECT_TRUE(text.contains("2026-03-05 08:00:00"));
+}
+
+TEST_F(ReportTest, AbnormalityListAndGridPrintCarryTheirCaptions) {
+    MemAbnor a;
+    a.Udept = "生产部";
+    a.Ucode = "1";
+    a.Uname = "甲";
+    a.Begintime = "2026-03-02 18:00:00";
+    a.Endtime = "2026-03-02 20:00:00";
+    a.Abnorshow = "自由加班";
+    QString text;
+    render(AbnormalReport({a}, ctx()), &text);
+    for (const char* s : {"员工考勤异常表", "异常日期/时间", "2026-03-02 20:00:00", "自由加班"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s;
+
+    QStandardItemModel model(2, 3);
+    model.setHorizontalHeaderLabels({"部门", "隐藏", "姓名"});
+    model.setItem(0, 0, new QStandardItem("生产部"));
+    model.setItem(0, 2, new QStandardItem("甲"));
+    const ReportDoc grid = GridReport(model, {2, 0}, {100, 600}, "总公司 考勤统计");
+    EXPECT_EQ(grid.orientation, QPageLayout::Portrait);
+    EXPECT_EQ(grid.headerRows[0], QStringList({"姓名", "部门"}));
+    render(grid, &text);
+    EXPECT_FALSE(text.contains("隐藏"));
+    EXPECT_TRUE(text.contains("总公司 考勤统计"));
+}
+
+// A column's share of the page never cuts its caption or its values: the rate column of a grid,
+// left a sliver of the grid's width on the screen, prints whole.
+TEST_F(ReportTest, EveryColumnTakesTheWidthOfItsCaptionAndValues) {
+    QStandardItemModel model(1, 3);
+    model.setHorizontalHeaderLabels({"部门", "姓名", "出勤率"});
+    model.setItem(0, 0, new QStandardItem("生产部"));
+    model.setItem(0, 1, new QStandardItem("甲"));
+    model.setItem(0, 2, new QStandardItem("100%"));
+    QString text;
+    render(GridReport(model, {0, 1, 2}, {400, 400, 4}, "考勤统计"), &text);
+    for (const char* s : {"生产部", "出勤率", "100%"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+}
+
+} // namespace

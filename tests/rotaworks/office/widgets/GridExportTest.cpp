@@ -1,0 +1,183 @@
+// Tests grid exports to text and spreadsheet files, cancelled and failed ones included.
+#include "widgets/GridExport.h"
+#include "OfficeFixture.h"
+#include "ZipMember.h"
+#include "app/OfficeGlobals.h"
+#include "app/OfficeSettings.h"
+#include "app/OpLog.h"
+#include "app/SingleCopy.h"
+#include "widgets/Dialogs.h"
+#include "widgets/GridTools.h"
+#include "widgets/Registry.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardItemModel>
+#include <QTableView>
+
+using namespace rotaworks;
+
+namespace {
+
+QStandardItemModel* sampleModel(QObject* parent) {
+    auto* model = new QStandardItemModel(0, 3, parent);
+    model->setHorizontalHeaderLabels({"编号", "姓名", "数值"});
+    auto row = [&](const QString& a, const QString& b, const QVariant& n) {
+        QList<QStandardItem*> items{new QStandardItem(a), new QStandardItem(b), new QStandardItem};
+        items[2]->setData(n, Qt::DisplayRole);
+        model->appendRow(items);
+    };
+    row("1", "张\t三", 8);
+    row("=1+1", "+SUM(A1)", 2.5);
+    row("-2", "@x\r\ny", QVariant());
+    return model;
+}
+
+} // namespace
+
+TEST_F(OfficeTest, TextExportSeparatesByTabAndBlanksControlCharacters) {
+    QObject owner;
+    const QStandardItemModel* model = sampleModel(&owner);
+    ASSERT_TRUE(WriteGridText(GridRowsOf(*model, {0, 1, 2}), folder.file("out.txt")));
+    EXPECT_EQ(folder.readText("out.txt"), "1\t张 三\t8\r\n=1+1\t+SUM(A1)\t2.5\r\n-2\t@x  y\t\r\n");
+    ASSERT_TRUE(WriteGridText(GridRowsOf(*model, {2, 0}), folder.file("two.txt")));
+    EXPECT_EQ(folder.readText("two.txt"), "8\t1\r\n2.5\t=1+1\r\n\t-2\r\n");
+}
+
+TEST_F(OfficeTest, SpreadsheetExportKeepsFormulaLikeTextAsText) {
+    QObject owner;
+    const QStandardItemModel* model = sampleModel(&owner);
+    const QString path = folder.file("out.xlsx");
+    ASSERT_TRUE(WriteGridXlsx(GridRowsOf(*model, {0, 1, 2}), path));
+    const QByteArray sheet = ZipMember(path, "xl/worksheets/sheet1.xml");
+    ASSERT_FALSE(sheet.isEmpty());
+    EXPECT_FALSE(sheet.contains("<f>"));
+    EXPECT_TRUE(sheet.contains("<v>2.5</v>"));
+    // Texts stand in their cells, not in a table of every text of the sheet.
+    for (const char* text : {"=1+1", "+SUM(A1)", "-2", "编号"})
+        EXPECT_TRUE(sheet.contains(QByteArray("<t>") + text + "</t>")) << text;
+    EXPECT_FALSE(QFile::exists(path + ".part"));
+    EXPECT_FALSE(WriteGridXlsx(GridRowsOf(*model, {0}), folder.file("no/such/dir/x.xlsx")));
+}
+
+// Cancelled after the first row, or failing while the rows are read: no file, an existing one kept,
+// and only a failure has a reason.
+TEST_F(OfficeTest, ACancelledOrFailedExportLeavesNoFile) {
+    QObject owner;
+    const QStandardItemModel* model = sampleModel(&owner);
+    GridRows failing = GridRowsOf(*model, {0});
+    failing.read = [](const GridRows::PerRow& perRow, QString* error) {
+        perRow({QVariant("1")});
+        *error = "database is locked";
+        return false;
+    };
+    using Writer = bool (*)(const GridRows&, const QString&, const ExportProgress&, QString*);
+    for (const Writer write : {Writer(&WriteGridText), Writer(&WriteGridXlsx)}) {
+        writeFile("kept", "old");
+        QString error = "untouched";
+        EXPECT_FALSE(write(
+            GridRowsOf(*model, {0, 1}), folder.file("new"), [](int) { return false; }, &error));
+        EXPECT_TRUE(error.isEmpty());
+        EXPECT_FALSE(QFile::exists(folder.file("new")));
+        EXPECT_FALSE(write(
+            GridRowsOf(*model, {0, 1}), folder.file("kept"), [](int n) { return n < 2; }, &error));
+        EXPECT_EQ(folder.readText("kept"), "old");
+        EXPECT_FALSE(write(failing, folder.file("kept"), {}, &error));
+        EXPECT_EQ(error, "database is locked");
+        EXPECT_EQ(folder.readText("kept"), "old");
+        EXPECT_FALSE(write(GridRowsOf(*model, {0}), folder.file("no/such/dir/x"), {}, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_TRUE(QDir(folder.path()).entryList({"*.part", "*.tmp"}).isEmpty());
+    }
+}
+
+TEST_F(OfficeTest, ExportGridAsksForTheFileAndBeforeReplacingIt) {
+    ReadSettings();
+    QTableView grid;
+    grid.setModel(sampleModel(&grid));
+    grid.setColumnHidden(1, true);
+    int chosen = 1;
+    QString file = folder.file("report");
+    setSaveFileHandler([&](const QString& filter, int* index) {
+        EXPECT_TRUE(filter.contains("*.xlsx"));
+        *index = chosen;
+        return file;
+    });
+    ExportGrid(&grid, nullptr);
+    EXPECT_EQ(folder.readText("report.txt"), "1\t8\r\n=1+1\t2.5\r\n-2\t\r\n");
+    EXPECT_EQ(messages.boxes, QStringList({"记录已成功导出到“ " + folder.file("report.txt") + " ”"}));
+
+    // An existing file: Cancel writes nothing and tells nothing more.
+    messages.boxes.clear();
+    file = folder.file("report.doc");
+    writeFile("report.txt", "old");
+    messages.answers = {false};
+    ExportGrid(&grid, nullptr);
+    EXPECT_EQ(messages.boxes,
+              QStringList({"此文件夹中已包含一个名为\" report.txt \"的文件,\r\n是否替换现有文件?"}));
+    EXPECT_EQ(folder.readText("report.txt"), "old");
+
+    chosen = 2;
+    messages.boxes.clear();
+    ExportGrid(&grid, nullptr);
+    EXPECT_TRUE(QFile::exists(folder.file("report.xlsx")));
+    EXPECT_EQ(messages.boxes.size(), 1);
+
+    // Cancelling the save dialog does nothing at all.
+    file.clear();
+    messages.boxes.clear();
+    ExportGrid(&grid, nullptr);
+    EXPECT_TRUE(messages.boxes.isEmpty());
+}
+
+TEST_F(OfficeTest, ColumnVisibilityAndToggle) {
+    const QString key = ColumnKey("UserInfo", "Name");
+    EXPECT_EQ(key, "Software\\QueltFingerPrint\\UserInfo\\Columns\\Name");
+    EXPECT_TRUE(IsColumnVisible(key));
+    SetColumnVisible(key, false);
+    EXPECT_FALSE(IsColumnVisible(key));
+    EXPECT_TRUE(IsColumnVisible(ColumnKey("UserInfo", "Other")));
+    SetColumnVisible(key, true);
+    EXPECT_TRUE(IsColumnVisible(key));
+
+    WriteRegString("SoftWare\\Quelt\\SysParam", "BackSelectBmp", "/tmp/a.png");
+    EXPECT_EQ(ReadRegString("SoftWare\\Quelt\\SysParam", "BackSelectBmp"), "/tmp/a.png");
+    EXPECT_EQ(ReadRegString("SoftWare\\Quelt\\SysParam", "Missing"), "");
+
+    QTableView grid;
+    grid.setModel(sampleModel(&grid));
+    QAction item;
+    item.setCheckable(true);
+    item.setChecked(true);
+    ToggleColumn(&item, &grid, 1);
+    EXPECT_FALSE(item.isChecked());
+    EXPECT_TRUE(grid.isColumnHidden(1));
+    ToggleColumn(&item, &grid, 1);
+    EXPECT_TRUE(item.isChecked());
+    EXPECT_FALSE(grid.isColumnHidden(1));
+}
+
+TEST_F(OfficeTest, OperatorLogRowsCarryTheOperator) {
+    connect();
+    CZY.OPid = 42;
+    QSqlDatabase d = db();
+    ASSERT_TRUE(WriteOpLog(d, "更改数据库连接"));
+    EXPECT_EQ(scalar("SELECT OPid || '|' || OPlog FROM OPLog").toString(), "42|更改数据库连接");
+    EXPECT_TRUE(QDateTime::fromString(scalar("SELECT Optime FROM OPLog").toString(), "yyyy-MM-dd HH:mm:ss")
+                    .isValid());
+    exec("DROP TABLE OPLog");
+    QString error;
+    EXPECT_FALSE(WriteOpLog(d, "x", &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(SingleCopyTest, ASecondCopyIsRefused) {
+    const QString name = QStringLiteral("RotaworksTest%1").arg(QCoreApplication::applicationPid());
+    auto first = AcquireSingleCopy(name);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(AcquireSingleCopy(name));
+    first.reset();
+    EXPECT_TRUE(AcquireSingleCopy(name));
+}

@@ -1,0 +1,185 @@
+// Tests the connection setting, opening either engine and the date texts of the database.
+#include "Database.h"
+#include "DateText.h"
+#include "QtPrinters.h"
+#include "SqlDialect.h"
+#include "TempAppFolder.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+TEST(DateText, FormsAndParsing) {
+    EXPECT_EQ(DateTimeText(QDateTime(QDate(2013, 5, 2), QTime(0, 0))), "2013-05-02 00:00:00");
+    EXPECT_EQ(DateText(QDate(2013, 5, 1)), "2013-05-01");
+    EXPECT_EQ(ParseDateTimeText("2013-05-02 07:08:09"), QDateTime(QDate(2013, 5, 2), QTime(7, 8, 9)));
+    EXPECT_EQ(ParseDateTimeText("2013-05-02"), QDateTime(QDate(2013, 5, 2), QTime(0, 0)));
+    EXPECT_FALSE(ParseDateTimeText("2013-05-02T07:08:09").isValid());
+    EXPECT_FALSE(ParseDateTimeText("2013-02-30 00:00:00").isValid());
+    EXPECT_EQ(ParseDateText("2013-05-02 07:08:09"), QDate(2013, 5, 2));
+}
+
+TEST(Database, ConnectionSetting) {
+    EXPECT_EQ(DbPathFromConnection("Provider=SQLite;Data Source=/x/Tallydb.db", "/app"), "/x/Tallydb.db");
+    EXPECT_EQ(DbPathFromConnection("provider=SQLite; data source = other.db ", "/app"), "/app/other.db");
+    EXPECT_EQ(DbPathFromConnection("Provider=SQLite", "/app"), "");
+    // An old Access setting names no file here, so nothing of that name is opened or created.
+    EXPECT_EQ(DbPathFromConnection("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\x\\Tallydb.mdb", "/app"),
+              "");
+    EXPECT_EQ(DbPathFromConnection("Data Source=other.db", "/app"), "/app/other.db");
+    EXPECT_EQ(SqliteConnection("/x/a.db"), "Provider=SQLite;Data Source=/x/a.db");
+    EXPECT_EQ(DefaultDbConnection("/app"), "Provider=SQLite;Data Source=/app/Tallydb.db");
+}
+
+TEST(Database, OpensInWalModeAndRefusesWhatIsNoDatabase) {
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(OpenSqlite("db-test", dir.filePath("a.db"), &error)) << error.toStdString();
+    {
+        QSqlQuery q(QSqlDatabase::database("db-test"));
+        ASSERT_TRUE(q.exec("PRAGMA journal_mode") && q.next());
+        EXPECT_EQ(q.value(0).toString(), "wal");
+    }
+    CloseDbConnection("db-test");
+    QFile junk(dir.filePath("junk.db"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    EXPECT_FALSE(OpenSqlite("db-test", dir.filePath("junk.db"), &error));
+    EXPECT_FALSE(OpenSqlite("db-test", dir.filePath("missing/folder/a.db"), &error));
+    EXPECT_FALSE(QSqlDatabase::contains("db-test"));
+}
+
+TEST(Database, ConnectionOfASettingRefusesOtherProviders) {
+    QTemporaryDir dir;
+    const std::pair<const char*, bool> cases[] = {
+        {"Provider=SQLite;Data Source=a.db", true}, // in the base folder
+        {"provider=sqlite; data source = b.db", true},
+        {"Data Source=c.db", true},
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=Tallydb.mdb", false},
+        {"Provider=SQLite", false},
+        {"Provider=SQLite;Data Source=missing/folder/d.db", false},
+        {"Provider=PostgreSQL;Host=/no/such/folder;Port=5432;Database=tally;User ID=office", false},
+    };
+    for (const auto& [setting, opens] : cases) {
+        QString error;
+        EXPECT_EQ(OpenDbConnection("db-test", setting, dir.path(), &error), opens) << setting;
+        EXPECT_EQ(DbConnectionOpen("db-test"), opens) << setting;
+        EXPECT_EQ(error.isEmpty(), opens) << setting;
+    }
+    EXPECT_TRUE(QFile::exists(dir.filePath("a.db")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("Tallydb.mdb")));
+    CloseDbConnection("db-test");
+    EXPECT_FALSE(DbConnectionOpen("db-test"));
+}
+
+TEST(Database, ServerConnectionSettingKeepsThePasswordSealed) {
+    TempAppFolder folder; // the sealing key of the test's own user
+    ServerConnection server;
+    EXPECT_FALSE(ParseServerConnection("Provider=SQLite;Data Source=a.db", &server));
+    EXPECT_FALSE(ParseServerConnection("Host=db1;Database=tally", &server));
+
+    const QString setting =
+        ServerConnectionString({QStringLiteral("db1.example"), 5433, QStringLiteral("tally"),
+                                QStringLiteral("office"), QStringLiteral("s3cret;=x")});
+    EXPECT_TRUE(setting.startsWith("Provider=PostgreSQL;Host=db1.example;Port=5433;Database=tally;User ID=office;"
+                                   "Password=dp1:"))
+        << setting.toStdString();
+    EXPECT_FALSE(setting.contains("s3cret"));
+    ASSERT_TRUE(ParseServerConnection(setting, &server));
+    EXPECT_EQ(server.host, "db1.example");
+    EXPECT_EQ(server.port, 5433);
+    EXPECT_EQ(server.database, "tally");
+    EXPECT_EQ(server.user, "office");
+    EXPECT_EQ(server.password, "s3cret;=x");
+    // The file path of a server setting is empty: nothing is created for it.
+    EXPECT_EQ(DbPathFromConnection(setting, "/app"), "");
+
+    const std::pair<const char*, int> ports[] = {{"", 5432}, {"Port=x;", 5432}, {"Port=70000;", 5432}, {"port = 6000;", 6000}};
+    for (const auto& [port, expected] : ports) {
+        ASSERT_TRUE(ParseServerConnection(QString("provider=postgresql;%1Host=h").arg(port), &server)) << port;
+        EXPECT_EQ(server.port, expected) << port;
+    }
+    // A password written in clear by hand is not used.
+    ASSERT_TRUE(ParseServerConnection("Provider=PostgreSQL;Host=h;Password=clear", &server));
+    EXPECT_EQ(server.password, "");
+}
+
+TEST(Database, DisplayNameNamesTheFileOrTheServerButNeverThePassword) {
+    TempAppFolder folder;
+    const QString sealed = ServerConnectionString({"db1", 5433, "tally", "office", "s3cret"});
+    const std::pair<QString, QString> cases[] = {
+        {"Provider=SQLite;Data Source=other.db", "/app/other.db"},
+        {"Provider=PostgreSQL;Host=/run/postgresql;Database=tally;User ID=u", "/run/postgresql:5432/tally"},
+        {sealed, "db1:5433/tally"},
+    };
+    for (const auto& [setting, shown] : cases)
+        EXPECT_EQ(DbDisplayName(setting, "/app"), shown) << setting.toStdString();
+}
+
+TEST(Database, UniqueViolationOfEitherEngine) {
+    const struct {
+        QString code;
+        QString text;
+        bool unique;
+    } cases[] = {
+        {"2067", "UNIQUE constraint failed: Checkinout.Userid, Checkinout.CheckTime", true},
+        {"1555", "UNIQUE constraint failed: Dept.Deptid", true},
+        {"1299", "NOT NULL constraint failed: Checkinout.Userid", false},
+        {"23505", "duplicate key value violates unique constraint \"checkinoutusertime\"", true},
+        {"23502", "null value in column \"userid\" violates not-null constraint", false},
+        {"40P01", "deadlock detected", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsUniqueViolation(QSqlError("driver", c.text, QSqlError::StatementError, c.code)), c.unique)
+            << c.code.toStdString();
+}
+
+TEST(SqlDialect, SchemaStatementsInTheServersWords) {
+    QSqlDatabase file = QSqlDatabase::addDatabase("QSQLITE", "dialect-file");
+    QSqlDatabase server = QSqlDatabase::addDatabase("QPSQL", "dialect-server");
+    ASSERT_TRUE(server.isValid()) << "the PostgreSQL driver of Qt is missing";
+    const struct {
+        const char* sqlite;
+        const char* server;
+    } cases[] = {
+        {"CREATE TABLE Dept (\n  Deptid INTEGER PRIMARY KEY AUTOINCREMENT,\n  DeptName VARCHAR(50) COLLATE NOCASE,\n"
+         "  SupDeptid INTEGER DEFAULT 0\n)",
+         "CREATE TABLE Dept (\n  Deptid BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY,\n  DeptName CITEXT,\n"
+         "  SupDeptid BIGINT DEFAULT 0\n)"},
+        // No counter of its own: the order of arrival gets one.
+        {"CREATE TABLE Usershift (Userid VARCHAR(20) NOT NULL COLLATE NOCASE, BeginDate TEXT, Pic BLOB, N REAL)",
+         "CREATE TABLE Usershift (\n  Userid CITEXT NOT NULL,\n  BeginDate TEXT,\n  Pic BYTEA,\n  N DOUBLE PRECISION,\n"
+         "  rowid BIGINT GENERATED BY DEFAULT AS IDENTITY\n)"},
+        {"CREATE TABLE Status (Statusid INTEGER NOT NULL PRIMARY KEY, ProgPath VARCHAR(250))",
+         "CREATE TABLE Status (\n  Statusid BIGINT NOT NULL PRIMARY KEY,\n  ProgPath TEXT\n)"},
+        {"CREATE TABLE T (CheckTime TEXT DEFAULT (strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime')))",
+         "CREATE TABLE T (\n  CheckTime TEXT DEFAULT (to_char(LOCALTIMESTAMP, 'YYYY-MM-DD HH24:MI:SS')),\n"
+         "  rowid BIGINT GENERATED BY DEFAULT AS IDENTITY\n)"},
+        {"ALTER TABLE FingerClient ADD ClientNumber VARCHAR(10) COLLATE NOCASE",
+         "ALTER TABLE FingerClient ADD ClientNumber CITEXT"},
+        {"ALTER TABLE Userinfo ADD COLUMN workdaylong INTEGER DEFAULT 0",
+         "ALTER TABLE Userinfo ADD COLUMN workdaylong BIGINT DEFAULT 0"},
+        // A table made from a query keeps the query's columns and gets no counter.
+        {"CREATE TABLE s2 AS SELECT Itemname, Units FROM Statitems", "CREATE TABLE s2 AS SELECT Itemname, Units FROM Statitems"},
+        {"CREATE TEMP TABLE s3 AS SELECT * FROM Dept WHERE Deptid IN (1, 2)",
+         "CREATE TEMP TABLE s3 AS SELECT * FROM Dept WHERE Deptid IN (1, 2)"},
+        {"CREATE UNIQUE INDEX UserinfoUserid ON Userinfo (Userid)", "CREATE UNIQUE INDEX UserinfoUserid ON Userinfo (Userid)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DialectSql(server, c.sqlite), c.server) << c.sqlite;
+        EXPECT_EQ(DialectSql(file, c.sqlite), c.sqlite);
+    }
+    EXPECT_EQ(CreateTempTable(file, "CREATE TABLE MemStat (Lsh INTEGER PRIMARY KEY AUTOINCREMENT)"),
+              "CREATE TEMP TABLE MemStat (Lsh INTEGER PRIMARY KEY AUTOINCREMENT)");
+    EXPECT_EQ(CreateTempTable(server, "CREATE TABLE MemStat (Lsh INTEGER PRIMARY KEY AUTOINCREMENT)"),
+              "CREATE TEMP TABLE MemStat (\n  Lsh BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY\n)");
+    file = QSqlDatabase();
+    server = QSqlDatabase();
+    QSqlDatabase::removeDatabase("dialect-file");
+    QSqlDatabase::removeDatabase("dialect-server");
+}
