@@ -21,24 +21,26 @@ namespace {
 const QString kRes = QStringLiteral("Resource");
 }
 
+// The tables' data sets read in key order: a database server keeps no insertion order, and the
+// windows list these rows (and pick the first of them) as the file always gave them.
 TDM::TDM()
-    : QryDept(ConnectionName, QStringLiteral("Select * from Dept")),
+    : QryDept(ConnectionName, QStringLiteral("Select * from Dept order by Deptid")),
       QryUser(ConnectionName, QStringLiteral("select * from Userinfo")),
       Qryrecord(ConnectionName, QStringLiteral("select * from Checkinout")),
       QryOP(ConnectionName, QStringLiteral("Select * from OPinfo order by OPid")),
       QryRlog(ConnectionName, QStringLiteral("select * from CheckLog where Logid=0")),
       QryOlog(ConnectionName, QStringLiteral("Select * from OPLog where Logid=0")),
       QryFree(ConnectionName, QStringLiteral("Select * from UserLeave where lsh=0 order by Userid")),
-      TabFree(ConnectionName, QStringLiteral("Select * from UserLeave")),
-      Tableave(ConnectionName, QStringLiteral("Select * from LeaveClass")),
-      TabTime(ConnectionName, QStringLiteral("Select * from TimeTable")),
-      TabClass(ConnectionName, QStringLiteral("Select * from Schedule")),
+      TabFree(ConnectionName, QStringLiteral("Select * from UserLeave order by Lsh")),
+      Tableave(ConnectionName, QStringLiteral("Select * from LeaveClass order by Classid")),
+      TabTime(ConnectionName, QStringLiteral("Select * from TimeTable order by Timeid")),
+      TabClass(ConnectionName, QStringLiteral("Select * from Schedule order by Schid")),
       QryClasstime(ConnectionName,
                    QStringLiteral("Select * from Schtime where Schid=:Schid order by Beginday,Timeid")),
       QryUserClass(ConnectionName, QStringLiteral("Select * from Userinfo where Userid='0' order by Userid")),
       QryBClass(ConnectionName, QStringLiteral("Select * from Usershift")),
-      Tabholiday(ConnectionName, QStringLiteral("Select * from Holiday")),
-      TabProg(ConnectionName, QStringLiteral("Select * from OutProg")) {
+      Tabholiday(ConnectionName, QStringLiteral("Select * from Holiday order by Holidayid")),
+      TabProg(ConnectionName, QStringLiteral("Select * from OutProg order by Progid")) {
     defineFields();
     CreateWorkTables();
 }
@@ -142,7 +144,7 @@ void TDM::CreateWorkTables() {
 }
 
 bool TDM::ResetDeptUserQueries(QString* error) {
-    QryDept.setStatement(QStringLiteral("select * from Dept"));
+    QryDept.setStatement(QStringLiteral("select * from Dept order by Deptid"));
     const bool ok = QryDept.open(error);
     QryUser.setStatement(QStringLiteral("select * from Userinfo"));
     return ok;
