@@ -185,13 +185,18 @@ bool DuplicateSkippingInsert::Insert(const std::vector<QVariantList>& rows, std:
                 key << row.value(k).toString();
             if (!firstOf.contains(key)) firstOf.insert(key, i);
         }
+        if (!server) {
+            const InsertOutcome outcome = ExecInsert(q);
+            if (outcome == InsertOutcome::Failed) {
+                *error = q.lastError();
+                return false;
+            }
+            (*added)[from] = outcome == InsertOutcome::Stored;
+            continue;
+        }
         if (!q.exec()) {
             *error = q.lastError();
             return false;
-        }
-        if (!server) {
-            (*added)[from] = q.numRowsAffected() > 0;
-            continue;
         }
         while (q.next()) {
             QStringList key;
