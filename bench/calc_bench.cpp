@@ -216,9 +216,14 @@ qint64 Generate(const QSqlDatabase& db, int employees) {
     return punches;
 }
 
-// Reads every employee's punches of the range with the run's own statement.
+// Reads every employee's punches of the range as the run reads them, a block of employees at a time.
 qint64 ReadFloor(const QSqlDatabase& db, const QList<CalcEmployee>& employees, const CalcRange& range) {
     SqlCalcReader reader(db);
+    CalcReadPlan plan{{}, range.FromDate, range.ToDate, range.FromText, range.ToText, range.FromText,
+                      range.ToText};
+    for (const CalcEmployee& e : employees)
+        plan.Userids << e.Userid;
+    reader.plan(plan);
     qint64 rows = 0;
     for (const CalcEmployee& e : employees)
         rows += reader.readPunches(e.Userid, range.FromText, range.ToText).size();

@@ -209,6 +209,10 @@ bool DuplicateSkippingInsert::Insert(const std::vector<QVariantList>& rows, std:
     return true;
 }
 
+QString CaseIgnoringPlaceholder(const QSqlDatabase& db) {
+    return IsServerDatabase(db) ? QStringLiteral("CAST(? AS CITEXT)") : QStringLiteral("? COLLATE NOCASE");
+}
+
 QString QuotableTableName(const QSqlDatabase& db, const QString& table) {
     return IsServerDatabase(db) ? table.toLower() : table;
 }

@@ -69,6 +69,11 @@ InsertOutcome ExecInsert(QSqlQuery& q);
 // statement `createTable`; it hides a table of the same name for this connection only.
 QString CreateTempTable(const QSqlDatabase& db, const QString& createTable);
 
+// The placeholder of a bound text that compares ignoring case by itself, as a COLLATE NOCASE column
+// does, for a list of values (VALUES) matched against such a column: on PostgreSQL a value of the
+// list is plain text, which would make the comparison heed case.
+QString CaseIgnoringPlaceholder(const QSqlDatabase& db);
+
 // The name of `table` for Qt's table models, which quote it: on the server the schema's unquoted
 // names are stored lower case.
 QString QuotableTableName(const QSqlDatabase& db, const QString& table);

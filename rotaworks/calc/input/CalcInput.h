@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <stdexcept>
 
 namespace rotaworks {
@@ -111,9 +112,24 @@ struct ScheduleRows {
     QList<TempShiftRow> tempShifts;  // inside the range, by WorkDate
 };
 
+// What a run will ask a reader for: its employees in the order it calculates them, the range of their
+// schedules and leave, and the widest range of punches it may ask for one of them. A reader may read
+// ahead for the employees that come next; a question outside the plan is answered all the same.
+struct CalcReadPlan {
+    QStringList Userids;
+    QDate FromDate; // readSchedule's range
+    QDate ToDate;
+    QString FromText; // readLeave's range
+    QString ToText;
+    QString PunchFrom; // readPunches asks for no earlier moment
+    QString PunchTo;   // and no later one
+};
+
 class CalcReader {
 public:
     virtual ~CalcReader() = default;
+    // The run's plan, before its first question.
+    virtual void plan(const CalcReadPlan& plan) { Q_UNUSED(plan); }
     // Time tables, shifts, the holidays that can touch FromDate..ToDate, leave classes.
     virtual RunRows readRun(QDate FromDate, QDate ToDate) = 0;
     // The employee's assignments that overlap FromDate..ToDate and temporary shifts inside it.

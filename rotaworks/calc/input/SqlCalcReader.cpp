@@ -1,10 +1,13 @@
-// The calculation reader over the shared database, its statements prepared once per run.
+// The calculation reader over the shared database, reading ahead for blocks of planned employees.
 #include "input/SqlCalcReader.h"
 
+#include "SqlDialect.h"
 #include "tables/CalcTime.h"
 
 #include <QSqlError>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace rotaworks {
 
@@ -50,18 +53,56 @@ TimeTableRow timeTableAt(const QSqlQuery& q, int at) {
     return t;
 }
 
+// The rows of one table that belong to an employee and the run's range, in the order the
+// calculation takes them; in the order of SqlCalcReader::Table.
+struct PerEmployee {
+    const char* table;
+    const char* columns;
+    const char* range; // bound values after the employees'
+    const char* order; // of the columns' names
+};
+const PerEmployee kPerEmployee[] = {
+    // Ties of BeginDate keep the order in which the assignments were stored.
+    {"Usershift", "Usershift.Userid, Schid, BeginDate, EndDate, Usershift.rowid as r",
+     "BeginDate<=? and EndDate>=?", "BeginDate desc, r"},
+    {"UserTempshift", "UserTempshift.Userid, WorkDate, Timeid, UserTempshift.rowid as r",
+     "WorkDate>=? and WorkDate<=?", "WorkDate, r"},
+    {"Checkinout", "Checkinout.Userid, CheckTime, CheckType, Sensorid, Checked, WorkType",
+     "CheckTime between ? and ?", "CheckTime"},
+    {"UserLeave", "Lsh, UserLeave.Userid, BeginTime, EndTime, LeaveClassid, Whys", "BeginTime<? and EndTime>?",
+     "Lsh"},
+};
+
+// The statement of a table for `ids` employees: the employees are a list k of values, each row comes
+// with the index n of its employee there, and each employee gets the rows its own `Userid=?` gives
+// (the column's comparison, which ignores case), in their order. Each employee's rows come through
+// the table's Userid index: on the file the list is the outer loop (CROSS JOIN); on a server a
+// subquery per employee (LATERAL, kept from merging into a join by OFFSET 0), since the join the
+// server plans would scan the whole table for every block.
+QString perEmployeeStatement(const QSqlDatabase& db, int table, qsizetype ids) {
+    const PerEmployee& s = kPerEmployee[table];
+    const QString id = platform::CaseIgnoringPlaceholder(db);
+    QStringList values;
+    values.reserve(ids);
+    for (qsizetype n = 0; n < ids; ++n)
+        values << QStringLiteral("(%1, %2)").arg(n).arg(id);
+    const QString rows = QStringLiteral("%1 where %2.Userid=k.id and %3")
+                             .arg(QLatin1String(s.table), QLatin1String(s.table), QLatin1String(s.range));
+    const QString from =
+        platform::IsServerDatabase(db)
+            ? QStringLiteral("t.* from k cross join lateral (select %1 from %2 offset 0) t")
+                  .arg(QLatin1String(s.columns), rows)
+            : QStringLiteral("%1 from k cross join %2").arg(QLatin1String(s.columns), rows);
+    return QStringLiteral("with k(n, id) as (values %1) select k.n, %2 order by k.n, %3")
+        .arg(values.join(QStringLiteral(", ")), from, QLatin1String(s.order));
+}
+
 } // namespace
 
-SqlCalcReader::SqlCalcReader(const QSqlDatabase& db) : db_(db) {}
-
-QSqlQuery& SqlCalcReader::prepared(std::optional<QSqlQuery>& query, const QString& statement) {
-    if (!query) {
-        query.emplace(db_);
-        query->setForwardOnly(true);
-        if (!query->prepare(statement)) fail(*query);
-    }
-    return *query;
-}
+SqlCalcReader::SqlCalcReader(const QSqlDatabase& db, qsizetype blockEmployees)
+    : db_(db), blockEmployees_(blockEmployees > 0                  ? blockEmployees
+                               : platform::IsServerDatabase(db) ? kServerBlockEmployees
+                                                                 : 1) {}
 
 RunRows SqlCalcReader::readRun(QDate, QDate ToDate) {
     RunRows rows;
@@ -95,73 +136,106 @@ RunRows SqlCalcReader::readRun(QDate, QDate ToDate) {
     return rows;
 }
 
+void SqlCalcReader::plan(const CalcReadPlan& plan) {
+    plan_ = plan;
+    schedules_ = {};
+    punches_ = {};
+    leave_ = {};
+}
+
+template <class Rows, class Load>
+std::optional<Rows> SqlCalcReader::takePlanned(Ahead<Rows>& ahead, const QString& Userid, Load load) {
+    if (ahead.next >= plan_.Userids.size() || plan_.Userids[ahead.next] != Userid) return std::nullopt;
+    if (ahead.next >= ahead.begin + ahead.rows.size()) {
+        ahead.rows.clear(); // the block before goes before the next one comes
+        ahead.begin = ahead.next;
+        ahead.rows = load(plan_.Userids.mid(ahead.next, blockEmployees_));
+    }
+    return std::move(ahead.rows[ahead.next++ - ahead.begin]);
+}
+
 ScheduleRows SqlCalcReader::readSchedule(const QString& Userid, QDate FromDate, QDate ToDate) {
-    const QString from = calctime::dateText(FromDate);
-    const QString to = calctime::dateText(ToDate);
-    ScheduleRows rows;
-
-    // Ties of BeginDate keep the order in which the assignments were stored.
-    QSqlQuery& a =
-        prepared(assignments_, QStringLiteral("select Userid, Schid, BeginDate, EndDate from Usershift "
-                                              "where Userid=? and BeginDate<=? and EndDate>=? "
-                                              "order by BeginDate desc, rowid"));
-    a.addBindValue(Userid);
-    a.addBindValue(to);
-    a.addBindValue(from);
-    run(a);
-    while (a.next())
-        rows.assignments.append(UsershiftRow{a.value(0).toString(), a.value(1).toInt(), a.value(2).toString(),
-                                             a.value(3).toString()});
-    a.finish();
-
-    QSqlQuery& t = prepared(tempShifts_, QStringLiteral("select Userid, WorkDate, Timeid from UserTempshift "
-                                                        "where Userid=? and WorkDate>=? and WorkDate<=? "
-                                                        "order by WorkDate, rowid"));
-    t.addBindValue(Userid);
-    t.addBindValue(from);
-    t.addBindValue(to);
-    run(t);
-    while (t.next())
-        rows.tempShifts.append(
-            TempShiftRow{t.value(0).toString(), t.value(1).toString(), t.value(2).toInt()});
-    t.finish();
-    return rows;
+    if (FromDate == plan_.FromDate && ToDate == plan_.ToDate) {
+        auto rows = takePlanned(schedules_, Userid,
+                                [&](const QStringList& ids) { return readSchedules(ids, FromDate, ToDate); });
+        if (rows) return std::move(*rows);
+    }
+    return readSchedules({Userid}, FromDate, ToDate).constFirst();
 }
 
 QList<PunchRow> SqlCalcReader::readPunches(const QString& Userid, const QString& FromText,
                                            const QString& ToText) {
-    QSqlQuery& q =
-        prepared(punches_, QStringLiteral("select Userid, CheckTime, CheckType, Sensorid, Checked, "
-                                          "WorkType from Checkinout where Userid=? and "
-                                          "CheckTime between ? and ? order by CheckTime"));
-    q.addBindValue(Userid);
-    q.addBindValue(FromText);
-    q.addBindValue(ToText);
-    run(q);
-    QList<PunchRow> rows;
-    while (q.next())
-        rows.append(PunchRow{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                             q.value(3).toString(), q.value(4).toBool(), q.value(5).toInt()});
-    q.finish();
-    return rows;
+    // The planned range covers every employee's: each takes the part of it asked for.
+    auto rows = takePlanned(punches_, Userid, [&](const QStringList& ids) {
+        return readPunchLists(ids, plan_.PunchFrom, plan_.PunchTo);
+    });
+    if (rows && FromText >= plan_.PunchFrom && ToText <= plan_.PunchTo) {
+        rows->removeIf([&](const PunchRow& p) { return p.CheckTime < FromText || p.CheckTime > ToText; });
+        return std::move(*rows);
+    }
+    return readPunchLists({Userid}, FromText, ToText).constFirst();
 }
 
 QList<LeaveRow> SqlCalcReader::readLeave(const QString& Userid, const QString& FromText,
                                          const QString& ToText) {
-    QSqlQuery& q =
-        prepared(leave_, QStringLiteral("select Lsh, Userid, BeginTime, EndTime, LeaveClassid, Whys "
-                                        "from UserLeave where Userid=? and BeginTime<? and "
-                                        "EndTime>? order by Lsh"));
-    q.addBindValue(Userid);
-    q.addBindValue(ToText);
-    q.addBindValue(FromText);
-    run(q);
-    QList<LeaveRow> rows;
-    while (q.next())
-        rows.append(LeaveRow{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(),
-                             q.value(3).toString(), q.value(4).toInt(), q.value(5).toString()});
-    q.finish();
+    if (FromText == plan_.FromText && ToText == plan_.ToText) {
+        auto rows = takePlanned(leave_, Userid,
+                                [&](const QStringList& ids) { return readLeaveLists(ids, FromText, ToText); });
+        if (rows) return std::move(*rows);
+    }
+    return readLeaveLists({Userid}, FromText, ToText).constFirst();
+}
+
+QList<ScheduleRows> SqlCalcReader::readSchedules(const QStringList& ids, QDate FromDate, QDate ToDate) {
+    const QString from = calctime::dateText(FromDate);
+    const QString to = calctime::dateText(ToDate);
+    QList<ScheduleRows> rows(ids.size());
+    select(Table::Usershift, ids, {to, from}, [&](qsizetype n, const QSqlQuery& q) {
+        rows[n].assignments.append(
+            UsershiftRow{q.value(1).toString(), q.value(2).toInt(), q.value(3).toString(), q.value(4).toString()});
+    });
+    select(Table::UserTempshift, ids, {from, to}, [&](qsizetype n, const QSqlQuery& q) {
+        rows[n].tempShifts.append(TempShiftRow{q.value(1).toString(), q.value(2).toString(), q.value(3).toInt()});
+    });
     return rows;
+}
+
+QList<QList<PunchRow>> SqlCalcReader::readPunchLists(const QStringList& ids, const QString& FromText,
+                                                     const QString& ToText) {
+    QList<QList<PunchRow>> rows(ids.size());
+    select(Table::Checkinout, ids, {FromText, ToText}, [&](qsizetype n, const QSqlQuery& q) {
+        rows[n].append(PunchRow{q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                                q.value(4).toString(), q.value(5).toBool(), q.value(6).toInt()});
+    });
+    return rows;
+}
+
+QList<QList<LeaveRow>> SqlCalcReader::readLeaveLists(const QStringList& ids, const QString& FromText,
+                                                     const QString& ToText) {
+    QList<QList<LeaveRow>> rows(ids.size());
+    select(Table::UserLeave, ids, {ToText, FromText}, [&](qsizetype n, const QSqlQuery& q) {
+        rows[n].append(LeaveRow{q.value(1).toInt(), q.value(2).toString(), q.value(3).toString(),
+                                q.value(4).toString(), q.value(5).toInt(), q.value(6).toString()});
+    });
+    return rows;
+}
+
+template <class Take>
+void SqlCalcReader::select(Table table, const QStringList& ids, const QVariantList& bounds, Take take) {
+    auto [at, added] = statements_.try_emplace({table, ids.size()}, db_);
+    QSqlQuery& q = at->second;
+    if (added) {
+        q.setForwardOnly(true);
+        if (!q.prepare(perEmployeeStatement(db_, int(table), ids.size()))) fail(q);
+    }
+    for (const QString& id : ids)
+        q.addBindValue(id);
+    for (const QVariant& bound : bounds)
+        q.addBindValue(bound);
+    run(q);
+    while (q.next())
+        take(qsizetype(q.value(0).toLongLong()), q);
+    q.finish();
 }
 
 } // namespace rotaworks

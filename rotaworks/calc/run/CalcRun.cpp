@@ -120,6 +120,36 @@ void CalculateEmployee(CalcReader& reader, const CalcRunData& run, const EvalCon
     tables.memDay.push_back(std::move(day));
 }
 
+// What the run asks the reader: the employees it calculates, the range, and the widest range of
+// punches an employee's slots may ask for (ExpandAndClassify reads from the earliest sign-in window to
+// the latest sign-out window, where they reach beyond the range): on the first day the earliest window
+// a time table opens, on the last day the latest one it closes. A time table whose times do not read
+// is left out, as a slot of it ends the run.
+CalcReadPlan PlanRun(const CalcRunData& run, const TBasePar& BasePar, const QList<CalcEmployee>& employees,
+                     const CalcRange& range) {
+    CalcReadPlan plan{{}, range.FromDate, range.ToDate, range.FromText, range.ToText, range.FromText,
+                      range.ToText};
+    for (const CalcEmployee& employee : employees)
+        if (employee.IsAtt) plan.Userids << employee.Userid;
+    auto from = calctime::parseMoment(range.FromText);
+    auto to = calctime::parseMoment(range.ToText);
+    if (!from || !to) return plan;
+    for (const TimeTableRow& time : run.timeTables) {
+        MemTab first, last;
+        try {
+            FillDayTimes(first, range.FromDate, time, BasePar.Twoday);
+            FillDayTimes(last, range.ToDate, time, BasePar.Twoday);
+        } catch (const CalcError&) {
+            continue;
+        }
+        if (const auto m = calctime::parseMoment(first.SOntime)) from = std::min(*from, *m);
+        if (const auto m = calctime::parseMoment(last.EOfftime)) to = std::max(*to, *m);
+    }
+    plan.PunchFrom = calctime::secondText(*from);
+    plan.PunchTo = calctime::secondText(*to);
+    return plan;
+}
+
 } // namespace
 
 void CalcViewTables::clear() {
@@ -152,6 +182,7 @@ RunEnd RunCalculation(CalcReader& reader, const CalcSettings& settings, const QL
     const StatRules rules(settings.Rule, settings.BasePar.Workdaylong);
     const DayTypes dayTypes(run.holidays, range.FromDate, range.ToDate);
     const EvalContext ctx{settings.BasePar, rules, settings.texts, dayTypes, run.leaveClasses};
+    reader.plan(PlanRun(run, settings.BasePar, employees, range));
 
     int position = 0;
     for (const CalcEmployee& employee : employees) {

@@ -93,6 +93,15 @@ QStringList dump(const CalcViewTables& t) {
     return out;
 }
 
+// The parameters `par`, every statistic counted in whole minutes, rounded to the nearest.
+CalcSettings minuteSettings(const TBasePar& par) {
+    CalcSettings settings;
+    settings.BasePar = par;
+    for (TRULE& r : settings.Rule)
+        r = TRULE{QString(), 0, 1, 2, false, false};
+    return settings;
+}
+
 // "Userid Udept Uname Normal Actual Latetime Earlytime Absenttime Overtime Freeovertime Leave Awaytime BLeave
 // Noin Noout Worktime Attrate" of every row of the database table MemStat.
 QStringList storedStats(CalcDb& d) {
@@ -144,10 +153,7 @@ TEST(CalcRun, DatabaseReaderMatchesMemoryReader) {
     CalcDb d;
     d.load(m.db);
 
-    CalcSettings settings;
-    settings.BasePar = m.par;
-    for (TRULE& r : settings.Rule)
-        r = TRULE{QString(), 0, 1, 2, false, false};
+    const CalcSettings settings = minuteSettings(m.par);
     const CalcRange range = CalcRange::of(calctest::day("2024-01-29"), QTime(0, 0, 1),
                                           calctest::day("2024-02-09"), QTime(23, 59, 59));
     RecordingObserver observer;
@@ -163,6 +169,60 @@ TEST(CalcRun, DatabaseReaderMatchesMemoryReader) {
               "2024-02-02 06:05:00"); // the night slot across the month's end
     EXPECT_EQ(fromMemory.memAbnor.size(), 4u);
     EXPECT_EQ(dump(fromDatabase), dump(fromMemory));
+}
+
+// The database reader reads the run's employees a few at a time: each gets the rows its own id gives
+// (stored ids differ in case), an employee without rows between two with rows gets none, the blocks'
+// boundaries lose nothing, an id that comes twice gets its rows twice, and the night slot of the last
+// day reads its sign-out of the day after.
+TEST(CalcRun, BlocksOfEmployeesGetTheirOwnRows) {
+    CalcFixture m;
+    m.par.Workdaylong = 480;
+    const int day = m.addTime("Day");
+    const int night = m.addTime("Night", "22:00", "06:00", "21:00", "23:00", "05:00", "07:00");
+    m.db.LeaveClass = {{1, "Personal", 0, "P"}};
+    int minute = 0;
+    const auto rowsOf = [&](const QString& stored, int Timeid) {
+        m.employee.Userid = stored;
+        m.assign(m.addDailyShift(Timeid), "2024-03-01", "2024-03-31");
+        m.temp("2024-03-05", -1);
+        const QString in = Timeid == day ? "2024-03-04 07:%1:00" : "2024-03-04 21:%1:00";
+        m.punch(in.arg(30 + ++minute), "I");
+        m.punch(Timeid == day ? "2024-03-07 17:05:00" : "2024-03-08 06:05:00", "O");
+        m.db.UserLeave.append({int(m.db.UserLeave.size()) + 1, stored, "2024-03-06 08:00:00",
+                               "2024-03-06 12:00:00", 1, "x"});
+    };
+    rowsOf("A1", day);
+    rowsOf("c3", night);
+    rowsOf("d4", day);
+    rowsOf("e5", day);
+    rowsOf("F6", night);
+    CalcDb d;
+    d.load(m.db);
+
+    const CalcSettings settings = minuteSettings(m.par);
+    const auto employee = [](const char* id, bool IsAtt = true) {
+        return CalcEmployee{QLatin1String(id), QLatin1String(id), "Dept", IsAtt, true};
+    };
+    const QList<CalcEmployee> employees{employee("a1"), employee("b2"), employee("c3"), employee("d4", false),
+                                        employee("E5"), employee("f6"), employee("a1")};
+    const CalcRange range = CalcRange::of(calctest::day("2024-03-04"), QTime(0, 0, 1),
+                                          calctest::day("2024-03-07"), QTime(23, 59, 59));
+    RecordingObserver observer;
+    CalcViewTables fromMemory;
+    RunCalculation(m.db, settings, employees, range, fromMemory, observer);
+    QStringList punched;
+    for (const MemRecord& r : fromMemory.memRecord2)
+        punched << r.Ucode + ' ' + r.Checktime;
+    EXPECT_EQ(punched, QStringList({"a1 2024-03-04 07:31:00", "a1 2024-03-07 17:05:00", "c3 2024-03-04 21:32:00",
+                                    "E5 2024-03-04 07:34:00", "E5 2024-03-07 17:05:00", "f6 2024-03-04 21:35:00",
+                                    "a1 2024-03-04 07:31:00", "a1 2024-03-07 17:05:00"}));
+    for (const qsizetype block : {1, 2, 4}) {
+        SqlCalcReader reader(d.db(), block);
+        CalcViewTables fromDatabase;
+        RunCalculation(reader, settings, employees, range, fromDatabase, observer);
+        EXPECT_EQ(dump(fromDatabase), dump(fromMemory)) << block;
+    }
 }
 
 TEST(CalcRun, LoadsParametersAndRulesAsStored) {
