@@ -190,6 +190,75 @@ TEST_F(ImportsTest, RecordImportStoresNothingWhenTheDatabaseFails) {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM OPLog").toInt(), 0);
 }
 
+// A file longer than one statement or one share of lines takes: every kind of line throughout, and
+// duplicates of a punch stored before, of a line in the same share, of a line several shares back,
+// and of a line whose time is written differently.
+TEST_F(ImportsTest, RecordImportOfALongFileCountsAndListsEveryLineInOrder) {
+    const QDateTime start(QDate(2024, 4, 1), QTime(0, 0));
+    const auto timeOf = [&](int i) { return start.addSecs(60 * i).toString("yyyy-MM-dd HH:mm:ss"); };
+    QStringList file, listed, stored;
+    for (int i = 0; i < 1000; ++i) {
+        const QString user = i % 2 ? "1002" : "1001";
+        QString line = user + '\t' + timeOf(i) + "\t3\tI";
+        if (i == 500) {
+            line = "1001\t2024-13-01 08:00\t3\tI";
+            listed << "记录有误：" + line;
+        } else if (i == 600) {
+            line = "1001\t2024-4-1\t3\tO"; // the moment of line 0
+            listed << "重复记录：" + line;
+        } else if (i % 10 == 3) {
+            line = "9999\t" + timeOf(i) + "\t3\tI";
+            listed << "该记录中员工编号不存在：" + line;
+        } else if (i % 10 == 5) {
+            line = file[i - 4];
+            listed << "重复记录：" + line;
+        } else if (i % 10 == 7 && i > 301) {
+            line = file[i - 301];
+            listed << "重复记录：" + line;
+        } else if (i % 10 == 8) {
+            punch(user, timeOf(i), "O");
+            stored << user + '|' + timeOf(i) + "|5|O";
+            listed << "重复记录：" + line;
+        } else {
+            stored << user + '|' + timeOf(i) + "|3|I";
+        }
+        file << line;
+    }
+    writeFile("long.txt", file.join("\r\n") + "\r\n");
+    choose("long.txt");
+    TFrmInRecord form(*dm);
+    form.SpeedButton1->click();
+    form.S_OK->click();
+    EXPECT_TRUE(messages.boxes.isEmpty());
+    const qsizetype added = stored.size() - stored.filter("|O").size();
+    EXPECT_EQ(form.LinesRead(), 1000);
+    EXPECT_EQ(form.Imported(), added);
+    const QStringList lines = memo(form.Infoview);
+    ASSERT_GT(lines.size(), 5);
+    EXPECT_EQ(lines.mid(2, lines.size() - 5), listed);
+    EXPECT_EQ(lines.last(), QString("考勤记录总数：1000 ；导入成功：%1").arg(added));
+    stored.sort();
+    EXPECT_EQ(punches(), stored);
+}
+
+// A failure far into the file undoes the lines of every share before it.
+TEST_F(ImportsTest, RecordImportUndoesEarlierSharesWhenALaterLineFails) {
+    QStringList file;
+    for (int i = 0; i < 700; ++i)
+        file << QString("1001\t2024-04-01 %1:%2:00\t3\tI").arg(i / 60, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0'));
+    writeFile("long.txt", file.join("\r\n") + "\r\n");
+    ASSERT_TRUE(RefuseWrites(db(), "refuse", "INSERT", "Checkinout", "NEW.CheckTime = '2024-04-01 11:00:00'",
+                             "disk trouble"));
+    choose("long.txt");
+    TFrmInRecord form(*dm);
+    form.SpeedButton1->click();
+    form.S_OK->click();
+    EXPECT_TRUE(punches().isEmpty());
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_TRUE(messages.boxes[0].contains("disk trouble"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OPLog").toInt(), 0);
+}
+
 TEST_F(ImportsTest, RecordImportOfAMissingFileReportsIt) {
     choose("missing.txt");
     TFrmInRecord form(*dm);
