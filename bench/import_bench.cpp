@@ -70,13 +70,12 @@ bool writeFile(const QString& path, const QByteArray& content) {
     return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
 }
 
-// A fresh database with the employees, open as kConnection until the returned object is gone.
+// A fresh database with the employees, open as kConnection while the object lives.
 class FreshDatabase {
 public:
-    FreshDatabase(const QString& serverSetting, const QString& folder, int employees) {
+    FreshDatabase(const QString& serverSetting, const QString& file, int employees) {
         if (!serverSetting.isEmpty() && !server_.emplace(serverSetting).ok()) return;
-        if (!OpenBenchDatabase(kConnection, server_ ? server_->setting() : folder + QStringLiteral("/Tallydb.db")))
-            return;
+        if (!OpenBenchDatabase(kConnection, server_ ? server_->setting() : file)) return;
         QSqlDatabase db = database();
         QString error;
         if (!polldesk::EnsureSchema(db, &error) || !polldesk::LoadStatusTable(db, &error)) {
@@ -117,7 +116,7 @@ private:
 double timed(const std::function<bool()>& step, bool* ok) {
     QElapsedTimer timer;
     timer.start();
-    *ok = step() && *ok;
+    *ok = step();
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
@@ -156,42 +155,38 @@ bool runAll(const std::vector<BenchPunch>& punches, int employees, const QString
     const QString usbFile = folder.filePath(QStringLiteral("drive/1/bak.kq"));
     if (!writeFile(usbFile, usb)) return false;
 
+    polldesk::CoreHost host;
+    host.databaseConnection = kConnection;
+    polldesk::MachineInfo = polldesk::TMachineInfo{};
+    polldesk::MachineInfo.ClientNumber = 1;
+    QString error;
+    const auto datesDone = [&](bool done) {
+        if (!done) std::fprintf(stderr, "old dates: %s\n", qPrintable(error));
+        return done;
+    };
+    struct Step {
+        const char* what;
+        std::function<bool()> run;
+    };
+    // Each list of steps runs on a fresh database of its own.
+    const std::vector<std::vector<Step>> series = {
+        {{"text import, new", [&] { return importText(lines); }},
+         {"text import, duplicates", [&] { return importText(lines); }}},
+        {{"USB import, new", [&] { return importUsb(usbFile); }},
+         {"USB import, duplicates", [&] { return importUsb(usbFile); }},
+         {"old dates set aside", [&] { return datesDone(polldesk::BackupOldDates(host, &error)); }},
+         {"old dates put back", [&] { return datesDone(polldesk::RestoreOldDates(host, false, &error)); }}},
+    };
     bool allOk = true;
-    {
-        FreshDatabase db(serverSetting, folder.path(), employees);
+    for (size_t i = 0; i < series.size(); ++i) {
+        FreshDatabase db(serverSetting, folder.filePath(QStringLiteral("Tallydb%1.db").arg(i)), employees);
         if (!db.ok()) return false;
-        bool ok = true;
-        const double first = timed([&] { return importText(lines); }, &ok);
-        print("text import, new", n, first, ok, db.punchesStored());
-        const double again = timed([&] { return importText(lines); }, &ok);
-        print("text import, duplicates", n, again, ok, db.punchesStored());
-        allOk = allOk && ok;
-    }
-    {
-        QDir(folder.path()).mkpath(QStringLiteral("usb"));
-        FreshDatabase db(serverSetting, folder.filePath(QStringLiteral("usb")), employees);
-        if (!db.ok()) return false;
-        bool ok = true;
-        const double first = timed([&] { return importUsb(usbFile); }, &ok);
-        print("USB import, new", n, first, ok, db.punchesStored());
-        const double again = timed([&] { return importUsb(usbFile); }, &ok);
-        print("USB import, duplicates", n, again, ok, db.punchesStored());
-        allOk = allOk && ok;
-
-        polldesk::CoreHost host;
-        host.databaseConnection = kConnection;
-        polldesk::MachineInfo = polldesk::TMachineInfo{};
-        polldesk::MachineInfo.ClientNumber = 1;
-        const auto check = [](bool done, const QString& error) {
-            if (!done) std::fprintf(stderr, "old dates: %s\n", qPrintable(error));
-            return done;
-        };
-        QString error;
-        const double aside = timed([&] { return check(polldesk::BackupOldDates(host, &error), error); }, &ok);
-        print("old dates set aside", n, aside, ok, db.punchesStored());
-        const double back = timed([&] { return check(polldesk::RestoreOldDates(host, false, &error), error); }, &ok);
-        print("old dates put back", n, back, ok, db.punchesStored());
-        allOk = allOk && ok;
+        for (const Step& step : series[i]) {
+            bool ok = true;
+            const double seconds = timed(step.run, &ok);
+            print(step.what, n, seconds, ok, db.punchesStored());
+            allOk = allOk && ok;
+        }
     }
     platform::setAppPath(QString());
     return allOk;

@@ -1,36 +1,50 @@
-// What the punch imports share: which employees exist, and the insert that skips a stored punch.
+// The punches of an import file appended to Checkinout, a share of the file at a time.
 #include "PunchImport.h"
 
 namespace platform {
 
-KnownEmployees::KnownEmployees(QSqlDatabase db) : find_(db) {
-    find_.setForwardOnly(true);
+PunchImport::PunchImport(QSqlDatabase db, QStringList columns)
+    : findEmployee_(db),
+      insert_(db, QStringLiteral("Checkinout"), std::move(columns),
+              {QStringLiteral("Userid"), QStringLiteral("CheckTime")}) {
+    findEmployee_.setForwardOnly(true);
 }
 
-bool KnownEmployees::Find(const QString& userid, bool* known, QSqlError* error) {
-    if (const auto it = answers_.constFind(userid); it != answers_.cend()) {
+bool PunchImport::IsEmployee(const QString& userid, bool* known, QSqlError* error) {
+    if (const auto it = employees_.constFind(userid); it != employees_.cend()) {
         *known = *it;
         return true;
     }
-    if (!prepared_ && !find_.prepare(QStringLiteral("SELECT 1 FROM Userinfo WHERE Userid = ?"))) {
-        *error = find_.lastError();
+    if (!findPrepared_ && !findEmployee_.prepare(QStringLiteral("SELECT 1 FROM Userinfo WHERE Userid = ?"))) {
+        *error = findEmployee_.lastError();
         return false;
     }
-    prepared_ = true;
-    find_.bindValue(0, userid);
-    if (!find_.exec()) {
-        *error = find_.lastError();
+    findPrepared_ = true;
+    findEmployee_.bindValue(0, userid);
+    if (!findEmployee_.exec()) {
+        *error = findEmployee_.lastError();
         return false;
     }
-    *known = find_.next();
-    find_.finish();
-    answers_.insert(userid, *known);
+    *known = findEmployee_.next();
+    findEmployee_.finish();
+    employees_.insert(userid, *known);
     return true;
 }
 
-DuplicateSkippingInsert PunchInsert(const QSqlDatabase& db, const QStringList& columns) {
-    return DuplicateSkippingInsert(db, QStringLiteral("Checkinout"), columns,
-                                   {QStringLiteral("Userid"), QStringLiteral("CheckTime")});
+void PunchImport::Add(size_t entry, QVariantList values) {
+    rows_.push_back(std::move(values));
+    entries_.push_back(entry);
+}
+
+bool PunchImport::Store(const std::function<void(size_t entry, bool added)>& stored, QSqlError* error) {
+    std::vector<bool> added;
+    const bool ok = insert_.Insert(rows_, &added, error);
+    if (ok)
+        for (size_t i = 0; i < rows_.size(); ++i)
+            stored(entries_[i], added[i]);
+    rows_.clear();
+    entries_.clear();
+    return ok;
 }
 
 } // namespace platform

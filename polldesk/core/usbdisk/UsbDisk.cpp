@@ -168,38 +168,32 @@ bool UsesExchangeFolder(int deviceType) {
 }
 
 UsbRecordImport::UsbRecordImport(QSqlDatabase db, QString sensorid)
-    : sensorid_(std::move(sensorid)), users_(db),
-      insert_(platform::PunchInsert(db, {QStringLiteral("Userid"), QStringLiteral("CheckTime"),
-                                         QStringLiteral("CheckType"), QStringLiteral("Sensorid"),
-                                         QStringLiteral("WorkType"), QStringLiteral("AttFlag")})) {}
+    : sensorid_(std::move(sensorid)),
+      punches_(db, {QStringLiteral("Userid"), QStringLiteral("CheckTime"), QStringLiteral("CheckType"),
+                    QStringLiteral("Sensorid"), QStringLiteral("WorkType"), QStringLiteral("AttFlag")}) {}
 
 bool UsbRecordImport::ImportRecords(const std::vector<UsbRecord>& records, std::vector<ImportResult>* results,
                                     QString* error) {
     results->assign(records.size(), ImportResult::UnknownUser);
-    std::vector<QVariantList> rows;
-    std::vector<size_t> rowRecord; // the record of each row
     QSqlError failure;
     for (size_t i = 0; i < records.size(); ++i) {
         const UsbRecord& record = records[i];
         const QString userid = QString::number(record.UserId);
         bool known = false;
-        if (!users_.Find(userid, &known, &failure)) {
+        if (!punches_.IsEmployee(userid, &known, &failure)) {
             if (error) *error = failure.text();
             return false;
         }
-        if (!known) continue;
-        rows.push_back({userid, UsbRecordTime(record), punchType(record.State), sensorid_,
-                        static_cast<qint64>(record.WorkCode), static_cast<int>(record.VerifyMode)});
-        rowRecord.push_back(i);
+        if (known)
+            punches_.Add(i, {userid, UsbRecordTime(record), punchType(record.State), sensorid_,
+                             static_cast<qint64>(record.WorkCode), static_cast<int>(record.VerifyMode)});
     }
-    std::vector<bool> added;
-    if (!insert_.Insert(rows, &added, &failure)) {
-        if (error) *error = failure.text();
-        return false;
-    }
-    for (size_t r = 0; r < rows.size(); ++r)
-        (*results)[rowRecord[r]] = added[r] ? ImportResult::Stored : ImportResult::Duplicate;
-    return true;
+    const auto stored = [&](size_t i, bool added) {
+        (*results)[i] = added ? ImportResult::Stored : ImportResult::Duplicate;
+    };
+    if (punches_.Store(stored, &failure)) return true;
+    if (error) *error = failure.text();
+    return false;
 }
 
 bool ReadUsbRecordFile(CoreHost& host, const QString& file, int deviceType, UsbCounters& counters) {

@@ -66,8 +66,7 @@ public:
 
 private:
     QString sensorid_;
-    platform::KnownEmployees users_;
-    platform::DuplicateSkippingInsert insert_;
+    platform::PunchImport punches_;
 };
 // The import operations: true when the entry was stored (and counted).
 bool ImportUser(QSqlDatabase& db, const UsbUser& user);

@@ -31,9 +31,8 @@ QString RecordTimeText(const QString& text) {
 }
 
 TRecordImport::TRecordImport(QSqlDatabase db)
-    : db_(db), employees_(db),
-      insert_(platform::PunchInsert(db, {QStringLiteral("Userid"), QStringLiteral("CheckTime"),
-                                         QStringLiteral("CheckType"), QStringLiteral("Sensorid")})) {}
+    : db_(db), punches_(db, {QStringLiteral("Userid"), QStringLiteral("CheckTime"), QStringLiteral("CheckType"),
+                             QStringLiteral("Sensorid")}) {}
 
 bool TRecordImport::Run(const QStringList& lines, const ShareDone& done, QString* error) {
     TDbTransaction transaction(db_);
@@ -50,13 +49,11 @@ bool TRecordImport::importShare(const QStringList& lines, qsizetype first, std::
                                 QString* error) {
     const qsizetype count = std::min(kShare, lines.size() - first);
     results->assign(size_t(count), Result::Imported);
-    std::vector<QVariantList> rows;
-    std::vector<size_t> rowLine; // the line of each row, within the share
     QSqlError failure;
     for (qsizetype k = 0; k < count; ++k) {
         const RecordLine r = SplitRecordLine(lines[first + k]);
         bool known = false;
-        if (!employees_.Find(r.Userid, &known, &failure)) {
+        if (!punches_.IsEmployee(r.Userid, &known, &failure)) {
             if (error) *error = failure.text();
             return false;
         }
@@ -70,17 +67,12 @@ bool TRecordImport::importShare(const QStringList& lines, qsizetype first, std::
             result = Result::Invalid;
             continue;
         }
-        rows.push_back({r.Userid, time, r.Checktype, r.Sensorid});
-        rowLine.push_back(size_t(k));
+        punches_.Add(size_t(k), {r.Userid, time, r.Checktype, r.Sensorid});
     }
-    std::vector<bool> added;
-    if (!insert_.Insert(rows, &added, &failure)) {
-        if (error) *error = failure.text();
-        return false;
-    }
-    for (size_t i = 0; i < rows.size(); ++i)
-        (*results)[rowLine[i]] = added[i] ? Result::Imported : Result::Duplicate;
-    return true;
+    const auto stored = [&](size_t k, bool added) { (*results)[k] = added ? Result::Imported : Result::Duplicate; };
+    if (punches_.Store(stored, &failure)) return true;
+    if (error) *error = failure.text();
+    return false;
 }
 
 QString RawRecordLine(const QString& userid, const QString& checkTime, const QString& sensorid,

@@ -48,8 +48,7 @@ private:
     bool importShare(const QStringList& lines, qsizetype first, std::vector<Result>* results, QString* error);
 
     QSqlDatabase db_;
-    platform::KnownEmployees employees_;
-    platform::DuplicateSkippingInsert insert_;
+    platform::PunchImport punches_;
 };
 
 // The raw record text of one punch row, as the record browser writes and the import reads it: a
