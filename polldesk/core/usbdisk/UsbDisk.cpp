@@ -4,7 +4,6 @@
 #include "AppPath.h"
 #include "Database.h"
 #include "Schema.h"
-#include "SqlDialect.h"
 #include "app/LangText.h"
 #include "terminal/TextEncoding.h"
 #include "users/UserRecords.h"
