@@ -1,10 +1,12 @@
 // The shared database on both engines: the SQLite file and a PostgreSQL server get the same schema
 // from the same start-up paths of both programs.
 #include "Database.h"
+#include "QtPrinters.h"
 #include "Schema.h"
 #include "SqlDialect.h"
 #include "TempAppFolder.h"
 #include "database/CheckDBStructure.h"
+#include "database/DataSet.h"
 #include "run/CountHandler.h"
 
 #include <QSqlError>
@@ -231,4 +233,46 @@ TEST_F(DatabaseEngineTest, TwoOfficesKeepTheirOwnStatistics) {
         EXPECT_EQ(userids(second), QStringList({"3"}));
     }
     platform::CloseDbConnection("engines-second");
+}
+
+TEST_F(DatabaseEngineTest, WidgetValuesAreBoundAsTheDatabaseStoresThem) {
+    // What check boxes and date edits give, written through the shared binding and then searched
+    // for through a data set's parameter: the same text on both engines, found again by the same value.
+    const QDateTime moment(QDate(2024, 3, 5), QTime(8, 0));
+    const struct {
+        const char* column;
+        QVariant value;
+        const char* stored; // nullptr: NULL
+    } cases[] = {
+        {"Checked", true, "1"},
+        {"Checked", false, "0"},
+        {"CheckTime", moment, "2024-03-05 08:00:00"},
+        {"CheckTime", QDateTime(QDate(2024, 3, 5), QTime(0, 0)), "2024-03-05 00:00:00"},
+        {"Sensorid", QDate(2024, 3, 5), "2024-03-05"},
+        {"Sensorid", QDateTime(), nullptr},
+        {"Sensorid", QDate(), nullptr},
+    };
+    for (const auto& c : cases) {
+        const QString column = QString::fromLatin1(c.column);
+        SCOPED_TRACE(column.toStdString() + " " + c.value.toString().toStdString());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("DELETE FROM Checkinout"));
+        QVariantList row{"7", "2024-01-01 00:00:00", "1", 0};
+        row[QStringList({"Userid", "CheckTime", "Sensorid", "Checked"}).indexOf(column)] = c.value;
+        ASSERT_TRUE(
+            q.prepare("INSERT INTO Checkinout (Userid, CheckTime, Sensorid, Checked) VALUES (?, ?, ?, ?)"));
+        platform::BindValues(q, row);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec("SELECT " + column + " FROM Checkinout") && q.next());
+        EXPECT_EQ(q.value(0).isNull(), !c.stored);
+        if (!c.stored) continue;
+        EXPECT_EQ(q.value(0).toString(), c.stored);
+
+        rotaworks::TDataSet found("engines", "SELECT Logid FROM Checkinout WHERE " + column + " = :Value");
+        found.setParam(":Value", c.value);
+        QString error;
+        EXPECT_TRUE(found.open(&error)) << error.toStdString();
+        EXPECT_EQ(found.rowCount(), 1);
+        found.close();
+    }
 }
