@@ -52,9 +52,10 @@ bool ReadUsbRecordFile(CoreHost& host, const QString& file, int deviceType, UsbC
 bool ReadUsbUserFile(CoreHost& host, const QString& file, UsbFileKind kind, UsbCounters& counters);
 bool ReadUsbTemplateFile(CoreHost& host, const QString& file, UsbCounters& counters);
 
+// The fate of one punch of a record file.
+enum class ImportResult { Stored, UnknownUser, Duplicate };
 // The punches of one record file from the terminal `sensorid`, stored a share of records at a time
 // in the caller's transaction (a statement per punch would cost a server a round trip each).
-enum class ImportResult { Stored, UnknownUser, Duplicate };
 class UsbRecordImport {
 public:
     UsbRecordImport(QSqlDatabase db, QString sensorid);
@@ -68,6 +69,7 @@ private:
     QString sensorid_;
     platform::PunchImport punches_;
 };
+
 // The import operations: true when the entry was stored (and counted).
 bool ImportUser(QSqlDatabase& db, const UsbUser& user);
 // Templates of finger 1..10 only: any other finger number names no template file.
