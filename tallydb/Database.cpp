@@ -168,6 +168,20 @@ bool CopySqliteDatabase(const QSqlDatabase& source, const QSqlDatabase& target, 
 
 namespace {
 
+// What every server connection of this program sets before its first statement.
+bool startServerSession(QSqlDatabase& db, QString* error) {
+    QSqlQuery q(db);
+    // Moments are written in the local time of this PC, as on the file database; the server's
+    // notices ("already exists, skipping") are nobody's business.
+    if (q.exec(QStringLiteral("SET TIME ZONE '%1'")
+                   .arg(QString::fromUtf8(QTimeZone::systemTimeZoneId())
+                            .replace(QLatin1Char('\''), QString()))) &&
+        q.exec(QStringLiteral("SET client_min_messages = warning")))
+        return true;
+    if (error) *error = q.lastError().text();
+    return false;
+}
+
 bool openServer(const QString& name, const ServerConnection& server, QString* error) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
     db.setHostName(server.host);
@@ -178,16 +192,7 @@ bool openServer(const QString& name, const ServerConnection& server, QString* er
     db.setConnectOptions(QStringLiteral("connect_timeout=5"));
     bool ok = db.isValid() && db.open();
     QString why = db.isValid() ? db.lastError().text() : QStringLiteral("no PostgreSQL driver");
-    if (ok) {
-        QSqlQuery q(db);
-        // Moments are written in the local time of this PC, as on the file database; the server's
-        // notices ("already exists, skipping") are nobody's business.
-        ok = q.exec(QStringLiteral("SET TIME ZONE '%1'")
-                        .arg(QString::fromUtf8(QTimeZone::systemTimeZoneId()).replace(QLatin1Char('\''), QString()))) &&
-             q.exec(QStringLiteral("SET client_min_messages = warning"));
-        if (!ok)
-            why = q.lastError().text();
-    }
+    ok = ok && startServerSession(db, &why);
     if (!ok) {
         if (error)
             *error = why;
@@ -259,18 +264,21 @@ bool IsLockedError(const QSqlError& error) {
 
 bool OpenConnectionCopy(const QString& source, const QString& name, QString* error) {
     QSqlDatabase db = QSqlDatabase::cloneDatabase(source, name);
-    if (!db.open()) {
-        if (error)
-            *error = db.lastError().text();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-        return false;
-    }
-    if (db.driverName() == QLatin1String("QSQLITE")) {
+    QString why;
+    bool ok = db.open();
+    if (!ok) {
+        why = db.lastError().text();
+    } else if (db.driverName() == QLatin1String("QSQLITE")) {
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    } else {
+        ok = startServerSession(db, &why);
     }
-    return true;
+    if (ok) return true;
+    if (error) *error = why;
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+    return false;
 }
 
 void SetLockWait(QSqlDatabase& db, int ms) {

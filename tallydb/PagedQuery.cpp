@@ -1,7 +1,8 @@
 // Reads a SELECT a page at a time behind a count query, so grids over millions of rows stay small.
 #include "PagedQuery.h"
 
-#include "SqlDialect.h"
+#include "Database.h"
+#include "StreamedQuery.h"
 
 #include <QPromise>
 #include <QRegularExpression>
@@ -30,16 +31,14 @@ void bindParams(QSqlQuery& q, const QString& sql, const PagedQueryModel::Params&
 qint64 countOnClone(const QString& connection, const QString& sql, const PagedQueryModel::Params& params) {
     static std::atomic<int> serial{0};
     const QString name = QStringLiteral("%1_count_%2").arg(connection).arg(++serial);
+    if (!OpenConnectionCopy(connection, name, nullptr)) return -1;
     qint64 n = -1;
     {
-        QSqlDatabase db = QSqlDatabase::cloneDatabase(connection, name);
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            if (q.prepare(sql)) {
-                bindParams(q, sql, params);
-                if (q.exec() && q.next()) n = q.value(0).toLongLong();
-            }
+        QSqlQuery q(QSqlDatabase::database(name, false));
+        q.setForwardOnly(true);
+        if (q.prepare(sql)) {
+            bindParams(q, sql, params);
+            if (q.exec() && q.next()) n = q.value(0).toLongLong();
         }
     }
     QSqlDatabase::removeDatabase(name);
@@ -288,18 +287,17 @@ QVariant PagedQueryModel::value(int row, int column) const {
 bool PagedQueryModel::forEachRow(const std::function<bool(const QSqlQuery&)>& perRow, QString* error,
                                  RowOrder rowOrder) const {
     if (!active_) return true;
-    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    QSqlQuery q(db);
     QString sql = orderedStatement();
     if (rowOrder == RowOrder::Statement)
         sql = baseOrder_.isEmpty()
                   ? body_
                   : QStringLiteral("SELECT * FROM (%1) paged_rows ORDER BY %2").arg(body_, baseOrder_);
-    if (!prepare(q, sql, error)) return false;
-    // A server streams a forward-only result row by row, and any other statement on the connection
-    // (a page of the grid the progress lets repaint, a look-up of the caller) discards the rest:
-    // there the whole result is fetched before the first row is handed on.
-    if (IsServerDatabase(db)) q.setForwardOnly(false);
+    // The progress lets the grid repaint and read its pages, and the caller may look rows up,
+    // while this walks the result.
+    StreamedQuery streamed(QSqlDatabase::database(connection_, false), sql);
+    if (!streamed.prepare(error)) return false;
+    QSqlQuery& q = streamed.query();
+    bindParams(q, sql, params_);
     if (!q.exec()) {
         if (error) *error = q.lastError().text();
         return false;

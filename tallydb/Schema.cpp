@@ -89,8 +89,11 @@ bool EnsureSchema(QSqlDatabase& db, QString* error) {
     return CreateSchema(db, error);
 }
 
+// The tables every connection holds a temporary copy of.
+const QString kWorkTable = QStringLiteral("MemStat");
+
 bool CreateConnectionWorkTables(QSqlDatabase& db, QString* error) {
-    static const QRegularExpression workTable(QStringLiteral("^CREATE\\s+TABLE\\s+MemStat\\b"),
+    static const QRegularExpression workTable(QStringLiteral("^CREATE\\s+TABLE\\s+%1\\b").arg(kWorkTable),
                                               QRegularExpression::CaseInsensitiveOption);
     for (const QString& sql : SchemaStatements()) {
         if (!workTable.match(sql).hasMatch()) continue;
@@ -108,6 +111,12 @@ bool CreateConnectionWorkTables(QSqlDatabase& db, QString* error) {
     if (error)
         *error = QStringLiteral("schema resource missing");
     return false;
+}
+
+bool ReadsConnectionWorkTable(const QString& statement) {
+    static const QRegularExpression named(QStringLiteral("\\b%1\\b").arg(kWorkTable),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return named.match(statement).hasMatch();
 }
 
 void UpgradeSchema(QSqlDatabase& db) {

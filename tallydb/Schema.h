@@ -21,6 +21,9 @@ bool EnsureSchema(QSqlDatabase& db, QString* error = nullptr);
 // temporary table that hides the shared one for this connection only, so two copies of the office
 // program computing at once neither mix nor overwrite each other's rows.
 bool CreateConnectionWorkTables(QSqlDatabase& db, QString* error = nullptr);
+// True when `statement` reads or writes a connection's own work table, which another connection to
+// the same database does not see.
+bool ReadsConnectionWorkTable(const QString& statement);
 
 // Brings a database that predates the terminal program's additions up to date; runs once per
 // database (the marker is T_UpdateClient) and ignores the failure of each single statement.

@@ -4,11 +4,15 @@
 # (Xvfb) with a window manager (openbox), so frames, placement and fonts are those a user sees; a
 # simulated terminal (R8, with punches, users, messages and compare photos) answers Polldesk.
 #
-#   tools/screenshots.sh [--no-wm] [OUTDIR] [BUILDDIR]
+#   tools/screenshots.sh [--no-wm] [--db CONNECTION] [OUTDIR] [BUILDDIR]
 #
 # --no-wm leaves the window manager out: the pictures then hold the windows' own areas only, which
 # tells what a window draws from what the window manager draws around it (openbox puts a handle with
 # two resize grips under every resizable window, a strip that looks cut off).
+#
+# --db names the shared database both programs open, as DBConnection does in RotaCheck.dat (for
+# example a PostgreSQL server: Provider=PostgreSQL;Host=…;Database=…;User ID=…); without it each
+# program makes a database file of its own.
 #
 # OUTDIR (default /tmp/tally-screens) gets polldesk/ and rotaworks/ with one PNG per window; keep
 # it outside the source tree. BUILDDIR (default build) holds bin/polldesk_screens,
@@ -16,10 +20,14 @@
 # Needs the Debian packages xvfb and openbox (the tests do not): apt-get install xvfb openbox
 set -euo pipefail
 wm=openbox
-if [ "${1:-}" = "--no-wm" ]; then
-  wm=
-  shift
-fi
+connection=
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --no-wm) wm=; shift ;;
+    --db) connection="$2"; shift 2 ;;
+    *) break ;;
+  esac
+done
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$(realpath -m "${1:-/tmp/tally-screens}")"
 bin="$(realpath "${2:-$root/build}")/bin"
@@ -49,6 +57,11 @@ export QT_QPA_PLATFORM=xcb LANG=C.UTF-8
 
 rm -rf "$out/polldesk" "$out/rotaworks"
 mkdir -p "$out" "$work/polldesk" "$work/rotaworks"
+if [ -n "$connection" ]; then
+  for program in polldesk rotaworks; do
+    printf '[SYSCONTROL]\r\nDBConnection=%s\r\n' "$connection" >"$work/$program/RotaCheck.dat"
+  done
+fi
 
 "$bin/termsim" --tcp 5010 --bind 127.0.0.2 --model R8 --records 30 --users 5 >/dev/null &
 pids+=($!)

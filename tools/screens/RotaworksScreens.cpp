@@ -146,11 +146,13 @@ int main(int argc, char** argv) {
     window.showMaximized();
     walker.shoot(&window, QStringLiteral("main"));
 
-    // X1 ends the program.
+    // X1 ends the program. The windows of entries hidden from the start are pictured all the same;
+    // an entry the window hid itself (the file's maintenance on a server) is one no user can open.
     const QStringList skip = {QStringLiteral("X1")};
     for (const MainEntry& entry : MainEntries()) {
         if (skip.contains(QLatin1String(entry.name))) continue;
-        if (QAction* action = window.Entry(QLatin1String(entry.name))) walker.trigger(action);
+        QAction* action = window.Entry(QLatin1String(entry.name));
+        if (action && (entry.hidden || action->isVisible())) walker.trigger(action);
     }
     walker.open(QStringLiteral("pmSelectBmp"), [&window] { window.pmSelectBmpClick(); });
     std::printf("%d pictures\n", walker.pictures());

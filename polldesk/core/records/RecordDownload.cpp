@@ -2,6 +2,7 @@
 #include "records/RecordDownload.h"
 
 #include "LangRules.h"
+#include "StreamedQuery.h"
 #include "app/Globals.h"
 #include "app/LangText.h"
 #include "link/CRC16.h"
@@ -266,10 +267,12 @@ bool RestoreRecordsToDevice(CoreHost& host, int64_t deviceId) {
     if (rows == 0) return true;
     host.SetProgressMaximum(rows);
     host.SetProgressPosition(0);
-    // A large site holds millions of punches: each row is sent as it is read, never all held.
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("Select Userid, CheckTime from Checkinout order by logid"))) return readFailed(q);
+    // A large site holds millions of punches: each row is sent as it is read, never all held. The
+    // window stays live meanwhile, and what it does may read on the same connection.
+    platform::StreamedQuery streamed(
+        db, QStringLiteral("Select Userid, CheckTime from Checkinout order by logid"));
+    QSqlQuery& q = streamed.query();
+    if (!streamed.prepare() || !q.exec()) return readFailed(q);
     while (q.next()) {
         const QString userid = q.value(0).toString();
         const QString checkTime = q.value(1).toString();

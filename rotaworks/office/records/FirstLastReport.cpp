@@ -1,6 +1,7 @@
 // The daily first and last punch report built from the raw punches alone.
 #include "records/FirstLastReport.h"
 
+#include "StreamedQuery.h"
 #include "app/OfficeGlobals.h"
 #include "app/OfficeLang.h"
 #include "records/LogSearch.h"
@@ -105,12 +106,10 @@ bool ForEachReportPunch(const QSqlDatabase& db, const QString& from, const QStri
     else
         sql += QStringLiteral("AND u.Deptid IN (%1) ").arg(DeptIdListSql(deptIds));
     sql += QStringLiteral("ORDER BY c.Userid, c.CheckTime");
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        if (error) *error = q.lastError().text();
-        return false;
-    }
+    // The caller's progress may repaint grids that read on the same connection meanwhile.
+    platform::StreamedQuery streamed(db, sql);
+    if (!streamed.prepare(error)) return false;
+    QSqlQuery& q = streamed.query();
     q.addBindValue(from);
     q.addBindValue(to);
     if (!userid.isEmpty()) q.addBindValue(userid);

@@ -139,6 +139,7 @@ QTableView* makeGrid(QWidget* parent, const QString& name, TWorkGridModel* model
     auto* grid = new QTableView(parent);
     grid->setObjectName(name);
     grid->setModel(model);
+    grid->setItemDelegate(new TWorkGridDelegate(grid));
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(multiRows ? QAbstractItemView::ExtendedSelection
                                      : QAbstractItemView::SingleSelection);

@@ -116,6 +116,15 @@ QVariant TWorkGridModel::headerData(int section, Qt::Orientation orientation, in
     return {};
 }
 
+void TWorkGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QVariant value = index.data(Qt::EditRole);
+    if (value.typeId() != QMetaType::Bool) return;
+    option->features |= QStyleOptionViewItem::HasCheckIndicator;
+    option->checkState = value.toBool() ? Qt::Checked : Qt::Unchecked;
+    option->text.clear();
+}
+
 QString GridText(const QVariant& value) {
     switch (value.typeId()) {
     case QMetaType::Bool:

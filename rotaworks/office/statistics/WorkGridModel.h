@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QStyledItemDelegate>
 #include <functional>
 #include <vector>
 
@@ -62,6 +63,16 @@ private:
     Background background_;
     std::vector<WorkGridColumn> columns_;
     std::vector<int> shown_;
+};
+
+// Draws a boolean cell of a work grid as a check box; its text stays "True"/"False" for the exports
+// and prints, which read the model.
+class TWorkGridDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
 // The text of a value as the grids show it: booleans "True"/"False", doubles "#0.##".

@@ -1,6 +1,7 @@
 // Tests how records become punch rows, duplicates, states and the real-time monitor.
 #include "records/RecordStore.h"
 
+#include "Database.h"
 #include "DbTestSupport.h"
 #include "app/Globals.h"
 #include "records/RecordTestSupport.h"
@@ -8,6 +9,9 @@
 
 #include <QFile>
 #include <QSqlQuery>
+#include <algorithm>
+#include <atomic>
+#include <thread>
 
 using namespace polldesk;
 
@@ -234,4 +238,45 @@ TEST_F(RecordStoreTest, AnyOtherDatabaseErrorStoresNothingOfTheBatch) {
     ASSERT_TRUE(AllowWrites(db(), "refuse", "Checkinout"));
     EXPECT_TRUE(SaveRecords(host, batchReply({rec(3, "2014-01-02 08:00:00")}), 1).ok);
     EXPECT_EQ(punches().size(), 1);
+}
+
+// Two copies of the terminal program downloading at once into one database, each through its own
+// connection: every punch is stored once, and between them they count each as new exactly once.
+TEST_F(RecordStoreTest, TwoProgramsStoringTheSamePunchesStoreEachOnce) {
+    constexpr int kPunches = 3000;
+    constexpr int kBatch = 250;
+    std::vector<Punch> all(kPunches);
+    for (int i = 0; i < kPunches; ++i) {
+        all[size_t(i)].Userid = QString::number(i % 97);
+        all[size_t(i)].CheckTime = QStringLiteral("2014-01-%1 08:%2:%3")
+                                       .arg(1 + i / 3600, 2, 10, QLatin1Char('0'))
+                                       .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
+                                       .arg(i % 60, 2, 10, QLatin1Char('0'));
+        all[size_t(i)].CheckType = QStringLiteral("I");
+        all[size_t(i)].Sensorid = QStringLiteral("1");
+    }
+    const QString source = db().connectionName();
+    std::atomic<int> added{0};
+    const auto program = [&](int copy, bool backwards) {
+        const QString name = QStringLiteral("program%1").arg(copy);
+        QString error;
+        ASSERT_TRUE(platform::OpenConnectionCopy(source, name, &error)) << error.toStdString();
+        {
+            QSqlDatabase own = QSqlDatabase::database(name, false);
+            for (int b = 0; b < kPunches / kBatch; ++b) {
+                const int at = (backwards ? kPunches / kBatch - 1 - b : b) * kBatch;
+                const std::vector<Punch> batch(all.begin() + at, all.begin() + at + kBatch);
+                std::vector<bool> inserted;
+                ASSERT_TRUE(StorePunchesRetrying(own, batch, inserted, &error)) << error.toStdString();
+                added += int(std::count(inserted.begin(), inserted.end(), true));
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+    };
+    std::thread first(program, 1, false);
+    std::thread second(program, 2, true);
+    first.join();
+    second.join();
+    EXPECT_EQ(added, kPunches);
+    EXPECT_EQ(ColumnValues(db(), "SELECT count(*) FROM Checkinout"), QStringList{QString::number(kPunches)});
 }

@@ -150,6 +150,24 @@ TEST_F(StatWindowTest, CountFillsTheGridsFromTheRun) {
         times << form.RecModel->data(form.RecModel->index(r, 3)).toString();
     times.sort();
     EXPECT_EQ(times, QStringList({"2026-03-02 08:00:00", "2026-03-02 17:00:00", "2026-03-03 08:00:00"}));
+    // Flags show as check boxes in every grid; their text stays for exports and prints.
+    for (QTableView* grid : {form.DB_Rec, form.DB_Class, form.DB_abnor, form.DB_Count})
+        EXPECT_TRUE(dynamic_cast<TWorkGridDelegate*>(grid->itemDelegate()))
+            << grid->objectName().toStdString();
+    struct DrawnCell : TWorkGridDelegate {
+        QStyleOptionViewItem of(const QModelIndex& index) const {
+            QStyleOptionViewItem option;
+            initStyleOption(&option, index);
+            return option;
+        }
+    } drawn;
+    const QModelIndex checked = form.RecModel->index(0, form.RecModel->columnNamed("DB_RecColumn9"));
+    const QStyleOptionViewItem box = drawn.of(checked);
+    EXPECT_TRUE(box.features & QStyleOptionViewItem::HasCheckIndicator);
+    EXPECT_EQ(box.checkState, checked.data(Qt::EditRole).toBool() ? Qt::Checked : Qt::Unchecked);
+    EXPECT_TRUE(box.text.isEmpty());
+    EXPECT_TRUE(QStringList({"True", "False"}).contains(checked.data().toString()));
+    EXPECT_FALSE(drawn.of(form.RecModel->index(0, 3)).features & QStyleOptionViewItem::HasCheckIndicator);
 
     const char* filters[] = {"N93", "N94", "N95", "N96", "N97", "N98", "N78", "N79"};
     for (const char* item : {"N93", "N96", "N79"})
