@@ -2,6 +2,7 @@
 #include "Database.h"
 
 #include "DataProtect.h"
+#include "DateText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -237,8 +238,16 @@ bool IsUniqueViolation(const QSqlError& error) {
 }
 
 QVariant DbValue(const QVariant& value) {
-    if (value.typeId() == QMetaType::Bool) return value.toBool() ? 1 : 0;
-    return value;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? 1 : 0;
+    case QMetaType::QDateTime:
+        return value.toDateTime().isValid() ? QVariant(DateTimeText(value.toDateTime())) : QVariant();
+    case QMetaType::QDate:
+        return value.toDate().isValid() ? QVariant(DateText(value.toDate())) : QVariant();
+    default:
+        return value;
+    }
 }
 
 QString DbText(const QVariant& value) {

@@ -66,7 +66,9 @@ bool DbConnectionOpen(const QString& name);
 bool IsUniqueViolation(const QSqlError& error);
 
 // A value as the shared database stores it: a bool as the integer 0 or 1 (the flag columns are
-// integers, and PostgreSQL refuses a boolean for one), anything else as it is.
+// integers, and PostgreSQL refuses a boolean for one), a moment or a date as the text of DateText.h
+// (each driver would write its own form: ISO with a 'T', or a server's UTC time), an invalid one
+// as NULL, anything else as it is.
 QVariant DbValue(const QVariant& value);
 // A column's value as text, empty for NULL whatever the column's type (a server's NULL number
 // would read as "0").

@@ -24,7 +24,7 @@ const QString kOffset = QStringLiteral(":paged_offset");
 
 void bindParams(QSqlQuery& q, const QString& sql, const PagedQueryModel::Params& params) {
     for (const auto& [name, value] : params)
-        if (sql.contains(name)) q.bindValue(name, value);
+        if (sql.contains(name)) q.bindValue(name, DbValue(value));
 }
 
 // The count on a connection of its own, for a worker thread; -1 when it fails.

@@ -107,6 +107,40 @@ QStringList column(QSqlQuery& q, int index = 0) {
     return values;
 }
 
+// A value the driver binds as NULL: a null variant, or a null text or byte array in one.
+bool boundAsNull(const QVariant& value) {
+    return value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isNull()) ||
+           (value.typeId() == QMetaType::QByteArray && value.toByteArray().isNull());
+}
+
+// The values of one column of rows [from, from + count) as the text of a server array.
+QString arrayLiteral(const std::vector<QVariantList>& rows, size_t from, size_t count, int column) {
+    QString text = QStringLiteral("{");
+    for (size_t i = from; i < from + count; ++i) {
+        if (i > from) text += QLatin1Char(',');
+        const QVariant value = DbValue(rows[i].value(column));
+        if (boundAsNull(value)) {
+            text += QLatin1String("NULL");
+            continue;
+        }
+        // Quoted, every element is text to the server, whatever it holds (NULL, spaces, commas,
+        // braces); inside the quotes only a backslash and a double quote need their backslash.
+        QString element = value.typeId() == QMetaType::QByteArray
+                              ? QStringLiteral("\\x") + QString::fromLatin1(value.toByteArray().toHex())
+                              : value.toString();
+        element.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+            .replace(QLatin1Char('"'), QLatin1String("\\\""));
+        text += QLatin1Char('"') + element + QLatin1Char('"');
+    }
+    return text + QLatin1Char('}');
+}
+
+// One part of a row's unique key as the client compares it: a null apart from every text, the
+// empty text included.
+QString keyPart(const QVariant& value) {
+    return boundAsNull(value) ? QStringLiteral("N") : QLatin1Char('V') + value.toString();
+}
+
 } // namespace
 
 bool IsServerDatabase(const QSqlDatabase& db) {
@@ -126,17 +160,6 @@ QString InsertIgnoringDuplicates(const QString& insert) {
     return insert + QStringLiteral(" ON CONFLICT DO NOTHING");
 }
 
-QString InsertIgnoringDuplicates(const QString& table, const QStringList& columns, int rows,
-                                 const QStringList& returning) {
-    const QString row = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
-                        QLatin1Char(')');
-    QString sql = InsertIgnoringDuplicates(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
-                                           columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ") +
-                                           QStringList(std::max(rows, 1), row).join(QLatin1Char(',')));
-    if (!returning.isEmpty()) sql += QStringLiteral(" RETURNING ") + returning.join(QStringLiteral(", "));
-    return sql;
-}
-
 DuplicateSkippingInsert::DuplicateSkippingInsert(QSqlDatabase db, QString table, QStringList columns,
                                                  QStringList keyColumns)
     : db_(std::move(db)), table_(std::move(table)), columns_(std::move(columns)),
@@ -148,51 +171,100 @@ DuplicateSkippingInsert::DuplicateSkippingInsert(QSqlDatabase db, QString table,
 bool DuplicateSkippingInsert::Insert(const std::vector<QVariantList>& rows, std::vector<bool>* added,
                                      QSqlError* error) {
     added->assign(rows.size(), false);
-    // On a server every statement is a round trip: about 1,500 values to a statement (far below its
-    // limit on bound values), and the rows added come back with their keys. The file has no round
-    // trip to save; one row to a statement, new when it changed a row, is its fastest way.
-    const bool server = IsServerDatabase(db_);
-    const size_t perStatement =
-        server ? size_t(std::max<qsizetype>(1, 1500 / std::max<qsizetype>(1, columns_.size()))) : 1;
-    // The statement for a whole share of rows, and the one for the rest at the end.
-    QSqlQuery whole(db_);
-    QSqlQuery rest(db_);
-    bool wholePrepared = false;
-    QHash<QStringList, size_t> firstOf;
-    for (size_t from = 0; from < rows.size(); from += perStatement) {
-        const size_t count = std::min(perStatement, rows.size() - from);
-        QSqlQuery& q = count == perStatement ? whole : rest;
-        if (&q == &rest || !wholePrepared) {
-            q.setForwardOnly(true);
-            if (!q.prepare(InsertIgnoringDuplicates(table_, columns_, int(count),
-                                                    server ? keyColumns_ : QStringList()))) {
-                *error = q.lastError();
-                return false;
-            }
-            wholePrepared = wholePrepared || &q == &whole;
-        }
-        // A key added by this statement comes back as it was bound; a row repeating an earlier one
-        // of the same statement is its duplicate, so the first row of each key is the one added.
-        firstOf.clear();
+    if (rows.empty()) return true;
+    return IsServerDatabase(db_) ? insertOnServer(rows, added, error) : insertIntoFile(rows, added, error);
+}
+
+QString DuplicateSkippingInsert::insertInto() const {
+    return QStringLiteral("INSERT INTO ") + table_ + QStringLiteral(" (") +
+           columns_.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+bool DuplicateSkippingInsert::insertIntoFile(const std::vector<QVariantList>& rows, std::vector<bool>* added,
+                                             QSqlError* error) {
+    // The file has no round trip to save: one row to a statement, new when it changed a row, is its
+    // fastest way.
+    QSqlQuery q(db_);
+    const QString row = QStringList(columns_.size(), QStringLiteral("?")).join(QLatin1Char(','));
+    if (!q.prepare(
+            InsertIgnoringDuplicates(insertInto() + QStringLiteral(" VALUES (") + row + QLatin1Char(')')))) {
+        *error = q.lastError();
+        return false;
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
         int at = 0;
+        for (const QVariant& value : rows[i])
+            q.bindValue(at++, DbValue(value));
+        const InsertOutcome outcome = ExecInsert(q);
+        if (outcome == InsertOutcome::Failed) {
+            *error = q.lastError();
+            return false;
+        }
+        (*added)[i] = outcome == InsertOutcome::Stored;
+    }
+    return true;
+}
+
+bool DuplicateSkippingInsert::readServerTypes(QSqlError* error) {
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    // to_regclass finds the table as the INSERT will, a temporary table of this connection first.
+    if (!q.prepare(QStringLiteral("SELECT attname, format_type(atttypid, atttypmod) FROM pg_attribute WHERE "
+                                  "attrelid = to_regclass(?) AND attnum > 0 AND NOT attisdropped"))) {
+        *error = q.lastError();
+        return false;
+    }
+    q.addBindValue(table_);
+    if (!q.exec()) {
+        *error = q.lastError();
+        return false;
+    }
+    QHash<QString, QString> typeOf;
+    while (q.next())
+        typeOf.insert(q.value(0).toString(), q.value(1).toString());
+    // A column the table lacks leaves the INSERT to report it.
+    serverTypes_.clear();
+    for (const QString& column : std::as_const(columns_))
+        serverTypes_ << typeOf.value(column.toLower(), QStringLiteral("text"));
+    return true;
+}
+
+bool DuplicateSkippingInsert::insertOnServer(const std::vector<QVariantList>& rows, std::vector<bool>* added,
+                                             QSqlError* error) {
+    if (serverTypes_.isEmpty() && !readServerTypes(error)) return false;
+    // One array of each column's values to a statement: the server parses and plans it once, and the
+    // driver writes one literal per column instead of one per value. A row that repeats an earlier
+    // one of the same statement is skipped as its duplicate, as the arrays are read in order.
+    QStringList arrays;
+    for (const QString& type : std::as_const(serverTypes_))
+        arrays << QStringLiteral("?::") + type + QStringLiteral("[]");
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (!q.prepare(InsertIgnoringDuplicates(insertInto() + QStringLiteral(" SELECT * FROM unnest(") +
+                                            arrays.join(QStringLiteral(", ")) + QLatin1Char(')')) +
+                   QStringLiteral(" RETURNING ") + keyColumns_.join(QStringLiteral(", ")))) {
+        *error = q.lastError();
+        return false;
+    }
+    // The rows of each key, in order, and how many of them came back.
+    struct KeyRows {
+        QList<size_t> rows;
+        qsizetype added = 0;
+    };
+    QHash<QStringList, KeyRows> rowsOf;
+    for (size_t from = 0; from < rows.size(); from += kRowsPerStatement) {
+        const size_t count = std::min(kRowsPerStatement, rows.size() - from);
+        for (int c = 0; c < columns_.size(); ++c)
+            q.bindValue(c, arrayLiteral(rows, from, count, c));
+        // A key added by this statement comes back as it was bound. Of rows with the same key only
+        // the first can be added; a null in a key never makes a duplicate, so rows with such a key
+        // come back one by one, in order.
+        rowsOf.clear();
         for (size_t i = from; i < from + count; ++i) {
-            const QVariantList& row = rows[i];
-            for (const QVariant& value : row)
-                q.bindValue(at++, DbValue(value));
-            if (!server) continue;
             QStringList key;
             for (const int k : std::as_const(keyAt_))
-                key << row.value(k).toString();
-            if (!firstOf.contains(key)) firstOf.insert(key, i);
-        }
-        if (!server) {
-            const InsertOutcome outcome = ExecInsert(q);
-            if (outcome == InsertOutcome::Failed) {
-                *error = q.lastError();
-                return false;
-            }
-            (*added)[from] = outcome == InsertOutcome::Stored;
-            continue;
+                key << keyPart(DbValue(rows[i].value(k)));
+            rowsOf[key].rows << i;
         }
         if (!q.exec()) {
             *error = q.lastError();
@@ -201,8 +273,9 @@ bool DuplicateSkippingInsert::Insert(const std::vector<QVariantList>& rows, std:
         while (q.next()) {
             QStringList key;
             for (int k = 0; k < keyAt_.size(); ++k)
-                key << q.value(k).toString();
-            if (const auto it = firstOf.constFind(key); it != firstOf.cend()) (*added)[*it] = true;
+                key << keyPart(q.value(k));
+            const auto it = rowsOf.find(key);
+            if (it != rowsOf.end() && it->added < it->rows.size()) (*added)[it->rows[it->added++]] = true;
         }
         q.finish();
     }

@@ -34,15 +34,10 @@ QStringList DialectPreamble(const QSqlDatabase& db);
 // row that breaks NOT NULL as well). The statement's affected-row count tells a new row (1) from
 // a duplicate (0).
 QString InsertIgnoringDuplicates(const QString& insert);
-// The same for `rows` rows of `columns` into `table`, every value a positional placeholder (row by
-// row, in the order of `columns`); a row repeating an earlier row of the statement is a duplicate
-// too. With `returning` the statement yields those columns of each row it added, of no other.
-QString InsertIgnoringDuplicates(const QString& table, const QStringList& columns, int rows,
-                                 const QStringList& returning = {});
 
-// Inserts many rows into one table, a few hundred to a statement (one statement per row costs a
-// round trip to a server each), skipping the rows whose unique key is taken, and tells which rows
-// were added. `keyColumns`, a part of `columns`, are the unique key that makes a row a duplicate.
+// Inserts many rows into one table, skipping the rows whose unique key is taken, and tells which rows
+// were added. `keyColumns`, a part of `columns`, are the unique key that makes a row a duplicate. On
+// a server, thousands of rows go in one statement (a statement per row costs a round trip each).
 class DuplicateSkippingInsert {
 public:
     DuplicateSkippingInsert(QSqlDatabase db, QString table, QStringList columns, QStringList keyColumns);
@@ -52,12 +47,22 @@ public:
     // transaction, which the caller rolls back.
     bool Insert(const std::vector<QVariantList>& rows, std::vector<bool>* added, QSqlError* error);
 
+    // Rows to a statement on a server: from about a thousand on, more save nothing measurable.
+    static constexpr size_t kRowsPerStatement = 2000;
+
 private:
+    QString insertInto() const; // "INSERT INTO table (columns)"
+    bool insertIntoFile(const std::vector<QVariantList>& rows, std::vector<bool>* added, QSqlError* error);
+    bool insertOnServer(const std::vector<QVariantList>& rows, std::vector<bool>* added, QSqlError* error);
+    // The server's type of each column, for the arrays that carry the rows.
+    bool readServerTypes(QSqlError* error);
+
     QSqlDatabase db_;
     QString table_;
     QStringList columns_;
     QStringList keyColumns_;
     QList<int> keyAt_; // where each key column is in `columns`
+    QStringList serverTypes_;
 };
 
 // Runs the prepared `q`, an InsertIgnoringDuplicates statement: Stored for a new row, Duplicate when

@@ -1,7 +1,9 @@
-// Tests walking a long result while other statements run on the same connection, on either engine.
+// Tests reading a large result on either engine: walked while other statements run on the same
+// connection, and a grid's parameters.
 #include "StreamedQuery.h"
 #include "Database.h"
 #include "DbTestSupport.h"
+#include "PagedQuery.h"
 #include "Schema.h"
 #include "TempAppFolder.h"
 
@@ -70,4 +72,15 @@ TEST_F(StreamedQueryTest, EveryRowArrivesWhileTheConnectionRunsOtherStatements) 
         EXPECT_EQ(seen, kRows);
         EXPECT_EQ(ColumnValues(db, "SELECT count(*) FROM Dept"), QStringList{QString::number(kRows)});
     }
+}
+
+// A grid's parameters are bound as the database stores them: a flag as 0 or 1, which a server's
+// integer column takes.
+TEST_F(StreamedQueryTest, GridParametersAreBoundAsTheDatabaseStoresThem) {
+    platform::PagedQueryModel m;
+    QString error;
+    ASSERT_TRUE(m.openQuery("streamed", "SELECT Userid FROM Checkinout WHERE Checked = :checked",
+                            {{"checked", false}}, &error))
+        << error.toStdString();
+    EXPECT_EQ(m.rowCount(), kRows);
 }

@@ -8,6 +8,8 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace polldesk {
@@ -53,23 +55,41 @@ std::vector<PunchRow> readRows(QSqlQuery& q) {
     return rows;
 }
 
-void bindRow(QSqlQuery& q, const PunchRow& r, const QString& checkTime) {
-    q.bindValue(QStringLiteral(":Userid"), r.Userid);
-    q.bindValue(QStringLiteral(":checktime"), checkTime);
-    q.bindValue(QStringLiteral(":checktype"), r.CheckType);
-    q.bindValue(QStringLiteral(":sensorid"), r.Sensorid);
-    q.bindValue(QStringLiteral(":worktype"), r.WorkType);
-    q.bindValue(QStringLiteral(":attflag"), r.AttFlag);
-    q.bindValue(QStringLiteral(":checked"), r.Checked);
+// Inserts `rows` into `table`, each at the check time `timeOf` gives it: into Checkinout a punch
+// that is stored already is skipped; the set-aside table has no unique key but its counter, so every
+// row goes in there.
+bool insertRows(QSqlDatabase& db, const QString& table, const std::vector<PunchRow>& rows,
+                const std::function<QString(const PunchRow&)>& timeOf, QString* error) {
+    const QStringList columns = {QStringLiteral("Userid"),   QStringLiteral("CheckTime"), QStringLiteral("CheckType"),
+                                 QStringLiteral("Sensorid"), QStringLiteral("WorkType"),  QStringLiteral("AttFlag"),
+                                 QStringLiteral("Checked")};
+    std::vector<QVariantList> values;
+    values.reserve(rows.size());
+    for (const PunchRow& r : rows)
+        values.push_back({r.Userid, timeOf(r), r.CheckType, r.Sensorid, r.WorkType, r.AttFlag, r.Checked});
+    platform::DuplicateSkippingInsert insert(db, table, columns,
+                                             {QStringLiteral("Userid"), QStringLiteral("CheckTime")});
+    std::vector<bool> added;
+    QSqlError failure;
+    return insert.Insert(values, &added, &failure) || fail(db, failure, error);
 }
 
+// Deletes the rows of `table` that `rows` name by Logid, a few hundred to a statement.
 bool deleteByLogid(QSqlDatabase& db, const QString& table, const std::vector<PunchRow>& rows,
                    QString* error) {
+    constexpr size_t kPerStatement = 500;
     QSqlQuery del(db);
-    if (!del.prepare(QStringLiteral("Delete from %1 where Logid=:Logid").arg(table)))
-        return fail(db, del.lastError(), error);
-    for (const PunchRow& r : rows) {
-        del.bindValue(QStringLiteral(":Logid"), r.Logid);
+    size_t prepared = 0; // the Logids the prepared statement takes
+    for (size_t from = 0; from < rows.size(); from += kPerStatement) {
+        const size_t count = std::min(kPerStatement, rows.size() - from);
+        if (count != prepared) {
+            const QString logids = QStringList(qsizetype(count), QStringLiteral("?")).join(QLatin1Char(','));
+            if (!del.prepare(QStringLiteral("Delete from %1 where Logid in (%2)").arg(table, logids)))
+                return fail(db, del.lastError(), error);
+            prepared = count;
+        }
+        for (size_t i = 0; i < count; ++i)
+            del.bindValue(int(i), rows[from + i].Logid);
         if (!del.exec()) return fail(db, del.lastError(), error);
     }
     return true;
@@ -142,17 +162,8 @@ bool BackupOldDates(CoreHost& host, QString* error) {
         if (!q.exec()) return fail(db, q.lastError(), error);
         rows = readRows(q);
     }
-    {
-        QSqlQuery ins(db);
-        if (!ins.prepare(QStringLiteral(
-                "Insert into T_Checkinout(Userid,checktime,checktype,sensorid,worktype,attflag,"
-                "checked) values(:Userid,:checktime,:checktype,:sensorid,:worktype,:attflag,:checked)")))
-            return fail(db, ins.lastError(), error);
-        for (const PunchRow& r : rows) {
-            bindRow(ins, r, r.CheckTime);
-            if (!ins.exec()) return fail(db, ins.lastError(), error);
-        }
-    }
+    if (!insertRows(db, QStringLiteral("T_Checkinout"), rows, [](const PunchRow& r) { return r.CheckTime; }, error))
+        return false;
     if (!deleteByLogid(db, QStringLiteral("Checkinout"), rows, error)) return false;
     if (!db.commit()) return fail(db, db.lastError(), error);
     MachineInfo.DatesChecked = 0;
@@ -193,20 +204,8 @@ bool RestoreOldDates(CoreHost& host, bool compare, QString* error) {
             }
         }
         // A punch the fresh download brought again is there already: it is skipped.
-        std::vector<QVariantList> values;
-        values.reserve(rows.size());
-        for (const PunchRow& r : rows)
-            values.push_back({r.Userid, missing >= 2 ? dayBefore(r.CheckTime) : r.CheckTime, r.CheckType,
-                              r.Sensorid, r.WorkType, r.AttFlag, r.Checked});
-        platform::DuplicateSkippingInsert insert(
-            db, QStringLiteral("Checkinout"),
-            {QStringLiteral("Userid"), QStringLiteral("CheckTime"), QStringLiteral("CheckType"),
-             QStringLiteral("Sensorid"), QStringLiteral("WorkType"), QStringLiteral("AttFlag"),
-             QStringLiteral("Checked")},
-            {QStringLiteral("Userid"), QStringLiteral("CheckTime")});
-        std::vector<bool> added;
-        QSqlError failure;
-        if (!insert.Insert(values, &added, &failure)) return fail(db, failure, error);
+        const auto timeOf = [&](const PunchRow& r) { return missing >= 2 ? dayBefore(r.CheckTime) : r.CheckTime; };
+        if (!insertRows(db, QStringLiteral("Checkinout"), rows, timeOf, error)) return false;
         if (!deleteByLogid(db, QStringLiteral("T_Checkinout"), rows, error)) return false;
     }
     QSqlQuery mark(db);

@@ -4,7 +4,6 @@
 #include "AppPath.h"
 #include "Database.h"
 #include "Schema.h"
-#include "SqlDialect.h"
 #include "app/LangText.h"
 #include "terminal/TextEncoding.h"
 #include "users/UserRecords.h"
@@ -167,43 +166,33 @@ bool UsesExchangeFolder(int deviceType) {
     return deviceType == 5 || deviceType == 10 || deviceType == 11;
 }
 
-ImportResult ImportRecord(QSqlDatabase& db, const UsbRecord& record, const QString& sensorid,
-                          QString* error) {
-    const QString userid = QString::number(record.UserId);
-    QSqlQuery find(db);
-    if (!find.prepare(QStringLiteral("SELECT 1 FROM Userinfo WHERE Userid = ?"))) {
-        if (error) *error = find.lastError().text();
-        return ImportResult::Failed;
+UsbRecordImport::UsbRecordImport(QSqlDatabase db, QString sensorid)
+    : sensorid_(std::move(sensorid)),
+      punches_(db, {QStringLiteral("Userid"), QStringLiteral("CheckTime"), QStringLiteral("CheckType"),
+                    QStringLiteral("Sensorid"), QStringLiteral("WorkType"), QStringLiteral("AttFlag")}) {}
+
+bool UsbRecordImport::ImportRecords(const std::vector<UsbRecord>& records, std::vector<ImportResult>* results,
+                                    QString* error) {
+    results->assign(records.size(), ImportResult::UnknownUser);
+    QSqlError failure;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const UsbRecord& record = records[i];
+        const QString userid = QString::number(record.UserId);
+        bool known = false;
+        if (!punches_.IsEmployee(userid, &known, &failure)) {
+            if (error) *error = failure.text();
+            return false;
+        }
+        if (known)
+            punches_.Add(i, {userid, UsbRecordTime(record), punchType(record.State), sensorid_,
+                             static_cast<qint64>(record.WorkCode), static_cast<int>(record.VerifyMode)});
     }
-    find.addBindValue(userid);
-    if (!find.exec()) {
-        if (error) *error = find.lastError().text();
-        return ImportResult::Failed;
-    }
-    if (!find.next()) return ImportResult::UnknownUser;
-    QSqlQuery insert(db);
-    if (!insert.prepare(platform::InsertIgnoringDuplicates(QStringLiteral(
-            "INSERT INTO Checkinout (Userid, CheckTime, CheckType, Sensorid, WorkType, AttFlag) "
-            "VALUES (?, ?, ?, ?, ?, ?)")))) {
-        if (error) *error = insert.lastError().text();
-        return ImportResult::Failed;
-    }
-    insert.addBindValue(userid);
-    insert.addBindValue(UsbRecordTime(record));
-    insert.addBindValue(punchType(record.State));
-    insert.addBindValue(sensorid);
-    insert.addBindValue(static_cast<qint64>(record.WorkCode));
-    insert.addBindValue(static_cast<int>(record.VerifyMode));
-    switch (platform::ExecInsert(insert)) {
-    case platform::InsertOutcome::Stored:
-        return ImportResult::Stored;
-    case platform::InsertOutcome::Duplicate:
-        return ImportResult::Duplicate;
-    case platform::InsertOutcome::Failed:
-        break;
-    }
-    if (error) *error = insert.lastError().text();
-    return ImportResult::Failed;
+    const auto stored = [&](size_t i, bool added) {
+        (*results)[i] = added ? ImportResult::Stored : ImportResult::Duplicate;
+    };
+    if (punches_.Store(stored, &failure)) return true;
+    if (error) *error = failure.text();
+    return false;
 }
 
 bool ReadUsbRecordFile(CoreHost& host, const QString& file, int deviceType, UsbCounters& counters) {
@@ -232,31 +221,47 @@ bool ReadUsbRecordFile(CoreHost& host, const QString& file, int deviceType, UsbC
         host.AppendInfo(db.lastError().text());
         return false;
     }
+    // A share of records is stored at once; its memo lines and progress follow in the file's order.
+    constexpr size_t kShare = 1000;
+    UsbRecordImport import(db, sensorid);
+    std::vector<UsbRecord> share;
+    std::vector<ImportResult> results;
     int stored = 0;
-    UsbEntryBytes entry{};
-    for (uint32_t k = 0; k < head.entries; ++k) {
-        ProcessMessages();
-        if (!ReadUsbEntry(f, UsbFileKind::Records, entry)) break;
-        const UsbRecord record = DecodeUsbRecord(entry.data());
+    const auto storeShare = [&] {
         QString error;
-        switch (ImportRecord(db, record, sensorid, &error)) {
-        case ImportResult::Stored:
-            ++stored;
-            break;
-        case ImportResult::UnknownUser:
-            host.AppendInfo(text("Msg203", "人员编号不存在") + QLatin1Char(' ') +
-                            QString::number(record.UserId) + QLatin1Char(' ') + UsbRecordTime(record));
-            break;
-        case ImportResult::Duplicate:
-            host.AppendInfo(text("Msg204", "重复记录：") + QLatin1Char(' ') + QString::number(record.UserId) +
-                            QLatin1Char(' ') + UsbRecordTime(record));
-            break;
-        case ImportResult::Failed:
+        if (!import.ImportRecords(share, &results, &error)) {
             db.rollback();
             stamped(host, text("UsbSaveError", "保存考勤记录失败：") + error);
             return false;
         }
-        host.StepProgress();
+        for (size_t i = 0; i < share.size(); ++i) {
+            const UsbRecord& record = share[i];
+            switch (results[i]) {
+            case ImportResult::Stored:
+                ++stored;
+                break;
+            case ImportResult::UnknownUser:
+                host.AppendInfo(text("Msg203", "人员编号不存在") + QLatin1Char(' ') +
+                                QString::number(record.UserId) + QLatin1Char(' ') + UsbRecordTime(record));
+                break;
+            case ImportResult::Duplicate:
+                host.AppendInfo(text("Msg204", "重复记录：") + QLatin1Char(' ') + QString::number(record.UserId) +
+                                QLatin1Char(' ') + UsbRecordTime(record));
+                break;
+            }
+            host.StepProgress();
+        }
+        share.clear();
+        return true;
+    };
+    UsbEntryBytes entry{};
+    bool readable = true;
+    for (uint32_t k = 0; readable && k < head.entries; ++k) {
+        ProcessMessages();
+        // A file that holds fewer records than it counts ends after the ones it holds.
+        readable = ReadUsbEntry(f, UsbFileKind::Records, entry);
+        if (readable) share.push_back(DecodeUsbRecord(entry.data()));
+        if ((share.size() == kShare || !readable || k + 1 == head.entries) && !storeShare()) return false;
     }
     if (!db.commit()) {
         const QString error = db.lastError().text();

@@ -1,12 +1,14 @@
 // Finds removable drives and moves records, users and templates between them and the database.
 #pragma once
 
+#include "PunchImport.h"
 #include "app/CoreHost.h"
 #include "usbdisk/UsbFiles.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 namespace polldesk {
 
@@ -50,10 +52,25 @@ bool ReadUsbRecordFile(CoreHost& host, const QString& file, int deviceType, UsbC
 bool ReadUsbUserFile(CoreHost& host, const QString& file, UsbFileKind kind, UsbCounters& counters);
 bool ReadUsbTemplateFile(CoreHost& host, const QString& file, UsbCounters& counters);
 
+// The fate of one punch of a record file.
+enum class ImportResult { Stored, UnknownUser, Duplicate };
+// The punches of one record file from the terminal `sensorid`, stored a share of records at a time
+// in the caller's transaction (a statement per punch would cost a server a round trip each).
+class UsbRecordImport {
+public:
+    UsbRecordImport(QSqlDatabase db, QString sensorid);
+    // Stores `records`, the file's next share: (*results)[i] is the fate of records[i], a duplicate
+    // when its user has a punch at that moment already, stored or earlier in the file. False with the
+    // database's error.
+    bool ImportRecords(const std::vector<UsbRecord>& records, std::vector<ImportResult>* results,
+                       QString* error);
+
+private:
+    QString sensorid_;
+    platform::PunchImport punches_;
+};
+
 // The import operations: true when the entry was stored (and counted).
-enum class ImportResult { Stored, UnknownUser, Duplicate, Failed };
-ImportResult ImportRecord(QSqlDatabase& db, const UsbRecord& record, const QString& sensorid,
-                          QString* error = nullptr);
 bool ImportUser(QSqlDatabase& db, const UsbUser& user);
 // Templates of finger 1..10 only: any other finger number names no template file.
 bool ImportTemplate(const UsbTemplate& tmpl);

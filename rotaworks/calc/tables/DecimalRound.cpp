@@ -64,4 +64,8 @@ QString FormatFixed(double value, int decimals, int width) {
     return text.rightJustified(width, QLatin1Char(' '));
 }
 
+double RoundFixed(double value, int decimals) {
+    return std::isfinite(value) ? FormatFixed(value, decimals).toDouble() : value;
+}
+
 } // namespace rotaworks

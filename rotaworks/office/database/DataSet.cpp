@@ -1,6 +1,8 @@
 // A data-module query with named parameters, selected columns and lookup and calculated fields.
 #include "database/DataSet.h"
 
+#include "Database.h"
+
 #include <QSqlDriver>
 #include <QSqlQuery>
 
@@ -25,12 +27,15 @@ void TDataSet::setStatement(const QString& sql) {
 }
 
 void TDataSet::setParam(const QString& name, const QVariant& value) {
+    // Bound as the database stores it: a check box's bool or a date edit's date would otherwise
+    // reach the statement in the driver's own form, which a server refuses or compares differently.
+    const QVariant bound = platform::DbValue(value);
     for (auto& p : params_)
         if (p.first == name) {
-            p.second = value;
+            p.second = bound;
             return;
         }
-    params_.emplace_back(name, value);
+    params_.emplace_back(name, bound);
 }
 
 bool TDataSet::open(QString* error) {

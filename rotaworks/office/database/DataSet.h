@@ -24,6 +24,7 @@ public:
     QString statement() const { return statement_; }
     // Replaces the statement; the parameters and the sorting are cleared and the data set is closed.
     void setStatement(const QString& sql);
+    // Sets a named parameter, bound as platform::DbValue gives it.
     void setParam(const QString& name, const QVariant& value);
 
     // Runs the statement, in the order its grid is sorted by; false with the database's message when

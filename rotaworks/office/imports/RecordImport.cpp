@@ -3,12 +3,12 @@
 
 #include "Database.h"
 #include "DateText.h"
-#include "SqlDialect.h"
 #include "database/DbTransaction.h"
 #include "imports/ImportText.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
+#include <algorithm>
 
 namespace rotaworks {
 
@@ -30,58 +30,49 @@ QString RecordTimeText(const QString& text) {
     return platform::DateTimeText(QDateTime(date, time));
 }
 
-TRecordImport::TRecordImport(QSqlDatabase db) : db_(db), findUser_(db), insert_(db) {}
+TRecordImport::TRecordImport(QSqlDatabase db)
+    : db_(db), punches_(db, {QStringLiteral("Userid"), QStringLiteral("CheckTime"), QStringLiteral("CheckType"),
+                             QStringLiteral("Sensorid")}) {}
 
-TRecordImport::~TRecordImport() = default;
-
-bool TRecordImport::Begin(QString* error) {
-    transaction_ = std::make_unique<TDbTransaction>(db_);
-    if (!transaction_->begun(error)) return false;
-    if (!findUser_.prepare(QStringLiteral("SELECT Userid FROM Userinfo WHERE Userid = :Userid")) ||
-        !insert_.prepare(platform::InsertIgnoringDuplicates(
-            QStringLiteral("INSERT INTO Checkinout (Userid, CheckTime, CheckType, Sensorid) "
-                           "VALUES (:Userid, :CheckTime, :CheckType, :Sensorid)")))) {
-        if (error)
-            *error =
-                findUser_.lastError().isValid() ? findUser_.lastError().text() : insert_.lastError().text();
-        return false;
+bool TRecordImport::Run(const QStringList& lines, const ShareDone& done, QString* error) {
+    TDbTransaction transaction(db_);
+    if (!transaction.begun(error)) return false;
+    std::vector<Result> results;
+    for (qsizetype first = 0; first < lines.size(); first += kShare) {
+        if (!importShare(lines, first, &results, error)) return false;
+        done(first, results);
     }
-    return true;
+    return transaction.commit(error);
 }
 
-TRecordImport::Result TRecordImport::ImportLine(const QString& line, QString* error) {
-    const RecordLine r = SplitRecordLine(line);
-    findUser_.bindValue(QStringLiteral(":Userid"), r.Userid);
-    if (!findUser_.exec()) {
-        if (error) *error = findUser_.lastError().text();
-        return Result::Failed;
+bool TRecordImport::importShare(const QStringList& lines, qsizetype first, std::vector<Result>* results,
+                                QString* error) {
+    const qsizetype count = std::min(kShare, lines.size() - first);
+    results->assign(size_t(count), Result::Imported);
+    QSqlError failure;
+    for (qsizetype k = 0; k < count; ++k) {
+        const RecordLine r = SplitRecordLine(lines[first + k]);
+        bool known = false;
+        if (!punches_.IsEmployee(r.Userid, &known, &failure)) {
+            if (error) *error = failure.text();
+            return false;
+        }
+        Result& result = (*results)[size_t(k)];
+        if (!known) {
+            result = Result::UnknownEmployee;
+            continue;
+        }
+        const QString time = RecordTimeText(r.Checktime);
+        if (time.isEmpty()) {
+            result = Result::Invalid;
+            continue;
+        }
+        punches_.Add(size_t(k), {r.Userid, time, r.Checktype, r.Sensorid});
     }
-    const bool known = findUser_.next();
-    findUser_.finish();
-    if (!known) return Result::UnknownEmployee;
-    const QString time = RecordTimeText(r.Checktime);
-    if (time.isEmpty()) return Result::Invalid;
-    insert_.bindValue(QStringLiteral(":Userid"), r.Userid);
-    insert_.bindValue(QStringLiteral(":CheckTime"), time);
-    insert_.bindValue(QStringLiteral(":CheckType"), r.Checktype);
-    insert_.bindValue(QStringLiteral(":Sensorid"), r.Sensorid);
-    switch (platform::ExecInsert(insert_)) {
-    case platform::InsertOutcome::Stored:
-        return Result::Imported;
-    case platform::InsertOutcome::Duplicate:
-        return Result::Duplicate;
-    case platform::InsertOutcome::Failed:
-        break;
-    }
-    if (error) *error = insert_.lastError().text();
-    return Result::Failed;
-}
-
-bool TRecordImport::Commit(QString* error) {
-    if (!transaction_) return false;
-    const bool ok = transaction_->commit(error);
-    transaction_.reset();
-    return ok;
+    const auto stored = [&](size_t k, bool added) { (*results)[k] = added ? Result::Imported : Result::Duplicate; };
+    if (punches_.Store(stored, &failure)) return true;
+    if (error) *error = failure.text();
+    return false;
 }
 
 QString RawRecordLine(const QString& userid, const QString& checkTime, const QString& sensorid,

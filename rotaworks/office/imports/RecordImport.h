@@ -1,15 +1,15 @@
 // Splits and stores the lines of the record import, listing the ones it cannot take.
 #pragma once
 
+#include "PunchImport.h"
+
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
-#include <memory>
+#include <functional>
+#include <vector>
 
 namespace rotaworks {
-
-class TDbTransaction;
 
 // One punch of the record text file: Userid TAB Checktime TAB Sensorid TAB Checktype.
 struct RecordLine {
@@ -24,29 +24,31 @@ RecordLine SplitRecordLine(const QString& line);
 // midnight) in the database's form; empty when it is no moment.
 QString RecordTimeText(const QString& text);
 
-// The record import: every line of one file inside one transaction.
+// The record import: every line of one file inside one transaction, stored a share of lines at a
+// time (a statement per line would cost a server a round trip each).
 class TRecordImport {
 public:
     enum class Result {
         Imported,
         UnknownEmployee, // no such Userid in Userinfo
-        Duplicate,       // the employee has a punch at that moment already
+        Duplicate,       // the employee has a punch at that moment already, stored or earlier in the file
         Invalid,         // the time is no moment
-        Failed,          // any other database error: the import cannot go on
     };
+    // The lines of one share.
+    static constexpr qsizetype kShare = 1000;
+    // Told after each share is stored: the index of its first line and the result of each of its lines.
+    using ShareDone = std::function<void(qsizetype first, const std::vector<Result>& results)>;
 
     explicit TRecordImport(QSqlDatabase db);
-    ~TRecordImport();
 
-    bool Begin(QString* error);
-    Result ImportLine(const QString& line, QString* error);
-    bool Commit(QString* error);
+    // Imports `lines`; false with the database's error when it failed, and then none of them is stored.
+    bool Run(const QStringList& lines, const ShareDone& done, QString* error);
 
 private:
+    bool importShare(const QStringList& lines, qsizetype first, std::vector<Result>* results, QString* error);
+
     QSqlDatabase db_;
-    std::unique_ptr<TDbTransaction> transaction_;
-    QSqlQuery findUser_;
-    QSqlQuery insert_;
+    platform::PunchImport punches_;
 };
 
 // The raw record text of one punch row, as the record browser writes and the import reads it: a

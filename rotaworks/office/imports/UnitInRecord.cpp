@@ -74,30 +74,30 @@ void TFrmInRecord::S_OKClick() {
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     TRecordImport import(dm_.db());
-    bool ok = import.Begin(&error);
-    for (int i = 0; ok && i < lines.size(); ++i) {
-        const QString& line = lines[i];
-        if (i % 256 == 255) QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        ++read_;
-        switch (import.ImportLine(line, &error)) {
-        case TRecordImport::Result::Imported:
-            ++imported_;
-            break;
-        case TRecordImport::Result::UnknownEmployee:
-            addLine(text("Line1", "该记录中员工编号不存在：") + line);
-            break;
-        case TRecordImport::Result::Duplicate:
-            addLine(text("Line2", "重复记录：") + line);
-            break;
-        case TRecordImport::Result::Invalid:
-            addLine(text("Line6", "记录有误：") + line);
-            break;
-        case TRecordImport::Result::Failed:
-            ok = false;
-            break;
-        }
-    }
-    if (ok) ok = import.Commit(&error);
+    const bool ok = import.Run(
+        lines,
+        [&](qsizetype first, const std::vector<TRecordImport::Result>& results) {
+            for (size_t k = 0; k < results.size(); ++k) {
+                const QString& line = lines[first + qsizetype(k)];
+                ++read_;
+                switch (results[k]) {
+                case TRecordImport::Result::Imported:
+                    ++imported_;
+                    break;
+                case TRecordImport::Result::UnknownEmployee:
+                    addLine(text("Line1", "该记录中员工编号不存在：") + line);
+                    break;
+                case TRecordImport::Result::Duplicate:
+                    addLine(text("Line2", "重复记录：") + line);
+                    break;
+                case TRecordImport::Result::Invalid:
+                    addLine(text("Line6", "记录有误：") + line);
+                    break;
+                }
+            }
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        },
+        &error);
     QApplication::restoreOverrideCursor();
     if (!ok) {
         // Nothing of the file is stored when the database fails during the run.

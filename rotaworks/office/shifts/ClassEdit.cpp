@@ -5,6 +5,7 @@
 #include "app/OfficeLang.h"
 #include "database/DbTransaction.h"
 #include "tables/CalcTime.h"
+#include "tables/DecimalRound.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -25,7 +26,8 @@ bool fail(const QSqlQuery& q, QString* error) {
     return false;
 }
 
-// A number field as its column takes it: empty is no value, anything else must read as a number.
+// A number field as its column takes it: empty is no value, anything else must read as a number;
+// a fraction keeps the one decimal of its column.
 bool numberValue(const QString& text, bool integer, QVariant* value, QString* error) {
     const QString t = text.trimmed();
     if (t.isEmpty()) {
@@ -38,7 +40,7 @@ bool numberValue(const QString& text, bool integer, QVariant* value, QString* er
         if (ok) *value = v;
     } else {
         const double v = t.toDouble(&ok);
-        if (ok) *value = v;
+        if (ok) *value = RoundFixed(v, 1);
     }
     if (!ok && error)
         *error = integer ? QStringLiteral("'%1' is not a valid integer value").arg(t)

@@ -2,6 +2,7 @@
 #include "statistics/SysParams.h"
 
 #include "database/DbTransaction.h"
+#include "tables/DecimalRound.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -29,7 +30,8 @@ QString OneDecimalText(double value) {
     return QString::number(std::round(decimal) / 10.0, 'f', 1);
 }
 
-bool SaveRuleRow(QSqlDatabase& db, const TRULE& rule, QString* error) {
+bool SaveRuleRow(QSqlDatabase& db, TRULE& rule, QString* error) {
+    rule.MinUnit = RoundFixed(rule.MinUnit, 1);
     QSqlQuery q(db);
     if (!q.prepare(
             QStringLiteral("UPDATE Statitems SET Units = :Units, MinUnit = :MinUnit, SRControl = :SRControl, "
@@ -45,7 +47,10 @@ bool SaveRuleRow(QSqlDatabase& db, const TRULE& rule, QString* error) {
     return run(q, error);
 }
 
-bool SaveBaseParams(QSqlDatabase& db, const TBasePar& v, QString* error) {
+bool SaveBaseParams(QSqlDatabase& db, const TBasePar& values, QString* error) {
+    TBasePar v = values;
+    for (double* multiplier : {&v.WOvertime, &v.HOvertime, &v.FOvertime})
+        *multiplier = RoundFixed(*multiplier, 1);
     TDbTransaction transaction(db);
     if (!transaction.begun(error)) return false;
     QSqlQuery q(db);

@@ -14,11 +14,13 @@ namespace rotaworks {
 // A number with one decimal, halfway rounded away from zero on its decimal value (0.25 gives "0.3").
 QString OneDecimalText(double value);
 
-// Stores a rule into its `Statitems` row (the row named by its Itemname).
-bool SaveRuleRow(QSqlDatabase& db, const TRULE& rule, QString* error = nullptr);
+// Stores a rule into its `Statitems` row (the row named by its Itemname). Its MinUnit is first
+// rounded to the one decimal of its column, in `rule` too, so that the rule in use is the stored one.
+bool SaveRuleRow(QSqlDatabase& db, TRULE& rule, QString* error = nullptr);
 
 // Stores the basic parameters into the `BasePara` row and gives the department with the smallest
-// Deptid the company's name, both in one transaction; on success BasePar takes the stored values.
+// Deptid the company's name, both in one transaction; on success BasePar takes the stored values,
+// the overtime multipliers rounded to the one decimal of their columns.
 bool SaveBaseParams(QSqlDatabase& db, const TBasePar& values, QString* error = nullptr);
 
 // Leave classes: a new row (its Classid in `classid`), a change of a row, the removal of a row.

@@ -129,6 +129,47 @@ TEST_F(OldDatesTest, ATerminalWithoutRecordsGetsEveryRowBackADayEarlier) {
     EXPECT_EQ(count("SELECT count(*) FROM T_UpdateClient WHERE Clientid = '3'"), 1);
 }
 
+// More rows than one statement takes move aside and back, and exactly those rows: another terminal's
+// punches of the period and the terminal's punches outside it stay between them. A refused delete
+// anywhere leaves every row where it was.
+TEST_F(OldDatesTest, ManyRowsMoveAsideAndBackAndNoOthers) {
+    QStringList aside, staying, restored;
+    ASSERT_TRUE(db().transaction());
+    for (int i = 0; i < 700; ++i) {
+        const QString user = QString::number(100 + i);
+        const QString time = QDateTime(QDate(2012, 3, 1), QTime(8, 0)).addSecs(600 * i).toString("yyyy-MM-dd HH:mm:ss");
+        store("Checkinout", user, time);
+        aside << user + '|' + time + "|1";
+        restored << user + '|' + QDateTime::fromString(time, "yyyy-MM-dd HH:mm:ss").addDays(-1).toString("yyyy-MM-dd HH:mm:ss") + "|1";
+        if (i % 100 == 50) {
+            store("Checkinout", "9" + user, time, "2");
+            store("Checkinout", user, "2013-02-01 08:00:00");
+            staying << "9" + user + '|' + time + "|2" << user + "|2013-02-01 08:00:00|1";
+        }
+    }
+    ASSERT_TRUE(db().commit());
+
+    ASSERT_TRUE(RefuseWrites(db(), "refuse", "DELETE", "Checkinout", "OLD.Userid = '750'", "locked"));
+    QString error;
+    EXPECT_FALSE(BackupOldDates(host, &error));
+    EXPECT_TRUE(error.contains("locked"));
+    EXPECT_EQ(rowsOf("Checkinout").size(), aside.size() + staying.size());
+    EXPECT_TRUE(rowsOf("T_Checkinout").isEmpty());
+    ASSERT_TRUE(AllowWrites(db(), "refuse", "Checkinout"));
+
+    ASSERT_TRUE(BackupOldDates(host));
+    EXPECT_EQ(rowsOf("T_Checkinout"), aside);
+    EXPECT_EQ(rowsOf("Checkinout"), staying);
+
+    ASSERT_TRUE(RestoreOldDates(host, false));
+    EXPECT_TRUE(rowsOf("T_Checkinout").isEmpty());
+    QStringList got = rowsOf("Checkinout"), expected = staying + restored;
+    got.sort();
+    expected.sort();
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(corrected(), 1);
+}
+
 TEST_F(OldDatesTest, AFailedCopyLeavesEveryRowWhereItWas) {
     store("Checkinout", "1", "2012-03-05 08:00:00");
     store("Checkinout", "2", "2012-03-06 08:00:00");

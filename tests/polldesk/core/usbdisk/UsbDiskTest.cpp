@@ -218,6 +218,60 @@ TEST_F(UsbDiskTest, RecordFileSummaryAndMachineNumber) {
     EXPECT_EQ(memo().last(), QStringLiteral("考勤记录总数：3 ；读取成功：1"));
 }
 
+// A file longer than one share of records, whose count says more than it holds: every kind of record
+// throughout, and duplicates of a punch stored before, of a record close by and of one a share back.
+TEST_F(UsbDiskTest, ALongRecordFileCountsAndListsEveryRecordInOrder) {
+    exec("INSERT INTO Userinfo (Userid) VALUES ('1'), ('2')");
+    const auto timeOf = [](uint32_t seconds) {
+        return QDateTime(QDate(2000, 1, 2), QTime(0, 0)).addSecs(seconds).toString("yyyy-MM-dd HH:mm:ss");
+    };
+    QList<QByteArray> entries;
+    QStringList listed, stored;
+    for (uint32_t i = 0; i < 2500; ++i) {
+        const uint64_t user = 1 + i % 2;
+        const uint32_t seconds = 60 * i;
+        const QString punch = QString::number(user) + ' ' + timeOf(seconds);
+        if (i % 10 == 3) {
+            entries << record(77, seconds);
+            listed << "人员编号不存在 77 " + timeOf(seconds);
+        } else if (i % 10 == 5) {
+            entries << entries[i - 4];
+            listed << "重复记录： " + QString::number(1 + (i - 4) % 2) + ' ' + timeOf(60 * (i - 4));
+        } else if (i % 10 == 7 && i > 1201) {
+            entries << entries[i - 1201];
+            listed << "重复记录： " + QString::number(1 + (i - 1201) % 2) + ' ' + timeOf(60 * (i - 1201));
+        } else if (i % 10 == 8) {
+            exec(QString("INSERT INTO Checkinout (Userid, CheckTime, CheckType, Sensorid) VALUES ('%1', '%2', "
+                         "'O', '9')")
+                     .arg(user)
+                     .arg(timeOf(seconds)));
+            stored << QString("%1|%2|O|9|0|0").arg(user).arg(timeOf(seconds));
+            entries << record(user, seconds);
+            listed << "重复记录： " + punch;
+        } else {
+            entries << record(user, seconds, 8, 0, i);
+            stored << QString("%1|%2|I|6|%3|8").arg(user).arg(timeOf(seconds)).arg(i);
+        }
+    }
+    QByteArray content = be(2505, 3);
+    for (const QByteArray& e : entries)
+        content += e;
+    put(QStringLiteral("6/bak.kq"), content);
+    UsbCounters counters;
+    EXPECT_TRUE(ReadUsbRecordFile(host, drive + QStringLiteral("6/bak.kq"), 0, counters));
+
+    const qsizetype added = stored.size() - stored.filter("|O|").size();
+    EXPECT_EQ(counters.successes, added);
+    EXPECT_EQ(host.progressPosition, 2500);
+    EXPECT_EQ(memo(), QStringList({QDir::toNativeSeparators(drive + QStringLiteral("6/bak.kq")),
+                                   QStringLiteral("开始读取记录...")}) +
+                          listed + QStringList({QString("考勤记录总数：2505 ；读取成功：%1").arg(added)}));
+    stored.sort();
+    EXPECT_EQ(rows("SELECT Userid, CheckTime, CheckType, Sensorid, WorkType, AttFlag FROM Checkinout ORDER BY "
+                   "Userid, CheckTime"),
+              stored);
+}
+
 TEST_F(UsbDiskTest, DatabaseErrorStoresNoneOfTheFile) {
     exec("INSERT INTO Userinfo (Userid) VALUES ('1'), ('2')");
     ASSERT_TRUE(RefuseWrites(db(), "refuse", "INSERT", "Checkinout", "NEW.Userid = '2'", "refused"));

@@ -1,14 +1,19 @@
 // The shared database on both engines: the SQLite file and a PostgreSQL server get the same schema
 // from the same start-up paths of both programs.
 #include "Database.h"
+#include "QtPrinters.h"
 #include "Schema.h"
 #include "SqlDialect.h"
 #include "TempAppFolder.h"
 #include "database/CheckDBStructure.h"
+#include "database/DataSet.h"
 #include "run/CountHandler.h"
 
+#include <QDate>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTime>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -151,9 +156,11 @@ TEST_F(DatabaseEngineTest, ManyRowsAtOnceTellExactlyWhichWereNew) {
     platform::DuplicateSkippingInsert insert(
         db, "Checkinout", {"Userid", "CheckTime", "CheckType", "Sensorid", "WorkType", "AttFlag"},
         {"Userid", "CheckTime"});
-    auto moment = [](int i) {
-        return QString("2024-03-02 %1:%2:00").arg(i / 60, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0'));
+    auto moment = [](int minute) {
+        return QDate(2024, 3, 2).addDays(minute / 1440).toString("yyyy-MM-dd") +
+               QTime(0, 0).addSecs(60 * (minute % 1440)).toString(" HH:mm:ss");
     };
+    const int perStatement = int(platform::DuplicateSkippingInsert::kRowsPerStatement);
     auto row = [&](const QVariant& userid, int minute) {
         return QVariantList{userid, moment(minute), "I", "1", qint64(0), 1};
     };
@@ -161,7 +168,8 @@ TEST_F(DatabaseEngineTest, ManyRowsAtOnceTellExactlyWhichWereNew) {
     std::vector<bool> expected;
     // Enough rows for several statements, with duplicates of a stored punch, of an earlier row of
     // the same statement, of a row of an earlier statement, and in other letter case.
-    for (int i = 0; i < 700; ++i) {
+    const int punches = 2 * perStatement + 300;
+    for (int i = 0; i < punches; ++i) {
         const auto add = [&](const QVariant& userid, int minute, bool isNew) {
             rows.push_back(row(userid, minute));
             expected.push_back(isNew);
@@ -170,7 +178,7 @@ TEST_F(DatabaseEngineTest, ManyRowsAtOnceTellExactlyWhichWereNew) {
         if (i % 50 == 1) add("e" + QString::number(i - 1), i - 1, false);
         if (i % 97 == 0 && i >= 300) add("e" + QString::number(i - 300), i - 300, false);
         if (i % 113 == 5) add("E" + QString::number(i), i, false);
-        if (i == 400) {
+        if (i == perStatement + 400) {
             rows.push_back({"7", "2024-03-01 08:00:00", "I", "1", qint64(0), 1});
             expected.push_back(false);
         }
@@ -186,7 +194,7 @@ TEST_F(DatabaseEngineTest, ManyRowsAtOnceTellExactlyWhichWereNew) {
     QSqlError error;
     ASSERT_TRUE(insertAll(rows, &added, &error)) << error.text().toStdString();
     EXPECT_EQ(added, expected);
-    EXPECT_EQ(stored(), 701);
+    EXPECT_EQ(stored(), punches + 1);
 
     // Nothing new, and nothing fails, when every row is there already.
     ASSERT_TRUE(insertAll(rows, &added, &error)) << error.text().toStdString();
@@ -195,12 +203,99 @@ TEST_F(DatabaseEngineTest, ManyRowsAtOnceTellExactlyWhichWereNew) {
     // A row without a user, in a later statement, is an error and not a duplicate; the caller's
     // rollback takes back the rows of the statements before it.
     std::vector<QVariantList> more;
-    for (int i = 0; i < 600; ++i)
-        more.push_back(row(i == 450 ? QVariant(QMetaType(QMetaType::QString)) : QVariant("n" + QString::number(i)), i));
+    for (int i = 0; i < perStatement + 600; ++i)
+        more.push_back(row(i == perStatement + 450 ? QVariant(QMetaType(QMetaType::QString))
+                                                   : QVariant("n" + QString::number(i)),
+                           i));
     EXPECT_FALSE(insertAll(more, &added, &error));
     EXPECT_TRUE(error.isValid());
     EXPECT_FALSE(platform::IsUniqueViolation(error)) << error.text().toStdString();
-    EXPECT_EQ(stored(), 701);
+    EXPECT_EQ(stored(), punches + 1);
+}
+
+TEST_F(DatabaseEngineTest, ManyRowsAtOnceKeepHostileTextExactly) {
+    // User and sensor ids come from terminals and files: text that would end a quoted value, an
+    // array element or an array, text that looks like NULL, empty text, Chinese.
+    const QStringList texts = {"O'Brien",
+                               "back\\slash",
+                               "trailing\\",
+                               "a,b",
+                               "{braces}",
+                               "}",
+                               "{",
+                               "\"quoted\"",
+                               "\\\"",
+                               "x\"y,z}{",
+                               "NULL",
+                               "\\N",
+                               "",
+                               " spaced ",
+                               "张三",
+                               "tab\tand\nline",
+                               "'; DROP TABLE Checkinout; --"};
+    std::vector<QVariantList> rows;
+    std::vector<bool> expected;
+    for (int i = 0; i < texts.size(); ++i) {
+        rows.push_back({texts[i], "2024-03-01 08:00:00", "I", texts[i], qint64(i), 1});
+        expected.push_back(true);
+    }
+    // The same ids again, in other letter case where they have letters, in the same statement.
+    for (const QString& text : texts) {
+        rows.push_back({text.toUpper(), "2024-03-01 08:00:00", "O", "1", qint64(0), 1});
+        expected.push_back(false);
+    }
+    // A null stays a null next to the text "NULL" and the empty text.
+    const QVariant null(QMetaType(QMetaType::QString));
+    rows.push_back({"nulls", "2024-03-01 09:00:00", null, QString(""), qint64(0), 1});
+    expected.push_back(true);
+
+    platform::DuplicateSkippingInsert insert(
+        db, "Checkinout", {"Userid", "CheckTime", "CheckType", "Sensorid", "WorkType", "AttFlag"},
+        {"Userid", "CheckTime"});
+    std::vector<bool> added;
+    QSqlError error;
+    ASSERT_TRUE(db.transaction());
+    ASSERT_TRUE(insert.Insert(rows, &added, &error)) << error.text().toStdString();
+    ASSERT_TRUE(db.commit());
+    EXPECT_EQ(added, expected);
+
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec("SELECT Userid, Sensorid, WorkType, CheckType FROM Checkinout ORDER BY Logid"));
+    for (int i = 0; i < texts.size(); ++i) {
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), texts[i]);
+        EXPECT_EQ(q.value(1).toString(), texts[i]);
+        EXPECT_EQ(q.value(2).toInt(), i);
+        EXPECT_EQ(q.value(3).toString(), "I");
+    }
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "nulls");
+    EXPECT_TRUE(q.isNull(3));
+    EXPECT_FALSE(q.isNull(1));
+    EXPECT_EQ(q.value(1).toString(), "");
+    EXPECT_FALSE(q.next());
+
+    // Stored, every one of them is found again as a duplicate.
+    ASSERT_TRUE(db.transaction());
+    ASSERT_TRUE(insert.Insert(rows, &added, &error)) << error.text().toStdString();
+    ASSERT_TRUE(db.commit());
+    EXPECT_EQ(std::count(added.begin(), added.end(), true), 0);
+}
+
+TEST_F(DatabaseEngineTest, ANullInAKeyIsNoEmptyText) {
+    QSqlQuery q(db);
+    ASSERT_TRUE(
+        q.exec(platform::DialectSql(db, "CREATE TABLE KeyCheck (a VARCHAR(10) COLLATE NOCASE, b TEXT)")));
+    ASSERT_TRUE(q.exec("CREATE UNIQUE INDEX KeyCheckAB ON KeyCheck (a, b)"));
+    ASSERT_TRUE(q.exec("INSERT INTO KeyCheck (a, b) VALUES ('', 'x')"));
+    platform::DuplicateSkippingInsert insert(db, "KeyCheck", {"a", "b"}, {"a", "b"});
+    // Nulls never make a duplicate; the empty text does.
+    const QVariant null(QMetaType(QMetaType::QString));
+    const std::vector<QVariantList> rows = {{"", "x"}, {null, "x"}, {null, "x"}, {"", "y"}};
+    std::vector<bool> added;
+    QSqlError error;
+    ASSERT_TRUE(insert.Insert(rows, &added, &error)) << error.text().toStdString();
+    EXPECT_EQ(added, std::vector<bool>({false, true, true, true}));
 }
 
 TEST_F(DatabaseEngineTest, TwoOfficesKeepTheirOwnStatistics) {
@@ -231,4 +326,46 @@ TEST_F(DatabaseEngineTest, TwoOfficesKeepTheirOwnStatistics) {
         EXPECT_EQ(userids(second), QStringList({"3"}));
     }
     platform::CloseDbConnection("engines-second");
+}
+
+TEST_F(DatabaseEngineTest, WidgetValuesAreBoundAsTheDatabaseStoresThem) {
+    // What check boxes and date edits give, written through the shared binding and then searched
+    // for through a data set's parameter: the same text on both engines, found again by the same value.
+    const QDateTime moment(QDate(2024, 3, 5), QTime(8, 0));
+    const struct {
+        const char* column;
+        QVariant value;
+        const char* stored; // nullptr: NULL
+    } cases[] = {
+        {"Checked", true, "1"},
+        {"Checked", false, "0"},
+        {"CheckTime", moment, "2024-03-05 08:00:00"},
+        {"CheckTime", QDateTime(QDate(2024, 3, 5), QTime(0, 0)), "2024-03-05 00:00:00"},
+        {"Sensorid", QDate(2024, 3, 5), "2024-03-05"},
+        {"Sensorid", QDateTime(), nullptr},
+        {"Sensorid", QDate(), nullptr},
+    };
+    for (const auto& c : cases) {
+        const QString column = QString::fromLatin1(c.column);
+        SCOPED_TRACE(column.toStdString() + " " + c.value.toString().toStdString());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("DELETE FROM Checkinout"));
+        QVariantList row{"7", "2024-01-01 00:00:00", "1", 0};
+        row[QStringList({"Userid", "CheckTime", "Sensorid", "Checked"}).indexOf(column)] = c.value;
+        ASSERT_TRUE(
+            q.prepare("INSERT INTO Checkinout (Userid, CheckTime, Sensorid, Checked) VALUES (?, ?, ?, ?)"));
+        platform::BindValues(q, row);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec("SELECT " + column + " FROM Checkinout") && q.next());
+        EXPECT_EQ(q.value(0).isNull(), !c.stored);
+        if (!c.stored) continue;
+        EXPECT_EQ(q.value(0).toString(), c.stored);
+
+        rotaworks::TDataSet found("engines", "SELECT Logid FROM Checkinout WHERE " + column + " = :Value");
+        found.setParam(":Value", c.value);
+        QString error;
+        EXPECT_TRUE(found.open(&error)) << error.toStdString();
+        EXPECT_EQ(found.rowCount(), 1);
+        found.close();
+    }
 }

@@ -176,18 +176,87 @@ TEST_F(ImportsTest, RecordImportOfAnEmptyFileStillLogs) {
     EXPECT_TRUE(punches().isEmpty());
 }
 
+// Any failure other than a duplicate ends the import and undoes it, also the lines of every share
+// stored before the failing one.
 TEST_F(ImportsTest, RecordImportStoresNothingWhenTheDatabaseFails) {
-    writeFile("rec.txt", "1001\t2024-03-05 08:01:00\t3\tI\r\n1002\t2024-03-05 09:00:00\t3\tI\r\n");
-    // Any failure other than a duplicate ends the import and undoes it.
-    ASSERT_TRUE(RefuseWrites(db(), "refuse", "INSERT", "Checkinout", "NEW.Userid = '1002'", "disk trouble"));
-    choose("rec.txt");
+    QStringList longFile;
+    for (int i = 0; i < 1500; ++i)
+        longFile << "1001\t" +
+                        QDateTime(QDate(2024, 4, 1), QTime(0, 0)).addSecs(60 * i).toString("yyyy-MM-dd HH:mm:ss") +
+                        "\t3\tI";
+    const struct {
+        QString file;
+        const char* refused;
+    } cases[] = {
+        {"1001\t2024-03-05 08:01:00\t3\tI\r\n1002\t2024-03-05 09:00:00\t3\tI\r\n", "NEW.Userid = '1002'"},
+        {longFile.join("\r\n") + "\r\n", "NEW.CheckTime = '2024-04-01 20:00:00'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused);
+        messages.boxes.clear();
+        writeFile("rec.txt", c.file);
+        ASSERT_TRUE(RefuseWrites(db(), "refuse", "INSERT", "Checkinout", c.refused, "disk trouble"));
+        choose("rec.txt");
+        TFrmInRecord form(*dm);
+        form.SpeedButton1->click();
+        form.S_OK->click();
+        EXPECT_TRUE(punches().isEmpty());
+        ASSERT_EQ(messages.boxes.size(), 1);
+        EXPECT_TRUE(messages.boxes[0].contains("disk trouble"));
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM OPLog").toInt(), 0);
+        ASSERT_TRUE(AllowWrites(db(), "refuse", "Checkinout"));
+    }
+}
+
+// A file longer than one statement or one share of lines takes: every kind of line throughout, and
+// duplicates of a punch stored before, of a line in the same share, of a line several shares back,
+// and of a line whose time is written differently.
+TEST_F(ImportsTest, RecordImportOfALongFileCountsAndListsEveryLineInOrder) {
+    const QDateTime start(QDate(2024, 4, 1), QTime(0, 0));
+    const auto timeOf = [&](int i) { return start.addSecs(60 * i).toString("yyyy-MM-dd HH:mm:ss"); };
+    QStringList file, listed, stored;
+    for (int i = 0; i < 2500; ++i) {
+        const QString user = i % 2 ? "1002" : "1001";
+        QString line = user + '\t' + timeOf(i) + "\t3\tI";
+        if (i == 500) {
+            line = "1001\t2024-13-01 08:00\t3\tI";
+            listed << "记录有误：" + line;
+        } else if (i == 600) {
+            line = "1001\t2024-4-1\t3\tO"; // the moment of line 0
+            listed << "重复记录：" + line;
+        } else if (i % 10 == 3) {
+            line = "9999\t" + timeOf(i) + "\t3\tI";
+            listed << "该记录中员工编号不存在：" + line;
+        } else if (i % 10 == 5) {
+            line = file[i - 4];
+            listed << "重复记录：" + line;
+        } else if (i % 10 == 7 && i > 1201) {
+            line = file[i - 1201];
+            listed << "重复记录：" + line;
+        } else if (i % 10 == 8) {
+            punch(user, timeOf(i), "O");
+            stored << user + '|' + timeOf(i) + "|5|O";
+            listed << "重复记录：" + line;
+        } else {
+            stored << user + '|' + timeOf(i) + "|3|I";
+        }
+        file << line;
+    }
+    writeFile("long.txt", file.join("\r\n") + "\r\n");
+    choose("long.txt");
     TFrmInRecord form(*dm);
     form.SpeedButton1->click();
     form.S_OK->click();
-    EXPECT_TRUE(punches().isEmpty());
-    ASSERT_EQ(messages.boxes.size(), 1);
-    EXPECT_TRUE(messages.boxes[0].contains("disk trouble"));
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OPLog").toInt(), 0);
+    EXPECT_TRUE(messages.boxes.isEmpty());
+    const qsizetype added = stored.size() - stored.filter("|O").size();
+    EXPECT_EQ(form.LinesRead(), 2500);
+    EXPECT_EQ(form.Imported(), added);
+    const QStringList lines = memo(form.Infoview);
+    ASSERT_GT(lines.size(), 5);
+    EXPECT_EQ(lines.mid(2, lines.size() - 5), listed);
+    EXPECT_EQ(lines.last(), QString("考勤记录总数：2500 ；导入成功：%1").arg(added));
+    stored.sort();
+    EXPECT_EQ(punches(), stored);
 }
 
 TEST_F(ImportsTest, RecordImportOfAMissingFileReportsIt) {

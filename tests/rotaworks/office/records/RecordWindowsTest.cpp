@@ -292,6 +292,38 @@ TEST_F(RecordWindowsTest, SystemParametersStoreWhatTheFormShows) {
     EXPECT_EQ(BasePar.Company, "ACME");
 }
 
+TEST_F(RecordWindowsTest, OneDecimalParametersAreUsedAsTheyAreStored) {
+    // The rounding step and the overtime multipliers have columns of one decimal: what is typed is
+    // stored, kept in use and read again as that one decimal, whatever the engine.
+    exec("INSERT INTO BasePara (Company) VALUES ('总公司')");
+    exec("INSERT INTO Statitems (Itemname, Units, MinUnit, SRControl, Isaddup, Istimes) "
+         "VALUES ('Normal', 0, 1, 0, 1, 0)");
+    Rule[0].Itemname = kStatItemNames[0];
+    BasePar.Company = "总公司";
+    const struct {
+        const char* typed;
+        double stored;
+    } cases[] = {{"0.25", 0.3}, {"1.05", 1.1}, {"0.15", 0.2}, {"2.675", 2.7}, {"1.5", 1.5}, {"2", 2.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TFrmSet form(*dm);
+        form.show();
+        for (QLineEdit* field : {form.T_count, form.Overtime_1, form.Overtime_2, form.Overtime_3})
+            field->setText(c.typed);
+        form.S_OKClick();
+        ASSERT_EQ(form.result(), QDialog::Accepted);
+        EXPECT_DOUBLE_EQ(scalar("SELECT MinUnit FROM Statitems WHERE Itemname = 'Normal'").toDouble(),
+                         c.stored);
+        EXPECT_DOUBLE_EQ(Rule[0].MinUnit, c.stored);
+        for (const char* column : {"WOvertime", "HOvertime", "FOvertime"})
+            EXPECT_DOUBLE_EQ(scalar(QString("SELECT %1 FROM BasePara").arg(column)).toDouble(), c.stored)
+                << column;
+        EXPECT_DOUBLE_EQ(BasePar.WOvertime, c.stored);
+        EXPECT_DOUBLE_EQ(BasePar.HOvertime, c.stored);
+        EXPECT_DOUBLE_EQ(BasePar.FOvertime, c.stored);
+    }
+}
+
 TEST_F(RecordWindowsTest, LeaveClassesAndCustomFieldValues) {
     TFrmSet form(*dm);
     form.show();

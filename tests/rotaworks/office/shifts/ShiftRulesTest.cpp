@@ -27,7 +27,8 @@ namespace {
 
 class ShiftRulesTest : public OpsTest {
 protected:
-    int timeTable(const QString& name, const QString& in = "09:00", const QString& out = "17:00") {
+    static TimeTableFields fields(const QString& name, const QString& in = "09:00",
+                                  const QString& out = "17:00") {
         TimeTableFields f;
         f.Timename = name;
         f.Intime = in;
@@ -40,9 +41,12 @@ protected:
         f.Leavetime = "5";
         f.WorkDays = "1";
         f.Longtime = "480";
+        return f;
+    }
+    int timeTable(const QString& name, const QString& in = "09:00", const QString& out = "17:00") {
         QSqlDatabase d = db();
         int id = 0;
-        EXPECT_EQ(SaveTimeTable(d, 0, f, &id), TableWrite::Saved);
+        EXPECT_EQ(SaveTimeTable(d, 0, fields(name, in, out), &id), TableWrite::Saved);
         return id;
     }
     int shift(const QString& name, int units, int cycles, const std::vector<DaySlots>& days) {
@@ -146,6 +150,23 @@ TEST_F(ShiftRulesTest, TimeTablesAreStoredWithTheirTimesOrNotAtAll) {
                  "WHERE Timeid = %1")
                  .arg(id)),
         QStringList({"09:00|5|5|1|1|1|1.5"}));
+}
+
+TEST_F(ShiftRulesTest, WorkDaysKeepTheOneDecimalOfTheirColumn) {
+    const int id = timeTable("Day");
+    QSqlDatabase d = db();
+    const struct {
+        const char* typed;
+        double stored;
+    } cases[] = {{"0.25", 0.3}, {"1.05", 1.1}, {"0.15", 0.2}, {"1.5", 1.5}, {"2", 2.0}};
+    for (const auto& c : cases) {
+        TimeTableFields f = fields("Day");
+        f.WorkDays = c.typed;
+        ASSERT_EQ(SaveTimeTable(d, id, f, nullptr), TableWrite::Saved) << c.typed;
+        EXPECT_DOUBLE_EQ(
+            scalar(QString("SELECT WorkDays FROM TimeTable WHERE Timeid = %1").arg(id)).toDouble(), c.stored)
+            << c.typed;
+    }
 }
 
 TEST_F(ShiftRulesTest, ShiftDaysFollowTheGridAndTheTimeTablesThatExist) {
