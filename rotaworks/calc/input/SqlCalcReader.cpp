@@ -73,14 +73,18 @@ const PerEmployee kPerEmployee[] = {
      "Lsh"},
 };
 
-// The statement of a table for `ids` employees: the employees are a list k of values, each row comes
-// with the index n of its employee there, and each employee gets the rows its own `Userid=?` gives
-// (the column's comparison, which ignores case), in their order. Each employee's rows come through
+// The statement of a table for `ids` employees, for one its plain statement: the employees are a
+// list k of values, each row comes with the index n of its employee there, and each employee gets
+// the rows its own `Userid=?` gives (the column's comparison, which ignores case), in their order.
+// Each employee's rows come through
 // the table's Userid index: on the file the list is the outer loop (CROSS JOIN); on a server a
 // subquery per employee (LATERAL, kept from merging into a join by OFFSET 0), since the join the
 // server plans would scan the whole table for every block.
 QString perEmployeeStatement(const QSqlDatabase& db, int table, qsizetype ids) {
     const PerEmployee& s = kPerEmployee[table];
+    if (ids == 1)
+        return QStringLiteral("select 0, %1 from %2 where %2.Userid=? and %3 order by %4")
+            .arg(QLatin1String(s.columns), QLatin1String(s.table), QLatin1String(s.range), QLatin1String(s.order));
     const QString id = platform::CaseIgnoringPlaceholder(db);
     QStringList values;
     values.reserve(ids);
