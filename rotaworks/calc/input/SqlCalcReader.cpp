@@ -141,7 +141,8 @@ RunRows SqlCalcReader::readRun(QDate, QDate ToDate) {
 }
 
 void SqlCalcReader::plan(const CalcReadPlan& plan) {
-    plan_ = plan;
+    // One employee to a block is nothing read ahead: each read asks for its own range then.
+    plan_ = blockEmployees_ > 1 ? plan : CalcReadPlan();
     schedules_ = {};
     punches_ = {};
     leave_ = {};
