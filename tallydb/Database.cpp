@@ -9,6 +9,7 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTimeZone>
+#include <atomic>
 #include <sqlite3.h>
 
 namespace platform {
@@ -271,7 +272,9 @@ bool IsLockedError(const QSqlError& error) {
     return ok && ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED);
 }
 
-bool OpenConnectionCopy(const QString& source, const QString& name, QString* error) {
+ConnectionCopy::ConnectionCopy(const QString& source, QString* error) {
+    static std::atomic<int> serial{0};
+    const QString name = QStringLiteral("%1_copy_%2").arg(source).arg(++serial);
     QSqlDatabase db = QSqlDatabase::cloneDatabase(source, name);
     QString why;
     bool ok = db.open();
@@ -283,11 +286,17 @@ bool OpenConnectionCopy(const QString& source, const QString& name, QString* err
     } else {
         ok = startServerSession(db, &why);
     }
-    if (ok) return true;
-    if (error) *error = why;
     db = QSqlDatabase();
+    if (ok) {
+        name_ = name;
+        return;
+    }
+    if (error) *error = why;
     QSqlDatabase::removeDatabase(name);
-    return false;
+}
+
+ConnectionCopy::~ConnectionCopy() {
+    if (isOpen()) QSqlDatabase::removeDatabase(name_);
 }
 
 void SetLockWait(QSqlDatabase& db, int ms) {

@@ -79,9 +79,23 @@ void BindValues(QSqlQuery& q, const QVariantList& values);
 // True when the database refused a statement because another connection holds its lock.
 bool IsLockedError(const QSqlError& error);
 
-// Opens connection `name` to the same database as connection `source`, for use on the calling
-// thread (a connection belongs to the thread that opened it).
-bool OpenConnectionCopy(const QString& source, const QString& name, QString* error);
+// A connection to the same database as connection `source`, opened for the calling thread (a
+// connection belongs to the thread that opened it) under a name no other connection has, with the
+// session settings of the programs' own; closed and removed when it goes, so no query of it may
+// outlive it.
+class ConnectionCopy {
+public:
+    explicit ConnectionCopy(const QString& source, QString* error = nullptr);
+    ~ConnectionCopy();
+    ConnectionCopy(const ConnectionCopy&) = delete;
+    ConnectionCopy& operator=(const ConnectionCopy&) = delete;
+
+    bool isOpen() const { return !name_.isEmpty(); }
+    QSqlDatabase database() const { return QSqlDatabase::database(name_, false); }
+
+private:
+    QString name_;
+};
 // How long a statement of this connection waits for a lock another one holds before it fails.
 void SetLockWait(QSqlDatabase& db, int ms);
 

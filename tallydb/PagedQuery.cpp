@@ -29,20 +29,13 @@ void bindParams(QSqlQuery& q, const QString& sql, const PagedQueryModel::Params&
 
 // The count on a connection of its own, for a worker thread; -1 when it fails.
 qint64 countOnClone(const QString& connection, const QString& sql, const PagedQueryModel::Params& params) {
-    static std::atomic<int> serial{0};
-    const QString name = QStringLiteral("%1_count_%2").arg(connection).arg(++serial);
-    if (!OpenConnectionCopy(connection, name, nullptr)) return -1;
-    qint64 n = -1;
-    {
-        QSqlQuery q(QSqlDatabase::database(name, false));
-        q.setForwardOnly(true);
-        if (q.prepare(sql)) {
-            bindParams(q, sql, params);
-            if (q.exec() && q.next()) n = q.value(0).toLongLong();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return n;
+    const ConnectionCopy copy(connection);
+    if (!copy.isOpen()) return -1;
+    QSqlQuery q(copy.database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) return -1;
+    bindParams(q, sql, params);
+    return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
 }
 
 // Another connection sees the same rows: not so for a database held in this connection's memory.

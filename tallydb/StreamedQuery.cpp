@@ -6,36 +6,20 @@
 #include "SqlDialect.h"
 
 #include <QSqlError>
-#include <atomic>
 
 namespace platform {
 
 StreamedQuery::StreamedQuery(const QSqlDatabase& db, const QString& statement) : statement_(statement) {
-    if (!IsServerDatabase(db)) {
-        query_.emplace(db);
-        query_->setForwardOnly(true);
-        return;
+    const bool server = IsServerDatabase(db);
+    if (server && !polldesk::ReadsConnectionWorkTable(statement)) {
+        copy_.emplace(db.connectionName());
+        if (!copy_->isOpen()) copy_.reset();
     }
-    if (!polldesk::ReadsConnectionWorkTable(statement)) {
-        static std::atomic<int> serial{0};
-        const QString name = QStringLiteral("%1_stream_%2").arg(db.connectionName()).arg(++serial);
-        if (OpenConnectionCopy(db.connectionName(), name, nullptr)) {
-            copy_ = name;
-            query_.emplace(QSqlDatabase::database(copy_, false));
-            query_->setForwardOnly(true);
-            return;
-        }
-    }
-    query_.emplace(db);
-    query_->setForwardOnly(false);
+    query_.emplace(copy_ ? copy_->database() : db);
+    query_->setForwardOnly(!server || copy_);
 }
 
-StreamedQuery::~StreamedQuery() {
-    query_.reset();
-    if (copy_.isEmpty()) return;
-    QSqlDatabase::database(copy_, false).close();
-    QSqlDatabase::removeDatabase(copy_);
-}
+StreamedQuery::~StreamedQuery() = default;
 
 bool StreamedQuery::prepare(QString* error) {
     if (query_->prepare(statement_)) return true;

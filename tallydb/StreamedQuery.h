@@ -1,6 +1,8 @@
 // A long result read row by row while other statements run on the same connection.
 #pragma once
 
+#include "Database.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -25,12 +27,10 @@ public:
     // Prepares the statement; the caller then binds its values and runs query().exec().
     bool prepare(QString* error = nullptr);
     QSqlQuery& query() { return *query_; }
-    // True when the rows come through a connection of their own.
-    bool onCopy() const { return !copy_.isEmpty(); }
 
 private:
     QString statement_;
-    QString copy_;
+    std::optional<ConnectionCopy> copy_; // before the query, which must go first
     std::optional<QSqlQuery> query_;
 };
 

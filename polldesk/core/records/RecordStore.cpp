@@ -16,7 +16,6 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <algorithm>
-#include <atomic>
 #include <utility>
 
 namespace polldesk {
@@ -25,7 +24,6 @@ namespace {
 
 PunchStore currentStore = &StorePunches;
 CommitPolicy commitPolicy;
-std::atomic<int> writerSerial{0};
 
 QString resourceText(const char* key, const char* def) {
     return GetLangText(QStringLiteral("Resource"), QString::fromLatin1(key), QString::fromUtf8(def));
@@ -334,17 +332,17 @@ bool PunchWriter::Failed(QString* error) {
 }
 
 void PunchWriter::run(QString source) {
-    const QString name = QStringLiteral("punch-writer-%1").arg(++writerSerial);
+    QString why;
+    const platform::ConnectionCopy copy(source, &why);
+    if (!copy.isOpen()) {
+        std::lock_guard<std::mutex> guard(lock_);
+        failed_ = true;
+        error_ = why;
+        changed_.notify_all();
+        return;
+    }
     {
-        QString error;
-        if (!platform::OpenConnectionCopy(source, name, &error)) {
-            std::lock_guard<std::mutex> guard(lock_);
-            failed_ = true;
-            error_ = error;
-            changed_.notify_all();
-            return;
-        }
-        QSqlDatabase db = QSqlDatabase::database(name, false);
+        QSqlDatabase db = copy.database();
         platform::SetLockWait(db, commitPolicy.lockWaitMs);
         CheckpointHold checkpoints(db);
         qint64 lastCommit = platform::monotonicMs();
@@ -415,7 +413,6 @@ void PunchWriter::run(QString source) {
             changed_.notify_all();
         }
     }
-    QSqlDatabase::removeDatabase(name);
 }
 
 } // namespace polldesk

@@ -1,7 +1,6 @@
 // Splits and stores the lines of the record import, listing the ones it cannot take.
 #include "imports/RecordImport.h"
 
-#include "Database.h"
 #include "DateText.h"
 #include "database/DbTransaction.h"
 #include "imports/ImportText.h"

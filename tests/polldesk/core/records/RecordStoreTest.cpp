@@ -257,24 +257,21 @@ TEST_F(RecordStoreTest, TwoProgramsStoringTheSamePunchesStoreEachOnce) {
     }
     const QString source = db().connectionName();
     std::atomic<int> added{0};
-    const auto program = [&](int copy, bool backwards) {
-        const QString name = QStringLiteral("program%1").arg(copy);
+    const auto program = [&](bool backwards) {
         QString error;
-        ASSERT_TRUE(platform::OpenConnectionCopy(source, name, &error)) << error.toStdString();
-        {
-            QSqlDatabase own = QSqlDatabase::database(name, false);
-            for (int b = 0; b < kPunches / kBatch; ++b) {
-                const int at = (backwards ? kPunches / kBatch - 1 - b : b) * kBatch;
-                const std::vector<Punch> batch(all.begin() + at, all.begin() + at + kBatch);
-                std::vector<bool> inserted;
-                ASSERT_TRUE(StorePunchesRetrying(own, batch, inserted, &error)) << error.toStdString();
-                added += int(std::count(inserted.begin(), inserted.end(), true));
-            }
+        const platform::ConnectionCopy copy(source, &error);
+        ASSERT_TRUE(copy.isOpen()) << error.toStdString();
+        QSqlDatabase own = copy.database();
+        for (int b = 0; b < kPunches / kBatch; ++b) {
+            const int at = (backwards ? kPunches / kBatch - 1 - b : b) * kBatch;
+            const std::vector<Punch> batch(all.begin() + at, all.begin() + at + kBatch);
+            std::vector<bool> inserted;
+            ASSERT_TRUE(StorePunchesRetrying(own, batch, inserted, &error)) << error.toStdString();
+            added += int(std::count(inserted.begin(), inserted.end(), true));
         }
-        QSqlDatabase::removeDatabase(name);
     };
-    std::thread first(program, 1, false);
-    std::thread second(program, 2, true);
+    std::thread first(program, false);
+    std::thread second(program, true);
     first.join();
     second.join();
     EXPECT_EQ(added, kPunches);
