@@ -8,13 +8,21 @@ class QWidget;
 
 namespace platform {
 
-// Confirm has Cancel as its default button, ConfirmDefaultOk has OK.
-enum class MsgKind { Info, Warning, Error, Confirm, ConfirmDefaultOk };
+// Each kind is one icon with one set of buttons:
+//   Info             question-mark icon, OK (the programs' information box)
+//   Warning          exclamation icon, OK
+//   Error            stop icon, OK
+//   Confirm          question-mark icon, OK and Cancel, Cancel the default
+//   ConfirmDefaultOk question-mark icon, OK and Cancel, OK the default
+//   WarningConfirm   exclamation icon, OK and Cancel, OK the default
+//   YesNo            question-mark icon, Yes and No, Yes the default
+enum class MsgKind { Info, Warning, Error, Confirm, ConfirmDefaultOk, WarningConfirm, YesNo };
 
 // Every message box of both programs goes through here. The captions are the language file's
 // information and confirmation titles, given by the caller. Tests install a handler that records
 // the box and answers it, so no test blocks on a modal box.
 // Returns true for OK/Yes, false for Cancel/No (an Info/Warning/Error box always gives true).
+// Without a parent the box opens over the active window, never at a corner of the screen.
 bool ShowMessage(MsgKind kind, const QString& caption, const QString& text, QWidget* parent = nullptr);
 
 inline bool InfoBox(const QString& caption, const QString& text, QWidget* parent = nullptr) {
@@ -26,7 +34,10 @@ inline bool ErrorBox(const QString& caption, const QString& text, QWidget* paren
 inline bool ConfirmBox(const QString& caption, const QString& text, QWidget* parent = nullptr) {
     return ShowMessage(MsgKind::Confirm, caption, text, parent);
 }
-inline bool IsConfirmation(MsgKind kind) { return kind == MsgKind::Confirm || kind == MsgKind::ConfirmDefaultOk; }
+inline bool IsConfirmation(MsgKind kind) {
+    return kind == MsgKind::Confirm || kind == MsgKind::ConfirmDefaultOk || kind == MsgKind::WarningConfirm ||
+           kind == MsgKind::YesNo;
+}
 
 using MessageHandler = std::function<bool(MsgKind kind, const QString& caption, const QString& text)>;
 // Replaces the modal boxes; nullptr restores them.
