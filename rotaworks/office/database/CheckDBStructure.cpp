@@ -4,8 +4,10 @@
 #include "Schema.h"
 #include "SqlDialect.h"
 
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <vector>
 
@@ -65,8 +67,20 @@ QStringList columnDefinitions(const QString& createTable) {
     return defs;
 }
 
+// The column a definition names, without the quotes of a quoted name.
 QString columnName(const QString& definition) {
-    return definition.section(QLatin1Char(' '), 0, 0);
+    const QString d = definition.trimmed();
+    if (d.isEmpty()) return {};
+    static const QString opening = QStringLiteral("\"[`");
+    static const QString closing = QStringLiteral("\"]`");
+    const qsizetype quote = opening.indexOf(d.front());
+    if (quote < 0) return d.section(QLatin1Char(' '), 0, 0);
+    const qsizetype end = d.indexOf(closing.at(quote), 1);
+    return end < 0 ? QString() : d.mid(1, end - 1);
+}
+
+QString quoted(const QString& name) {
+    return QStringLiteral("\"%1\"").arg(QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")));
 }
 
 // The definition as ALTER TABLE ADD COLUMN accepts it: no expression default, and NOT NULL only
@@ -91,36 +105,69 @@ public:
     bool exec(const QString& sql) {
         QSqlQuery q(db_);
         if (q.exec(platform::DialectSql(db_, sql))) return true;
-        failed << sql;
+        fail(sql, q.lastError());
         return false;
     }
     // Runs the statements in one transaction; any failure undoes them all.
     bool transaction(const QStringList& statements) {
         if (!db_.transaction()) {
-            failed << statements.value(0);
+            fail(statements.value(0), db_.lastError());
             return false;
         }
         for (const QString& sql : statements) {
             QSqlQuery q(db_);
             if (!q.exec(platform::DialectSql(db_, sql))) {
-                failed << sql;
+                fail(sql, q.lastError());
                 db_.rollback();
                 return false;
             }
         }
         if (db_.commit()) return true;
-        failed << statements.value(0);
+        fail(statements.value(0), db_.lastError());
         db_.rollback();
         return false;
     }
     QStringList failed;
 
 private:
+    void fail(const QString& sql, const QSqlError& error) {
+        failed << QStringLiteral("%1\n%2").arg(sql, error.text());
+    }
     QSqlDatabase& db_;
 };
 
+// The definitions of the columns of an existing SQLite table that `schemaColumns` lacks, as its
+// own statement gives them (a primary key left out: the rebuilt table has its counter). A column
+// whose definition cannot be read keeps its declared type.
+QStringList extraColumnDefinitions(QSqlDatabase& db, const QString& table,
+                                   const QSet<QString>& schemaColumns) {
+    QSqlQuery q(db);
+    q.prepare(
+        QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+    q.addBindValue(table);
+    QMap<QString, QString> written; // lower-case name -> definition
+    if (q.exec() && q.next())
+        for (const QString& def : columnDefinitions(q.value(0).toString()))
+            written.insert(columnName(def).toLower(), def);
+    static const QRegularExpression primaryKey(
+        QStringLiteral("\\s+PRIMARY\\s+KEY(\\s+(ASC|DESC))?(\\s+AUTOINCREMENT)?"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList extras;
+    QSqlQuery info(db);
+    info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table)));
+    while (info.next()) {
+        const QString name = info.value(1).toString();
+        if (schemaColumns.contains(name.toLower())) continue;
+        QString def = written.value(name.toLower());
+        if (def.isEmpty()) def = QStringLiteral("%1 %2").arg(quoted(name), info.value(2).toString());
+        extras << def.remove(primaryKey);
+    }
+    return extras;
+}
+
 // A table that lacks its counter column is rebuilt on SQLite, which cannot add one to an existing
-// table.
+// table. The upgrade only adds: every column of the old table, those the schema does not know
+// included, comes over with its rows.
 void rebuildTable(QSqlDatabase& db, Runner& run, const SchemaObject& table, const QSet<QString>& oldColumns,
                   const std::vector<SchemaObject>& objects) {
     const QString temp = table.name + QStringLiteral("_rebuild");
@@ -128,11 +175,18 @@ void rebuildTable(QSqlDatabase& db, Runner& run, const SchemaObject& table, cons
     create.replace(QRegularExpression(QStringLiteral("^CREATE\\s+TABLE\\s+\\S+"),
                                       QRegularExpression::CaseInsensitiveOption),
                    QStringLiteral("CREATE TABLE \"%1\"").arg(temp));
-    QStringList common;
+    QSet<QString> schemaColumns;
     for (const QString& def : columnDefinitions(table.sql))
-        if (oldColumns.contains(columnName(def).toLower()))
-            common << QStringLiteral("\"%1\"").arg(columnName(def));
-    const QString cols = common.join(QStringLiteral(", "));
+        schemaColumns.insert(columnName(def).toLower());
+    const QStringList extras = extraColumnDefinitions(db, table.name, schemaColumns);
+    if (!extras.isEmpty())
+        create.insert(create.lastIndexOf(QLatin1Char(')')),
+                      QStringLiteral(",\n  ") + extras.join(QStringLiteral(",\n  ")));
+    QStringList kept;
+    for (const QString& c : oldColumns)
+        kept << quoted(c);
+    kept.sort();
+    const QString cols = kept.join(QStringLiteral(", "));
     QStringList steps = {
         create, QStringLiteral("INSERT INTO \"%1\" (%2) SELECT %2 FROM \"%3\"").arg(temp, cols, table.name),
         QStringLiteral("DROP TABLE \"%1\"").arg(table.name),
@@ -148,7 +202,7 @@ void rebuildTable(QSqlDatabase& db, Runner& run, const SchemaObject& table, cons
 
 void completeColumns(QSqlDatabase& db, Runner& run, const SchemaObject& table,
                      const std::vector<SchemaObject>& objects) {
-    const QSet<QString> have = nameSet(platform::TableColumns(db, table.name));
+    QSet<QString> have = nameSet(platform::TableColumns(db, table.name));
     if (have.isEmpty()) return;
     const QStringList defs = columnDefinitions(table.sql);
     const bool server = platform::IsServerDatabase(db);
@@ -157,6 +211,7 @@ void completeColumns(QSqlDatabase& db, Runner& run, const SchemaObject& table,
         if (server && def.contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive)) {
             // The server numbers the rows that are there when it adds a counter.
             run.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table.name, def));
+            have.insert(columnName(def).toLower());
             continue;
         }
         if (def.contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive)) {

@@ -81,7 +81,13 @@ bool TFrmmain::ConnectDatabase() {
         dm_.Disconnect();
         return false;
     }
-    CheckDBStructure(db);
+    // The program runs on an incompletely upgraded database, but the operator learns what is missing.
+    if (const QStringList failed = CheckDBStructure(db); !failed.isEmpty())
+        platform::ShowMessage(platform::MsgKind::Warning, MainSettings.MsgCaption1,
+                              FillText(GetLangText(kRes, QStringLiteral("CheckDBError"),
+                                                   QStringLiteral("数据库结构升级未完成：\n%s")),
+                                       {failed.join(QStringLiteral("\n"))}),
+                              this);
     if (platform::ParseServerConnection(MainSettings.DBConnection)) HideFileMaintenance();
     return true;
 }

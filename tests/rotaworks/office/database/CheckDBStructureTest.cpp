@@ -94,7 +94,7 @@ TEST_F(OfficeTest, CheckDBStructureUpgradesAnOlderDatabase) {
     exec("CREATE VIEW V_Leave AS SELECT Userid FROM UserLeave");
 
     QSqlDatabase d = db();
-    CheckDBStructure(d);
+    EXPECT_EQ(CheckDBStructure(d), QStringList());
 
     EXPECT_TRUE(columns("OPinfo").contains("Deptpower", Qt::CaseInsensitive));
     EXPECT_EQ(scalar("SELECT Authority FROM OPinfo").toString(), "YYYY");
@@ -119,6 +119,35 @@ TEST_F(OfficeTest, CheckDBStructureUpgradesAnOlderDatabase) {
     const QStringList after = CatalogueLines(d);
     EXPECT_EQ(CheckDBStructure(d), QStringList());
     EXPECT_EQ(CatalogueLines(d), after);
+}
+
+// The upgrade only adds: a table that gets its counter keeps the columns the schema does not know,
+// with their data, and its own definitions of them.
+TEST_F(OfficeTest, CheckDBStructureKeepsColumnsItDoesNotKnow) {
+    connect();
+    exec("DROP TABLE UserLeave");
+    exec("CREATE TABLE UserLeave (Userid VARCHAR(20) NOT NULL COLLATE NOCASE, BeginTime TEXT, EndTime TEXT, "
+         "LeaveClassid INTEGER DEFAULT 0, Whys VARCHAR(250), Approver VARCHAR(20) COLLATE NOCASE, "
+         "\"approved on\" TEXT DEFAULT 'never')");
+    exec("INSERT INTO UserLeave (Userid, BeginTime, EndTime, LeaveClassid, Whys, Approver, \"approved on\") "
+         "VALUES ('1', '2024-01-01 08:00:00', '2024-01-01 12:00:00', 0, 'a', 'Wang', '2024-01-01'), "
+         "('2', '2024-01-02 08:00:00', '2024-01-02 12:00:00', 3, 'b', NULL, 'later')");
+
+    QSqlDatabase d = db();
+    EXPECT_EQ(CheckDBStructure(d), QStringList());
+    // The server adds the counter at the end, the file's rebuilt table has it first.
+    QStringList have = columns("UserLeave");
+    have.sort();
+    EXPECT_EQ(have, QStringList({"approved on", "approver", "begintime", "endtime", "leaveclassid", "lsh",
+                                 "userid", "whys"}));
+    EXPECT_EQ(ColumnValues(db(),
+                           "SELECT Lsh || ':' || Userid || ':' || Whys || ':' || coalesce(Approver, '-') || "
+                           "':' || \"approved on\" FROM UserLeave ORDER BY Lsh"),
+              QStringList({"1:1:a:Wang:2024-01-01", "2:2:b:-:later"}));
+    // The kept columns keep what their definitions said.
+    exec("INSERT INTO UserLeave (Userid, Approver) VALUES ('3', 'LI')");
+    EXPECT_EQ(scalar("SELECT \"approved on\" FROM UserLeave WHERE Approver = 'li'").toString(), "never");
+    EXPECT_EQ(CheckDBStructure(d), QStringList());
 }
 
 TEST_F(OfficeTest, CheckDBStructureCompletesTheTerminalProgramsDatabase) {

@@ -326,6 +326,23 @@ TEST_F(MainWindowTest, StartsOnTheTerminalProgramsDatabase) {
     EXPECT_TRUE(RulesLoaded);
 }
 
+// A step of the upgrade that fails is shown; the start goes on.
+TEST_F(MainWindowTest, AFailedUpgradeStepIsShown) {
+    connect();
+    // Something else holds the name of a table the program needs.
+    exec("DROP TABLE Addtimeset");
+    exec("CREATE VIEW Addtimeset AS SELECT Userid FROM Userinfo");
+    dm->Disconnect();
+    StartScript script;
+    start(script);
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_TRUE(messages.boxes[0].startsWith("数据库结构升级未完成：\nCREATE TABLE Addtimeset"))
+        << messages.boxes[0].toStdString();
+    EXPECT_EQ(messages.kinds, std::vector<platform::MsgKind>({platform::MsgKind::Warning}));
+    EXPECT_EQ(script.loginShown, 1);
+    EXPECT_TRUE(CZY.LoggedIn);
+}
+
 TEST_F(MainWindowTest, EmployeeWindowAndBackgroundChooserOpenFromTheMainWindow) {
     StartScript script;
     start(script);
