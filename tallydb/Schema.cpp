@@ -89,10 +89,11 @@ bool EnsureSchema(QSqlDatabase& db, QString* error) {
     return CreateSchema(db, error);
 }
 
-// The tables every connection holds a temporary copy of.
+// The tables every server connection holds a temporary copy of.
 const QString kWorkTable = QStringLiteral("MemStat");
 
 bool CreateConnectionWorkTables(QSqlDatabase& db, QString* error) {
+    if (!platform::IsServerDatabase(db)) return true;
     static const QRegularExpression workTable(QStringLiteral("^CREATE\\s+TABLE\\s+%1\\b").arg(kWorkTable),
                                               QRegularExpression::CaseInsensitiveOption);
     for (const QString& sql : SchemaStatements()) {

@@ -17,12 +17,13 @@ bool CreateSchema(QSqlDatabase& db, QString* error = nullptr);
 // Creates the schema when the database is fresh; an existing database is left to the upgrades.
 bool EnsureSchema(QSqlDatabase& db, QString* error = nullptr);
 
-// Gives the connection its own work tables (MemStat, the totals of the last calculation): a
-// temporary table that hides the shared one for this connection only, so two copies of the office
-// program computing at once neither mix nor overwrite each other's rows.
+// Gives a server connection its own work tables (MemStat, the totals of the last calculation): a
+// temporary table that hides the shared one for this connection only, so two offices computing at
+// once on one server neither mix nor overwrite each other's rows. The SQLite file keeps one office's
+// statistics in its own table MemStat, where an outside reader finds them: nothing is created there.
 bool CreateConnectionWorkTables(QSqlDatabase& db, QString* error = nullptr);
 // True when `statement` reads or writes a connection's own work table, which another connection to
-// the same database does not see.
+// the same server does not see.
 bool ReadsConnectionWorkTable(const QString& statement);
 
 // Brings a database that predates the terminal program's additions up to date; runs once per

@@ -298,7 +298,9 @@ TEST_F(DatabaseEngineTest, ANullInAKeyIsNoEmptyText) {
     EXPECT_EQ(added, std::vector<bool>({false, true, true, true}));
 }
 
-TEST_F(DatabaseEngineTest, TwoOfficesKeepTheirOwnStatistics) {
+// The statistics of a run go to the table MemStat of the file, where an outside reader finds them;
+// on a server two offices computing at once each keep their own.
+TEST_F(DatabaseEngineTest, StatisticsStayWhereTheirReadersFindThem) {
     QString error;
     ASSERT_TRUE(platform::OpenDbConnection("engines-second", folder.dbConnection(), folder.path(), &error))
         << error.toStdString();
@@ -306,14 +308,11 @@ TEST_F(DatabaseEngineTest, TwoOfficesKeepTheirOwnStatistics) {
         QSqlDatabase second = QSqlDatabase::database("engines-second", false);
         ASSERT_TRUE(polldesk::CreateConnectionWorkTables(db, &error)) << error.toStdString();
         ASSERT_TRUE(polldesk::CreateConnectionWorkTables(second, &error)) << error.toStdString();
-        rotaworks::MemStat a, b, c;
-        a.Ucode = "1";
-        b.Ucode = "2";
-        c.Ucode = "3";
-        rotaworks::WriteMemStat(db, {a, b});
-        rotaworks::WriteMemStat(second, {c});
-        // A second run of the first office replaces its own rows only.
-        rotaworks::WriteMemStat(db, {b});
+        auto stat = [](const char* id) {
+            rotaworks::MemStat s;
+            s.Ucode = id;
+            return s;
+        };
         auto userids = [](const QSqlDatabase& d) {
             QSqlQuery q(d);
             EXPECT_TRUE(q.exec("SELECT Userid FROM MemStat ORDER BY Userid"));
@@ -322,8 +321,19 @@ TEST_F(DatabaseEngineTest, TwoOfficesKeepTheirOwnStatistics) {
                 ids << q.value(0).toString();
             return ids;
         };
-        EXPECT_EQ(userids(db), QStringList({"2"}));
-        EXPECT_EQ(userids(second), QStringList({"3"}));
+        rotaworks::WriteMemStat(db, {stat("1"), stat("2")});
+        if (platform::IsServerDatabase(db)) {
+            rotaworks::WriteMemStat(second, {stat("3")});
+            // A second run of the first office replaces its own rows only.
+            rotaworks::WriteMemStat(db, {stat("2")});
+            EXPECT_EQ(userids(db), QStringList({"2"}));
+            EXPECT_EQ(userids(second), QStringList({"3"}));
+        } else {
+            EXPECT_EQ(userids(second), QStringList({"1", "2"}));
+            // The next run empties the table and fills it again.
+            rotaworks::WriteMemStat(second, {stat("3")});
+            EXPECT_EQ(userids(db), QStringList({"3"}));
+        }
     }
     platform::CloseDbConnection("engines-second");
 }
