@@ -50,22 +50,22 @@ PunchClassifier::PunchClassifier(QList<MemTab>& memTab, QList<MemRecord>& memRec
 }
 
 // Slot bounds are texts to the minute and punches texts to the second. Where the classification
-// compares the two as texts, a punch inside a bound's minute is later than the bound: "bound <= punch"
-// holds from the bound's first second on and "punch <= bound" only before it. Compared as moments, the
-// punch is earlier or later by its seconds. Both read here as comparisons of whole seconds.
+// compares the two as texts, it compares the punch text (PunchText); compared as moments, the punch
+// is earlier or later by its seconds.
 void PunchClassifier::ClassifyPunch(const PunchRow& punch) {
     const Moment t = readMoment(punch.CheckTime);
+    const PunchText text{t, t % kSecondsPerDay == 0};
     if (punch.Checked) {
-        classifyByHand(punch, t);
+        classifyByHand(punch, text);
         return;
     }
 
     // Window: a punch before the end of the open window stays with its slot; any other punch looks
     // for the slots whose whole window, from sign-in start to sign-out end, holds it.
-    if (!(PunchWindowOpen && current_ >= 0 && t < bounds_[current_].eOff)) {
+    if (!(PunchWindowOpen && current_ >= 0 && text.before(bounds_[current_].eOff))) {
         candidates_.clear();
         for (qsizetype i = 0; i < bounds_.size(); ++i)
-            if (bounds_[i].sOn <= t && t < bounds_[i].eOff) candidates_.append(i);
+            if (text.after(bounds_[i].sOn) && text.before(bounds_[i].eOff)) candidates_.append(i);
         current_ = candidates_.isEmpty() ? -1 : candidates_.first();
         PunchWindowOpen = false;
     }
@@ -124,7 +124,7 @@ void PunchClassifier::ClassifyPunch(const PunchRow& punch) {
     if (slot.AOntime.isEmpty() && slot.AOfftime.isEmpty()) slot.MaxFlag = 0;
 }
 
-void PunchClassifier::classifyByHand(const PunchRow& punch, Moment t) {
+void PunchClassifier::classifyByHand(const PunchRow& punch, PunchText text) {
     const QString& type = punch.CheckType;
     const bool signIn = type == QLatin1String("I");
     if (!signIn && type != QLatin1String("O")) {
@@ -136,7 +136,7 @@ void PunchClassifier::classifyByHand(const PunchRow& punch, Moment t) {
     // that begins before it; either replaces the slot's punch, whose row becomes invalid.
     candidates_.clear();
     for (qsizetype i = 0; i < bounds_.size(); ++i)
-        if (signIn ? t < bounds_[i].off : bounds_[i].on <= t) candidates_.append(i);
+        if (signIn ? text.before(bounds_[i].off) : text.after(bounds_[i].on)) candidates_.append(i);
     current_ = candidates_.isEmpty() ? -1 : (signIn ? candidates_.first() : candidates_.last());
 
     QString timeName;

@@ -37,7 +37,17 @@ private:
         calctime::Moment on, off, sOn, eOn, sOff, eOff;
     };
 
-    void classifyByHand(const PunchRow& punch, calctime::Moment t);
+    // A punch compared with a slot bound as texts: the punch text has its seconds, so a punch inside
+    // the minute of a bound is later than the bound; a punch at exactly midnight is written as its
+    // date alone, which sorts before the bound "yyyy-MM-dd 00:00" of that midnight. A punch text
+    // never equals a bound text, so "before" is both < and <=.
+    struct PunchText {
+        calctime::Moment t;
+        bool dateAlone;
+        bool before(calctime::Moment bound) const { return dateAlone ? t <= bound : t < bound; }
+        bool after(calctime::Moment bound) const { return !before(bound); }
+    };
+    void classifyByHand(const PunchRow& punch, PunchText text);
     void classifyOutside(const PunchRow& punch, calctime::Moment t);
     qsizetype chooseSlot() const;
     qint64 spread(const Bounds& b) const;

@@ -130,6 +130,11 @@ QString minuteText(QDate day, int minutesOfDay) {
     return s;
 }
 
+QString punchText(const QString& stored) {
+    if (stored.size() == 19 && stored.endsWith(QLatin1String(" 00:00:00"))) return stored.left(10);
+    return stored;
+}
+
 QString secondText(Moment m) {
     const int sec = int(m % kSecondsPerDay);
     QString s(19, Qt::Uninitialized);

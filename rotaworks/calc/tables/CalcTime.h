@@ -40,6 +40,10 @@ QString minuteText(QDate day, int minutesOfDay); // "yyyy-MM-dd HH:mm"
 QString secondText(Moment m);                    // "yyyy-MM-dd HH:mm:ss"
 QString timeText(int minutesOfDay);              // "HH:mm"
 
+// A stored punch "yyyy-MM-dd HH:mm:ss" as grids and reports show it: a punch at exactly midnight is
+// its date alone. Any other text stays as it is.
+QString punchText(const QString& stored);
+
 // A length of time as "HH:mm:ss" with whole days dropped (90000 s gives "01:00:00"); a negative length
 // is written as its size.
 QString clockText(qint64 seconds);

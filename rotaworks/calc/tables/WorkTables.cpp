@@ -1,6 +1,8 @@
 // The in-memory work tables of the calculation: their rows and their field layouts.
 #include "tables/WorkTables.h"
 
+#include "tables/CalcTime.h"
+
 #include <functional>
 
 namespace rotaworks {
@@ -22,6 +24,12 @@ template <typename Row> struct Column {
 #define TEXT(row, f, n)                                                                                      \
     Column<row> {                                                                                            \
         {QStringLiteral(#f), FieldKind::Text, n}, [](const row& r) { return QVariant(QString(r.f)); }        \
+    }
+// A punch text as the grids show it (the date alone at midnight).
+#define PUNCH(row, f)                                                                                        \
+    Column<row> {                                                                                            \
+        {QStringLiteral(#f), FieldKind::Text, 19},                                                           \
+            [](const row& r) { return QVariant(calctime::punchText(QString(r.f))); }                         \
     }
 #define INT(row, f)                                                                                          \
     Column<row> {                                                                                            \
@@ -46,7 +54,7 @@ template <typename Row> std::vector<Column<Row>> slotHead() {
             TEXT(Row, TimeName, 20), INT(Row, TimeID),        TEXT(Row, OnTime, 16),  TEXT(Row, OffTime, 16),
             TEXT(Row, SOntime, 16),  TEXT(Row, SOfftime, 16), TEXT(Row, EOntime, 16), TEXT(Row, EOfftime, 16),
             INT(Row, LateTime),      INT(Row, EarlyTime),     BOOL(Row, OnFlag),      BOOL(Row, OffFlag),
-            FLOAT(Row, Workday),     INT(Row, WorkLong),      TEXT(Row, AOntime, 19), TEXT(Row, AOfftime, 19),
+            FLOAT(Row, Workday),     INT(Row, WorkLong),      PUNCH(Row, AOntime),    PUNCH(Row, AOfftime),
             TEXT(Row, TLate, 8),     TEXT(Row, TEarly, 8),    TEXT(Row, TAdd, 8),     BOOL(Row, IsNoIn),
             BOOL(Row, IsNoOut),      BOOL(Row, IsNowork),     BOOL(Row, IsFreeTime),  BOOL(Row, IsOverTime),
             TEXT(Row, Memo, 20),     INT(Row, AbnorFlag)};
@@ -84,7 +92,7 @@ const std::vector<Column<MemUClass>>& memUClassColumns() {
 const std::vector<Column<MemRecord>>& memRecordColumns() {
     using R = MemRecord;
     static const std::vector<Column<R>> columns = {
-        AUTOINC(R, Lsh),       TEXT(R, Ucode, 20),       TEXT(R, Checktime, 19), TEXT(R, Udept, 50),
+        AUTOINC(R, Lsh),       TEXT(R, Ucode, 20),       PUNCH(R, Checktime),    TEXT(R, Udept, 50),
         TEXT(R, Uname, 50),    TEXT(R, Utype, 1),        TEXT(R, Utypename, 20), TEXT(R, Sensorid, 10),
         TEXT(R, Timename, 20), TEXT(R, Disposeplan, 20), TEXT(R, Errorshow, 20), BOOL(R, Checked),
         INT(R, WorkCode)};

@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "DateText.h"
 #include "app/OfficeLang.h"
+#include "tables/CalcTime.h"
 #include "tables/DecimalRound.h"
 #include "widgets/Dialogs.h"
 
@@ -415,7 +416,7 @@ ReportDoc PunchListReport(const std::vector<const MemRecord*>& rows, const Repor
                               {r.Udept + QLatin1Char(' ') + r.Uname + QLatin1Char(' ') + r.Ucode}});
             count = 0;
         }
-        doc.lines.append({ReportLine::Detail, {r.Checktime, r.Utypename}});
+        doc.lines.append({ReportLine::Detail, {calctime::punchText(r.Checktime), r.Utypename}});
         ++count;
         if (i + 1 == rows.size() || rows[i + 1]->Ucode != r.Ucode)
             doc.lines.append({ReportLine::GroupFooter, {countCaption, QString::number(count)}});

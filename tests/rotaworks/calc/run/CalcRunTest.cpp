@@ -652,6 +652,53 @@ TEST(CalcRun, ATripAndALeaveOverAnAbsentDay) {
               QStringList({QStringLiteral(u"001 总公司 甲 960 480 0 0 0 0 0 300 0 240 1 0 8 75")}));
 }
 
+// A sign-out window that ends at midnight holds a punch at exactly midnight: its text is the date
+// alone, which sorts before "yyyy-mm-dd 00:00". A second later the punch lies outside every window.
+TEST(CalcRun, APunchAtMidnightEndsTheWindowThatEndsAtMidnight) {
+    CalcDb d;
+    const int root = d.addDept(QStringLiteral(u"总公司"), 0);
+    d.addEmployee("001", QStringLiteral(u"甲"), root);
+    d.addEmployee("002", QStringLiteral(u"乙"), root);
+    const int eve = d.addTime(timeTable("Eve", "16:00", "23:30", "15:00", "16:30", "23:00", "00:00", 450, 1));
+    const int shift = d.addShift("Evening", 1, 0, {{0, eve}});
+    for (const char* id : {"001", "002"})
+        d.assign(id, shift, "2024-01-01", "2024-12-31");
+    TBasePar par;
+    par.Twoday = 0;
+    d.setBasePar(par);
+    for (int i = 0; i < RuleItem::Count; ++i)
+        d.setRule(i, TRULE{QString(), 0, 1, 2, false, false});
+    for (const char* punch : {"'001', '2024-03-04 15:55:00', 'I'", "'001', '2024-03-05 00:00:00', 'O'",
+                              "'002', '2024-03-04 15:55:00', 'I'", "'002', '2024-03-05 00:00:01', 'O'"})
+        d.exec(QStringLiteral("insert into Checkinout (Userid, CheckTime, CheckType) values (%1)")
+                   .arg(QLatin1String(punch)));
+
+    CountSelection selection;
+    selection.UCode = CalcTexts().SelAll;
+    selection.Deptpower = QStringLiteral("A%1Z").arg(root);
+    const CalcViewTables tables = countStored(d, selection, "2024-03-04", "2024-03-05");
+
+    // Userid Udept Uname Normal Actual Latetime Earlytime Absenttime Overtime Freeovertime Leave Awaytime
+    // BLeave Noin Noout Worktime Attrate
+    EXPECT_EQ(storedStats(d),
+              QStringList({QStringLiteral(u"001 总公司 甲 900 450 0 0 450 0 0 0 0 0 0 0 7.5 50"),
+                           QStringLiteral(u"002 总公司 乙 900 0 0 0 900 0 0 0 0 0 0 0 0 0")}));
+    QStringList slotRows;
+    for (const MemUClass& s : tables.memUClass)
+        slotRows << QStringList{s.Ucode, s.UDate, s.AOntime, s.AOfftime, QString::number(s.AbnorFlag)}.join(
+            '|');
+    EXPECT_EQ(slotRows,
+              QStringList({"001|2024-03-04|2024-03-04 15:55:00|2024-03-05 00:00:00|0", "001|2024-03-05|||3",
+                           "002|2024-03-04|2024-03-04 15:55:00||3", "002|2024-03-05|||3"}));
+    QStringList records;
+    for (const MemRecord& r : tables.memRecord2)
+        records << QStringList{r.Ucode, r.Checktime, r.Utype, r.Timename, r.Errorshow}.join('|');
+    EXPECT_EQ(records, QStringList({QStringLiteral(u"001|2024-03-04 15:55:00|I|Eve|正常记录"),
+                                    QStringLiteral(u"001|2024-03-05 00:00:00|O|Eve|正常记录"),
+                                    QStringLiteral(u"002|2024-03-04 15:55:00|I|Eve|正常记录"),
+                                    QStringLiteral(u"002|2024-03-05 00:00:01|i||无效记录")}));
+}
+
 // The grids' order: department, then employee, then start time (slots), case ignored; rows with equal
 // keys keep the order of the run. The rows move through several cycles of places.
 TEST(CalcRun, SortViewTablesOrdersByKeysAndKeepsTiesInRunOrder) {

@@ -197,7 +197,7 @@ TEST_F(ReportTest, PunchListCountsEachEmployeesPunchesInThreeColumns) {
         r.Ucode = i < 3 ? "1" : "2";
         r.Uname = i < 3 ? "甲" : "乙";
         r.Udept = "生产部";
-        r.Checktime = QStringLiteral("2026-03-0%1 08:00:00").arg(i + 1);
+        r.Checktime = QStringLiteral("2026-03-0%1 0%2:00:00").arg(i + 1).arg(i == 1 ? 0 : 8);
         r.Utypename = "上班签到";
         rows.push_back(r);
     }
@@ -213,6 +213,11 @@ TEST_F(ReportTest, PunchListCountsEachEmployeesPunchesInThreeColumns) {
     QString text;
     EXPECT_EQ(render(doc, &text), 1);
     EXPECT_TRUE(text.contains("2026-03-05 08:00:00"));
+    // A punch at midnight is printed as its date alone.
+    QStringList details;
+    for (const ReportLine& l : doc.lines)
+        if (l.kind == ReportLine::Detail) details << l.cells.value(0);
+    EXPECT_EQ(details.mid(0, 3), QStringList({"2026-03-01 08:00:00", "2026-03-02", "2026-03-03 08:00:00"}));
 }
 
 TEST_F(ReportTest, AbnormalityListAndGridPrintCarryTheirCaptions) {

@@ -75,6 +75,35 @@ TEST(WorkTablesTest, LayoutsAreExact) {
     EXPECT_TRUE(dm.MemTab.rows().empty());
 }
 
+// The grids show a punch at exactly midnight as its date alone; the rows keep the full moment, which
+// corrections write back to the database.
+TEST(WorkTablesTest, GridsShowAPunchAtMidnightAsItsDate) {
+    const struct {
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {"2024-03-05 00:00:00", "2024-03-05"},
+        {"2024-03-05 00:00:01", "2024-03-05 00:00:01"},
+        {"2024-03-04 23:59:59", "2024-03-04 23:59:59"},
+        {"2024-03-05 12:00:00", "2024-03-05 12:00:00"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        MemRecord r;
+        r.Checktime = c.stored;
+        EXPECT_EQ(FieldValue(r, "Checktime").toString(), c.shown);
+        EXPECT_EQ(QString(r.Checktime), c.stored);
+        MemTab slot;
+        slot.AOntime = slot.AOfftime = c.stored;
+        const MemUClass view(slot);
+        for (const char* field : {"AOntime", "AOfftime"}) {
+            EXPECT_EQ(FieldValue(slot, field).toString(), c.shown);
+            EXPECT_EQ(FieldValue(view, field).toString(), c.shown);
+        }
+    }
+}
+
 TEST(WorkTablesTest, RowsReadByFieldAndLeaveClassesByPosition) {
     WorkTable<MemRecord> records(MemRecordLayout());
     records.append(MemRecord{});
