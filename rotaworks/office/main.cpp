@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
     rotaworks::RegisterCollectiveWindows(window, dm);
     // Without a successful login the program ends before any other window is created.
     if (!window.FormCreate()) return 0;
+    rotaworks::CreateReportWindow(window, dm);
     window.showMaximized();
     return app.exec();
 }

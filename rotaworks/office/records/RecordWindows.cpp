@@ -7,6 +7,7 @@
 #include "main/UnitAbout.h"
 #include "main/UnitMain.h"
 #include "records/UnitRecord.h"
+#include "records/UnitReport.h"
 #include "statistics/UnitSet.h"
 #include "widgets/Dialogs.h"
 
@@ -20,6 +21,11 @@ template <class Form> void showModal(TFrmmain& main, TDM& dm) {
 }
 
 } // namespace
+
+TFrmReport* CreateReportWindow(TFrmmain& main, TDM& dm) {
+    if (!main.DBLinked()) return nullptr;
+    return new TFrmReport(dm, &main);
+}
 
 void RegisterRecordWindows(TFrmmain& main, TDM& dm) {
     main.SetEntryHandler(QStringLiteral("R2"), [&main, &dm] { showModal<TFrmRecord>(main, dm); });

@@ -12,12 +12,16 @@
 #include "employees/EmployeeWindows.h"
 #include "employees/PictureEditDlgUnit.h"
 #include "main/UnitMain.h"
+#include "records/RecordWindows.h"
+#include "records/UnitReport.h"
+#include "widgets/DeptWidgets.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Registry.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -341,6 +345,36 @@ TEST_F(MainWindowTest, AFailedUpgradeStepIsShown) {
     EXPECT_EQ(messages.kinds, std::vector<platform::MsgKind>({platform::MsgKind::Warning}));
     EXPECT_EQ(script.loginShown, 1);
     EXPECT_TRUE(CZY.LoggedIn);
+}
+
+// The daily report window is made once after the login and stays hidden; it fills its department
+// list, and says so when it cannot.
+TEST_F(MainWindowTest, TheReportWindowIsMadeAfterTheLogin) {
+    StartScript script;
+    start(script);
+    TFrmReport* report = CreateReportWindow(*window, *dm);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(window->findChild<TFrmReport*>("FrmReport"), report);
+    EXPECT_FALSE(report->isVisible());
+    EXPECT_GE(report->U_Dept->count(), 1);
+    EXPECT_EQ(report->S_Date->date(), platform::now().date());
+    EXPECT_TRUE(messages.boxes.isEmpty());
+
+    exec("DROP VIEW V_Record");
+    exec("DROP TABLE Dept");
+    CreateReportWindow(*window, *dm);
+    ASSERT_FALSE(messages.boxes.isEmpty());
+    EXPECT_EQ(messages.boxes.last(), "读取部门列表错误，请重新进行部门管理！");
+    EXPECT_EQ(messages.kinds.back(), platform::MsgKind::Warning);
+}
+
+TEST_F(MainWindowTest, WithoutAConnectionNoReportWindowIsMade) {
+    writeFile("RotaCheck.dat",
+              "[SYSCONTROL]\r\nDBConnection=Provider=SQLite;Data Source=/no/such/folder/x.db\r\n");
+    StartScript script;
+    start(script);
+    EXPECT_EQ(CreateReportWindow(*window, *dm), nullptr);
+    EXPECT_EQ(messages.boxes, QStringList({"数据库连接失败，请重新配置数据库！"}));
 }
 
 TEST_F(MainWindowTest, EmployeeWindowAndBackgroundChooserOpenFromTheMainWindow) {
