@@ -198,9 +198,9 @@ void TFrmmain::X2Click() {
         return;
     }
     if (reopened) LoadBasePara();
-    // The templates belong to the employees that went with the database.
+    // The templates belong to the employees that went with the database; the next start makes the
+    // folder again.
     DeleteDir(FindFileIgnoringCase(ExeDir(), QStringLiteral("Template")));
-    EnsureTemplateDir();
     progress.setText(resText("InitSystemProcess2", QStringLiteral("初始化系统完成！")));
     if (reopened) logAction(resText("WriteOPLog2", QStringLiteral("初始化系统")));
     PauseForProgress();

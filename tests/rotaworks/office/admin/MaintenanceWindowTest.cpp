@@ -340,8 +340,8 @@ TEST_F(MaintenanceWindowTest, InitialiseEmptiesTheDatabaseAndTheTemplates) {
     EXPECT_EQ(scalar("SELECT count(*) FROM Dept WHERE SupDeptid = 0").toInt(), 1);
     EXPECT_EQ(scalar("SELECT OPlog || '/' || OPid FROM OPLog").toString(),
               "初始化系统/" + QString::number(opid));
-    EXPECT_FALSE(QFile::exists(folder.file("Template/1_0.tpl")));
-    EXPECT_TRUE(QDir(folder.file("Template")).isEmpty());
+    // The folder goes with its templates and comes again at the next start.
+    EXPECT_FALSE(QFileInfo::exists(folder.file("Template")));
     EXPECT_TRUE(CZY.LoggedIn);
 }
 
