@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDateEdit>
+#include <QDeadlineTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -35,6 +36,7 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
+#include <QThread>
 #include <QTimeEdit>
 #include <QToolBar>
 #include <QToolTip>
@@ -157,7 +159,7 @@ public:
     explicit CountObserver(TFrmCheck& form) : form_(form) {}
     void runStarted() override { setActions(false); }
     void runEnded() override { setActions(true); }
-    void noUser(const QString& text) override { InformationBox(text, &form_); }
+    void noUser(const QString& text) override { WarningBox(text, &form_); }
     void showProgress(const QString& caption, const QString& text, int maximum) override {
         process_ = std::make_unique<TFrmProcess>(&form_);
         process_->setWindowTitle(caption);
@@ -176,7 +178,15 @@ public:
         show(text);
         QApplication::processEvents();
     }
-    void progressDone(const QString& text) override { show(text); }
+    // The end of the run stays in sight for a moment before the window goes.
+    void progressDone(const QString& text) override {
+        show(text);
+        const QDeadlineTimer pause(form_.CloseDelayMs);
+        do {
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+            if (!pause.hasExpired()) QThread::msleep(10);
+        } while (!pause.hasExpired());
+    }
     void closeProgress() override { process_.reset(); }
 
 private:
@@ -758,7 +768,12 @@ void TFrmCheck::refreshGrids() {
 }
 
 void TFrmCheck::S_CountClick() {
-    if (!RulesLoaded) return;
+    if (!RulesLoaded) {
+        WarningBox(
+            ResText(QStringLiteral("RuleNotLoaded"), QStringLiteral(u"统计规则读取失败，不能查询计算！")),
+            this);
+        return;
+    }
     StatCountRequest request;
     request.S_Date = S_Date->date();
     request.S_Time = S_Time->time();

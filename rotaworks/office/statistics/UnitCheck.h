@@ -35,6 +35,9 @@ class TFrmCheck : public QDialog {
 public:
     explicit TFrmCheck(TDM& dm, QWidget* parent = nullptr);
 
+    // How long the progress window shows the end of a run before it goes.
+    int CloseDelayMs = 1000;
+
     // Where the windows of the exception menu come from (the main window provides them).
     std::function<void(QWidget* owner)> OpenGroupWindow;
 

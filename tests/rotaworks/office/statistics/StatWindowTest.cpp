@@ -8,19 +8,23 @@
 #include "statistics/WorkGridModel.h"
 #include "widgets/DeptWidgets.h"
 #include "widgets/Dialogs.h"
+#include "widgets/UnitProcess.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimeEdit>
+#include <QTimer>
 #include <vector>
 
 using namespace rotaworks;
@@ -183,6 +187,49 @@ TEST_F(StatWindowTest, CountFillsTheGridsFromTheRun) {
     for (const char* item : filters)
         EXPECT_TRUE(form.Item(item)->isChecked()) << item;
     EXPECT_EQ(form.ClassModel->rowCount(), int(dm->MemUClass.rows().size()));
+}
+
+// The end of a run is shown in the progress window, which stays a second before it goes.
+TEST_F(StatWindowTest, TheEndOfARunStaysInSightBeforeTheProgressWindowGoes) {
+    RulesLoaded = true;
+    punch("1", "2026-03-02 08:00:00", "I");
+    TFrmCheck form(*dm);
+    form.FormShow();
+    form.S_Date->setDate(QDate(2026, 3, 1));
+    form.E_Date->setDate(QDate(2026, 3, 31));
+    QString seen;
+    QTimer look;
+    look.setSingleShot(true);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (auto* process = form.findChild<TFrmProcess*>(); process && process->isVisible())
+            seen = process->N_Process->text();
+    });
+    look.start(form.CloseDelayMs / 2);
+    QElapsedTimer run;
+    run.start();
+    form.S_CountClick();
+    EXPECT_GE(run.elapsed(), form.CloseDelayMs);
+    EXPECT_EQ(seen, "审核员工考勤数据完成！ ");
+    EXPECT_FALSE(form.findChild<TFrmProcess*>());
+}
+
+// A run that cannot start says why: rules that were not read, or no employee in the choice.
+TEST_F(StatWindowTest, ARunThatCannotStartSaysWhy) {
+    TFrmCheck form(*dm);
+    form.FormShow();
+    form.CloseDelayMs = 0;
+    RulesLoaded = false;
+    form.S_CountClick();
+    EXPECT_EQ(messages.boxes, QStringList({"统计规则读取失败，不能查询计算！"}));
+    EXPECT_EQ(messages.kinds, std::vector<platform::MsgKind>({platform::MsgKind::Warning}));
+    EXPECT_TRUE(form.S_Count->isEnabled());
+
+    RulesLoaded = true;
+    ASSERT_TRUE(exec("DELETE FROM Userinfo"));
+    form.S_CountClick();
+    EXPECT_EQ(messages.boxes.last(), "选择的部门没有员工，请重新选择！");
+    EXPECT_EQ(messages.kinds.back(), platform::MsgKind::Warning);
+    EXPECT_EQ(messages.captions.last(), MainSettings.MsgCaption1);
 }
 
 TEST_F(StatWindowTest, MarkedRowsAreSavedToThePunchesWithTheirLogRows) {
