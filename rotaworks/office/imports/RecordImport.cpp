@@ -1,6 +1,7 @@
 // Splits and stores the lines of the record import, listing the ones it cannot take.
 #include "imports/RecordImport.h"
 
+#include "Clock.h"
 #include "DateText.h"
 #include "database/DbTransaction.h"
 #include "imports/ImportText.h"
@@ -21,7 +22,11 @@ QString RecordTimeText(const QString& text) {
         QStringLiteral(R"(^\s*(\d{1,4})-(\d{1,2})-(\d{1,2})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*$)"));
     const auto m = form.match(text);
     if (!m.hasMatch()) return {};
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    int year = m.captured(1).toInt();
+    // A year of one or two digits lies in the current century, as the date conversion of the
+    // platform reads it: "24-03-05" is 2024 (in this century), never the year 24.
+    if (m.capturedLength(1) <= 2) year += platform::now().date().year() / 100 * 100;
+    const QDate date(year, m.captured(2).toInt(), m.captured(3).toInt());
     const QTime time = m.capturedLength(4) > 0
                            ? QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt())
                            : QTime(0, 0);

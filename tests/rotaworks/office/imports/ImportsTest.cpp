@@ -1,4 +1,5 @@
 // Tests the record and employee imports from text files and workbooks.
+#include "Clock.h"
 #include "DbTestSupport.h"
 #include "OpsFixture.h"
 #include "TextCodec.h"
@@ -118,7 +119,14 @@ TEST(ImportText, TimeAndDateTexts) {
         {"05/03/2024", ""},
         {"", ""},
         {"yesterday", ""},
+        // Years of one or two digits lie in the current century; more digits are the year itself.
+        {"24-03-05 08:00:00", "2024-03-05 08:00:00"},
+        {"99-12-31", "2099-12-31 00:00:00"},
+        {"4-3-5 8:01", "2004-03-05 08:01:00"},
+        {"00-02-29", "2000-02-29 00:00:00"},
+        {"024-03-05", "0024-03-05 00:00:00"},
     };
+    platform::setClock([] { return QDateTime(QDate(2026, 12, 17), QTime(10, 0)); });
     for (const auto& [text, moment] : times)
         EXPECT_EQ(RecordTimeText(text), QString(moment)) << text;
     const std::pair<const char*, const char*> dates[] = {
@@ -128,9 +136,15 @@ TEST(ImportText, TimeAndDateTexts) {
         {"45356", "2024-03-05"},
         {"soon", ""},
         {"0", ""},
+        {"24/3/5", "2024-03-05"},
+        {"24.03.05", "2024-03-05"},
     };
     for (const auto& [text, date] : dates)
         EXPECT_EQ(EmployDateText(text), QString(date)) << text;
+    // The century is the clock's.
+    platform::setClock([] { return QDateTime(QDate(2101, 1, 1), QTime(0, 0)); });
+    EXPECT_EQ(RecordTimeText("24-03-05"), "2124-03-05 00:00:00");
+    platform::setClock(nullptr);
 }
 
 TEST_F(ImportsTest, RecordImportTakesKnownEmployeesAndListsTheRest) {
