@@ -132,8 +132,10 @@ PasswordCheck CheckOperatorPassword(QSqlDatabase& db, int opid, const QString& t
         return PasswordCheck::Failed;
     }
     if (!q.next()) return PasswordCheck::NoOperator;
-    return platform::CheckStoredPassword(typed, q.value(0).toString(), legacyKey, 936) ? PasswordCheck::Match
-                                                                                       : PasswordCheck::Wrong;
+    // A legacy scrambled value holds the password's bytes in the PC's code page.
+    return platform::CheckStoredPassword(typed, q.value(0).toString(), legacyKey, MainSettings.SystemCodePage)
+               ? PasswordCheck::Match
+               : PasswordCheck::Wrong;
 }
 
 bool SetOperatorPassword(QSqlDatabase& db, int opid, const QString& password, const QString& logText,

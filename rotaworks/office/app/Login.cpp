@@ -3,6 +3,7 @@
 
 #include "PasswordHash.h"
 #include "app/OfficeGlobals.h"
+#include "app/OfficeSettings.h"
 #include "app/Rights.h"
 
 #include <QSqlError>
@@ -65,7 +66,8 @@ TLoginCheck::Result TLoginCheck::attempt(QSqlDatabase& db, const QString& name, 
         return Result::DatabaseError;
     }
     bool legacy = false;
-    if (!platform::CheckStoredPassword(password, row.Pwd, key_, 936, &legacy)) {
+    // A legacy scrambled value holds the password's bytes in the PC's code page.
+    if (!platform::CheckStoredPassword(password, row.Pwd, key_, MainSettings.SystemCodePage, &legacy)) {
         ++tries_;
         return tries_ >= 3 ? Result::TooManyTries : Result::WrongPassword;
     }

@@ -3,6 +3,8 @@
 #include "OfficeFixture.h"
 #include "PasswordHash.h"
 #include "PasswordScrambler.h"
+#include "TextCodec.h"
+#include "admin/OperatorEdit.h"
 #include "app/OfficeGlobals.h"
 #include "app/OfficeSettings.h"
 #include "app/UnitAdminPwd.h"
@@ -88,6 +90,26 @@ TEST_F(LoginTest, SequencesOfTries) {
                 << step.name << "/" << step.password;
         const bool accepted = s.steps.back().result == R::Accepted;
         EXPECT_EQ(CZY.LoggedIn, accepted);
+    }
+}
+
+// A legacy scrambled password holds its bytes in the PC's code page of the settings file, as the
+// terminal program reads its own.
+TEST_F(LoginTest, ALegacyPasswordIsReadInTheSettingsCodePage) {
+    const QString password = QStringLiteral(u"考勤");
+    for (const int codePage : {936, 950}) {
+        SCOPED_TRACE(codePage);
+        writeFile("RotaCheck.dat", QStringLiteral("[SYSCONTROL]\r\nSystemCodePage=%1\r\n").arg(codePage));
+        ReadSettings();
+        ASSERT_TRUE(exec("DELETE FROM OPinfo WHERE Name = 'Old'"));
+        addOperator("Old", platform::EncryptPassword(platform::encodeCodePage(password, codePage), 5174), "",
+                    "");
+        QSqlDatabase d = db();
+        const int opid = scalar("SELECT OPid FROM OPinfo WHERE Name = 'Old'").toInt();
+        EXPECT_EQ(CheckOperatorPassword(d, opid, password, 5174), PasswordCheck::Match);
+        TLoginCheck check(5174);
+        EXPECT_EQ(check.attempt(d, "Old", password), R::Accepted);
+        EXPECT_TRUE(platform::IsPasswordHash(scalar("SELECT Pwd FROM OPinfo WHERE Name = 'Old'").toString()));
     }
 }
 
