@@ -47,7 +47,7 @@ protected:
 } // namespace
 
 // Every row arrives although each step reads and writes on the walk's own connection; that holds for
-// the connection's own work table as well, which no other connection sees.
+// the statistics table as well, which on a server is the connection's own and no other connection sees.
 TEST_F(StreamedQueryTest, EveryRowArrivesWhileTheConnectionRunsOtherStatements) {
     for (const char* statement :
          {"SELECT Userid FROM Checkinout ORDER BY Logid", "SELECT Userid FROM MemStat ORDER BY Lsh"}) {
