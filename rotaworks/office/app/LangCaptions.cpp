@@ -5,6 +5,7 @@
 #include "app/OfficeLang.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QGroupBox>
 #include <QLabel>
@@ -49,6 +50,15 @@ void ApplyActionCaptions(const QList<QAction*>& actions, const QString& section)
     for (QAction* a : actions)
         if (!a->objectName().isEmpty() && !a->isSeparator())
             a->setText(GetLangText(section, captionKey(a), a->text()));
+}
+
+void ApplyColumnCaptions(QAbstractItemView* grid, const QString& section) {
+    QAbstractItemModel* model = grid->model();
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const QString key = grid->objectName() + QStringLiteral("Column%1.Caption").arg(c + 1);
+        const QString current = model->headerData(c, Qt::Horizontal).toString();
+        model->setHeaderData(c, Qt::Horizontal, GetLangText(section, key, current));
+    }
 }
 
 } // namespace rotaworks

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+class QAbstractItemView;
 class QAction;
 class QWidget;
 
@@ -26,5 +27,8 @@ void ApplyControlCaptions(QWidget* window, const QString& section, bool directOn
 
 // Menu entries, each from "<name>.Caption" of the section.
 void ApplyActionCaptions(const QList<QAction*>& actions, const QString& section);
+
+// A grid's column headers, each from "<grid name>Column<n>.Caption" (n from 1) of the section.
+void ApplyColumnCaptions(QAbstractItemView* grid, const QString& section);
 
 } // namespace rotaworks

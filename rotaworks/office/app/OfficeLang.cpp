@@ -21,8 +21,10 @@ int langCodePage = 0;
 
 constexpr int kMaxChars = 511; // a wide buffer of 512 characters holds 511 and the NUL
 
-// The language file's text in the language code page; UTF-8 files are read as such whatever it says.
+// The language file's text in the language code page; UTF-8 files are read as such whatever it says,
+// and a UTF-16 byte-order mark is read as the INI reader of both programs reads it.
 QString decodeLangFile(const QByteArray& raw) {
+    if (raw.startsWith("\xFF\xFE") || raw.startsWith("\xFE\xFF")) return platform::decodeUtf8OrGbk(raw);
     QByteArray bytes = raw;
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     QString text;

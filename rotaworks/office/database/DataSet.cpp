@@ -129,13 +129,28 @@ QVariant TDataSet::data(const QModelIndex& index, int role) const {
     return computed(static_cast<size_t>(index.column() - base), record(index.row()));
 }
 
-QVariant TDataSet::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+QString TDataSet::fieldNameAt(int section) const {
     const QSqlRecord rec = record();
     if (section >= 0 && section < rec.count()) return rec.fieldName(section);
     const int f = section - rec.count();
     if (f >= 0 && f < static_cast<int>(fields_.size())) return fields_[static_cast<size_t>(f)].name;
     return {};
+}
+
+QVariant TDataSet::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    const QString name = fieldNameAt(section);
+    if (name.isEmpty()) return {};
+    return captions_.value(name, name);
+}
+
+bool TDataSet::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole)) return false;
+    const QString name = fieldNameAt(section);
+    if (name.isEmpty()) return false;
+    captions_.insert(name, value);
+    emit headerDataChanged(orientation, section, section);
+    return true;
 }
 
 void TDataSet::sort(int column, Qt::SortOrder order) {

@@ -58,6 +58,10 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // A caption for a column, kept by its field's name so it outlives a reopening; without one the
+    // header shows the field's name.
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                       int role = Qt::EditRole) override;
     // Reads the rows again ordered by `column`; a column that cannot be sorted by changes nothing.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
@@ -68,6 +72,7 @@ private:
         QString sortExpression;
     };
     QVariant computed(size_t field, const QSqlRecord& row) const;
+    QString fieldNameAt(int section) const;
 
     QString connection_;
     QString statement_;
@@ -77,6 +82,7 @@ private:
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     mutable QHash<QString, QHash<QString, int>> lookupCache_;
     mutable QHash<QString, int> fieldIndexCache_;
+    QHash<QString, QVariant> captions_;
 };
 
 } // namespace rotaworks

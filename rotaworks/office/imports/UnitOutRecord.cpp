@@ -83,7 +83,8 @@ void TFrmOutRecord::SpeedButton1Click() {
                    this);
         return;
     }
-    if (ExportGrid(DB_Record, this)) accept();
+    // This export's filter is fixed: the language file's export filter does not apply to it.
+    if (ExportGrid(DB_Record, this, ExportFilter())) accept();
 }
 
 } // namespace rotaworks

@@ -99,19 +99,31 @@ void TFrmmain::buildStatusBar() {
     panels_[3]->setText(kPanel3);
 }
 
+QStyle::StandardPixmap PictureOf(const char* button) {
+    // Each button a picture of its own function, looked up by name so no order can mismatch them.
+    static const QHash<QByteArray, QStyle::StandardPixmap> pictures = {
+        {"PNG_User", QStyle::SP_DirHomeIcon},
+        {"PNG_Class", QStyle::SP_BrowserReload},
+        {"PNG_UClass", QStyle::SP_FileDialogDetailedView},
+        {"PNG_Record", QStyle::SP_FileDialogListView},
+        {"PNG_Report", QStyle::SP_FileDialogContentsView},
+        {"PNG_NoIn", QStyle::SP_DialogApplyButton},
+        {"PNG_Free", QStyle::SP_FileIcon},
+        {"PNG_ClearData", QStyle::SP_TrashIcon},
+        {"PNG_ShrinkData", QStyle::SP_DriveHDIcon},
+        {"PNG_Close", QStyle::SP_DialogCloseButton},
+    };
+    return pictures.value(QByteArray(button), QStyle::SP_FileIcon);
+}
+
 void TFrmmain::buildButtons() {
     QWidget* canvas = centralWidget();
-    const QStyle::StandardPixmap icons[] = {QStyle::SP_DirHomeIcon,        QStyle::SP_FileDialogDetailedView,
-                                            QStyle::SP_FileDialogListView, QStyle::SP_FileDialogContentsView,
-                                            QStyle::SP_FileDialogInfoView, QStyle::SP_TrashIcon,
-                                            QStyle::SP_DriveHDIcon,        QStyle::SP_DialogCloseButton,
-                                            QStyle::SP_MessageBoxWarning,  QStyle::SP_DialogHelpButton};
     // Two rows of five, PNG_User at the block's top-left corner.
     int i = 0;
     for (const PictureEntry& e : PictureEntries()) {
         const int x = 132 + (i % 5) * 130;
         const int y = 84 + (i / 5) * 150;
-        auto* button = new TPictureButton(style()->standardIcon(icons[i]), canvas);
+        auto* button = new TPictureButton(style()->standardIcon(PictureOf(e.button)), canvas);
         button->setObjectName(QString::fromLatin1(e.button));
         button->move(x, y);
         auto* label = new QLabel(QString::fromUtf8(e.caption), canvas);

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <QStringList>
+#include <QStyle>
 #include <functional>
 #include <vector>
 
@@ -40,6 +41,8 @@ struct PictureEntry {
     int right;
 };
 const std::vector<PictureEntry>& PictureEntries();
+// The standard picture a picture button shows.
+QStyle::StandardPixmap PictureOf(const char* button);
 
 // The main window of the attendance office program: the hub from which every other window opens.
 // An entry is usable once its window has been provided (SetEntryHandler) and, where a right governs

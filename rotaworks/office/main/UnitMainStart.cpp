@@ -40,8 +40,6 @@ bool TFrmmain::FormCreate() {
     EnsureTemplateDir();
     MainSettings.ApplicationTitle = GetLangText(QStringLiteral("System"), QStringLiteral("Application.Title"),
                                                 QStringLiteral("指纹考勤管理系统"));
-    // The name the desktop shows for the program (task bar, window switcher).
-    QGuiApplication::setApplicationDisplayName(MainSettings.ApplicationTitle);
     FontSet.FontName =
         GetLangText(QStringLiteral("LanguageOptions"), QStringLiteral("FontName"), QStringLiteral("宋体"));
     FontSet.FontSize = langNumber(QStringLiteral("FontSize"), 9);

@@ -126,6 +126,8 @@ void TFrmCDoor::showEvent(QShowEvent* event) {
     ApplyFontSet(this);
     ApplyWindowCaption(this, kSection);
     ApplyControlCaptions(this, kSection);
+    ApplyActionCaptions({N1, N2, N4, N5}, kSection);
+    ApplyColumnCaptions(DB_User, kSection);
     N4->setChecked(true);
     reload();
     QDialog::showEvent(event);

@@ -192,7 +192,8 @@ void TFrmCinout::C_SelallClick() {
 void TFrmCinout::S_OKClick() {
     const QModelIndexList chosen = dxDBGrid->selectionModel()->selectedRows(0);
     if (chosen.isEmpty()) return;
-    if (!ConfirmText(
+    if (!platform::ShowMessage(
+            platform::MsgKind::WarningConfirm, MainSettings.MsgCaption1,
             ResText(QStringLiteral("AddRecord"), QStringLiteral("确定要对选中的员工补签出勤记录吗？")), this))
         return;
     const int type = U_type->currentIndex();

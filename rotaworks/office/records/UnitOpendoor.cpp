@@ -165,6 +165,9 @@ void TFrmOpenDoor::showEvent(QShowEvent* event) {
     ApplyFontSet(this);
     ApplyWindowCaption(this, kSection);
     ApplyControlCaptions(this, kSection);
+    ApplyActionCaptions({S_Search, S_Report, S_Export, S_Close}, kSection);
+    SB_Panel0->setText(GetLangText(kSection, QStringLiteral("SB_.Panels[0].Text"), SB_Panel0->text()));
+    ApplyColumnCaptions(DB_Record, kSection);
     SelectSavedDept(U_Dept);
     SelectSavedSearch(U_Code, S_Date, E_Date);
     QDialog::showEvent(event);

@@ -141,6 +141,7 @@ TFrmUclass::TFrmUclass(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     top->addWidget(TBDock1);
     top->addWidget(splitter, 1);
     resize(900, 640);
+    setWindowState(Qt::WindowMaximized);
 
     connect(T_All, &QAction::triggered, this, &TFrmUclass::T_AllClick);
     connect(T_None, &QAction::triggered, this, &TFrmUclass::T_NoneClick);

@@ -15,6 +15,7 @@
 #include "widgets/DeptWidgets.h"
 #include "widgets/Dialogs.h"
 #include "widgets/EmployeeCombo.h"
+#include "widgets/GridLayout.h"
 #include "widgets/GridTools.h"
 #include "widgets/OfficeBoxes.h"
 #include "widgets/Registry.h"
@@ -492,6 +493,8 @@ void TFrmCheck::buildMenus() {
         addCheck(n13, QString::fromLatin1(filterItems[i]), S(filterCaptions[i]), [this] { FilterRecords(); });
     QMenu* n1 = sub(PopupMenu1, "N1", u"数据列");
     columnItems(n1, DB_Rec, menuItems(recColumns()), QStringLiteral("BeforeCheck"));
+    // The error column's item names it differently from its header.
+    Item(QStringLiteral("N10"))->setText(S(u"错误提示"));
     addItem(PopupMenu1, QStringLiteral("N28"), S(u"显示全部数据列"),
             [this] { showAll(DB_Rec, columnItems_.value(DB_Rec)); });
     addItem(PopupMenu1, QStringLiteral("N31"), S(u"导出数据"), [this] { ExportGrid(DB_Rec, this); });
@@ -633,11 +636,11 @@ void TFrmCheck::FormShow() {
     U_DeptChange();
     SelectSavedSearch(U_Code, S_Date, E_Date);
 
+    for (const auto& [grid, key] : storedGrids())
+        RestoreGridLayout(grid, key, storedColumnNames(grid, key));
     // Column marks from the stored layouts; the columns follow them.
-    const std::pair<QTableView*, QString> stored[3] = {{DB_Rec, QStringLiteral("BeforeCheck")},
-                                                       {DB_Class, QStringLiteral("ClassAbnor")},
-                                                       {DB_abnor, QStringLiteral("OtherAbnor")}};
-    for (const auto& [grid, key] : stored) {
+    for (const auto& [grid, key] : storedGrids()) {
+        if (grid == DB_Count) continue;
         const QStringList items = columnItems_.value(grid);
         auto* model = static_cast<TWorkGridModel*>(grid->model());
         for (int i = 0; i < items.size(); ++i) {
@@ -710,7 +713,7 @@ void TFrmCheck::applyTexts() {
     QList<QAction*> actions;
     for (QMenu* m : {PopupMenu1, PopupMenu2, PopupMenu3, PopupMenu4, PopupMenu5, PopupMenu6})
         for (QAction* a : m->actions())
-            if (!a->objectName().isEmpty() && a->objectName() != QLatin1String("N53")) actions << a;
+            if (!a->objectName().isEmpty()) actions << a;
     for (const char* sub : {"N26", "N13", "N1", "N34", "N35", "N48"})
         if (QAction* s = Item(QString::fromLatin1(sub)))
             for (QAction* a : s->menu()->actions())
@@ -718,16 +721,23 @@ void TFrmCheck::applyTexts() {
     ApplyActionCaptions(actions, kSection);
 }
 
+std::vector<std::pair<QTableView*, QString>> TFrmCheck::storedGrids() const {
+    return {{DB_Rec, QStringLiteral("BeforeCheck")},
+            {DB_Class, QStringLiteral("ClassAbnor")},
+            {DB_abnor, QStringLiteral("OtherAbnor")},
+            {DB_Count, QStringLiteral("CheckStat")}};
+}
+
+QStringList TFrmCheck::storedColumnNames(const QTableView* grid, const QString& key) {
+    QStringList names;
+    for (const WorkGridColumn& c : static_cast<TWorkGridModel*>(grid->model())->columns())
+        names << registryColumn(key, c.name);
+    return names;
+}
+
 void TFrmCheck::FormClose() {
-    const std::pair<QTableView*, QString> stored[3] = {{DB_Rec, QStringLiteral("BeforeCheck")},
-                                                       {DB_Class, QStringLiteral("ClassAbnor")},
-                                                       {DB_abnor, QStringLiteral("OtherAbnor")}};
-    for (const auto& [grid, key] : stored) {
-        auto* model = static_cast<TWorkGridModel*>(grid->model());
-        for (size_t i = 0; i < model->columns().size(); ++i)
-            SetColumnVisible(ColumnKey(key, registryColumn(key, model->columns()[i].name)),
-                             !grid->isColumnHidden(int(i)));
-    }
+    for (const auto& [grid, key] : storedGrids())
+        StoreGridLayout(grid, key, storedColumnNames(grid, key));
     for (TDataSet* set :
          {&dm_.QryUser, &dm_.QryDept, &dm_.Tableave, &dm_.QryRlog, &dm_.QryUserClass, &dm_.Qryrecord})
         set->close();
@@ -903,7 +913,7 @@ namespace {
 bool mayOpen(int position, QWidget* parent) {
     if (CZY.Authority.isEmpty()) return false;
     if (RightGranted(CZY.Authority, position)) return true;
-    WarningBox(
+    InformationBox(
         ResText(QStringLiteral("NoRight"), QStringLiteral(u"您没有该功能的使用权限，请与管理员联系！")),
         parent);
     return false;

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -123,6 +124,9 @@ private:
     QAction* addCheck(QMenu* menu, const QString& name, const QString& caption,
                       std::function<void()> handler);
     void columnItems(QMenu* menu, QTableView* grid, const QStringList& items, const QString& registryGrid);
+    // The four grids whose layouts are stored, each with its registry key.
+    std::vector<std::pair<QTableView*, QString>> storedGrids() const;
+    static QStringList storedColumnNames(const QTableView* grid, const QString& key);
     void showAll(QTableView* grid, const QStringList& items);
     void applyTexts();
     void refreshGrids();

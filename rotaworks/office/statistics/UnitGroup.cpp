@@ -230,7 +230,8 @@ void TFrmGroup::S_OKClick() {
                                             QStringLiteral(u"确实要对选中的员工进行 “集体迟到” 处理吗？"))
                                   : ResText(QStringLiteral("DoEarly"),
                                             QStringLiteral(u"确实要对选中的员工进行 “集体早退” 处理吗？"));
-    if (!ConfirmText(question, this)) return;
+    if (!platform::ShowMessage(platform::MsgKind::WarningConfirm, MainSettings.MsgCaption2, question, this))
+        return;
 
     QStringList userids;
     for (const QModelIndex& index : selected)

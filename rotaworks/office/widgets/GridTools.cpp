@@ -115,14 +115,19 @@ bool WriteRowsWithProgress(QWidget* parent, const GridRows& rows, const QString&
         error);
 }
 
+QString ExportFilter() {
+    return QStringLiteral("文本文档 (*.txt)|*.txt|Microsoft Excel 文件 (*.xlsx)|*.xlsx");
+}
+
 bool ExportGrid(QTableView* grid, QWidget* parent) {
+    return ExportGrid(grid, parent, ResText(QStringLiteral("SaveDialogOutFilter"), ExportFilter()));
+}
+
+bool ExportGrid(QTableView* grid, QWidget* parent, const QString& filter) {
     if (!grid || !grid->model()) return false;
     int index = 1;
     const QString path =
-        AskExportFile(parent,
-                      ResText(QStringLiteral("SaveDialogOutFilter"),
-                              QStringLiteral("文本文档 (*.txt)|*.txt|Microsoft Excel 文件 (*.xlsx)|*.xlsx")),
-                      {QStringLiteral("txt"), QStringLiteral("xlsx")}, &index);
+        AskExportFile(parent, filter, {QStringLiteral("txt"), QStringLiteral("xlsx")}, &index);
     if (path.isEmpty()) return false;
     QString error;
     const bool ok = WriteRowsWithProgress(parent, GridRowsOf(*grid), path, index == 2, &error);

@@ -32,8 +32,11 @@ bool WriteRowsWithProgress(QWidget* parent, const GridRows& rows, const QString&
 
 // Exports every row of the grid's visible columns, in their shown order, to a text file (TAB
 // between cells) or a spreadsheet, asking for the file and before replacing one. True when a file
-// was written.
+// was written. The save dialog's filter is the language file's `SaveDialogOutFilter`.
 bool ExportGrid(QTableView* grid, QWidget* parent);
+// The same with a filter of the caller's; ExportFilter() is the built-in one.
+bool ExportGrid(QTableView* grid, QWidget* parent, const QString& filter);
+QString ExportFilter();
 
 // The message that an export is written, naming the file with its folder.
 void ExportDoneBox(const QString& path, QWidget* parent);

@@ -15,6 +15,7 @@ public:
     // Loads "<base>1.png", "<base>2.png" and "<base>3.png", each only when present.
     void LoadPictures(const QString& base);
     QSize sizeHint() const override { return {64, 64}; }
+    const QIcon& BuiltIn() const { return builtIn_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

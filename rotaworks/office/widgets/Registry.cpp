@@ -34,6 +34,14 @@ void SetColumnVisible(const QString& key, bool visible) {
                          visible ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+QString ReadColumnValue(const QString& key, const QString& name) {
+    return userStore().value(settingsPath(key, name)).toString();
+}
+
+void WriteColumnValue(const QString& key, const QString& name, const QString& value) {
+    userStore().setValue(settingsPath(key, name), value);
+}
+
 QString ReadRegString(const QString& key, const QString& name) {
     return userStore().value(settingsPath(QStringLiteral("Machine\\") + key, name)).toString();
 }

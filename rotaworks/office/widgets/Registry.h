@@ -15,6 +15,9 @@ QString ColumnKey(const QString& grid, const QString& column);
 // False exactly when the key's value `Visible` is "0": a column the user never hid is visible.
 bool IsColumnVisible(const QString& key);
 void SetColumnVisible(const QString& key, bool visible);
+// Another value of a column's layout key (`Width`, `Index`); empty when missing.
+QString ReadColumnValue(const QString& key, const QString& name);
+void WriteColumnValue(const QString& key, const QString& name, const QString& value);
 
 // A string value of the program's machine-wide parameters (empty when missing). They are kept per
 // user here: an ordinary user cannot write the system-wide store.

@@ -459,8 +459,15 @@ TEST_F(MaintenanceWindowTest, ProgramWindowAddsChangesAndDeletesRows) {
         captions << a->text();
     EXPECT_EQ(captions, QStringList({"Calculator", "Shell"}));
 
+    writeFile("Chinese.sta", "[FrmProg]\r\nDB_ProgColumn2.Caption=Program\r\n");
     onDialog = [](QDialog& d) {
         auto* w = qobject_cast<TFrmProg*>(&d);
+        // The grid's headers are the window's own, from its language section.
+        QStringList headers;
+        for (int c = 0; c < w->DB_Prog->model()->columnCount(); ++c)
+            if (!w->DB_Prog->isColumnHidden(c))
+                headers << w->DB_Prog->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_EQ(headers, QStringList({"名称", "Program"}));
         w->DB_Prog->selectRow(0);
         EXPECT_EQ(w->W_name->text(), "Calculator");
         w->T_Del->click();

@@ -56,6 +56,23 @@ TEST_F(OfficeTest, LanguageFileInItsOwnCodePage) {
     EXPECT_EQ(GetLangText("Resource", "OK", "x"), "确定한");
 }
 
+TEST_F(OfficeTest, LanguageFileInUtf16WithItsByteOrderMark) {
+    const QString text = QStringLiteral("[Resource]\r\nOK=确定\r\n");
+    QByteArray little("\xFF\xFE", 2);
+    QByteArray big("\xFE\xFF", 2);
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        little += char(u & 0xFF);
+        little += char(u >> 8);
+        big += char(u >> 8);
+        big += char(u & 0xFF);
+    }
+    for (const QByteArray& bytes : {little, big}) {
+        writeBytes("Chinese.sta", bytes);
+        EXPECT_EQ(GetLangText("Resource", "OK", "x"), "确定");
+    }
+}
+
 TEST_F(OfficeTest, WideToAnsiKeepsToItsBuffers) {
     const QString long600(600, QLatin1Char('a'));
     EXPECT_EQ(WideToAnsi(long600, 600, 0).size(), 511);

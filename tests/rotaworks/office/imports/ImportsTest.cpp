@@ -493,7 +493,11 @@ TEST_F(ImportsTest, RecordExportTakesWholeDays) {
     Selinfo.FromDate = QDate(2024, 3, 5);
     Selinfo.EndDate = QDate(2024, 3, 5);
     const QString path = folder.file("out.txt");
-    setSaveFileHandler([path](const QString&, int* index) {
+    // The language file's export filter is for the grids; this dialog's is fixed.
+    writeFile("Chinese.sta", "[Resource]\r\nSaveDialogOutFilter=Text (*.txt)|*.txt\r\n");
+    QString filter;
+    setSaveFileHandler([path, &filter](const QString& f, int* index) {
+        filter = f;
         *index = 1;
         return path;
     });
@@ -504,6 +508,7 @@ TEST_F(ImportsTest, RecordExportTakesWholeDays) {
     const QStringList lines = QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
     EXPECT_EQ(lines, QStringList({"1001\t2024-03-05 00:00:00\t5\tI", "1002\t2024-03-05 17:00:00\t5\tO"}));
     EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(filter, "文本文档 (*.txt)|*.txt|Microsoft Excel 文件 (*.xlsx)|*.xlsx");
 
     // An empty range is reported and the dialog stays.
     form.setResult(0);

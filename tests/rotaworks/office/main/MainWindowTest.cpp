@@ -16,6 +16,7 @@
 #include "records/UnitReport.h"
 #include "widgets/DeptWidgets.h"
 #include "widgets/Dialogs.h"
+#include "widgets/PictureButton.h"
 #include "widgets/Registry.h"
 
 #include <QAbstractButton>
@@ -27,6 +28,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
+#include <QStyle>
 #include <QTest>
 
 using namespace rotaworks;
@@ -131,11 +134,37 @@ TEST_F(MainWindowTest, FreshFolderAsksForTheFirstAdministratorAndLogsIn) {
     EXPECT_EQ(CZY.DeptIds, "1");
 }
 
-TEST_F(MainWindowTest, TheDesktopShowsTheTitleOfTheLanguageFile) {
+TEST_F(MainWindowTest, TheApplicationTitleIsReadButAddedToNoWindowTitle) {
     writeFile("Chinese.sta", "[System]\r\nApplication.Title=考勤之窗\r\n");
     StartScript script;
     start(script);
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "考勤之窗");
+    EXPECT_EQ(MainSettings.ApplicationTitle, "考勤之窗");
+    // Qt appends a display name to every window title it shows; the windows keep their own titles.
+    EXPECT_FALSE(QGuiApplication::applicationDisplayName().contains("考勤之窗"));
+}
+
+TEST_F(MainWindowTest, EachPictureButtonShowsThePictureOfItsFunction) {
+    StartScript script;
+    start(script);
+    const std::pair<const char*, QStyle::StandardPixmap> pictures[] = {
+        {"PNG_NoIn", QStyle::SP_DialogApplyButton},    {"PNG_Free", QStyle::SP_FileIcon},
+        {"PNG_ClearData", QStyle::SP_TrashIcon},       {"PNG_Close", QStyle::SP_DialogCloseButton},
+        {"PNG_Record", QStyle::SP_FileDialogListView}, {"PNG_Report", QStyle::SP_FileDialogContentsView},
+    };
+    for (const auto& [name, picture] : pictures) {
+        SCOPED_TRACE(name);
+        auto* button = window->findChild<TPictureButton*>(name);
+        ASSERT_TRUE(button);
+        const auto image = [](const QIcon& icon) {
+            return icon.pixmap(32).toImage().convertToFormat(QImage::Format_ARGB32);
+        };
+        EXPECT_EQ(image(button->BuiltIn()), image(window->style()->standardIcon(picture)));
+    }
+    // No two buttons share a picture.
+    QSet<QStyle::StandardPixmap> seen;
+    for (const PictureEntry& e : PictureEntries())
+        seen.insert(PictureOf(e.button));
+    EXPECT_EQ(seen.size(), static_cast<qsizetype>(PictureEntries().size()));
 }
 
 TEST_F(MainWindowTest, CancellingEndsTheProgram) {
@@ -226,6 +255,7 @@ TEST_F(MainWindowTest, PictureButtonsTestTheirRightAtEveryClick) {
     CZY.Authority = QString(7, 'Y') + "N" + QString(24, 'Y');
     window->findChild<QAbstractButton*>("PNG_Report")->click();
     EXPECT_EQ(messages.boxes, QStringList({"您没有该功能的使用权限，请与管理员联系！"}));
+    EXPECT_EQ(messages.kinds.back(), platform::MsgKind::Info); // question-mark icon, OK
     EXPECT_TRUE(opened.isEmpty());
     window->findChild<QAbstractButton*>("PNG_Record")->click();
     window->findChild<QAbstractButton*>("PNG_ShrinkData")->click();

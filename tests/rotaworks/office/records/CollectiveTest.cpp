@@ -105,9 +105,14 @@ TEST_F(CollectiveTest, NothingChosenOrCancelledWritesNothing) {
     EXPECT_TRUE(messages.boxes.isEmpty());
 
     selectRows(form.dxDBGrid, {0, 1});
+    MainSettings.MsgCaption1 = "提示信息";
+    MainSettings.MsgCaption2 = "请确认...";
     messages.answers = {false};
     form.S_OK->click();
     EXPECT_EQ(messages.boxes, QStringList({"确定要对选中的员工补签出勤记录吗？"}));
+    // Exclamation icon with OK and Cancel, under the information caption.
+    EXPECT_EQ(messages.kinds.back(), platform::MsgKind::WarningConfirm);
+    EXPECT_EQ(messages.captions.back(), "提示信息");
     EXPECT_EQ(scalar("SELECT count(*) FROM Checkinout").toInt(), 0);
     EXPECT_EQ(scalar("SELECT count(*) FROM CheckLog").toInt(), 0);
 }

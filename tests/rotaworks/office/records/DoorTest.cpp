@@ -85,6 +85,7 @@ TEST_F(DoorTest, AllListedEmployeesAreSetAndOnlyThem) {
     EXPECT_EQ(messages.boxes, QStringList({" 确定要更新员工门禁许可吗?"}));
     form.S_OK->click();
     EXPECT_EQ(messages.boxes.last(), "更新员工门禁许可完成！");
+    EXPECT_EQ(messages.kinds.back(), platform::MsgKind::Info); // question-mark icon, OK
 }
 
 TEST_F(DoorTest, DoorOpenRecordsAreTheMPunchesOfTheChoice) {
@@ -134,3 +135,22 @@ TEST_F(DoorTest, DoorOpenRecordsAreTheMPunchesOfTheChoice) {
 }
 
 } // namespace
+
+TEST_F(DoorTest, BothWindowsTakeTheirTextsFromTheLanguageFile) {
+    writeFile("Chinese.sta", "[FrmCDoor]\r\nDB_UserColumn4.Caption=Door\r\nN5.Caption=Allowed only\r\n"
+                             "[FrmOpenDoor]\r\nDB_RecordColumn4.Caption=Opened\r\nS_Export.Caption=Export\r\n"
+                             "SB_.Panels[0].Text=Found:\r\n");
+    TFrmCDoor permissions(*dm);
+    permissions.show();
+    EXPECT_EQ(permissions.DB_User->horizontalHeaderItem(3)->text(), "Door");
+    EXPECT_EQ(permissions.DB_User->horizontalHeaderItem(0)->text(), "编号");
+    EXPECT_EQ(permissions.N5->text(), "Allowed only");
+    EXPECT_EQ(permissions.N1->text(), "全部员工门禁许可有效");
+    TFrmOpenDoor records(*dm);
+    records.show();
+    EXPECT_EQ(records.DB_Record->horizontalHeaderItem(3)->text(), "Opened");
+    EXPECT_EQ(records.DB_Record->horizontalHeaderItem(4)->text(), "机器号");
+    EXPECT_EQ(records.S_Export->text(), "Export");
+    EXPECT_EQ(records.S_Search->text(), "开始查找");
+    EXPECT_EQ(records.SB_Panel0->text(), "Found:");
+}

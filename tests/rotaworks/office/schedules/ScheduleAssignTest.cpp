@@ -262,6 +262,7 @@ TEST_F(ScheduleAssignTest, ScheduleWindowListsShowsAndSortsEmployees) {
     Selinfo.EndDate = QDate(2024, 5, 11);
     TFrmUclass form(*dm);
     form.show();
+    EXPECT_TRUE(form.windowState() & Qt::WindowMaximized);
     EXPECT_EQ(form.B_List->rowCount(), 8);
     EXPECT_EQ(form.B_List->Cell(1, 0), "05-05 星期日");
     form.DeptList->setCurrentItem(node(form, "Sales"));
@@ -368,6 +369,7 @@ TEST_F(ScheduleAssignTest, ShiftEditorNeedsTheShiftsRight) {
     form.T_ShiftClick();
     EXPECT_FALSE(opened);
     EXPECT_EQ(messages.boxes.last(), "您没有该功能的使用权限，请与管理员联系！");
+    EXPECT_EQ(messages.kinds.back(), platform::MsgKind::Info); // question-mark icon, OK
     CZY.Authority = QString(16, 'Y');
     form.T_ShiftClick();
     EXPECT_TRUE(opened);

@@ -135,6 +135,46 @@ TEST_F(StatWindowTest, HiddenColumnsAreRememberedAndTheSelectionToo) {
     EXPECT_FALSE(form.DB_Rec->isColumnHidden(3));
 }
 
+TEST_F(StatWindowTest, WidthsAndOrderOfTheFourGridsAreRemembered) {
+    {
+        TFrmCheck form(*dm);
+        form.FormShow();
+        for (QTableView* grid : {form.DB_Rec, form.DB_Class, form.DB_abnor, form.DB_Count}) {
+            grid->horizontalHeader()->resizeSection(2, 217);
+            grid->horizontalHeader()->moveSection(1, 4);
+        }
+        form.FormClose();
+    }
+    TFrmCheck form(*dm);
+    form.FormShow();
+    for (QTableView* grid : {form.DB_Rec, form.DB_Class, form.DB_abnor, form.DB_Count}) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        EXPECT_EQ(grid->horizontalHeader()->sectionSize(2), 217);
+        EXPECT_EQ(grid->horizontalHeader()->visualIndex(1), 4);
+        EXPECT_EQ(grid->horizontalHeader()->visualIndex(2), 1);
+    }
+}
+
+TEST_F(StatWindowTest, MenuItemsOfTheirOwnAndTheStatisticsColumnMenuFromTheLanguageFile) {
+    writeFile("Chinese.sta", "[FrmCheck]\r\nN53.Caption=Columns\r\n");
+    TFrmCheck form(*dm);
+    form.FormShow();
+    EXPECT_EQ(form.Item("N10")->text(), "错误提示");
+    EXPECT_EQ(form.DB_Rec->model()->headerData(6, Qt::Horizontal).toString(), "错误描述");
+    EXPECT_EQ(form.N53->menuAction()->text(), "Columns");
+}
+
+TEST_F(StatWindowTest, ADepartmentWithoutEmployeesIsAWarning) {
+    RulesLoaded = true;
+    ASSERT_TRUE(exec("DELETE FROM Userinfo WHERE Userid = '2'"));
+    TFrmCheck form(*dm);
+    form.FormShow();
+    form.U_Dept->setCurrentIndex(form.U_Dept->findText("生产部"));
+    form.S_CountClick();
+    EXPECT_EQ(messages.boxes, QStringList({"选择的部门没有员工，请重新选择！"}));
+    EXPECT_EQ(messages.kinds.back(), platform::MsgKind::Warning); // exclamation icon, OK
+}
+
 TEST_F(StatWindowTest, CountFillsTheGridsFromTheRun) {
     RulesLoaded = true;
     punch("1", "2026-03-02 08:00:00", "I");
@@ -261,6 +301,7 @@ TEST_F(StatWindowTest, MarkedRowsAreSavedToThePunchesWithTheirLogRows) {
     form.Item("N29")->trigger();
     EXPECT_EQ(messages.boxes, QStringList({"确定要处理选中的记录吗？",
                                            "考勤数据处理保存完成，数据有改动，请重新进行查询计算！"}));
+    EXPECT_EQ(messages.kinds.back(), platform::MsgKind::Info); // question-mark icon, OK only
     EXPECT_EQ(rows("SELECT CheckTime, CheckType, Checked FROM Checkinout ORDER BY CheckTime"),
               QStringList({"2026-03-02 08:00:00|i|1", "2026-03-02 09:00:00|i|1", "2026-03-02 10:00:00|i|1"}));
     EXPECT_EQ(rows("SELECT Checktype, OPFlag, OPname FROM CheckLog ORDER BY Logid"),
@@ -337,6 +378,7 @@ TEST_F(StatWindowTest, ExceptionMenuFollowsTheRights) {
     EXPECT_TRUE(form.Item("N105")->isEnabled());
     form.N102Click();
     EXPECT_EQ(messages.boxes, QStringList({"您没有该功能的使用权限，请与管理员联系！"}));
+    EXPECT_EQ(messages.kinds.back(), platform::MsgKind::Info); // question-mark icon, OK
 
     int opened = 0;
     setModalRunner([&opened](QDialog& d) {
@@ -419,9 +461,14 @@ TEST_F(StatWindowTest, GroupWindowCorrectsTheSelectedEmployees) {
     EXPECT_TRUE(form.dxDBGrid->selectionModel()->selectedRows().isEmpty());
     form.dxDBGrid->selectRow(0);
     form.RB2->setChecked(true);
+    MainSettings.MsgCaption1 = "提示信息";
+    MainSettings.MsgCaption2 = "请确认...";
     messages.answers = {false};
     form.S_OK->click();
     EXPECT_EQ(messages.boxes, QStringList({"确实要对选中的员工进行 “集体早退” 处理吗？"}));
+    // Exclamation icon with OK and Cancel, under the confirmation caption.
+    EXPECT_EQ(messages.kinds.back(), platform::MsgKind::WarningConfirm);
+    EXPECT_EQ(messages.captions.back(), "请确认...");
     EXPECT_EQ(rows("SELECT COUNT(*) FROM CheckLog"), QStringList({"0"}));
     form.RB1->setChecked(true);
     form.S_OK->click();
