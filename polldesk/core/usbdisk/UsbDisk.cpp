@@ -342,7 +342,7 @@ bool ImportUser(QSqlDatabase& db, const UsbUser& user, bool* stored, QString* er
     *stored = false;
     // A name longer than its column cannot be stored: the user is skipped, on either engine (a
     // server would refuse the statement and with it the whole file).
-    if (user.Name.size() > kUserNameChars) return true;
+    if (user.Name.toUcs4().size() > kUserNameChars) return true;
     const QString userid = QString::number(user.UserId);
     QSqlQuery find(db);
     const auto failed = [&](const QSqlQuery& q) {

@@ -81,7 +81,7 @@ private:
     platform::PunchImport punches_;
 };
 
-// The longest name `Userinfo.Name` holds.
+// The longest name `Userinfo.Name` holds, in characters.
 constexpr int kUserNameChars = 50;
 // Inserts or updates the user's `Userinfo` row; `stored` false for a user that cannot be stored (a
 // name longer than kUserNameChars), which is skipped. False, with the database's reason in `error`,
