@@ -12,6 +12,7 @@
 #include "Schema.h"
 #include "SqlDialect.h"
 #include "app/CoreHost.h"
+#include "app/Globals.h"
 #include "imports/RecordImport.h"
 #include "records/OldDates.h"
 #include "terminal/MachineInfo.h"
@@ -137,6 +138,8 @@ bool importUsb(const QString& file) {
     polldesk::CoreHost host;
     host.databaseConnection = kConnection;
     polldesk::UsbCounters counters;
+    // The reader stops when the busy flag is clear, as Stop leaves it.
+    polldesk::BusyFlag = 1;
     return polldesk::ReadUsbRecordFile(host, file, 0, counters);
 }
 

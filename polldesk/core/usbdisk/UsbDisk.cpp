@@ -4,6 +4,7 @@
 #include "AppPath.h"
 #include "Database.h"
 #include "Schema.h"
+#include "app/Globals.h"
 #include "app/LangText.h"
 #include "terminal/TextEncoding.h"
 #include "users/UserRecords.h"
@@ -105,6 +106,59 @@ QString punchType(uint8_t state) {
 bool openForReading(QFile& file) {
     return QFileInfo(file.fileName()).isFile() && file.open(QIODevice::ReadOnly);
 }
+
+// The refused records of one file: the first kMaxListed get their line, the rest one line with
+// their count, so that a file of a million unknown users leaves the memo readable and the memory
+// bounded.
+class RefusedLines {
+public:
+    static constexpr int kMaxListed = 1000;
+    explicit RefusedLines(CoreHost& host) : host_(host) {}
+    void add(const QString& line) {
+        if (listed_ < kMaxListed) {
+            host_.AppendInfo(line);
+            ++listed_;
+        } else {
+            ++unlisted_;
+        }
+    }
+    void finish() {
+        if (unlisted_ > 0)
+            host_.AppendInfo(FillText(text("UsbMoreRefused", "另有 %d 条未读入的记录未列出"),
+                                      {QString::number(unlisted_)}));
+    }
+
+private:
+    CoreHost& host_;
+    int listed_ = 0;
+    qint64 unlisted_ = 0;
+};
+
+// A file whose count and entries disagree is read as far as both go; the memo says so.
+void reportCountMismatch(CoreHost& host, const UsbFileHead& head) {
+    if (head.held == head.count) return;
+    host.AppendInfo(FillText(text("UsbCountMismatch", "文件中的数目 %d 与文件所含的条目数 %d 不符！"),
+                             {QString::number(head.count), QString::number(head.held)}));
+}
+
+// Stop (`SP_Stop`) works while a command reads the disk: the busy flag is up, and the monitor's timer
+// waits, until the command ends.
+class StopScope {
+public:
+    explicit StopScope(CoreHost& host) : host_(host) {
+        BusyFlag = 1;
+        host_.SetStopEnabled(true);
+    }
+    ~StopScope() {
+        BusyFlag = 0;
+        host_.SetStopEnabled(false);
+    }
+    StopScope(const StopScope&) = delete;
+    StopScope& operator=(const StopScope&) = delete;
+
+private:
+    CoreHost& host_;
+};
 
 } // namespace
 
@@ -212,18 +266,20 @@ bool ReadUsbRecordFile(CoreHost& host, const QString& file, int deviceType, UsbC
         host.AppendInfo(text("Msg207", "文件内容不正确！"));
         return false;
     }
+    reportCountMismatch(host, head);
     counters.total = static_cast<int>(head.count);
     counters.successes = 0;
     host.SetProgressMaximum(static_cast<int>(head.entries));
 
     QSqlDatabase db = host.Database();
     if (!db.transaction()) {
-        host.AppendInfo(db.lastError().text());
+        stamped(host, text("UsbSaveError", "保存考勤记录失败：") + db.lastError().text());
         return false;
     }
     // A share of records is stored at once; its memo lines and progress follow in the file's order.
     constexpr size_t kShare = 1000;
     UsbRecordImport import(db, sensorid);
+    RefusedLines refused(host);
     std::vector<UsbRecord> share;
     std::vector<ImportResult> results;
     int stored = 0;
@@ -241,12 +297,12 @@ bool ReadUsbRecordFile(CoreHost& host, const QString& file, int deviceType, UsbC
                 ++stored;
                 break;
             case ImportResult::UnknownUser:
-                host.AppendInfo(text("Msg203", "人员编号不存在") + QLatin1Char(' ') +
-                                QString::number(record.UserId) + QLatin1Char(' ') + UsbRecordTime(record));
+                refused.add(text("Msg203", "人员编号不存在") + QLatin1Char(' ') +
+                            QString::number(record.UserId) + QLatin1Char(' ') + UsbRecordTime(record));
                 break;
             case ImportResult::Duplicate:
-                host.AppendInfo(text("Msg204", "重复记录：") + QLatin1Char(' ') + QString::number(record.UserId) +
-                                QLatin1Char(' ') + UsbRecordTime(record));
+                refused.add(text("Msg204", "重复记录：") + QLatin1Char(' ') + QString::number(record.UserId) +
+                            QLatin1Char(' ') + UsbRecordTime(record));
                 break;
             }
             host.StepProgress();
@@ -258,6 +314,12 @@ bool ReadUsbRecordFile(CoreHost& host, const QString& file, int deviceType, UsbC
     bool readable = true;
     for (uint32_t k = 0; readable && k < head.entries; ++k) {
         ProcessMessages();
+        // Stop leaves none of the file's punches stored: read again, the file gives them all.
+        if (!BusyFlag) {
+            db.rollback();
+            stamped(host, text("Msg110", "结束当前操作"));
+            return false;
+        }
         // A file that holds fewer records than it counts ends after the ones it holds.
         readable = ReadUsbEntry(f, UsbFileKind::Records, entry);
         if (readable) share.push_back(DecodeUsbRecord(entry.data()));
@@ -270,17 +332,26 @@ bool ReadUsbRecordFile(CoreHost& host, const QString& file, int deviceType, UsbC
         return false;
     }
     counters.successes = stored;
+    refused.finish();
     stamped(host, FillText(text("Msg208", "考勤记录总数：%d ；读取成功：%d"),
                            {QString::number(counters.total), QString::number(counters.successes)}));
     return true;
 }
 
-bool ImportUser(QSqlDatabase& db, const UsbUser& user) {
+bool ImportUser(QSqlDatabase& db, const UsbUser& user, bool* stored, QString* error) {
+    *stored = false;
+    // A name longer than its column cannot be stored: the user is skipped, on either engine (a
+    // server would refuse the statement and with it the whole file).
+    if (user.Name.toUcs4().size() > kUserNameChars) return true;
     const QString userid = QString::number(user.UserId);
     QSqlQuery find(db);
-    if (!find.prepare(QStringLiteral("SELECT 1 FROM Userinfo WHERE Userid = ?"))) return false;
+    const auto failed = [&](const QSqlQuery& q) {
+        *error = q.lastError().text();
+        return false;
+    };
+    if (!find.prepare(QStringLiteral("SELECT 1 FROM Userinfo WHERE Userid = ?"))) return failed(find);
     find.addBindValue(userid);
-    if (!find.exec()) return false;
+    if (!find.exec()) return failed(find);
     const bool exists = find.next();
     find.finish();
     QSqlQuery q(db);
@@ -292,7 +363,7 @@ bool ImportUser(QSqlDatabase& db, const UsbUser& user) {
                                     "WHERE Userid = ?")
                    : QStringLiteral("INSERT INTO Userinfo (Name, Pwd, Cardnum, MgFlag, UserFlag, Groupid, "
                                     "Userid) VALUES (?, ?, ?, ?, ?, ?, ?)")))
-        return false;
+        return failed(q);
     if (exists) {
         q.addBindValue(user.Name);
         q.addBindValue(user.Name);
@@ -305,28 +376,34 @@ bool ImportUser(QSqlDatabase& db, const UsbUser& user) {
     q.addBindValue(static_cast<int>(user.AttMode));
     q.addBindValue(static_cast<int>(user.Group));
     q.addBindValue(userid);
-    return q.exec();
+    if (!q.exec()) return failed(q);
+    *stored = true;
+    return true;
 }
 
-bool ReadUsbUserFile(CoreHost& host, const QString& file, UsbFileKind kind, UsbCounters& counters) {
+UsbReadResult ReadUsbUserFile(CoreHost& host, const QString& file, UsbFileKind kind, UsbCounters& counters) {
     host.AppendInfo(QDir::toNativeSeparators(file));
     stamped(host, text("Msg209", "开始读取人员资料..."));
     QFile f(file);
-    if (!openForReading(f)) return false;
+    if (!openForReading(f)) return UsbReadResult::Refused;
     host.SetProgress(0, 0);
     const UsbFileHead head = ReadUsbFileHead(f, kind);
     if (!head.valid) {
         host.AppendInfo(text("Msg207", "文件内容不正确！"));
-        return false;
+        return UsbReadResult::Refused;
     }
+    reportCountMismatch(host, head);
     counters.total = static_cast<int>(head.count);
     counters.successes = 0;
     host.SetProgressMaximum(static_cast<int>(head.entries));
+    // The file's users are stored together: a database error stores none of them.
     QSqlDatabase db = host.Database();
-    if (!db.transaction()) {
-        host.AppendInfo(db.lastError().text());
-        return false;
-    }
+    const auto databaseError = [&](const QString& error) {
+        db.rollback();
+        stamped(host, text("UsbUserSaveError", "保存人员资料失败：") + error);
+        return UsbReadResult::DatabaseError;
+    };
+    if (!db.transaction()) return databaseError(db.lastError().text());
     int stored = 0;
     UsbEntryBytes entry{};
     bool whole = true;
@@ -336,19 +413,18 @@ bool ReadUsbUserFile(CoreHost& host, const QString& file, UsbFileKind kind, UsbC
             whole = false;
             break;
         }
-        if (ImportUser(db, DecodeUsbUser(entry.data(), kind))) ++stored;
+        bool added = false;
+        QString error;
+        if (!ImportUser(db, DecodeUsbUser(entry.data(), kind), &added, &error)) return databaseError(error);
+        if (added) ++stored;
         host.StepProgress();
     }
-    if (!db.commit()) {
-        host.AppendInfo(db.lastError().text());
-        db.rollback();
-        return false;
-    }
+    if (!db.commit()) return databaseError(db.lastError().text());
     counters.successes = stored;
-    if (!whole) return false;
+    if (!whole) return UsbReadResult::Broken;
     stamped(host, FillText(text("Msg210", "人员资料总数：%d ；读取成功：%d"),
                            {QString::number(counters.total), QString::number(counters.successes)}));
-    return true;
+    return UsbReadResult::Read;
 }
 
 bool ImportTemplate(const UsbTemplate& tmpl) {
@@ -368,6 +444,7 @@ bool ReadUsbTemplateFile(CoreHost& host, const QString& file, UsbCounters& count
         host.AppendInfo(text("Msg207", "文件内容不正确！"));
         return false;
     }
+    reportCountMismatch(host, head);
     counters.total = static_cast<int>(head.count);
     counters.successes = 0;
     host.SetProgressMaximum(static_cast<int>(head.entries));
@@ -394,6 +471,7 @@ void UsbImportRecords(CoreHost& host, const QString& drive, int deviceType) {
         const QString file = FindDiskEntry(folder, QStringLiteral("bak.kq"));
         if (!file.isEmpty()) pass2 << file;
     }
+    const StopScope stop(host);
     for (const QStringList& pass : {pass1, pass2}) {
         if (pass.isEmpty()) continue;
         host.ClearInfo();
@@ -402,6 +480,7 @@ void UsbImportRecords(CoreHost& host, const QString& drive, int deviceType) {
             if (!openForReading(probe)) continue;
             probe.close();
             ReadUsbRecordFile(host, file, deviceType, counters);
+            if (!BusyFlag) return;
         }
     }
 }
@@ -414,7 +493,8 @@ void UsbRestoreUsers(CoreHost& host, const QString& drive, int deviceType) {
         const QString exchange = FindDiskEntry(drive, QStringLiteral("QUELT-C"));
         if (!exchange.isEmpty()) ListUsbFiles(2, exchange, files);
         for (const QString& file : files) {
-            ReadUsbUserFile(host, file, UsbFileKind::Users82, counters);
+            if (ReadUsbUserFile(host, file, UsbFileKind::Users82, counters) == UsbReadResult::DatabaseError)
+                return;
             // The templates of "1YG" are in "1ZW" beside it.
             const QFileInfo info(file);
             const QString name = info.fileName();
@@ -429,9 +509,14 @@ void UsbRestoreUsers(CoreHost& host, const QString& drive, int deviceType) {
         QStringList candidates{withSlash(drive)};
         ListMachineFolders(drive, candidates);
         for (const QString& folder : candidates) {
+            // A user file refused by its size check is skipped alone; one that breaks off while read
+            // ends its folder.
             const QString users = FindDiskEntry(folder, QStringLiteral("bak.yg2"));
-            if (!users.isEmpty() && QFileInfo(users).isFile())
-                if (!ReadUsbUserFile(host, users, UsbFileKind::Users28, counters)) continue;
+            if (!users.isEmpty() && QFileInfo(users).isFile()) {
+                const UsbReadResult read = ReadUsbUserFile(host, users, UsbFileKind::Users28, counters);
+                if (read == UsbReadResult::DatabaseError) return;
+                if (read == UsbReadResult::Broken) continue;
+            }
             const QString templates = FindDiskEntry(folder, QStringLiteral("bak.zw"));
             if (!templates.isEmpty() && QFileInfo(templates).isFile())
                 ReadUsbTemplateFile(host, templates, counters);

@@ -45,11 +45,22 @@ struct UsbCounters {
     int successes = 0;
 };
 
-// The readers: one file each, with their memo lines and progress. The records of one file are
-// stored in one transaction; a database error other than a duplicate ends the file with a memo line
-// and stores none of its punches. False when the file was not read to its end.
+// How a user file was read.
+enum class UsbReadResult {
+    Read,          // to its end, its users stored
+    Refused,       // not read: it cannot be opened or fails its size check
+    Broken,        // a read error part-way: the users before it are stored
+    DatabaseError, // none of its users stored; the reason is in the memo
+};
+
+// The readers: one file each, with their memo lines and progress. A count that disagrees with the
+// entries the file holds gets its line. The records of one file are stored in one transaction; a
+// database error other than a duplicate ends the file with a memo line and stores none of its
+// punches, and so does Stop (the busy flag cleared). Only the first refused records are listed one
+// by one. False when the file was not read to its end.
 bool ReadUsbRecordFile(CoreHost& host, const QString& file, int deviceType, UsbCounters& counters);
-bool ReadUsbUserFile(CoreHost& host, const QString& file, UsbFileKind kind, UsbCounters& counters);
+// The users of one file are stored in one transaction.
+UsbReadResult ReadUsbUserFile(CoreHost& host, const QString& file, UsbFileKind kind, UsbCounters& counters);
 bool ReadUsbTemplateFile(CoreHost& host, const QString& file, UsbCounters& counters);
 
 // The fate of one punch of a record file.
@@ -70,12 +81,19 @@ private:
     platform::PunchImport punches_;
 };
 
-// The import operations: true when the entry was stored (and counted).
-bool ImportUser(QSqlDatabase& db, const UsbUser& user);
-// Templates of finger 1..10 only: any other finger number names no template file.
+// The longest name `Userinfo.Name` holds, in characters.
+constexpr int kUserNameChars = 50;
+// Inserts or updates the user's `Userinfo` row; `stored` false for a user that cannot be stored (a
+// name longer than kUserNameChars), which is skipped. False, with the database's reason in `error`,
+// on a database error.
+bool ImportUser(QSqlDatabase& db, const UsbUser& user, bool* stored, QString* error);
+// True when the template was stored (and counted). Templates of finger 1..10 only: any other finger
+// number names no template file.
 bool ImportTemplate(const UsbTemplate& tmpl);
 
-// The three commands on the drive `drive` (a mount point with a trailing "/").
+// The three commands on the drive `drive` (a mount point with a trailing "/"). The record import
+// holds the busy flag with Stop enabled while it runs: Stop ends it after the files read so far. A
+// database error ends the user restore.
 void UsbImportRecords(CoreHost& host, const QString& drive, int deviceType);
 void UsbRestoreUsers(CoreHost& host, const QString& drive, int deviceType);
 // False when the backup ended early; `error` then holds the box text (empty when the message was

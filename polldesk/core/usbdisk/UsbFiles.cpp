@@ -84,8 +84,8 @@ UsbFileHead ReadUsbFileHead(QIODevice& file, UsbFileKind kind) {
     if (file.read(reinterpret_cast<char*>(bytes), headSize) != headSize) return head;
     head.valid = true;
     head.count = static_cast<uint32_t>(bigEndian(bytes + layout.countOffset, 3));
-    const qint64 held = (size - headSize) / layout.entrySize;
-    head.entries = static_cast<uint32_t>(std::min<qint64>(head.count, held));
+    head.held = (size - headSize) / layout.entrySize;
+    head.entries = static_cast<uint32_t>(std::min<qint64>(head.count, head.held));
     return head;
 }
 

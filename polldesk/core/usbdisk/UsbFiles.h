@@ -31,12 +31,13 @@ const UsbFileLayout& UsbLayoutOf(UsbFileKind kind);
 constexpr int kUsbMaxEntrySize = 344;
 using UsbEntryBytes = std::array<uint8_t, kUsbMaxEntrySize>;
 
-// What the head of a file says. `count` is the file's own count; only `entries` of them are read,
-// never more than the file holds whole.
+// What the head of a file says. `count` is the file's own count and `held` the number of whole
+// entries the file holds; only `entries` of them are read, never more than either.
 struct UsbFileHead {
     bool valid = false; // size at least header + count, and the rest whole entries
     uint32_t count = 0;
     uint32_t entries = 0;
+    qint64 held = 0;
 };
 
 // Checks the size of an open file of `kind`, reads its count and leaves the device at its first

@@ -19,7 +19,8 @@ bool PasswordFieldFits(const QString& digits) {
         value = value * 10 + uint32_t(c.unicode() - '0');
         if (value > 0xFFFFF) return false;
     }
-    return true;
+    // Reading the field back puts at most five zeros in front of the value's digits.
+    return digits.isEmpty() || digits.size() - QString::number(value).size() <= 5;
 }
 
 QString DecodePasswordField(const uint8_t* field) {

@@ -33,10 +33,15 @@ bool DownloadTemplate(CoreHost& host, int finger, uint64_t userId, int64_t devic
     return WriteReplyTemplateFile(TemplateFilePath(userId, finger), reply.data(), reply.dataLength());
 }
 
-bool UploadTemplate(CoreHost& host, int finger, uint64_t userId, int64_t deviceId) {
+bool UploadTemplate(CoreHost& host, int finger, uint64_t userId, int64_t deviceId, QString* error) {
     if (!validFinger(finger, userId)) return false;
     FingerTemplate tmpl;
-    if (!ReadTemplateFile(TemplateFilePath(userId, finger), tmpl)) return true;
+    QString readError;
+    if (!ReadTemplateFile(TemplateFilePath(userId, finger), tmpl, &readError)) {
+        if (readError.isEmpty()) return true;
+        if (error) *error = readError;
+        return false;
+    }
     QByteArray data = UserIdBytes(userId) + char(finger);
     data.append(reinterpret_cast<const char*>(tmpl.data()), kTemplateSize);
     Reply reply;

@@ -22,9 +22,10 @@ int FingersOfModel(const QString& model);
 bool DownloadTemplate(CoreHost& host, int finger, uint64_t userId, int64_t deviceId);
 
 // Sends the user's template file of one finger. A finger without a file, or whose file is not a
-// template file, counts as done: true, nothing sent. Else true when the terminal answered with a
-// status other than 1. No memo line.
-bool UploadTemplate(CoreHost& host, int finger, uint64_t userId, int64_t deviceId);
+// template file, counts as done: true, nothing sent. A file that exists but cannot be read
+// (permissions, an I/O error) fails the upload: false, nothing sent, the reason in `error`. Else true
+// when the terminal answered with a status other than 1. No memo line.
+bool UploadTemplate(CoreHost& host, int finger, uint64_t userId, int64_t deviceId, QString* error = nullptr);
 
 // Downloads the templates of every user selected in the user grid that `UserPower` assigns to the
 // current terminal (`CurrentClientNumber`): fingers 1..10 on a ten-finger model, else 1 and 2. A

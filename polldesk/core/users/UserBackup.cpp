@@ -34,20 +34,21 @@ void report(CoreHost& host, const QString& caption, const char* key, const char*
 
 enum class BatchResult { Read, Failed };
 
-// Asks for one batch until it arrives whole. A reply that came back damaged, or holding fewer records
-// than asked for, is asked for again (sequence byte 0x10) up to three times; a reply with another code
-// or a status other than 0 ends the reading.
-BatchResult readBatch(CoreHost& host, const UserRecordLayout& l, UserRecordKind kind, int64_t deviceId,
-                      uint8_t sequence, int asked, Reply& reply) {
+// Asks for one batch. A reply that came back damaged is asked for again (sequence byte 0x10) up to
+// three times; a reply with another code or a status other than 0 ends the reading. A reply with the
+// right code and status 0 is the batch, whatever number of records it holds.
+BatchResult readBatch(CoreHost& host, const UserRecordLayout& l, int64_t deviceId, uint8_t sequence,
+                      int asked, Reply& reply) {
     reply.buf.fill(0);
     for (int resends = 0;; ++resends) {
         const uint8_t data[2] = {sequence, static_cast<uint8_t>(asked)};
         uint8_t request[kFrameBufferSize];
         const int length = BuildRequestFrame(request, static_cast<uint32_t>(deviceId), l.readCode, data, 2);
         const bool got = SendCommand(host, request, length, reply.bytes());
-        if (got && (reply.code() != uint8_t(l.readCode + 0x80) || reply.status() != 0))
-            return BatchResult::Failed;
-        if (got && UserRecordsHeld(reply, kind, asked) == asked) return BatchResult::Read;
+        if (got) {
+            const bool accepted = reply.code() == uint8_t(l.readCode + 0x80) && reply.status() == 0;
+            return accepted ? BatchResult::Read : BatchResult::Failed;
+        }
         // The reply area is cleared once per batch: a code byte from any try means a reply came back.
         if (reply.code() == 0 || resends == kMaxResends) return BatchResult::Failed;
         sequence = 0x10;
@@ -155,11 +156,11 @@ bool BackupUsers(CoreHost& host, UserRecordKind kind, const QString& caption, in
             QThread::msleep(static_cast<unsigned long>(Settings.DelayTime));
         const int asked = std::min(l.perBatch, count - k * l.perBatch);
         Reply reply;
-        if (readBatch(host, l, kind, deviceId, k == 0 ? 0x01 : 0x00, asked, reply) != BatchResult::Read) {
+        if (readBatch(host, l, deviceId, k == 0 ? 0x01 : 0x00, asked, reply) != BatchResult::Read) {
             report(host, caption, "Msg17", "备份人员失败");
             return false;
         }
-        ParseUsers(reply, kind, memUser, asked);
+        ParseUsers(reply, kind, memUser, kMaxReplyData);
         read += asked;
         host.SetProgress(read, count);
     }

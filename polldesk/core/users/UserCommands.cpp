@@ -22,9 +22,9 @@ bool UploadUsers(CoreHost& host, UserRecordKind kind, const QByteArray& records,
         reply.code() != uint8_t(l.writeCode + 0x80) || reply.status() == 1)
         return false;
     mask = kUploadAllStored;
-    // Any status but 0 and 1 may carry the terminal's per-record mask; a reply too short for it says
-    // nothing against the batch.
-    if (reply.status() != 0 && reply.dataLength() >= 2)
+    // Any status but 0 and 1 carries the terminal's per-record mask when the low byte of its data
+    // length is not 0. The reply buffer holds both bytes whatever the length says.
+    if (reply.status() != 0 && (reply.dataLength() & 0xFF) != 0)
         mask = uint16_t(reply.data()[0] << 8 | reply.data()[1]);
     return true;
 }

@@ -12,7 +12,9 @@ namespace polldesk {
 
 // Sends one batch of `count` records (back to back in `records`) with the kind's upload command.
 // True when the terminal answered the command with a status other than 1; `mask` then tells which
-// records it stored (kUploadAllStored, or bit i for record i). False with mask kUploadFailed when no
+// records it stored (kUploadAllStored, or, from a reply with a status other than 0 whose data length
+// has a low byte other than 0, its first two data bytes: bit i for record i, whatever their value).
+// False with mask kUploadFailed when no
 // valid reply came, the reply had another code or status 1, or the batch does not fit one frame.
 // No memo line: the callers report.
 bool UploadUsers(CoreHost& host, UserRecordKind kind, const QByteArray& records, int count, int64_t deviceId,

@@ -33,15 +33,9 @@ void putBigEndian(uint8_t* p, uint64_t v, int n) {
     }
 }
 
-bool allDigits(const QString& text) {
-    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    });
-}
-
 // The decimal value of a text of digits, false beyond `max`.
 bool decimalValue(const QString& text, uint64_t max, uint64_t* value) {
-    if (!allDigits(text)) return false;
+    if (!IsDecimalText(text)) return false;
     uint64_t v = 0;
     for (const QChar c : text) {
         v = v * 10 + static_cast<uint64_t>(c.unicode() - '0');
@@ -73,6 +67,12 @@ UserRecordKind ChooseUserRecordKind(const QString& model, const QByteArray& vers
         return versionBytes.mid(8, 2) < QByteArrayLiteral("01") ? UserRecordKind::Rec30
                                                                 : UserRecordKind::Rec84;
     return UserRecordKind::Rec30;
+}
+
+bool IsDecimalText(const QString& text) {
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
 }
 
 bool ParseTerminalUserId(const QString& text, uint64_t* id) {

@@ -36,6 +36,9 @@ constexpr uint64_t kMaxTerminalUserId = (uint64_t(1) << 40) - 1;
 // 84; every other model 30.
 UserRecordKind ChooseUserRecordKind(const QString& model, const QByteArray& versionBytes);
 
+// A text of the digits 0 to 9 only, at least one.
+bool IsDecimalText(const QString& text);
+
 // A user id as the terminals carry it: the decimal text of a number 0 .. 2^40 - 1 (no sign, no
 // blanks). False for any other text.
 bool ParseTerminalUserId(const QString& text, uint64_t* id);

@@ -30,9 +30,17 @@ public:
         ids_.push_back(id);
     }
 
-    // The line of a user that is not sent or that the terminal refused.
-    void reportUser(const QString& id) {
-        host_.AppendInfo(failText_ + QLatin1Char('(') + id + QLatin1Char(')'));
+    // The line of a user that is not sent or that the terminal refused; `reason` follows when given.
+    void reportUser(const QString& id, const QString& reason = {}) {
+        host_.AppendInfo(failText_ + QLatin1Char('(') + id + QLatin1Char(')') + reason);
+    }
+
+    // A password or card that is no number cannot be converted for the record: the operation, and
+    // the pass over the terminals, end.
+    bool endOnNumber(const QString& id, const QString& reason) {
+        reportUser(id, reason);
+        BusyFlag = 0;
+        return false;
     }
 
     // Sends the collected records (when there are any) and the templates of the users the terminal
@@ -44,8 +52,9 @@ public:
         ids_.clear();
         records_.clear();
         uint16_t mask = kUploadFailed;
-        const bool ok = UploadUsers(host_, kind_, records, static_cast<int>(ids.size()), deviceId_, mask);
-        if (!ok || mask == kUploadFailed) {
+        // A failed batch is told by the result: a successful reply's mask is the terminal's per-record
+        // bits, even when they read 0xAFFF.
+        if (!UploadUsers(host_, kind_, records, static_cast<int>(ids.size()), deviceId_, mask)) {
             host_.AppendInfo(failText_);
             return !endOnFailure();
         }
@@ -58,9 +67,13 @@ public:
             }
             if (!fingerprints_) continue;
             for (int finger = 1; finger <= fingers_; ++finger) {
-                if (UploadTemplate(host_, finger, ids[i], deviceId_)) continue;
-                host_.AppendInfo(id + MessageWithNumber(QStringLiteral("Msg35"),
-                                                        QStringLiteral(" 上传指纹 %d 失败"), finger));
+                QString error;
+                if (UploadTemplate(host_, finger, ids[i], deviceId_, &error)) continue;
+                // A template file that could not be read says why.
+                host_.AppendInfo(
+                    id +
+                    MessageWithNumber(QStringLiteral("Msg35"), QStringLiteral(" 上传指纹 %d 失败"), finger) +
+                    (error.isEmpty() ? QString() : QStringLiteral("：") + error));
                 if (endOnFailure()) return false;
             }
         }
@@ -91,6 +104,13 @@ int progressExtra(UserRecordKind kind) {
 // Adds the user's record to the batch and sends the batch when it is full; a user whose fields
 // cannot travel gets its line instead. False when the operation ends.
 bool queueUser(BatchSender& sender, UserRecordKind kind, const UserFields& fields) {
+    if (!fields.Pwd.isEmpty() && !IsDecimalText(fields.Pwd))
+        return sender.endOnNumber(
+            fields.Userid, MessageText(QStringLiteral("PwdNotNumber"), QStringLiteral("：密码不是数字")));
+    const QString card = fields.Cardnum.trimmed();
+    if (!card.isEmpty() && !IsDecimalText(card))
+        return sender.endOnNumber(
+            fields.Userid, MessageText(QStringLiteral("CardNotNumber"), QStringLiteral("：卡号不是数字")));
     QByteArray record;
     uint64_t id = 0;
     if (!BuildUserRecord(fields, kind, &record) || !ParseTerminalUserId(fields.Userid, &id)) {

@@ -12,6 +12,7 @@
 #include "staff/DeptTree.h"
 #include "staff/UnitPhoto.h"
 #include "staff/UnitPicture.h"
+#include "users/PasswordField.h"
 #include "users/StaffData.h"
 
 #include <QBuffer>
@@ -556,6 +557,13 @@ void TFrmEditUser::S_OKClick() {
     if (L_bh->text().startsWith(QLatin1Char('0'))) {
         infoBox(MessageText("Msg159", "人员编号首位不能是0，请重新输入！"));
         L_bh->setFocus();
+        return;
+    }
+    // A password the terminals cannot hold as written (one stored by other means) is refused here,
+    // where it can be mended: on its way to a terminal it would be refused or changed.
+    if (!PasswordFieldFits(L_mm->text())) {
+        infoBox(MessageText("PwdNotFit", "密码不能写入考勤机，请输入不超过6位的数字！"));
+        L_mm->setFocus();
         return;
     }
     if (!DM) return;

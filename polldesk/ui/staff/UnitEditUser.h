@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CheckedDate.h"
+#include "Clock.h"
 #include "users/EmployeeData.h"
 
 #include <QDate>
@@ -73,6 +74,8 @@ public:
     // The longest wait for a finger in each capture, and the pause after a refused enrolment.
     int CaptureTimeoutMs = 10000;
     int RetryPauseMs = 2000;
+    // The clock of a capture's wait, in ms: the monotonic one unless a test moves its own.
+    std::function<qint64()> CaptureClock = platform::monotonicMs;
 
     std::vector<QPushButton*> EnrollButtons;
     std::vector<QCheckBox*> FingerBoxes;

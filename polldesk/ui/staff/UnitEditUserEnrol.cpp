@@ -105,14 +105,13 @@ void TFrmEditUser::setEnrolling(bool on) {
 
 bool TFrmEditUser::capture(uint8_t* feature, bool waitForLift) {
     bool lifted = !waitForLift;
-    QElapsedTimer stage;
-    stage.start();
+    const qint64 stageStart = CaptureClock();
     for (;;) {
         if (!Enrolling || !ScannerOpen) return false;
         QApplication::processEvents();
         QThread::msleep(kPollMs);
         if (!Enrolling || !ScannerOpen) return false;
-        if (stage.elapsed() > CaptureTimeoutMs) {
+        if (CaptureClock() - stageStart > CaptureTimeoutMs) {
             setEnrolling(false);
             setInfo(MessageText("Msg149", "登记超时！"), false);
             return false;

@@ -54,11 +54,39 @@ TEST(PasswordField, DecodesToItsDigitCount) {
             << c.field.toHex().constData();
 }
 
-TEST(PasswordField, WhatFits) {
-    for (const char* fits : {"", "0", "000000000000000", "1048575", "001048575"})
-        EXPECT_TRUE(PasswordFieldFits(QString::fromLatin1(fits))) << fits;
-    for (const char* not_ : {"1048576", "0000000000000000", "12a", "-1", " 12"})
-        EXPECT_FALSE(PasswordFieldFits(QString::fromLatin1(not_))) << not_;
+// A password fits exactly when it reads back as written: the field keeps the value and the digit
+// count, and reading it back adds at most five zeros in front of the value.
+TEST(PasswordField, WhatFitsReadsBackAsWritten) {
+    const struct {
+        const char* text;
+        bool fits;
+    } cases[] = {
+        {"", true},
+        {"0", true},
+        {"000000", true},        // "0" and five zeros
+        {"0000000", false},      // six zeros in front: reads back "000000"
+        {"0000040", true},       // five zeros in front
+        {"000000040", false},    // reads back "0000040"
+        {"123456", true},
+        {"1048575", true},
+        {"001048575", true},
+        {"000001048575", true},
+        {"0000001048575", false},
+        {"000000000000000", false},
+        {"1048576", false},      // beyond 20 bits
+        {"0000000000000000", false},
+        {"12a", false},
+        {"-1", false},
+        {" 12", false},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(PasswordFieldFits(text), c.fits) << c.text;
+        const bool digits = std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.isDigit(); });
+        if (digits) {
+            EXPECT_EQ(DecodePasswordField(EncodePasswordField(text).data()) == text, c.fits) << c.text;
+        }
+    }
 }
 
 TEST(ParamBlocks, BasicBytes) {

@@ -65,10 +65,13 @@ protected:
         UpgradeSchema(d);
         ASSERT_TRUE(LoadStatusTable(d, &error)) << error.toStdString();
         host.databaseConnection = kConnection;
+        // The commands raise the busy flag themselves; a reader called alone finds it up.
+        BusyFlag = 1;
         drive = folder.file("drive/");
         ASSERT_TRUE(QDir().mkpath(drive));
     }
     void TearDown() override {
+        BusyFlag = 0;
         platform::CloseDbConnection(kConnection);
         platform::setClock(nullptr);
         Settings = SettingsGlobals{};
@@ -218,6 +221,106 @@ TEST_F(UsbDiskTest, RecordFileSummaryAndMachineNumber) {
     EXPECT_EQ(memo().last(), QStringLiteral("考勤记录总数：3 ；读取成功：1"));
 }
 
+// A count that says more or less than the file holds is read as far as both go, and said.
+TEST_F(UsbDiskTest, ACountThatDisagreesWithTheFileIsSaid) {
+    exec("INSERT INTO Userinfo (Userid) VALUES ('5')");
+    const QByteArray tmpl = be(5, 5) + be(1, 1) + QByteArray(338, 'x');
+    const struct {
+        const char* file;
+        QByteArray content;
+        const char* mismatch; // empty: none
+        const char* summary;
+    } cases[] = {
+        {"41/bak.kq", be(0xFFFFFF, 3) + record(5, 1) + record(5, 2),
+         "文件中的数目 16777215 与文件所含的条目数 2 不符！", "考勤记录总数：16777215 ；读取成功：2"},
+        {"42/bak.kq", be(1, 3) + record(5, 3) + record(5, 4), "文件中的数目 1 与文件所含的条目数 2 不符！",
+         "考勤记录总数：1 ；读取成功：1"},
+        {"43/bak.kq", counted({record(5, 5)}), "", "考勤记录总数：1 ；读取成功：1"},
+        {"44/bak.yg2", be(3, 3) + user28(5, be(0xFFFFFF, 3), 0xFFFFFFFF, "", 0x40),
+         "文件中的数目 3 与文件所含的条目数 1 不符！", "人员资料总数：3 ；读取成功：1"},
+        {"45/bak.zw", be(0, 3) + tmpl, "文件中的数目 0 与文件所含的条目数 1 不符！",
+         "指纹模板总数：0 ；读取成功：0"},
+    };
+    for (const auto& c : cases) {
+        const QString path = drive + QString::fromLatin1(c.file);
+        put(QString::fromLatin1(c.file), c.content);
+        host.infoLines.clear();
+        UsbCounters counters;
+        if (path.endsWith("kq"))
+            EXPECT_TRUE(ReadUsbRecordFile(host, path, 0, counters)) << c.file;
+        else if (path.endsWith("yg2"))
+            EXPECT_EQ(ReadUsbUserFile(host, path, UsbFileKind::Users28, counters), UsbReadResult::Read)
+                << c.file;
+        else
+            EXPECT_TRUE(ReadUsbTemplateFile(host, path, counters)) << c.file;
+        QStringList expected{QDir::toNativeSeparators(path), memo().value(1)};
+        if (*c.mismatch) expected << QString::fromUtf8(c.mismatch);
+        expected << QString::fromUtf8(c.summary);
+        EXPECT_EQ(memo(), expected) << c.file;
+    }
+}
+
+// A file of many refused records lists the first thousand and counts the rest in one line.
+TEST_F(UsbDiskTest, OnlyTheFirstRefusedRecordsAreListed) {
+    exec("INSERT INTO Userinfo (Userid) VALUES ('1')");
+    QList<QByteArray> entries{record(1, 0)};
+    for (uint32_t i = 1; i <= 1003; ++i)
+        entries << record(77, 60 * i);
+    entries << record(1, 0); // a duplicate past the bound is counted with the rest
+    put(QStringLiteral("8/bak.kq"), counted(entries));
+    UsbCounters counters;
+    EXPECT_TRUE(ReadUsbRecordFile(host, drive + QStringLiteral("8/bak.kq"), 0, counters));
+    const QStringList lines = memo();
+    ASSERT_EQ(lines.size(), 2 + 1000 + 2);
+    EXPECT_EQ(lines[2], QStringLiteral("人员编号不存在 77 2000-01-02 00:01:00"));
+    EXPECT_EQ(lines[1001], QStringLiteral("人员编号不存在 77 2000-01-02 16:40:00"));
+    EXPECT_EQ(lines[1002], QStringLiteral("另有 4 条未读入的记录未列出"));
+    EXPECT_EQ(lines[1003], QStringLiteral("考勤记录总数：1005 ；读取成功：1"));
+    EXPECT_EQ(host.progressPosition, 1005);
+}
+
+namespace {
+// Clicks Stop (clears the busy flag) once the progress bar reaches `at`, and records whether Stop
+// was enabled meanwhile.
+class StoppingHost : public CoreHost {
+public:
+    void StepProgress() override {
+        CoreHost::StepProgress();
+        stopSeen = stopSeen || stopEnabled;
+        if (progressPosition == at) BusyFlag = 0;
+    }
+    int at = 0;
+    bool stopSeen = false;
+};
+} // namespace
+
+TEST_F(UsbDiskTest, StopEndsTheRecordImportAndStoresNoneOfTheFile) {
+    exec("INSERT INTO Userinfo (Userid) VALUES ('1')");
+    QList<QByteArray> entries;
+    for (uint32_t i = 0; i < 2500; ++i)
+        entries << record(1, 60 * i);
+    put(QStringLiteral("6/bak.kq"), counted(entries));
+    put(QStringLiteral("7/bak.kq"), counted({record(1, 999999)}));
+    StoppingHost stopping;
+    stopping.databaseConnection = kConnection;
+    stopping.at = 1000; // the first share is stored, the second not read
+    BusyFlag = 0;
+    UsbImportRecords(stopping, drive, 0);
+    EXPECT_TRUE(stopping.stopSeen);
+    EXPECT_FALSE(stopping.stopEnabled);
+    EXPECT_EQ(BusyFlag, 0);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM Checkinout"), QStringList{QStringLiteral("0")});
+    ASSERT_FALSE(stopping.infoLines.isEmpty());
+    EXPECT_TRUE(stopping.infoLines.last().endsWith(QStringLiteral("结束当前操作")));
+    EXPECT_FALSE(stopping.infoLines.contains(QDir::toNativeSeparators(drive + QStringLiteral("7/bak.kq"))));
+
+    // Run again, the import reads both files whole.
+    stopping.at = -1;
+    stopping.infoLines.clear();
+    UsbImportRecords(stopping, drive, 0);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM Checkinout"), QStringList{QStringLiteral("2501")});
+}
+
 // A file longer than one share of records, whose count says more than it holds: every kind of record
 // throughout, and duplicates of a punch stored before, of a record close by and of one a share back.
 TEST_F(UsbDiskTest, ALongRecordFileCountsAndListsEveryRecordInOrder) {
@@ -264,7 +367,8 @@ TEST_F(UsbDiskTest, ALongRecordFileCountsAndListsEveryRecordInOrder) {
     EXPECT_EQ(counters.successes, added);
     EXPECT_EQ(host.progressPosition, 2500);
     EXPECT_EQ(memo(), QStringList({QDir::toNativeSeparators(drive + QStringLiteral("6/bak.kq")),
-                                   QStringLiteral("开始读取记录...")}) +
+                                   QStringLiteral("开始读取记录..."),
+                                   QStringLiteral("文件中的数目 2505 与文件所含的条目数 2500 不符！")}) +
                           listed + QStringList({QString("考勤记录总数：2505 ；读取成功：%1").arg(added)}));
     stored.sort();
     EXPECT_EQ(rows("SELECT Userid, CheckTime, CheckType, Sensorid, WorkType, AttFlag FROM Checkinout ORDER BY "
@@ -309,10 +413,52 @@ TEST_F(UsbDiskTest, RestoreOfTheTerminalLayout) {
     EXPECT_EQ(t, sampleTemplate(1));
     EXPECT_FALSE(QFileInfo::exists(folder.file("Template/9_-1.qft")));
     EXPECT_FALSE(QFileInfo::exists(TemplateFilePath(9, 10)));
-    // A user file that fails its check ends that folder: its templates are not read.
-    EXPECT_FALSE(QFileInfo::exists(TemplateFilePath(22, 2)));
+    // A user file that fails its check is skipped alone: the templates beside it are still read.
+    EXPECT_TRUE(QFileInfo::exists(TemplateFilePath(22, 2)));
     EXPECT_TRUE(memo().contains(QStringLiteral("指纹模板总数：3 ；读取成功：1")));
     EXPECT_TRUE(memo().contains(QStringLiteral("文件内容不正确！")));
+}
+
+// A database error ends the restore with its reason and stores none of the file's users; the
+// templates beside the file and the folders after it are not read.
+TEST_F(UsbDiskTest, ADatabaseErrorEndsTheRestore) {
+    ASSERT_TRUE(RefuseWrites(db(), "refuse", "INSERT", "Userinfo", "NEW.Userid = '3'", "disk full"));
+    const QByteArray none = be(0xFFFFFF, 3);
+    put(QStringLiteral("bak.yg2"),
+        counted({user28(1, none, 0xFFFFFFFF, "A", 0x40), user28(2, none, 0xFFFFFFFF, "B", 0x40),
+                 user28(3, none, 0xFFFFFFFF, "C", 0x40), user28(4, none, 0xFFFFFFFF, "D", 0x40)}));
+    put(QStringLiteral("bak.zw"),
+        counted({be(1, 5) + be(1, 1) +
+                 QByteArray(reinterpret_cast<const char*>(sampleTemplate(1).data()), 338)}));
+    put(QStringLiteral("5/bak.yg2"), counted({user28(5, none, 0xFFFFFFFF, "E", 0x40)}));
+    UsbRestoreUsers(host, drive, 0);
+    EXPECT_TRUE(rows("SELECT Userid FROM Userinfo").isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(TemplateFilePath(1, 1)));
+    ASSERT_FALSE(memo().isEmpty());
+    EXPECT_TRUE(memo().last().startsWith(QStringLiteral("保存人员资料失败：")))
+        << memo().last().toStdString();
+    EXPECT_TRUE(memo().last().contains(QStringLiteral("disk full"))) << memo().last().toStdString();
+    EXPECT_FALSE(memo().contains(QDir::toNativeSeparators(drive + QStringLiteral("5/bak.yg2"))));
+
+    // Without the fault the same disk restores every user.
+    ASSERT_TRUE(AllowWrites(db(), "refuse", "Userinfo"));
+    UsbRestoreUsers(host, drive, 0);
+    EXPECT_EQ(rows("SELECT Userid FROM Userinfo ORDER BY Userid"),
+              QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+                           QStringLiteral("5")}));
+}
+
+// A name longer than its column skips its user alone, alike on both engines.
+TEST_F(UsbDiskTest, ANameTooLongForItsColumnSkipsItsUser) {
+    const auto entry82 = [](uint64_t id, const QByteArray& name) {
+        return be(id, 5) + be(0xFFFFFF, 3) + be(0xFFFFFFFF, 4) + name.leftJustified(64, '\0', true) +
+               be(0, 1) + be(1, 1) + be(6, 1) + be(0, 2) + be(0x40, 1);
+    };
+    put(QStringLiteral("QUELT-C/1YG"),
+        QByteArray("\xA5\x01\x25", 3) +
+            counted({entry82(1, QByteArray(51, 'n')), entry82(2, QByteArray(50, 'm'))}));
+    UsbRestoreUsers(host, drive, 10);
+    EXPECT_EQ(rows("SELECT Userid FROM Userinfo"), QStringList{QStringLiteral("2")});
 }
 
 TEST_F(UsbDiskTest, RestoreOfTheExchangeFolderTakesTheMatchingTemplates) {

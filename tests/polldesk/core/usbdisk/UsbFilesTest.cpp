@@ -33,30 +33,33 @@ TEST(UsbFiles, SizeChecksAndCounts) {
         bool valid;
         uint32_t count;
         uint32_t entries;
+        qint64 held;
     };
     const Case cases[] = {
-        {"empty record file", UsbFileKind::Records, bytes({0, 0, 0}), true, 0, 0},
-        {"two records", UsbFileKind::Records, bytes({0, 0, 2}) + QByteArray(28, 1), true, 2, 2},
-        {"size 16", UsbFileKind::Records, bytes({0, 0, 1}) + QByteArray(13, 1), false, 0, 0},
-        {"shorter than a count", UsbFileKind::Records, bytes({0, 0}), false, 0, 0},
+        {"empty record file", UsbFileKind::Records, bytes({0, 0, 0}), true, 0, 0, 0},
+        {"two records", UsbFileKind::Records, bytes({0, 0, 2}) + QByteArray(28, 1), true, 2, 2, 2},
+        {"size 16", UsbFileKind::Records, bytes({0, 0, 1}) + QByteArray(13, 1), false, 0, 0, 0},
+        {"shorter than a count", UsbFileKind::Records, bytes({0, 0}), false, 0, 0, 0},
         // A count beyond the entries the file holds reads only those.
         {"count past the end", UsbFileKind::Records, bytes({0xFF, 0xFF, 0xFF}) + QByteArray(14, 1), true,
-         0xFFFFFF, 1},
-        {"fewer counted than held", UsbFileKind::Records, bytes({0, 0, 1}) + QByteArray(28, 1), true, 1, 1},
+         0xFFFFFF, 1, 1},
+        {"fewer counted than held", UsbFileKind::Records, bytes({0, 0, 1}) + QByteArray(28, 1), true, 1, 1,
+         2},
         {"82-byte users", UsbFileKind::Users82, bytes({0xA5, 1, 0x25, 0, 0, 1}) + QByteArray(82, 0), true, 1,
-         1},
+         1, 1},
         {"82-byte header not checked", UsbFileKind::Users82, bytes({0, 0, 0, 0, 0, 1}) + QByteArray(82, 0),
-         true, 1, 1},
-        {"82-byte users, short", UsbFileKind::Users82, bytes({0xA5, 1, 0x25, 0, 0}), false, 0, 0},
-        {"28-byte users, ragged", UsbFileKind::Users28, bytes({0, 0, 1}) + QByteArray(27, 0), false, 0, 0},
-        {"templates", UsbFileKind::Templates, bytes({0, 0, 2}) + QByteArray(688, 0), true, 2, 2},
-        {"templates, ragged", UsbFileKind::Templates, bytes({0, 0, 1}) + QByteArray(343, 0), false, 0, 0},
+         true, 1, 1, 1},
+        {"82-byte users, short", UsbFileKind::Users82, bytes({0xA5, 1, 0x25, 0, 0}), false, 0, 0, 0},
+        {"28-byte users, ragged", UsbFileKind::Users28, bytes({0, 0, 1}) + QByteArray(27, 0), false, 0, 0, 0},
+        {"templates", UsbFileKind::Templates, bytes({0, 0, 2}) + QByteArray(688, 0), true, 2, 2, 2},
+        {"templates, ragged", UsbFileKind::Templates, bytes({0, 0, 1}) + QByteArray(343, 0), false, 0, 0, 0},
     };
     for (const Case& c : cases) {
         const UsbFileHead h = head(c.content, c.kind);
         EXPECT_EQ(h.valid, c.valid) << c.name;
         EXPECT_EQ(h.count, c.count) << c.name;
         EXPECT_EQ(h.entries, c.entries) << c.name;
+        EXPECT_EQ(h.held, c.held) << c.name;
     }
 }
 
@@ -183,6 +186,7 @@ TEST(UsbFiles, FieldsThatDoNotFitAreRefused) {
     const Case cases[] = {
         {"abc", "", ""},  {"1099511627776", "", ""}, {"-1", "", ""},
         {"1", "12a", ""}, {"1", "1048576", ""},      {"1", "0000000000000001", ""},
+        {"1", "000000000000001", ""}, // would read back "000001"
         {"1", "", "x5"},  {"1", "", "4294967295"},   {"", "", ""},
     };
     for (const Case& c : cases) {
@@ -197,7 +201,7 @@ TEST(UsbFiles, FieldsThatDoNotFitAreRefused) {
     }
     UsbUserFields edge;
     edge.Userid = QStringLiteral("1099511627775");
-    edge.Pwd = QStringLiteral("000000000000001");
+    edge.Pwd = QStringLiteral("000001048575");
     edge.Cardnum = QStringLiteral("4294967294");
     QByteArray entry;
     EXPECT_TRUE(BuildUsbUserEntry(edge, UsbFileKind::Users28, &entry));

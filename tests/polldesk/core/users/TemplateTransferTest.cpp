@@ -74,6 +74,11 @@ TEST_F(TemplateTransferTest, UploadSendsUsableFilesOnly) {
     damaged.write(QByteArray(360, '\x01'));
     damaged.close();
     EXPECT_TRUE(UploadTemplate(host, 2, 1001, 1)) << "a damaged file: done, nothing sent";
+    // A file that exists but cannot be read (here a folder in its place) is no missing template.
+    ASSERT_TRUE(QDir().mkpath(TemplateFilePath(1001, 4)));
+    QString error;
+    EXPECT_FALSE(UploadTemplate(host, 4, 1001, 1, &error));
+    EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(sent(Cmd::UploadTemplate).empty());
 
     const FingerTemplate t = asTemplate(templateBytes(42));

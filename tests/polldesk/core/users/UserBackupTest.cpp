@@ -140,7 +140,7 @@ TEST_F(UserBackupTest, FailedTemplate) {
     EXPECT_EQ(sent(Cmd::DownloadTemplate).size(), 4u);
 }
 
-TEST_F(UserBackupTest, DamagedAndShortBatchesAreAskedForAgain) {
+TEST_F(UserBackupTest, DamagedBatchesAreAskedForAgain) {
     ASSERT_TRUE(start("KR700"));
     for (int i = 1; i <= 13; ++i)
         users.add(simUser(uint64_t(i), "x"));
@@ -148,10 +148,8 @@ TEST_F(UserBackupTest, DamagedAndShortBatchesAreAskedForAgain) {
     // Three damaged replies, then a whole one.
     for (int i = 0; i < 3; ++i)
         terminal.pushFault(damagedFault(), Cmd::ReadUsers30);
-    // The second batch first arrives one record short.
-    users.shortBatches = {1};
     ASSERT_TRUE(BackupUsers30(host, kCaption, 1));
-    EXPECT_EQ(batches(Cmd::ReadUsers30), QStringList({"01:12", "10:12", "10:12", "10:12", "00:1", "10:1"}));
+    EXPECT_EQ(batches(Cmd::ReadUsers30), QStringList({"01:12", "10:12", "10:12", "10:12", "00:1"}));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM Userinfo"), QStringList({"13"}));
 
     // A fourth damaged reply ends the backup before anything is stored.
@@ -164,6 +162,21 @@ TEST_F(UserBackupTest, DamagedAndShortBatchesAreAskedForAgain) {
     EXPECT_EQ(int(sent(Cmd::ReadUsers30).size()) - before, 4);
     EXPECT_EQ(host.infoLines, QStringList({line(kCaption, "备份人员失败")}));
     EXPECT_TRUE(rows("SELECT * FROM Userinfo").isEmpty());
+}
+
+// A batch with the right code and status 0 is stored with the records it holds, however many: it is
+// not asked for again.
+TEST_F(UserBackupTest, AShortBatchIsStoredAsItCame) {
+    ASSERT_TRUE(start("KR700"));
+    for (int i = 1; i <= 13; ++i)
+        users.add(simUser(uint64_t(i), "x"));
+    users.shortBatches = {0, 1}; // each batch one record short
+    ASSERT_TRUE(BackupUsers30(host, kCaption, 1));
+    EXPECT_EQ(batches(Cmd::ReadUsers30), QStringList({"01:12", "00:1"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM Userinfo"), QStringList({"11"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM Userinfo WHERE Userid IN ('12', '13')"), QStringList({"0"}));
+    EXPECT_EQ(host.infoLines.value(0), line(kCaption, readLine(13, 13)));
+    EXPECT_EQ(host.infoLines.last(), line(kCaption, "备份人员完成"));
 }
 
 TEST_F(UserBackupTest, RefusedOrMissingBatchEndsAtOnce) {

@@ -86,6 +86,31 @@ TEST_F(UserCommandsTest, UploadMaskTellsWhichUsersWereStored) {
     EXPECT_EQ(mask, kUploadFailed);
 }
 
+// A reply with a status other than 0 and 1 carries the mask when the low byte of its data length is
+// not 0, whatever its bits: 0xAFFF from such a reply is a mask.
+TEST_F(UserCommandsTest, TheMaskFollowsTheLowByteOfTheDataLength) {
+    const struct {
+        const char* name;
+        QByteArray data;
+        uint16_t mask;
+    } cases[] = {
+        {"no data", {}, kUploadAllStored},
+        {"two bytes", QByteArray::fromHex("0005"), 0x0005},
+        {"256 bytes", QByteArray::fromHex("0005") + QByteArray(254, '\0'), kUploadAllStored},
+        {"257 bytes", QByteArray::fromHex("0005") + QByteArray(255, '\0'), 0x0005},
+        {"0xAFFF", QByteArray::fromHex("afff"), 0xAFFF},
+    };
+    const QByteArray three = records(UserRecordKind::Rec30, 3);
+    for (const auto& c : cases) {
+        terminal.setHandler(Cmd::WriteUsers30, [&c](termsim::Terminal&, const Request&) {
+            return Response{2, c.data, false};
+        });
+        uint16_t mask = 0;
+        EXPECT_TRUE(UploadUsers30(host, three, 3, 1, mask)) << c.name;
+        EXPECT_EQ(mask, c.mask) << c.name;
+    }
+}
+
 TEST_F(UserCommandsTest, DeleteSelectedUsersOfThisTerminal) {
     for (uint64_t id : {5, 6, 7, 8})
         users.add(simUser(id, "x"));

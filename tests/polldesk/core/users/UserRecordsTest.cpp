@@ -224,6 +224,7 @@ TEST_F(UserRecordsTest, FieldsThatCannotTravelRefuseTheRecord) {
         {"7", "12a", "", UserRecordKind::Rec30},
         {"7", "1048576", "", UserRecordKind::Rec30},
         {"7", "0000000000000001", "", UserRecordKind::Rec30}, // 16 digits
+        {"7", "000000040", "", UserRecordKind::Rec30},        // would read back "0000040"
         {"7", "", "16711680", UserRecordKind::Rec27},         // reads back as "no card"
         {"7", "", "4294967295", UserRecordKind::Rec30},
         {"7", "", "-1", UserRecordKind::Rec84},

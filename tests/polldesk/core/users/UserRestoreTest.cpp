@@ -3,6 +3,8 @@
 #include "TemplateFile.h"
 #include "users/UserTestSupport.h"
 
+#include <QDir>
+
 using namespace polldesk;
 
 namespace {
@@ -125,7 +127,7 @@ TEST_F(UserRestoreTest, FailuresAndAutoDisconnect) {
     ASSERT_TRUE(connect("KR700"));
     for (int i = 101; i <= 113; ++i)
         addEmployee(QString::number(i), "x");
-    addEmployee("114", "x", "12a"); // a password that is no number
+    addEmployee("114", "x", "1048576"); // a password its field cannot hold
     templates(113, {1});
 
     // The first batch fails whole: its line, and the next batch still goes.
@@ -187,4 +189,78 @@ TEST_F(UserRestoreTest, UploadOfSelectedUsers) {
     host.infoLines.clear();
     ASSERT_TRUE(UploadSelectedUsers30(host, kCaption, 1));
     EXPECT_EQ(host.infoLines, QStringList({" 上传人员资料失败(5)", line(kCaption, "上传人员和指纹完成")}));
+}
+
+// A password or card that is not a decimal number ends the operation and the pass over the
+// terminals with its line; the users before it in an unsent batch are not sent.
+TEST_F(UserRestoreTest, APasswordOrCardThatIsNoNumberEndsTheOperation) {
+    ASSERT_TRUE(connect("KR700"));
+    const struct {
+        const char* pwd;
+        const char* card;
+        const char* line;
+    } cases[] = {
+        {"12a", "", " 恢复人员资料失败(6)：密码不是数字"},
+        {"", "5x", " 恢复人员资料失败(6)：卡号不是数字"},
+        {"-1", "", " 恢复人员资料失败(6)：密码不是数字"},
+    };
+    for (const auto& c : cases) {
+        exec("DELETE FROM Userinfo");
+        exec("DELETE FROM UserPower");
+        addEmployee("5", "x");
+        addEmployee("6", "x", c.pwd, c.card);
+        addEmployee("7", "x");
+        host.infoLines.clear();
+        BusyFlag = 1;
+        EXPECT_FALSE(RestoreUsers30(host, kCaption, 1)) << c.line;
+        EXPECT_EQ(BusyFlag, 0) << c.line;
+        EXPECT_EQ(host.infoLines, QStringList({QString::fromUtf8(c.line)}));
+        EXPECT_TRUE(sent(Cmd::WriteUsers30).empty()) << c.line;
+    }
+
+    // The upload of selected users reads the grid's texts alike.
+    BusyFlag = 1;
+    host.infoLines.clear();
+    host.selectedUsers = {gridRow("5"), gridRow("6", "x", "", "9 9")};
+    EXPECT_FALSE(UploadSelectedUsers30(host, kCaption, 1));
+    EXPECT_EQ(host.infoLines, QStringList({" 上传人员资料失败(6)：卡号不是数字"}));
+    EXPECT_TRUE(sent(Cmd::WriteUsers30).empty());
+}
+
+// A successful reply whose mask reads 0xAFFF stores the users its bits name: their templates follow.
+TEST_F(UserRestoreTest, AMaskOf0xAFFFFromASuccessfulReplyIsAMask) {
+    ASSERT_TRUE(connect("KR700"));
+    for (const char* id : {"5", "6"})
+        addEmployee(id, "x");
+    users.add(simUser(5, "x"));
+    users.add(simUser(6, "x"));
+    templates(5, {1});
+    templates(6, {2});
+    terminal.setHandler(Cmd::WriteUsers30, [](termsim::Terminal&, const termsim::Request&) {
+        return termsim::Response{2, QByteArray::fromHex("afff"), false};
+    });
+    ASSERT_TRUE(RestoreUsers30(host, kCaption, 1));
+    EXPECT_EQ(templateUploads(), QStringList({"5:1", "6:2"}));
+    EXPECT_EQ(host.infoLines, QStringList({line(kCaption, "恢复人员完成")}));
+}
+
+// A template file that exists but cannot be read fails the upload of its user with its line, the
+// reason included; it is no missing template.
+TEST_F(UserRestoreTest, AnUnreadableTemplateFileFailsItsUpload) {
+    ASSERT_TRUE(connect("KR700"));
+    addEmployee("5", "x");
+    templates(5, {2});
+    // A folder in the file's place cannot be read as a file, also by root.
+    ASSERT_TRUE(QDir().mkpath(TemplateFilePath(5, 1)));
+    ASSERT_TRUE(RestoreUsers30(host, kCaption, 1));
+    EXPECT_EQ(templateUploads(), QStringList({"5:2"}));
+    ASSERT_EQ(host.infoLines.size(), 2);
+    EXPECT_TRUE(host.infoLines[0].startsWith("5 上传指纹 1 失败：")) << host.infoLines[0].toStdString();
+    EXPECT_EQ(host.infoLines[1], line(kCaption, "恢复人员完成"));
+
+    Settings.AutoDisconnect = true;
+    host.infoLines.clear();
+    EXPECT_FALSE(RestoreUsers30(host, kCaption, 1));
+    EXPECT_EQ(BusyFlag, 0);
+    EXPECT_EQ(templateUploads(), QStringList({"5:2"}));
 }

@@ -97,6 +97,29 @@ TEST_F(EmployeeEditorTest, NumbersThatCannotBeSavedAreRefused) {
     EXPECT_TRUE(power("77").isEmpty());
 }
 
+// A stored password the terminals cannot hold as written is refused with an information box before
+// anything is saved; one of up to six digits is saved.
+TEST_F(EmployeeEditorTest, APasswordTheTerminalsCannotHoldIsRefused) {
+    addUser("1", "A");
+    exec("UPDATE Userinfo SET Pwd = '12a' WHERE Userid = '1'");
+    auto e = open(0, 1, "1");
+    type(*e, "L_xm", "Renamed");
+    messages.boxes.clear();
+    e->S_OKClick();
+    EXPECT_EQ(messages.boxes, QStringList{"密码不能写入考勤机，请输入不超过6位的数字！"});
+    ASSERT_EQ(messages.kinds.size(), 1u);
+    EXPECT_EQ(messages.kinds[0], platform::MsgKind::Info);
+    EXPECT_TRUE(e->isVisible());
+    EXPECT_EQ(column("1", "Name").toString(), "A");
+    EXPECT_EQ(column("1", "Pwd").toString(), "12a");
+
+    type(*e, "L_mm", "000042");
+    e->S_OKClick();
+    EXPECT_FALSE(e->isVisible());
+    EXPECT_EQ(column("1", "Name").toString(), "Renamed");
+    EXPECT_EQ(column("1", "Pwd").toString(), "000042");
+}
+
 TEST_F(EmployeeEditorTest, VerifyModeMaskAndBoxes) {
     const struct {
         uint8_t mask;

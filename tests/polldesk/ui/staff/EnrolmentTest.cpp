@@ -13,6 +13,24 @@
 using namespace polldesk;
 
 namespace {
+// A file-backed scanner whose images are the whole script: a poll after the last one finds no finger
+// and moves the capture clock past any time-out. The enrolments wait on these polls alone, never on
+// the wall clock, so a loaded machine cannot make a capture time out.
+class ScriptedScanner : public FileScanner {
+public:
+    ScriptedScanner(const QStringList& images, qint64& clock)
+        : FileScanner(images), left_(images.size()), clock_(clock) {}
+    bool TakeImage(uint8_t* image) override {
+        if (left_-- <= 0) clock_ += kAfterAnyTimeout;
+        return FileScanner::TakeImage(image);
+    }
+
+private:
+    static constexpr qint64 kAfterAnyTimeout = 1'000'000'000;
+    qsizetype left_;
+    qint64& clock_;
+};
+
 class EnrolmentTest : public StaffTest {
 protected:
     void SetUp() override {
@@ -41,7 +59,7 @@ protected:
         return path;
     }
     FileScanner* attach(const QStringList& images) {
-        auto device = std::make_unique<FileScanner>(images);
+        auto device = std::make_unique<ScriptedScanner>(images, captureMs);
         FileScanner* raw = device.get();
         SetScannerDevice(std::move(device));
         return raw;
@@ -49,7 +67,7 @@ protected:
     TFrmEditUser& open(const QString& number) {
         Settings.DeviceType = 6;
         editor = std::make_unique<TFrmEditUser>(*window, window.get());
-        editor->CaptureTimeoutMs = 400;
+        editor->CaptureClock = [this] { return captureMs; };
         editor->RetryPauseMs = 0;
         editor->show();
         editor->findChild<QLineEdit*>("L_bh")->setText(number);
@@ -62,6 +80,7 @@ protected:
     }
 
     QString a, b;
+    qint64 captureMs = 0;
     std::unique_ptr<TFrmEditUser> editor;
 };
 } // namespace
