@@ -1,4 +1,5 @@
 // Tests that no punch marked read is lost when a download process is killed midway.
+#include "app/Globals.h"
 #include "link/Frame.h"
 #include "records/RecordDownload.h"
 #include "records/RecordTestSupport.h"
