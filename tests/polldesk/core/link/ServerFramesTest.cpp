@@ -119,6 +119,14 @@ TEST(ServerFrameAssembler, AFalseStartInDamagedDataNeverHoldsTheNextReply) {
     // The request that asks again.
     ClearPeerReply(peer);
     feed(intact);
+    EXPECT_EQ(frames, std::vector<QByteArray>{intact});
+
+    // A head that arrived alone announcing 267 bytes (its exchange timed out waiting for the rest)
+    // is dropped by the next request, as the other links drop what an earlier exchange left.
+    frames.clear();
+    feed(QByteArray::fromHex("a500000001c0000100"));
+    ClearPeerReply(peer);
+    feed(intact);
     CurrentPeerRecord.store(nullptr);
     EXPECT_EQ(frames, std::vector<QByteArray>{intact});
 }
