@@ -11,7 +11,11 @@ namespace polldesk {
 CoreHost::CoreHost() = default;
 CoreHost::~CoreHost() = default;
 
-void CoreHost::AppendInfo(const QString& line) { infoLines << line; }
+void CoreHost::AppendInfo(const QString& line) {
+    infoLines << line;
+    while (infoLines.size() > kMemoLines)
+        infoLines.removeFirst();
+}
 
 QSqlDatabase CoreHost::Database() { return QSqlDatabase::database(databaseConnection, false); }
 

@@ -64,7 +64,12 @@ public:
     CoreHost();
     virtual ~CoreHost();
 
-    // Appends one whole line to the information memo `cx_info`.
+    // The information memo keeps its last lines only: whatever floods it (a peer registering again
+    // and again, a file of refused lines) costs bounded memory and keeps the window answering.
+    static constexpr int kMemoLines = 5000;
+
+    // Appends one whole line to the information memo `cx_info`; past `kMemoLines` lines the oldest
+    // goes.
     virtual void AppendInfo(const QString& line);
     // Empties the memo.
     virtual void ClearInfo() { infoLines.clear(); }

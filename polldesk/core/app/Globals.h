@@ -22,11 +22,12 @@ struct SettingsGlobals {
     int NET_RespTimeout = 5;   // s
     int NETPort = 5010;
     // Bounds of the server for terminals that call in: connections at once, connections from one
-    // address, seconds a registered connection may stay silent (0: no limit), and the one local
-    // address it listens on (empty: all).
+    // address, seconds a registered connection may stay silent (0, the default: no limit; a terminal
+    // that calls in may wait silently for the PC's next command for hours), and the one local address
+    // it listens on (empty: all).
     int NETMaxConnections = 256;
     int NETMaxPerAddress = 64;
-    int NETIdleTimeout = 600;
+    int NETIdleTimeout = 0;
     QString NETListenAddress;
     bool Enable1N = false;
     int DeviceType = 0;

@@ -48,6 +48,7 @@ void HandOverDamaged(TPeerInfo& peer, uint8_t code) {
 }
 
 void ClearPeerReply(TPeerInfo& peer) {
+    peer.StartClean.store(true, std::memory_order_release);
     std::lock_guard<std::mutex> lock(peer.ReplyLock);
     peer.ReplyReady.store(0, std::memory_order_release);
     peer.DamagedCode = 0;

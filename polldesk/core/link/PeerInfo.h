@@ -32,6 +32,9 @@ struct TPeerInfo {
     // The code byte of a frame dropped for its checksum or length while this connection was
     // current (0: none since the last request); the waiting exchange takes it as a damaged reply.
     uint8_t DamagedCode = 0;
+    // Set by the UI thread before each request: the connection thread drops the frame it is
+    // assembling before it takes the next bytes, so a false start never holds the new reply.
+    std::atomic<bool> StartClean{false};
     std::mutex ReplyLock;
     std::condition_variable ReplyChanged;
     // Writes bytes on the connection from any thread; false when the connection is gone.
@@ -67,7 +70,8 @@ void HandOverReply(TPeerInfo& peer);
 // connection is current, the waiting exchange ends as on a damaged reply carrying `code`.
 void HandOverDamaged(TPeerInfo& peer, uint8_t code);
 
-// UI thread, before a request: forgets whatever was handed over for an earlier one.
+// UI thread, before a request: forgets whatever was handed over for an earlier one and has the
+// assembly start clean with the next bytes that arrive.
 void ClearPeerReply(TPeerInfo& peer);
 enum class PeerReply { Taken, Damaged, Closed, TimedOut };
 // UI thread: waits until `deadlineMs` (monotonic) for a reply whose code is `expectedCode`, copying

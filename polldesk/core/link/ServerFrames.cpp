@@ -13,6 +13,13 @@ constexpr int kHeadSize = 9;
 }
 
 void ServerFrameAssembler::Feed(const uint8_t* data, int count, const std::function<void()>& onFrame) {
+    // These bytes were read after a request was sent: what an earlier exchange left half assembled
+    // is not its reply.
+    if (peer_.StartClean.exchange(false, std::memory_order_acq_rel)) {
+        peer_.Received = 0;
+        peer_.Remaining = 0;
+        damagedCode_ = 0;
+    }
     int next = 0;
     for (;;) {
         uint8_t byte = 0;
@@ -25,8 +32,8 @@ void ServerFrameAssembler::Feed(const uint8_t* data, int count, const std::funct
         accept(byte, onFrame);
     }
     // A dropped frame counts as a damaged reply (asked for again, as on the other links) unless a
-    // whole frame was found behind it or one is still being assembled from its bytes.
-    if (damagedCode_ != 0 && peer_.Received == 0) {
+    // whole frame was found behind it.
+    if (damagedCode_ != 0) {
         HandOverDamaged(peer_, damagedCode_);
         damagedCode_ = 0;
     }

@@ -12,8 +12,12 @@ namespace polldesk {
 // `TPeerInfo.Frame`. A frame starts at 0xA5 (earlier bytes are dropped one by one) and is 9 head
 // bytes plus the data length of bytes 7 and 8 plus 2. A frame that cannot fit the 600-byte buffer,
 // or whose checksum is wrong, is dropped; the search for the next 0xA5 then starts again at the byte
-// after its start byte, so a frame that a false start swallowed is still found. When no frame is
-// found behind a dropped one, the exchange waiting on the connection learns of a damaged reply.
+// after its start byte, so a frame that a false start swallowed is still found. When no whole frame
+// follows a dropped one in the bytes that arrived with it, the exchange waiting on the connection
+// learns of a damaged reply at once, even while a start found among the dropped bytes waits for
+// more: an 0xA5 inside damaged data may announce a length that never comes. Such a start never
+// holds the reply to the next request: a request sent on the connection (`TPeerInfo.StartClean`)
+// makes the assembly drop what it holds, as the other links drop what an earlier exchange left.
 class ServerFrameAssembler {
 public:
     explicit ServerFrameAssembler(TPeerInfo& peer) : peer_(peer) {}

@@ -4,8 +4,12 @@
 #include "link/PeerInfo.h"
 #include "link/TerminalItems.h"
 
+#include <QDateTime>
 #include <QObject>
+#include <QString>
+#include <QTimer>
 #include <cstdint>
+#include <map>
 
 namespace polldesk {
 
@@ -27,16 +31,31 @@ public:
     // PeerList and closes it, marks the first item with that id online with the connection's address
     // and the time, and gives the record the item's terminal number and id. The protocol has no
     // authentication, so any host may take a terminal's place: when the older connection came from
-    // another address, the memo says so. A connection that is no longer listed (closed, or replaced
-    // by a newer connection of its terminal) is left alone.
+    // another address, the memo says so, at most once a minute per terminal id (program clock); the
+    // takeovers in between are counted and told with the next line, which comes once the minute is
+    // over. A connection that is no longer listed (closed, or replaced by a newer connection of its
+    // terminal) is left alone.
     void RegisterPeer(const PeerPtr& peer, uint32_t deviceId);
     // Window thread. Takes a closed connection out of PeerList and marks its terminal's item
     // offline; a connection already replaced by a newer one changes nothing.
     void DisconnectPeer(const PeerPtr& peer);
 
 private:
+    // Takeovers of one terminal id from another address.
+    struct Takeovers {
+        QDateTime lastLine; // when the memo last told of one
+        int unwritten = 0;  // since then, not yet told
+        QString from, to;   // the addresses of the last of them
+    };
+    void noteTakeover(const QString& idText, const QString& from, const QString& to);
+    // Writes the line of every terminal id whose minute is over and that has takeovers untold.
+    void writeDueTakeovers();
+
     TerminalItems& items_;
     CoreHost& host_;
+    std::map<QString, Takeovers> takeovers_;
+    // Runs while takeovers wait to be told.
+    QTimer takeoverTimer_;
 };
 
 // Decides what a complete frame on a server connection is; runs on the connection's thread with

@@ -20,9 +20,10 @@ class CoreHost;
 // on all their sockets at once. Since the protocol knows no authentication, the server bounds what
 // a peer can hold: at most `NETMaxConnections` connections, `NETMaxPerAddress` from one address (a
 // connection beyond either is closed at once), a connection that has not registered within the
-// registration time-out is closed, and so is a registered one silent for `NETIdleTimeout` seconds
-// (terminals that call in register again when they reconnect). Lives on the window thread, beside
-// the terminal list it updates.
+// registration time-out is closed. A registered connection lives until it closes, unless
+// `NETIdleTimeout` names the seconds of silence after which it is closed (terminals that call in
+// register again when they reconnect). Lives on the window thread, beside the terminal list it
+// updates.
 //
 // The main window starts it at the end of its start-up, only when the database opened
 // (`Start(Settings.NETPort)`, a failure to listen is ignored), stops it at exit (`Stop()`), and on a

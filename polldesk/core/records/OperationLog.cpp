@@ -25,8 +25,10 @@ constexpr int kMaxRepeats = 3;
 enum class BatchResult { Ok, NoReply, Rejected };
 
 // One batch request; a reply that arrived but failed its checks is asked for again (flag 0x10)
-// up to three times, nothing arriving ends it at once.
+// up to three times, nothing arriving ends it at once. The reply buffer is cleared once for the
+// request, so once a reply code arrived, a later try that hears nothing is asked for again too.
 BatchResult requestBatch(CoreHost& host, int64_t deviceId, uint8_t flag, Reply& reply) {
+    reply.buf.fill(0);
     for (int repeats = 0;; ++repeats) {
         if (MachineInfo.LinkMode == LinkSerialPort && Settings.DelayTime > 0)
             QThread::msleep(static_cast<unsigned long>(Settings.DelayTime));
@@ -35,7 +37,6 @@ BatchResult requestBatch(CoreHost& host, int64_t deviceId, uint8_t flag, Reply& 
         const int length =
             BuildRequestFrame(request, static_cast<uint32_t>(deviceId), Cmd::DownloadOperationLog, data, 2);
         if (length < 0) return BatchResult::NoReply;
-        reply.buf.fill(0);
         if (SendCommand(host, request, length, reply.bytes()))
             return reply.code() == kOpLogReplyCode && reply.status() == 0 ? BatchResult::Ok
                                                                           : BatchResult::Rejected;

@@ -54,13 +54,13 @@ bool fetchBatch(CoreHost& host, int64_t deviceId, uint8_t flag, int asked, Reply
            ResendOutcome::Accepted;
 }
 
-// Marks `count` records read at the end of a download; a mark the terminal did not acknowledge
-// fails the download (the records come again next time; the database skips what it holds).
-bool markRead(CoreHost& host, const QString& caption, int count, int64_t deviceId, bool writeLines) {
-    if (ClearNewRecordFlag(host, caption, count, deviceId)) return true;
-    if (writeLines)
-        ReportCommand(host, caption, QStringLiteral("MarkRecordsError"), QStringLiteral("标记考勤记录已读失败"));
-    return false;
+// Marks `count` records read at the end of a download. A mark the terminal did not acknowledge has
+// its memo line but leaves the download a success: its punches are stored, the records come again
+// next time and the database skips what it holds; the terminal is not taken for offline.
+void markRead(CoreHost& host, const QString& caption, int count, int64_t deviceId, bool writeLines) {
+    if (!ClearNewRecordFlag(host, caption, count, deviceId) && writeLines)
+        ReportCommand(host, caption, QStringLiteral("MarkRecordsError"),
+                      QStringLiteral("标记考勤记录已读失败"));
 }
 
 bool downloadRecords(CoreHost& host, const QString& caption, int64_t deviceId, bool all) {
@@ -152,19 +152,26 @@ bool downloadRecords(CoreHost& host, const QString& caption, int64_t deviceId, b
             return false;
         }
     }
+    // What the marking or erasing does changes nothing of the result: the punches are stored.
     const bool mayErase = Settings.AutoDelRec && (all || monitorOff);
     const int firstNew = first.NewRecordCount;
     if (!mayErase) {
-        if (!all) return markRead(host, caption, done, deviceId, writeLines);
-        return firstNew == 0 || markRead(host, caption, firstNew, deviceId, writeLines);
+        if (!all)
+            markRead(host, caption, done, deviceId, writeLines);
+        else if (firstNew != 0)
+            markRead(host, caption, firstNew, deviceId, writeLines);
+        return true;
     }
     // Erase only when no punch arrived during the download; otherwise mark what was there. The
     // counters are read right before the erase: a punch made after that reading is erased unread
-    // (the terminal cannot erase only the records read).
+    // (the terminal cannot erase only the records read). A failed erase writes its own line.
     DeviceCounters now;
     if (!GetRecordCount(host, caption, now, deviceId)) return true;
-    if (now.AllRecordCount == first.AllRecordCount) return ClearRecords(host, caption, deviceId);
-    return (all && firstNew == 0) || markRead(host, caption, firstNew, deviceId, writeLines);
+    if (now.AllRecordCount == first.AllRecordCount)
+        ClearRecords(host, caption, deviceId);
+    else if (!all || firstNew != 0)
+        markRead(host, caption, firstNew, deviceId, writeLines);
+    return true;
 }
 
 } // namespace

@@ -316,6 +316,7 @@ void TFrmMain::buildViews() {
     cx_info->setObjectName(QStringLiteral("cx_info"));
     cx_info->setReadOnly(true);
     cx_info->setLineWrapMode(QPlainTextEdit::NoWrap);
+    cx_info->setMaximumBlockCount(kMemoLines);
     cxGrid1 = new QWidget(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1DBTableView1 = new QTableView(cxGrid1);

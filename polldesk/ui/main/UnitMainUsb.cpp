@@ -19,13 +19,26 @@
 namespace polldesk {
 
 namespace {
-// The hourglass while a command runs.
-class WaitCursor {
+// The hourglass while a USB command runs, the window locked and the busy flag set. The imports keep
+// one transaction open on the program's connection while they let the window process its
+// messages: whatever else wrote meanwhile (a terminal added, a scheduled download) would join that
+// transaction and be lost with it, when the import fails or the program ends before it commits.
+class UsbCommandScope {
 public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
+    explicit UsbCommandScope(TFrmMain& window) : window_(window) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        window_.SetWindowLocked(true);
+    }
+    ~UsbCommandScope() {
+        window_.SetWindowLocked(false);
+        QApplication::restoreOverrideCursor();
+    }
+    UsbCommandScope(const UsbCommandScope&) = delete;
+    UsbCommandScope& operator=(const UsbCommandScope&) = delete;
+
+private:
+    TFrmMain& window_;
+    const BusyGuard busy_;
 };
 } // namespace
 
@@ -79,14 +92,14 @@ QString TFrmMain::currentDrive() {
 void TFrmMain::U_RecordClick() {
     const QString drive = currentDrive();
     if (drive.isEmpty()) return;
-    WaitCursor wait;
+    const UsbCommandScope scope(*this);
     UsbImportRecords(*this, drive, Settings.DeviceType);
 }
 
 void TFrmMain::U_RestoreClick() {
     const QString drive = currentDrive();
     if (drive.isEmpty()) return;
-    WaitCursor wait;
+    const UsbCommandScope scope(*this);
     UsbRestoreUsers(*this, drive, Settings.DeviceType);
 }
 
@@ -96,7 +109,7 @@ void TFrmMain::U_BackupClick() {
     QString error;
     bool ok = false;
     {
-        WaitCursor wait;
+        const UsbCommandScope scope(*this);
         ok = UsbBackupUsers(*this, drive, Settings.DeviceType, &error);
     }
     if (!ok && !error.isEmpty()) platform::ErrorBox(InfoCaption, error, this);

@@ -70,7 +70,7 @@ TEST_F(SettingsFileTest, ValuesAreReadAndMended) {
         {"DeviceType", "12", 0},       {"DeviceType", "-1", 0},       {"AdminPwdKey", "1234", 1234},
         {"AdminPwdKey", "70000", 8062}, {"AdminPwdKey", "", 8062},
         {"NETMaxConnections", "0", 256}, {"NETMaxConnections", "10", 10}, {"NETMaxConnections", "x", 256},
-        {"NETMaxPerAddress", "-2", 64},  {"NETMaxPerAddress", "3", 3},     {"NETIdleTimeout", "-1", 600},
+        {"NETMaxPerAddress", "-2", 64},  {"NETMaxPerAddress", "3", 3},     {"NETIdleTimeout", "-1", 0},
         {"NETIdleTimeout", "0", 0},      {"NETIdleTimeout", "45", 45},
     };
     for (const Case& c : cases) {
@@ -148,7 +148,7 @@ TEST_F(SettingsFileTest, FirstSettingsAreWrittenOnlyOnce) {
     EXPECT_EQ(ini.readString("SYSCONTROL", "COM_RespTimeout"), "2");
     EXPECT_EQ(ini.readString("SYSCONTROL", "NETMaxConnections"), "256");
     EXPECT_EQ(ini.readString("SYSCONTROL", "NETMaxPerAddress"), "64");
-    EXPECT_EQ(ini.readString("SYSCONTROL", "NETIdleTimeout"), "600");
+    EXPECT_EQ(ini.readString("SYSCONTROL", "NETIdleTimeout"), "0");
     EXPECT_TRUE(ini.hasKey("SYSCONTROL", "NETListenAddress"));
     EXPECT_FALSE(ini.hasKey("SYSCONTROL", "DBConnection"));
 

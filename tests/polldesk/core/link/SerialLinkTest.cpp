@@ -78,6 +78,9 @@ TEST_F(SerialLinkTest, RepliesThatPassAndFail) {
 
 TEST_F(SerialLinkTest, OnlyTheRealReplyIsLogged) {
     platform::setClock([] { return QDateTime(QDate(2014, 1, 2), QTime(3, 4, 5)); });
+    // The exchange ends when the reply arrives; the time-out only bounds a failure, and on a loaded
+    // machine the simulated terminal may answer late.
+    Settings.COM_RespTimeout = 10;
     Fault busy;
     busy.busyFrames = 1;
     busy.busyPauseMs = 20;

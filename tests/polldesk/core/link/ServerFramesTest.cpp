@@ -91,3 +91,42 @@ TEST(ServerFrameAssembler, ClearsTheHandOffStateAfterEachFrame) {
     EXPECT_EQ(peer.Received, 0);
     EXPECT_EQ(peer.ReplyReady.load(), 0);
 }
+
+// A damaged reply whose data holds 0xA5: a punch of user 42240 (00 00 00 A5 00) with state 1 starts
+// a false frame that announces 267 bytes. The waiting exchange hears of the damage at once, and the
+// reply to its next request is found whole, not appended to the false frame.
+TEST(ServerFrameAssembler, AFalseStartInDamagedDataNeverHoldsTheNextReply) {
+    const QByteArray punch = QByteArray::fromHex("000000a500"
+                                                 "0000c350"
+                                                 "01"
+                                                 "01"
+                                                 "000000");
+    const QByteArray intact = ReplyFrame(1, Cmd::ReadRecords + 0x80, 0, QByteArray(1, '\1') + punch);
+    TPeerInfo peer;
+    ServerFrameAssembler assembler(peer);
+    SetCurrentPeer(nullptr);
+    CurrentPeerRecord.store(&peer);
+    std::vector<QByteArray> frames;
+    const auto feed = [&](const QByteArray& bytes) {
+        assembler.Feed(reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size()), [&] {
+            frames.emplace_back(reinterpret_cast<const char*>(peer.Frame), peer.Received);
+        });
+    };
+    ClearPeerReply(peer);
+    feed(withCrcBroken(intact));
+    EXPECT_EQ(peer.DamagedCode, Cmd::ReadRecords + 0x80);
+    EXPECT_TRUE(frames.empty());
+    // The request that asks again.
+    ClearPeerReply(peer);
+    feed(intact);
+    EXPECT_EQ(frames, std::vector<QByteArray>{intact});
+
+    // A head that arrived alone announcing 267 bytes (its exchange timed out waiting for the rest)
+    // is dropped by the next request, as the other links drop what an earlier exchange left.
+    frames.clear();
+    feed(QByteArray::fromHex("a500000001c0000100"));
+    ClearPeerReply(peer);
+    feed(intact);
+    CurrentPeerRecord.store(nullptr);
+    EXPECT_EQ(frames, std::vector<QByteArray>{intact});
+}

@@ -472,6 +472,40 @@ TEST_F(TerminalServerTest, ATakeoverFromAnotherAddressIsInTheMemoAndClosesTheOld
     EXPECT_TRUE(waitFor([&] { return server.ConnectionCount() == 1; }));
 }
 
+// A peer that registers one terminal id again and again from changing addresses: the memo tells
+// of it once a minute with the count, not once per registration.
+TEST_F(TerminalServerTest, RepeatedTakeoversAreToldOnceAMinuteWithTheirCount) {
+    items.AddItem("1", "7");
+    std::vector<std::unique_ptr<Terminal>> terminals;
+    std::vector<std::unique_ptr<ClientLink>> links;
+    const auto takeOver = [&](const QString& from) {
+        terminals.push_back(std::make_unique<Terminal>(7));
+        links.push_back(std::make_unique<ClientLink>(*terminals.back()));
+        ClientLink* previous = links.size() > 1 ? links[links.size() - 2].get() : nullptr;
+        ASSERT_TRUE(links.back()->connectTo(QStringLiteral("127.0.0.1"), port, from));
+        ASSERT_TRUE(waitFor(
+            [&] { return sub(0, SubItem::Address) == from && (!previous || !previous->connected()); }));
+    };
+    const QString kLine = QStringLiteral("机器号 7 的连接已被另一地址取代：原地址 %1，新地址 %2");
+    takeOver(QStringLiteral("127.0.0.1"));
+    constexpr int kTakeovers = 20;
+    for (int i = 0; i < kTakeovers; ++i)
+        takeOver(i % 2 == 0 ? QStringLiteral("127.0.0.2") : QStringLiteral("127.0.0.3"));
+    EXPECT_EQ(host.infoLines, QStringList{"[2014-01-02 03:04:05]" + kLine.arg("127.0.0.1", "127.0.0.2")});
+
+    // The minute is over: one line tells of the others.
+    clockTime = kConnectTime.addSecs(60);
+    ASSERT_TRUE(waitFor([&] { return host.infoLines.size() == 2; }, 10000));
+    EXPECT_EQ(host.infoLines[1], "[2014-01-02 03:05:05]" + kLine.arg("127.0.0.2", "127.0.0.3") +
+                                     QStringLiteral("（上次提示以来共 %1 次）").arg(kTakeovers - 1));
+    // The next is counted again until the next minute is over.
+    takeOver(QStringLiteral("127.0.0.2"));
+    EXPECT_EQ(host.infoLines.size(), 2);
+    clockTime = kConnectTime.addSecs(120);
+    ASSERT_TRUE(waitFor([&] { return host.infoLines.size() == 3; }, 10000));
+    EXPECT_EQ(host.infoLines[2], "[2014-01-02 03:06:05]" + kLine.arg("127.0.0.3", "127.0.0.2"));
+}
+
 TEST_F(TerminalServerTest, ConnectionsBeyondTheCapsAreClosedAtOnce) {
     Settings.NETMaxConnections = 3;
     Settings.NETMaxPerAddress = 2;

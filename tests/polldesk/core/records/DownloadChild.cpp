@@ -49,6 +49,8 @@ int main(int argc, char** argv) {
     MachineInfo.LinkMode = LinkTcpClient;
     MachineInfo.Address = "127.0.0.1";
     Settings.NETPort = parser.value("port").toInt();
+    // Replies on a loaded test machine may be slow; the test kills this program at a chosen request.
+    Settings.NET_RespTimeout = 20;
     BusyFlag = 1;
     if (!OpenDevice(host)) {
         std::fprintf(stderr, "no link\n");

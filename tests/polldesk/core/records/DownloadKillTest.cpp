@@ -1,14 +1,16 @@
 // Tests that no punch marked read is lost when a download process is killed midway.
+#include "app/Globals.h"
 #include "link/Frame.h"
 #include "records/RecordDownload.h"
 #include "records/RecordTestSupport.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QSet>
 #include <QSqlQuery>
 #include <QThread>
+#include <atomic>
 #include <csignal>
+#include <memory>
 
 using namespace polldesk;
 
@@ -18,36 +20,45 @@ class DownloadKillTest : public RecordTest {
 protected:
     // Runs the child's download and kills it with SIGKILL at the `nth` next request of `code`: a
     // record batch (while the child is between asking and storing), or a mark (the instant the
-    // terminal has counted the punches read, before the child hears back). False when the child
-    // ended on its own first.
+    // terminal has counted the punches read, before the child hears back). The terminal kills it
+    // itself before it answers, so the child gets no further however slowly this test runs. False
+    // when the child ended on its own.
     bool runAndKill(const QString& mode, uint8_t code, int nth, QString* output) {
         const int target = terminal.receivedCount(code) + nth;
+        const auto pid = std::make_shared<std::atomic<qint64>>(0);
+        const auto killAtTarget = [this, target, code, pid] {
+            if (terminal.receivedCount(code) != target) return;
+            // The child waits for this answer: it cannot get ahead while its id is not known yet.
+            while (pid->load() == 0)
+                QThread::msleep(1);
+            if (pid->load() > 0) ::kill(pid_t(pid->load()), SIGKILL);
+        };
+        {
+            std::lock_guard g(terminal.mutex());
+            if (code == Cmd::ClearRecordFlags)
+                sim.onMark = [killAtTarget](termsim::SimRecords&, const QByteArray&) { killAtTarget(); };
+            else
+                sim.onBatch = [killAtTarget](termsim::SimRecords&, int) { killAtTarget(); };
+        }
         QProcess child;
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(DOWNLOAD_CHILD, {"--port", QString::number(server.port()), "--db", folder.dbConnection(),
                                      "--app", folder.path(), "--mode", mode});
-        if (!child.waitForStarted(5000)) return false;
-        const qint64 pid = child.processId();
-        if (code == Cmd::ClearRecordFlags) {
-            std::lock_guard g(terminal.mutex());
-            sim.onMark = [this, target, pid](termsim::SimRecords&, const QByteArray&) {
-                if (terminal.receivedCount(Cmd::ClearRecordFlags) >= target) ::kill(pid_t(pid), SIGKILL);
-            };
+        const bool started = child.waitForStarted(60000);
+        pid->store(started ? child.processId() : -1);
+        if (started) child.waitForFinished(120000);
+        const bool killed = child.exitStatus() == QProcess::CrashExit;
+        if (child.state() != QProcess::NotRunning) {
+            child.kill();
+            child.waitForFinished(5000);
         }
-        QElapsedTimer t;
-        t.start();
-        while (terminal.receivedCount(code) < target && child.state() == QProcess::Running &&
-               t.elapsed() < 30000)
-            QThread::usleep(200);
-        const bool killed = child.state() == QProcess::Running || child.exitStatus() == QProcess::CrashExit;
-        child.kill();
-        child.waitForFinished(5000);
         {
             std::lock_guard g(terminal.mutex());
             sim.onMark = nullptr;
+            sim.onBatch = nullptr;
         }
         *output = QString::fromLocal8Bit(child.readAll());
-        return killed && child.exitStatus() == QProcess::CrashExit;
+        return started && killed;
     }
 
     QSet<QString> storedKeys() {
@@ -79,6 +90,8 @@ protected:
 } // namespace
 
 TEST_F(DownloadKillTest, EveryPunchMarkedReadSurvivesAKilledDownload) {
+    // The time-out only bounds a failure: on a loaded machine a reply may be slow.
+    Settings.NET_RespTimeout = 20;
     sim.add(makeRecords(3000));
     struct Step {
         const char* mode;

@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QSqlQuery>
+#include <algorithm>
+#include <vector>
 
 using namespace polldesk;
 
@@ -141,32 +143,46 @@ TEST_F(OperationLogTest, CutOffIsPerTerminal) {
     EXPECT_EQ(rows(), 4);
 }
 
-TEST_F(OperationLogTest, RejectedRepliesAreAskedForAgainThreeTimes) {
+// The second batch fails on its way: a damaged reply is asked for again up to three times, and
+// once a reply code arrived for the batch, a try that hears nothing counts as damaged too.
+TEST_F(OperationLogTest, DamagedRepliesAreAskedForAgainThreeTimes) {
     addEntries(9);
-    for (int bad : {3, 4}) {
+    termsim::Fault damaged;
+    damaged.badChecksum = true;
+    termsim::Fault silent;
+    silent.noAnswer = true;
+    struct Case {
+        const char* name;
+        std::vector<termsim::Fault> secondBatch;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"damaged three times", {damaged, damaged, damaged}, true},
+        {"damaged four times", {damaged, damaged, damaged, damaged}, false},
+        {"damaged, then silent", {damaged, silent}, true},
+        {"damaged, silent, damaged, silent", {damaged, silent, damaged, silent}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         terminal.clearFaults();
         QSqlQuery q = dm.Qry();
         ASSERT_TRUE(q.exec("DELETE FROM UserCtrlLog"));
         const auto before = flags().size();
         host.infoLines.clear();
-        // The second batch arrives damaged `bad` times.
         termsim::Fault intact;
         terminal.pushFault(intact, Cmd::DownloadOperationLog);
-        for (int i = 0; i < bad; ++i) {
-            termsim::Fault damaged;
-            damaged.badChecksum = true;
-            terminal.pushFault(damaged, Cmd::DownloadOperationLog);
-        }
+        for (const termsim::Fault& f : c.secondBatch)
+            terminal.pushFault(f, Cmd::DownloadOperationLog);
         const bool ok = download();
         const auto all = flags();
         const std::vector<int> sent(all.begin() + long(before), all.end());
-        if (bad == 3) {
-            EXPECT_TRUE(ok);
-            EXPECT_EQ(sent, (std::vector<int>{1, 0, 0x10, 0x10, 0x10}));
+        std::vector<int> expected{1, 0};
+        expected.insert(expected.end(), std::min<size_t>(c.secondBatch.size(), 3), 0x10);
+        EXPECT_EQ(sent, expected);
+        EXPECT_EQ(ok, c.ok);
+        if (c.ok) {
             EXPECT_EQ(rows(), 9);
         } else {
-            EXPECT_FALSE(ok);
-            EXPECT_EQ(sent, (std::vector<int>{1, 0, 0x10, 0x10, 0x10}));
             EXPECT_EQ(host.infoLines, QStringList{line("T", "下载日志失败")});
             // The first batch stays stored.
             EXPECT_EQ(rows(), 8);

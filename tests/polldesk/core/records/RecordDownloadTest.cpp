@@ -636,25 +636,57 @@ TEST_F(RecordDownloadTest, LateReplyAfterABusyFrameNeverShiftsTheBatches) {
     }
 }
 
-// The mark is the last step: a mark the terminal refuses, or answers with another reply, fails
-// the download with a line; the punches stay stored and nothing is erased.
-TEST_F(RecordDownloadTest, UnacknowledgedMarkFailsTheDownload) {
+// A reply damaged on its way whose data holds 0xA5: the punches of users 42240 to 42495 with a
+// state other than 0 hold one at record byte 3, and the bytes behind it announce 267 bytes. On
+// every link the batch is asked for again at once and stored on the first download.
+TEST_F(RecordDownloadTest, ADamagedReplyHoldingAStartByteIsAskedForAgainOnEveryLink) {
+    const std::pair<const char*, Via> links[] = {
+        {"tcp", Via::Tcp}, {"serial", Via::Serial}, {"server", Via::Server}};
+    for (const auto& [name, via] : links) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(exec("DELETE FROM Checkinout"));
+        sim.clear();
+        for (const uint64_t user : {42240u, 42495u})
+            sim.add({.userId = user, .time = termsim::NewFormatTime("2014-01-02 08:00:00"), .state = 1});
+        sim.setBatchFault(0, damaged(1));
+        const size_t before = requests(Cmd::ReadRecords).size();
+        LinkSwitch link(via, host, terminal);
+        host.infoLines.clear();
+        EXPECT_TRUE(DownloadNewRecords(host, kCaption, 1));
+        const auto sent = requests(Cmd::ReadRecords);
+        EXPECT_EQ(std::vector<QByteArray>(sent.begin() + long(before), sent.end()),
+                  (std::vector<QByteArray>{batch(2, 2), batch(0x10, 2)}));
+        EXPECT_EQ(punchKeys(), QStringList({"42240|2014-01-02 08:00:00", "42495|2014-01-02 08:00:00"}));
+        EXPECT_EQ(sim.readCount(), 2);
+        EXPECT_EQ(host.infoLines, QStringList{doneLine(2)});
+    }
+}
+
+// The mark or erase is the last step: one the terminal refuses, or answers with another reply,
+// has its line, but the download stays a success: its punches are stored, and the terminal is not
+// taken for offline.
+TEST_F(RecordDownloadTest, AnUnacknowledgedMarkOrEraseKeepsItsLineAndTheDownload) {
     termsim::Fault refused;
     refused.status = 1;
     termsim::Fault otherReply;
     otherReply.replyCode = Cmd::ReadRecords + 0x80;
-    const std::pair<const char*, termsim::Fault> cases[] = {{"status 1", refused}, {"a 0xC0 frame", otherReply}};
-    for (const auto& [name, fault] : cases) {
-        SCOPED_TRACE(name);
-        ASSERT_TRUE(exec("DELETE FROM Checkinout"));
-        sim.clear();
-        sim.add(makeRecords(30));
-        host.infoLines.clear();
-        terminal.pushFault(fault, Cmd::ClearRecordFlags);
-        EXPECT_FALSE(DownloadNewRecords(host, kCaption, 1));
-        EXPECT_EQ(count("SELECT count(*) FROM Checkinout"), 30);
-        EXPECT_EQ(int(sim.records().size()), 30);
-        EXPECT_EQ(host.infoLines, QStringList({doneLine(30), line("标记考勤记录已读失败")}));
+    const std::pair<const char*, termsim::Fault> faults[] = {{"status 1", refused},
+                                                             {"a 0xC0 frame", otherReply}};
+    for (const bool autoDel : {false, true}) {
+        for (const auto& [name, fault] : faults) {
+            SCOPED_TRACE(testing::Message() << name << (autoDel ? ", auto delete" : ""));
+            Settings.AutoDelRec = autoDel;
+            ASSERT_TRUE(exec("DELETE FROM Checkinout"));
+            sim.clear();
+            sim.add(makeRecords(30));
+            host.infoLines.clear();
+            terminal.pushFault(fault, Cmd::ClearRecordFlags);
+            EXPECT_TRUE(DownloadNewRecords(host, kCaption, 1));
+            EXPECT_EQ(count("SELECT count(*) FROM Checkinout"), 30);
+            if (!autoDel) EXPECT_EQ(int(sim.records().size()), 30); // a mark erases nothing
+            EXPECT_EQ(host.infoLines, QStringList({doneLine(30), line(autoDel ? "清除考勤记录失败"
+                                                                              : "标记考勤记录已读失败")}));
+        }
     }
 }
 
