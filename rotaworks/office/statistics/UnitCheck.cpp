@@ -888,7 +888,7 @@ namespace {
 bool mayOpen(int position, QWidget* parent) {
     if (CZY.Authority.isEmpty()) return false;
     if (RightGranted(CZY.Authority, position)) return true;
-    WarningBox(
+    InformationBox(
         ResText(QStringLiteral("NoRight"), QStringLiteral(u"您没有该功能的使用权限，请与管理员联系！")),
         parent);
     return false;
