@@ -39,21 +39,45 @@ protected:
 
 const QString kInsert = "INSERT INTO Userinfo (Userid, Name) VALUES (?, ?)";
 
+// The warnings of the database driver while it lives, as a server's "Unable to free statement".
+class DriverWarnings {
+public:
+    DriverWarnings() {
+        seen().clear();
+        previous_ = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { seen() << text; });
+    }
+    ~DriverWarnings() { qInstallMessageHandler(previous_); }
+    static QStringList& seen() {
+        static QStringList texts;
+        return texts;
+    }
+
+private:
+    QtMessageHandler previous_;
+};
+
 } // namespace
 
 TEST_F(DbStatementTest, AFailedStatementUndoesTheTransactionAndLeavesNoStatementOpen) {
     ASSERT_TRUE(RunSql(db(), kInsert, {"1", "a"}));
     const int before = preparedOnServer();
-    {
+    const DriverWarnings warnings;
+    // As a writer gives up at its first failure: the query goes first, then the guard.
+    const auto write = [this] {
         TDbTransaction t(db());
-        ASSERT_TRUE(t.begun(nullptr));
+        if (!t.begun(nullptr)) return false;
         QSqlQuery q(db());
-        ASSERT_TRUE(t.run(q, kInsert, {"2", "b"}, nullptr));
+        EXPECT_TRUE(t.run(q, kInsert, {"2", "b"}, nullptr));
         QString error;
-        EXPECT_FALSE(t.run(q, kInsert, {"1", "again"}, &error));
-        EXPECT_TRUE(IsRefusedRow(q.lastError())) << error.toStdString();
-        EXPECT_FALSE(t.commit(nullptr));
-    }
+        if (!t.run(q, kInsert, {"1", "again"}, &error)) {
+            EXPECT_TRUE(IsRefusedRow(q.lastError())) << error.toStdString();
+            return false;
+        }
+        return t.commit(nullptr);
+    };
+    EXPECT_FALSE(write());
+    EXPECT_TRUE(DriverWarnings::seen().isEmpty()) << DriverWarnings::seen().join("|").toStdString();
     EXPECT_EQ(ids(), QStringList({"1"}));
     // The failed statement was freed with its query: nothing stays prepared on the server.
     EXPECT_EQ(preparedOnServer(), before);
@@ -66,6 +90,7 @@ TEST_F(DbStatementTest, AFailedStatementUndoesTheTransactionAndLeavesNoStatement
 TEST_F(DbStatementTest, ARefusedPartIsUndoneAloneAndTheTransactionGoesOn) {
     ASSERT_TRUE(RunSql(db(), kInsert, {"1", "a"}));
     const int before = preparedOnServer();
+    const DriverWarnings warnings;
     {
         TDbTransaction t(db());
         ASSERT_TRUE(t.begun(nullptr));
@@ -88,6 +113,7 @@ TEST_F(DbStatementTest, ARefusedPartIsUndoneAloneAndTheTransactionGoesOn) {
         EXPECT_TRUE(t.commit(&error)) << error.toStdString();
     }
     EXPECT_EQ(ids(), QStringList({"1", "2", "4", "5"}));
+    EXPECT_TRUE(DriverWarnings::seen().isEmpty()) << DriverWarnings::seen().join("|").toStdString();
     EXPECT_EQ(preparedOnServer(), before);
 }
 
