@@ -18,9 +18,10 @@ bool RunStatement(QSqlQuery& q, const QString& sql, const QVariantList& values, 
 bool IsRefusedRow(const QSqlError& error);
 
 // Writes that belong together: begun on construction, undone on destruction unless committed.
-// A statement that fails through `run` undoes the transaction at once: on a server the failed
-// statement has aborted it, and the prepared statements of its queries can be freed only once it
-// is rolled back (the queries usually go before the guard does).
+// On a server a failed statement aborts the transaction, and a query's prepared statement can be
+// freed only once the transaction is rolled back: a statement that fails through `run` undoes the
+// transaction at once, and queries that run otherwise are declared before the guard, so that they
+// go after it.
 class TDbTransaction {
 public:
     explicit TDbTransaction(QSqlDatabase db) : db_(std::move(db)), open_(db_.transaction()) {}

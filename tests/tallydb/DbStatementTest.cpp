@@ -39,24 +39,6 @@ protected:
 
 const QString kInsert = "INSERT INTO Userinfo (Userid, Name) VALUES (?, ?)";
 
-// The warnings of the database driver while it lives, as a server's "Unable to free statement".
-class DriverWarnings {
-public:
-    DriverWarnings() {
-        seen().clear();
-        previous_ = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext&, const QString& text) { seen() << text; });
-    }
-    ~DriverWarnings() { qInstallMessageHandler(previous_); }
-    static QStringList& seen() {
-        static QStringList texts;
-        return texts;
-    }
-
-private:
-    QtMessageHandler previous_;
-};
-
 } // namespace
 
 TEST_F(DbStatementTest, AFailedStatementUndoesTheTransactionAndLeavesNoStatementOpen) {

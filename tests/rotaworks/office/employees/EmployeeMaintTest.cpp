@@ -220,6 +220,7 @@ TEST_F(EmployeeMaintTest, DeleteCascadesAndLogsOnce) {
 }
 
 TEST_F(EmployeeMaintTest, FailedDeleteLeavesEverything) {
+    const DriverWarnings warnings; // a refused write leaves no statement prepared on a server
     exec("INSERT INTO Userinfo (Userid, Deptid) VALUES ('1', 1)");
     exec("INSERT INTO Checkinout (Userid, CheckTime) VALUES ('1', '2026-01-01 08:00:00')");
     exec("DROP TABLE UserLeave");
@@ -230,6 +231,7 @@ TEST_F(EmployeeMaintTest, FailedDeleteLeavesEverything) {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Checkinout").toInt(), 1);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Userinfo").toInt(), 1);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM OPLog").toInt(), 0);
+    EXPECT_TRUE(DriverWarnings::seen().isEmpty()) << DriverWarnings::seen().join("|").toStdString();
 }
 
 } // namespace

@@ -292,6 +292,7 @@ TEST_F(ImportsTest, EmployeeTextImport) {
 }
 
 TEST_F(ImportsTest, RefusedEmployeeLinesAreListedAndCountedAndTheImportGoesOnOnEitherEngine) {
+    const DriverWarnings warnings;         // a refused write leaves no statement prepared on a server
     const int other = dept("Other", root); // not among the operator's departments
     employee("1003", "Cy", other);
     // The database refuses one name, as a constraint of either engine would.
@@ -323,6 +324,7 @@ TEST_F(ImportsTest, RefusedEmployeeLinesAreListedAndCountedAndTheImportGoesOnOnE
         EXPECT_TRUE(lines.contains("更新有误:" + refused)) << refused.toStdString();
     EXPECT_EQ(lines.last(), "员工资料总数：6 ；导入成功：2");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM OPLog").toInt(), 1);
+    EXPECT_TRUE(DriverWarnings::seen().isEmpty()) << DriverWarnings::seen().join("|").toStdString();
 }
 
 TEST_F(ImportsTest, EmployeeSpreadsheetImport) {
