@@ -4,7 +4,6 @@
 #include "DbStatement.h"
 
 #include <QList>
-#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -64,8 +63,8 @@ public:
 private:
     Result write(const QString& updateSql, const QString& insertSql, const QVariantMap& values,
                  QString* error);
-    // True when the operator reaches the department: one of theirs, or none at all (missing or
-    // deleted) for an operator who holds every department.
+    // `reached` tells whether the operator reaches the department: one of theirs, or none at all
+    // (missing or deleted) for an operator who holds every department. False on a database error.
     bool inScope(const QVariant& deptid, bool* reached, QString* error);
 
     QSqlDatabase db_;
