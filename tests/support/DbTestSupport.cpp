@@ -72,3 +72,25 @@ QStringList LowerCase(QStringList names) {
         n = n.toLower();
     return names;
 }
+
+namespace {
+QStringList& warningTexts() {
+    static QStringList texts;
+    return texts;
+}
+} // namespace
+
+DriverWarnings::DriverWarnings() {
+    warningTexts().clear();
+    previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        if (text.startsWith(QLatin1String("Unable to free statement"))) warningTexts() << text;
+    });
+}
+
+DriverWarnings::~DriverWarnings() {
+    qInstallMessageHandler(previous_);
+}
+
+const QStringList& DriverWarnings::seen() {
+    return warningTexts();
+}

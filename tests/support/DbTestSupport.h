@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QtGlobal>
 
 // Statements of the database tests that read the same on both engines.
 
@@ -31,3 +32,17 @@ QStringList CatalogueLines(const QSqlDatabase& db);
 
 // The names in `names`, lower case: how both engines' catalogues are compared.
 QStringList LowerCase(QStringList names);
+
+// The database driver's "Unable to free statement" warnings while it lives: each says a failed
+// statement stayed prepared on the server for the rest of the connection.
+class DriverWarnings {
+public:
+    DriverWarnings();
+    ~DriverWarnings();
+    DriverWarnings(const DriverWarnings&) = delete;
+    DriverWarnings& operator=(const DriverWarnings&) = delete;
+    static const QStringList& seen();
+
+private:
+    QtMessageHandler previous_;
+};

@@ -2,6 +2,7 @@
 #include "users/StaffData.h"
 
 #include "Database.h"
+#include "DbStatement.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -10,69 +11,31 @@
 
 namespace polldesk {
 
-namespace {
-
-bool fail(const QSqlQuery& q, QString* error) {
-    if (error) *error = q.lastError().text();
-    return false;
-}
-
-bool run(QSqlQuery& q, const QString& sql, const QVariantList& values, QString* error) {
-    if (!q.prepare(sql)) return fail(q, error);
-    platform::BindValues(q, values);
-    return q.exec() || fail(q, error);
-}
-
-// Writes that belong together: begun on construction, undone unless committed.
-class Transaction {
-public:
-    explicit Transaction(QSqlDatabase db) : db_(std::move(db)), open_(db_.transaction()) {}
-    ~Transaction() {
-        if (open_) db_.rollback();
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-    bool begun(QString* error) const {
-        if (!open_ && error) *error = db_.lastError().text();
-        return open_;
-    }
-    bool commit(QString* error) {
-        open_ = false;
-        if (db_.commit()) return true;
-        if (error) *error = db_.lastError().text();
-        db_.rollback();
-        return false;
-    }
-
-private:
-    QSqlDatabase db_;
-    bool open_;
-};
-
-} // namespace
+using platform::RunStatement;
+using platform::TDbTransaction;
 
 bool LoadDeptTree(const QSqlDatabase& db, const QString& rootName, std::vector<DeptRow>* rows,
                   QString* error) {
     rows->clear();
     QSqlQuery q(db);
-    if (!run(q, QStringLiteral("SELECT Deptid, DeptName, SupDeptid FROM Dept WHERE SupDeptid = 0"), {},
-             error))
+    if (!RunStatement(q, QStringLiteral("SELECT Deptid, DeptName, SupDeptid FROM Dept WHERE SupDeptid = 0"),
+                      {}, error))
         return false;
     while (q.next())
         rows->push_back({q.value(0).toInt(), q.value(1).toString(), 0});
     if (rows->empty()) {
-        if (!run(q, QStringLiteral("INSERT INTO Dept (DeptName, SupDeptid) VALUES (?, 0)"), {rootName},
-                 error))
+        if (!RunStatement(q, QStringLiteral("INSERT INTO Dept (DeptName, SupDeptid) VALUES (?, 0)"),
+                          {rootName}, error))
             return false;
         rows->push_back({q.lastInsertId().toInt(), rootName, 0});
     }
     std::set<int> shown;
     for (const DeptRow& r : *rows)
         shown.insert(r.Deptid);
-    if (!run(q,
-             QStringLiteral("SELECT Deptid, DeptName, SupDeptid FROM Dept WHERE SupDeptid <> 0 "
-                            "ORDER BY SupDeptid, Deptid"),
-             {}, error))
+    if (!RunStatement(q,
+                      QStringLiteral("SELECT Deptid, DeptName, SupDeptid FROM Dept WHERE SupDeptid <> 0 "
+                                     "ORDER BY SupDeptid, Deptid"),
+                      {}, error))
         return false;
     while (q.next()) {
         const DeptRow row{q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt()};
@@ -87,8 +50,8 @@ bool AddDept(const QSqlDatabase& db, const QString& name, int parentId, int* new
              QString* error) {
     *duplicate = false;
     QSqlQuery q(db);
-    if (!run(q, QStringLiteral("INSERT INTO Dept (DeptName, SupDeptid) VALUES (?, ?)"), {name, parentId},
-             error)) {
+    if (!RunStatement(q, QStringLiteral("INSERT INTO Dept (DeptName, SupDeptid) VALUES (?, ?)"),
+                      {name, parentId}, error)) {
         *duplicate = platform::IsUniqueViolation(q.lastError());
         return false;
     }
@@ -99,7 +62,8 @@ bool AddDept(const QSqlDatabase& db, const QString& name, int parentId, int* new
 bool RenameDept(const QSqlDatabase& db, int deptId, const QString& name, bool* duplicate, QString* error) {
     *duplicate = false;
     QSqlQuery q(db);
-    if (run(q, QStringLiteral("UPDATE Dept SET DeptName = ? WHERE Deptid = ?"), {name, deptId}, error))
+    if (RunStatement(q, QStringLiteral("UPDATE Dept SET DeptName = ? WHERE Deptid = ?"), {name, deptId},
+                     error))
         return true;
     *duplicate = platform::IsUniqueViolation(q.lastError());
     return false;
@@ -108,19 +72,21 @@ bool RenameDept(const QSqlDatabase& db, int deptId, const QString& name, bool* d
 bool DeleteDept(const QSqlDatabase& db, int deptId, int parentId, bool* refused, QString* error) {
     *refused = false;
     QSqlQuery q(db);
-    if (!run(q, QStringLiteral("SELECT SupDeptid FROM Dept WHERE Deptid = ?"), {deptId}, error)) return false;
+    if (!RunStatement(q, QStringLiteral("SELECT SupDeptid FROM Dept WHERE Deptid = ?"), {deptId}, error))
+        return false;
     const bool isRoot = q.next() && q.value(0).toInt() == 0;
-    if (!run(q, QStringLiteral("SELECT COUNT(*) FROM Dept WHERE SupDeptid = ?"), {deptId}, error))
+    if (!RunStatement(q, QStringLiteral("SELECT COUNT(*) FROM Dept WHERE SupDeptid = ?"), {deptId}, error))
         return false;
     const bool hasChildren = q.next() && q.value(0).toInt() > 0;
     if (isRoot || hasChildren || parentId == 0) {
         *refused = true;
         return false;
     }
-    Transaction t(db);
+    TDbTransaction t(db);
     if (!t.begun(error)) return false;
-    if (!run(q, QStringLiteral("DELETE FROM Dept WHERE Deptid = ?"), {deptId}, error)) return false;
-    if (!run(q, QStringLiteral("UPDATE Userinfo SET Deptid = ? WHERE Deptid = ?"), {parentId, deptId}, error))
+    if (!t.run(q, QStringLiteral("DELETE FROM Dept WHERE Deptid = ?"), {deptId}, error)) return false;
+    if (!t.run(q, QStringLiteral("UPDATE Userinfo SET Deptid = ? WHERE Deptid = ?"), {parentId, deptId},
+               error))
         return false;
     return t.commit(error);
 }
@@ -163,11 +129,11 @@ UserSearch SearchUserSql(const QString& userId, const QString& name, const QStri
 }
 
 bool MoveUsers(const QSqlDatabase& db, const QStringList& userIds, int deptId, QString* error) {
-    Transaction t(db);
+    TDbTransaction t(db);
     if (!t.begun(error)) return false;
     QSqlQuery q(db);
     for (const QString& id : userIds)
-        if (!run(q, QStringLiteral("UPDATE Userinfo SET Deptid = ? WHERE Userid = ?"), {deptId, id}, error))
+        if (!t.run(q, QStringLiteral("UPDATE Userinfo SET Deptid = ? WHERE Userid = ?"), {deptId, id}, error))
             return false;
     return t.commit(error);
 }
@@ -175,8 +141,9 @@ bool MoveUsers(const QSqlDatabase& db, const QStringList& userIds, int deptId, Q
 std::map<QString, QString> LoadUserTerminals(const QSqlDatabase& db, QString* error) {
     std::map<QString, QString> terminals;
     QSqlQuery q(db);
-    if (!run(q, QStringLiteral("SELECT Userid, ClientNumber FROM UserPower ORDER BY Userid, ClientNumber"),
-             {}, error))
+    if (!RunStatement(
+            q, QStringLiteral("SELECT Userid, ClientNumber FROM UserPower ORDER BY Userid, ClientNumber"), {},
+            error))
         return terminals;
     while (q.next()) {
         QString& text = terminals[q.value(0).toString()];
@@ -187,14 +154,14 @@ std::map<QString, QString> LoadUserTerminals(const QSqlDatabase& db, QString* er
 }
 
 bool DeleteUserData(const QSqlDatabase& db, const QString& userId, QString* error) {
-    Transaction t(db);
+    TDbTransaction t(db);
     if (!t.begun(error)) return false;
     QSqlQuery q(db);
     for (const char* table :
          {"Checkinout", "CheckLog", "Usershift", "UserTempshift", "UserLeave", "UserPower", "Userinfo"}) {
         const QString sql =
             QStringLiteral("DELETE FROM ") + QLatin1String(table) + QStringLiteral(" WHERE Userid = ?");
-        if (!run(q, sql, {userId}, error)) return false;
+        if (!t.run(q, sql, {userId}, error)) return false;
     }
     if (!t.commit(error)) return false;
     for (int n = 0; n < 10; ++n) {
@@ -206,16 +173,16 @@ bool DeleteUserData(const QSqlDatabase& db, const QString& userId, QString* erro
 
 bool SetUserPower(const QSqlDatabase& db, const QStringList& userIds, const QStringList& clientNumbers,
                   QString* error) {
-    Transaction t(db);
+    TDbTransaction t(db);
     if (!t.begun(error)) return false;
     QSqlQuery q(db);
     for (const QString& id : userIds) {
-        if (!run(q, QStringLiteral("DELETE FROM UserPower WHERE Userid = ?"), {id}, error)) return false;
+        if (!t.run(q, QStringLiteral("DELETE FROM UserPower WHERE Userid = ?"), {id}, error)) return false;
         for (const QString& client : clientNumbers)
-            if (!run(q,
-                     QStringLiteral(
-                         "INSERT INTO UserPower (Userid, ClientNumber, PowerFlag) VALUES (?, ?, 0)"),
-                     {id, client}, error))
+            if (!t.run(q,
+                       QStringLiteral(
+                           "INSERT INTO UserPower (Userid, ClientNumber, PowerFlag) VALUES (?, ?, 0)"),
+                       {id, client}, error))
                 return false;
     }
     return t.commit(error);
@@ -224,8 +191,9 @@ bool SetUserPower(const QSqlDatabase& db, const QStringList& userIds, const QStr
 QStringList UserPowerTerminals(const QSqlDatabase& db, const QString& userId, QString* error) {
     QStringList clients;
     QSqlQuery q(db);
-    if (!run(q, QStringLiteral("SELECT ClientNumber FROM UserPower WHERE Userid = ? ORDER BY ClientNumber"),
-             {userId}, error))
+    if (!RunStatement(
+            q, QStringLiteral("SELECT ClientNumber FROM UserPower WHERE Userid = ? ORDER BY ClientNumber"),
+            {userId}, error))
         return clients;
     while (q.next())
         clients << q.value(0).toString();
@@ -234,14 +202,16 @@ QStringList UserPowerTerminals(const QSqlDatabase& db, const QString& userId, QS
 
 bool UserExists(const QSqlDatabase& db, const QString& userId, QString* error) {
     QSqlQuery q(db);
-    return run(q, QStringLiteral("SELECT 1 FROM Userinfo WHERE Userid = ?"), {userId}, error) && q.next();
+    return RunStatement(q, QStringLiteral("SELECT 1 FROM Userinfo WHERE Userid = ?"), {userId}, error) &&
+           q.next();
 }
 
 bool CopyUserPower(const QSqlDatabase& db, const QString& sourceId, const QStringList& targetIds,
                    bool* missing, QString* error) {
     *missing = false;
     QSqlQuery q(db);
-    if (!run(q, QStringLiteral("SELECT Groupid, UserFlag FROM Userinfo WHERE Userid = ?"), {sourceId}, error))
+    if (!RunStatement(q, QStringLiteral("SELECT Groupid, UserFlag FROM Userinfo WHERE Userid = ?"),
+                      {sourceId}, error))
         return false;
     if (!q.next()) {
         *missing = true;
@@ -250,25 +220,26 @@ bool CopyUserPower(const QSqlDatabase& db, const QString& sourceId, const QStrin
     const int group = q.value(0).toInt();
     const int flag = q.value(1).toInt();
     std::vector<std::pair<QString, QVariant>> rows;
-    if (!run(q,
-             QStringLiteral("SELECT ClientNumber, PowerFlag FROM UserPower WHERE Userid = ? ORDER BY Logid"),
-             {sourceId}, error))
+    if (!RunStatement(
+            q,
+            QStringLiteral("SELECT ClientNumber, PowerFlag FROM UserPower WHERE Userid = ? ORDER BY Logid"),
+            {sourceId}, error))
         return false;
     while (q.next())
         rows.emplace_back(q.value(0).toString(), q.value(1));
-    Transaction t(db);
+    TDbTransaction t(db);
     if (!t.begun(error)) return false;
     for (const QString& target : targetIds) {
         if (target == sourceId) continue;
-        if (!run(q, QStringLiteral("UPDATE Userinfo SET Groupid = ?, UserFlag = ? WHERE Userid = ?"),
-                 {group, flag, target}, error) ||
-            !run(q, QStringLiteral("DELETE FROM UserPower WHERE Userid = ?"), {target}, error))
+        if (!t.run(q, QStringLiteral("UPDATE Userinfo SET Groupid = ?, UserFlag = ? WHERE Userid = ?"),
+                   {group, flag, target}, error) ||
+            !t.run(q, QStringLiteral("DELETE FROM UserPower WHERE Userid = ?"), {target}, error))
             return false;
         for (const auto& [client, power] : rows)
-            if (!run(q,
-                     QStringLiteral(
-                         "INSERT INTO UserPower (Userid, ClientNumber, PowerFlag) VALUES (?, ?, ?)"),
-                     {target, client, power}, error))
+            if (!t.run(q,
+                       QStringLiteral(
+                           "INSERT INTO UserPower (Userid, ClientNumber, PowerFlag) VALUES (?, ?, ?)"),
+                       {target, client, power}, error))
                 return false;
     }
     return t.commit(error);
@@ -277,10 +248,11 @@ bool CopyUserPower(const QSqlDatabase& db, const QString& sourceId, const QStrin
 std::vector<TerminalRow> TerminalsOfFloor(const QSqlDatabase& db, int floor, QString* error) {
     std::vector<TerminalRow> rows;
     QSqlQuery q(db);
-    if (!run(q,
-             QStringLiteral("SELECT ClientNumber, ClientName, Floorid FROM FingerClient WHERE Floorid = ? "
-                            "ORDER BY ClientNumber"),
-             {floor}, error))
+    if (!RunStatement(
+            q,
+            QStringLiteral("SELECT ClientNumber, ClientName, Floorid FROM FingerClient WHERE Floorid = ? "
+                           "ORDER BY ClientNumber"),
+            {floor}, error))
         return rows;
     while (q.next())
         rows.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toInt()});

@@ -60,18 +60,21 @@ bool TFrmMain::FormCreate() {
     LoadSettings();
     WriteFirstSettings();
 
+    // Every way on, even the window that only offers the connection settings, passes the
+    // administrator's password first.
+    const auto loginPassed = [this] {
+        if (!AdminPasswordSet()) return true;
+        TFrmLogin login(this);
+        login.exec();
+        return login.Accepted();
+    };
     QString error;
     if (!EnsureFolders(&error)) {
         ReportError(error);
-        return true;
+        return loginPassed();
     }
     if (seams.InitCodeTables) seams.InitCodeTables();
-
-    if (AdminPasswordSet()) {
-        TFrmLogin login(this);
-        login.exec();
-        if (!login.Accepted()) return false;
-    }
+    if (!loginPassed()) return false;
 
     if (!ConnectDatabase()) {
         platform::InfoBox(InfoCaption, linkDbErrorText(), this);

@@ -45,9 +45,9 @@ bool grantDept(QSqlDatabase& db, int opid, int deptid, QString* error) {
 
 DeptWrite AddDept(QSqlDatabase& db, const QString& name, int parentId, int opid, const QString& logText,
                   int* newId, QString* error) {
+    QSqlQuery q(db);
     TDbTransaction tx(db);
     if (!tx.begun(error)) return DeptWrite::Failed;
-    QSqlQuery q(db);
     if (!q.prepare(QStringLiteral("INSERT INTO Dept (DeptName, SupDeptid) VALUES (?, ?)")))
         return writeResult(q, error);
     q.addBindValue(name);
@@ -63,9 +63,9 @@ DeptWrite AddDept(QSqlDatabase& db, const QString& name, int parentId, int opid,
 
 DeptWrite RenameDept(QSqlDatabase& db, int deptid, const QString& name, const QString& logText,
                      QString* error) {
+    QSqlQuery q(db);
     TDbTransaction tx(db);
     if (!tx.begun(error)) return DeptWrite::Failed;
-    QSqlQuery q(db);
     if (!q.prepare(QStringLiteral("UPDATE Dept SET DeptName = ? WHERE Deptid = ?")))
         return writeResult(q, error);
     q.addBindValue(name);
@@ -92,9 +92,11 @@ int DeptForMovedEmployees(QSqlDatabase& db, int deletedId, QString* error) {
 }
 
 DeptDelete DeleteDept(QSqlDatabase& db, int deptid, const QString& logText, QString* error) {
+    QSqlQuery q(db);
+    QSqlQuery del(db);
+    QSqlQuery move(db);
     TDbTransaction tx(db);
     if (!tx.begun(error)) return DeptDelete::Failed;
-    QSqlQuery q(db);
     if (!q.prepare(QStringLiteral("SELECT count(*) FROM Dept WHERE SupDeptid = ?"))) {
         fail(q, error);
         return DeptDelete::Failed;
@@ -112,13 +114,11 @@ DeptDelete DeleteDept(QSqlDatabase& db, int deptid, const QString& logText, QStr
         if (error) *error = lookupError;
         return DeptDelete::Failed;
     }
-    QSqlQuery del(db);
     if (!del.prepare(QStringLiteral("DELETE FROM Dept WHERE Deptid = ?"))) {
         fail(del, error);
         return DeptDelete::Failed;
     }
     del.addBindValue(deptid);
-    QSqlQuery move(db);
     if (!move.prepare(QStringLiteral("UPDATE Userinfo SET Deptid = ? WHERE Deptid = ?"))) {
         fail(move, error);
         return DeptDelete::Failed;

@@ -55,11 +55,11 @@ std::vector<bool> RightsChecks(const QString& authority, int count) {
 
 OperatorWrite AddOperator(QSqlDatabase& db, OperatorRecord& record, const QString& storedPwd,
                           const QString& logText, QString* error) {
+    QSqlQuery q(db);
     TDbTransaction tx(db);
     if (!tx.begun(error)) return OperatorWrite::Failed;
     record.OPid = 0;
     if (const OperatorWrite named = checkName(db, record, error); named != OperatorWrite::Done) return named;
-    QSqlQuery q(db);
     if (!q.prepare(
             QStringLiteral("INSERT INTO OPinfo (Name, Pwd, Authority, Deptpower) VALUES (?, ?, ?, ?)"))) {
         fail(q, error);
@@ -81,10 +81,10 @@ OperatorWrite AddOperator(QSqlDatabase& db, OperatorRecord& record, const QStrin
 
 OperatorWrite UpdateOperator(QSqlDatabase& db, const OperatorRecord& record, const QString& logText,
                              QString* error) {
+    QSqlQuery q(db);
     TDbTransaction tx(db);
     if (!tx.begun(error)) return OperatorWrite::Failed;
     if (const OperatorWrite named = checkName(db, record, error); named != OperatorWrite::Done) return named;
-    QSqlQuery q(db);
     if (!q.prepare(
             QStringLiteral("UPDATE OPinfo SET Name = ?, Authority = ?, Deptpower = ? WHERE OPid = ?"))) {
         fail(q, error);
@@ -103,9 +103,9 @@ OperatorWrite UpdateOperator(QSqlDatabase& db, const OperatorRecord& record, con
 }
 
 bool DeleteOperator(QSqlDatabase& db, int opid, const QString& logText, QString* error) {
+    QSqlQuery q(db);
     TDbTransaction tx(db);
     if (!tx.begun(error) || !WriteOpLog(db, logText, error)) return false;
-    QSqlQuery q(db);
     if (!q.prepare(QStringLiteral("DELETE FROM OPinfo WHERE OPid = ?"))) return fail(q, error);
     q.addBindValue(opid);
     if (!q.exec()) return fail(q, error);
@@ -140,9 +140,9 @@ PasswordCheck CheckOperatorPassword(QSqlDatabase& db, int opid, const QString& t
 
 bool SetOperatorPassword(QSqlDatabase& db, int opid, const QString& password, const QString& logText,
                          QString* error) {
+    QSqlQuery q(db);
     TDbTransaction tx(db);
     if (!tx.begun(error)) return false;
-    QSqlQuery q(db);
     if (!q.prepare(QStringLiteral("UPDATE OPinfo SET Pwd = ? WHERE OPid = ?"))) return fail(q, error);
     q.addBindValue(password.isEmpty() ? QStringLiteral("") : platform::HashPassword(password));
     q.addBindValue(opid);

@@ -31,7 +31,6 @@ TDM::TDM()
       QryRlog(ConnectionName, QStringLiteral("select * from CheckLog where Logid=0")),
       QryOlog(ConnectionName, QStringLiteral("Select * from OPLog where Logid=0")),
       QryFree(ConnectionName, QStringLiteral("Select * from UserLeave where lsh=0 order by Userid")),
-      TabFree(ConnectionName, QStringLiteral("Select * from UserLeave order by Lsh")),
       Tableave(ConnectionName, QStringLiteral("Select * from LeaveClass order by Classid")),
       TabTime(ConnectionName, QStringLiteral("Select * from TimeTable order by Timeid")),
       TabClass(ConnectionName, QStringLiteral("Select * from Schedule order by Schid")),
@@ -82,13 +81,9 @@ void TDM::defineFields() {
         return QryOP.lookup(QStringLiteral("OPid"), r.value(QStringLiteral("OPid")), QStringLiteral("Name"));
     });
 
-    // The leave window's searches select the names with the periods.
-    TabFree.addField(QStringLiteral("Deptname"), userLookup("DeptName"));
-    TabFree.addField(QStringLiteral("Username"), userLookup("Name"));
-    for (TDataSet* leave : {&QryFree, &TabFree})
-        leave->addField(QStringLiteral("LeaveType"), [this](const QSqlRecord& r) {
-            return LeaveTypeName(r.value(QStringLiteral("LeaveClassid")));
-        });
+    QryFree.addField(QStringLiteral("LeaveType"), [this](const QSqlRecord& r) {
+        return LeaveTypeName(r.value(QStringLiteral("LeaveClassid")));
+    });
 
     TabClass.addField(QStringLiteral("Unitsname"),
                       [](const QSqlRecord& r) { return UnitsName(r.value(QStringLiteral("Units"))); });
@@ -117,9 +112,8 @@ bool TDM::Connect(const QString& connectionString, QString* error) {
 }
 
 void TDM::Disconnect() {
-    for (TDataSet* d :
-         {&QryDept, &QryUser, &Qryrecord, &QryOP, &QryRlog, &QryOlog, &QryFree, &TabFree, &Tableave, &TabTime,
-          &TabClass, &QryClasstime, &QryUserClass, &QryBClass, &Tabholiday, &TabProg})
+    for (TDataSet* d : {&QryDept, &QryUser, &Qryrecord, &QryOP, &QryRlog, &QryOlog, &QryFree, &Tableave,
+                        &TabTime, &TabClass, &QryClasstime, &QryUserClass, &QryBClass, &Tabholiday, &TabProg})
         d->close();
     platform::CloseDbConnection(ConnectionName);
 }

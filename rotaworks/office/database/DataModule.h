@@ -51,7 +51,6 @@ public:
     TDataSet QryRlog;
     TDataSet QryOlog;
     TDataSet QryFree;
-    TDataSet TabFree;
     TDataSet Tableave;
     TDataSet TabTime;
     TDataSet TabClass;

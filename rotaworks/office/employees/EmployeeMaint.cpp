@@ -2,9 +2,10 @@
 #include "employees/EmployeeMaint.h"
 
 #include "Database.h"
+#include "DbStatement.h"
 #include "TemplateFile.h"
+#include "TextWidth.h"
 #include "app/OpLog.h"
-#include "database/DbTransaction.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -14,16 +15,8 @@ namespace rotaworks {
 
 namespace {
 
-bool fail(const QSqlQuery& q, QString* error) {
-    if (error) *error = q.lastError().text();
-    return false;
-}
-
-bool run(QSqlQuery& q, const QString& sql, const QVariantList& values, QString* error) {
-    if (!q.prepare(sql)) return fail(q, error);
-    platform::BindValues(q, values);
-    return q.exec() || fail(q, error);
-}
+using platform::RunStatement;
+using platform::TDbTransaction;
 
 QVariant dateOrNull(const QString& text) {
     return text.isEmpty() ? QVariant() : QVariant(text);
@@ -43,20 +36,41 @@ int IndexFromMgFlag(const QVariant& mgFlag) {
     return ok && v == 3 ? 1 : 0;
 }
 
-SaveResult SaveEmployee(QSqlDatabase& db, SaveMode mode, int deptId, const EmployeeForm& form,
-                        QString* error) {
+SaveResult SaveEmployee(QSqlDatabase& db, SaveMode mode, int deptId, const EmployeeForm& form, QString* error,
+                        TooLongField* tooLong) {
     const QString number = form.Userid.trimmed();
     if (number.isEmpty()) return SaveResult::EmptyNumber;
     if (number.startsWith(QLatin1Char('0'))) return SaveResult::LeadingZero;
     const QString card = form.Cardnum.trimmed();
 
+    const QList<QPair<QString, QVariant>> texts{
+        {QStringLiteral("Userid"), number},          {QStringLiteral("Cardnum"), card},
+        {QStringLiteral("Name"), form.Name},         {QStringLiteral("IDCard"), form.IDCard},
+        {QStringLiteral("Sex"), form.Sex},           {QStringLiteral("Nation"), form.Nation},
+        {QStringLiteral("Educated"), form.Educated}, {QStringLiteral("Specialty"), form.Specialty},
+        {QStringLiteral("Duty"), form.Duty},         {QStringLiteral("Telephone"), form.Telephone},
+        {QStringLiteral("Mobile"), form.Mobile},     {QStringLiteral("NativePlace"), form.NativePlace},
+        {QStringLiteral("Address"), form.Address},   {QStringLiteral("Polity"), form.Polity}};
+    TooLongField longField;
+    if (platform::FindTooLongText(QStringLiteral("Userinfo"), texts, &longField.column, &longField.width)) {
+        if (tooLong) *tooLong = longField;
+        return SaveResult::TooLong;
+    }
+
     QSqlQuery q(db);
     if (!card.isEmpty()) {
-        if (!run(q, QStringLiteral("SELECT 1 FROM Userinfo WHERE Userid <> ? AND Cardnum = ?"),
-                 {number, card}, error))
+        if (!RunStatement(q, QStringLiteral("SELECT 1 FROM Userinfo WHERE Userid <> ? AND Cardnum = ?"),
+                          {number, card}, error))
             return SaveResult::DbError;
         if (q.next()) return SaveResult::CardTaken;
     }
+    const auto numberTaken = [&db, &number] {
+        QSqlQuery probe(db);
+        return RunStatement(probe, QStringLiteral("SELECT 1 FROM Userinfo WHERE Userid = ?"), {number},
+                            nullptr) &&
+               probe.next();
+    };
+    if (mode == SaveMode::Insert && numberTaken()) return SaveResult::Duplicate;
 
     const QVariantList fields{card,
                               form.Name,
@@ -82,30 +96,28 @@ SaveResult SaveEmployee(QSqlDatabase& db, SaveMode mode, int deptId, const Emplo
     if (mode == SaveMode::Insert) {
         QVariantList values{number, deptId};
         values += fields;
-        if (!run(q,
-                 QStringLiteral("INSERT INTO Userinfo (Userid, Deptid, Cardnum, Name, IDCard, Sex, Nation, "
-                                "Brithday, Educated, Specialty, Duty, Telephone, Mobile, EmployDate, "
-                                "NativePlace, Address, Polity, IsAtt, Isovertime, Isrest, MgFlag, Groupid) "
-                                "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                 values, error)) {
-            // The unique number refuses the row; the database's own text stays in `error`.
-            QSqlQuery probe(db);
-            return run(probe, QStringLiteral("SELECT 1 FROM Userinfo WHERE Userid = ?"), {number}, nullptr) &&
-                           probe.next()
-                       ? SaveResult::Duplicate
-                       : SaveResult::DbError;
-        }
+        if (!RunStatement(
+                q,
+                QStringLiteral("INSERT INTO Userinfo (Userid, Deptid, Cardnum, Name, IDCard, Sex, Nation, "
+                               "Brithday, Educated, Specialty, Duty, Telephone, Mobile, EmployDate, "
+                               "NativePlace, Address, Polity, IsAtt, Isovertime, Isrest, MgFlag, Groupid) "
+                               "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                values, error))
+            // Another program may have stored the number since the check.
+            return numberTaken() ? SaveResult::Duplicate : SaveResult::DbError;
         return SaveResult::Saved;
     }
 
     QVariantList values = fields;
     values << number;
-    if (!run(q,
-             QStringLiteral("UPDATE Userinfo SET Cardnum = ?, Name = ?, IDCard = ?, Sex = ?, Nation = ?, "
-                            "Brithday = ?, Educated = ?, Specialty = ?, Duty = ?, Telephone = ?, Mobile = ?, "
-                            "EmployDate = ?, NativePlace = ?, Address = ?, Polity = ?, IsAtt = ?, "
-                            "Isovertime = ?, Isrest = ?, MgFlag = ?, Groupid = ? WHERE Userid = ?"),
-             values, error))
+    if (!RunStatement(
+            q,
+            QStringLiteral("UPDATE Userinfo SET Cardnum = ?, Name = ?, IDCard = ?, Sex = ?, Nation = ?, "
+                           "Brithday = ?, Educated = ?, Specialty = ?, Duty = ?, Telephone = ?, "
+                           "Mobile = ?, EmployDate = ?, NativePlace = ?, Address = ?, Polity = ?, "
+                           "IsAtt = ?, Isovertime = ?, Isrest = ?, MgFlag = ?, Groupid = ? "
+                           "WHERE Userid = ?"),
+            values, error))
         return SaveResult::DbError;
     return q.numRowsAffected() > 0 ? SaveResult::Saved : SaveResult::NotFound;
 }
@@ -123,6 +135,8 @@ QList<int> ParseDeptIds(const QString& ids) {
 
 namespace {
 
+// The employees of the listed departments and, only when the list holds every department there is,
+// those whose department is missing or deleted: they belong to no operator's part of the company.
 EmployeeQuery scopeQuery(const QString& deptIds, bool unassigned) {
     EmployeeQuery query;
     const QList<int> ids = ParseDeptIds(deptIds);
@@ -131,10 +145,12 @@ EmployeeQuery scopeQuery(const QString& deptIds, bool unassigned) {
         names << QStringLiteral(":Dept") + QString::number(i);
         query.params.append({names.last(), ids[i]});
     }
-    query.sql = QStringLiteral("SELECT * FROM Userinfo WHERE (Deptid IN (") + names.join(QLatin1Char(',')) +
-                QLatin1Char(')');
-    if (unassigned)
-        query.sql += QStringLiteral(" OR NOT EXISTS (SELECT 1 FROM Dept WHERE Dept.Deptid = Userinfo.Deptid)");
+    const QString list = names.join(QLatin1Char(','));
+    query.sql = QStringLiteral("SELECT * FROM Userinfo WHERE (Deptid IN (") + list + QLatin1Char(')');
+    if (unassigned && ids != QList<int>{-1})
+        query.sql += QStringLiteral(" OR (NOT EXISTS (SELECT 1 FROM Dept WHERE Dept.Deptid = Userinfo.Deptid)"
+                                    " AND NOT EXISTS (SELECT 1 FROM Dept WHERE Dept.Deptid NOT IN (") +
+                     list + QStringLiteral(")))");
     query.sql += QLatin1Char(')');
     return query;
 }
@@ -158,8 +174,9 @@ EmployeeQuery SearchEmployeesQuery(const QString& deptIds, const QString& text) 
 QStringList DefineFieldItems(const QSqlDatabase& db, const QString& fieldName, QString* error) {
     QStringList items;
     QSqlQuery q(db);
-    if (!run(q, QStringLiteral("SELECT FieldValue FROM DefineField WHERE Fieldname = ? ORDER BY Fieldid"),
-             {fieldName}, error))
+    if (!RunStatement(
+            q, QStringLiteral("SELECT FieldValue FROM DefineField WHERE Fieldname = ? ORDER BY Fieldid"),
+            {fieldName}, error))
         return items;
     while (q.next())
         items << q.value(0).toString();
@@ -175,10 +192,10 @@ bool DeleteEmployees(QSqlDatabase& db, const QStringList& userIds, const QString
         for (const QString& id : userIds)
             for (const char* table :
                  {"Checkinout", "CheckLog", "Usershift", "UserTempshift", "UserLeave", "Userinfo"})
-                if (!run(q,
-                         QStringLiteral("DELETE FROM ") + QLatin1String(table) +
-                             QStringLiteral(" WHERE Userid = ?"),
-                         {id}, error))
+                if (!t.run(q,
+                           QStringLiteral("DELETE FROM ") + QLatin1String(table) +
+                               QStringLiteral(" WHERE Userid = ?"),
+                           {id}, error))
                     return false;
         if (!t.commit(error)) return false;
     }

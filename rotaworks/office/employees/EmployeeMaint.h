@@ -48,17 +48,25 @@ enum class SaveResult {
     EmptyNumber, // nothing is saved without a number
     LeadingZero, // the trimmed number begins with "0"
     CardTaken,   // another employee holds the card number
-    Duplicate,   // the number exists already (insert); the database's text in the error
+    Duplicate,   // another employee has the number (insert)
+    TooLong,     // a text is longer than its column (named in TooLongField)
     NotFound,    // the edited employee is gone
     DbError,
+};
+
+// The column of a text that does not fit, and how many characters the column holds.
+struct TooLongField {
+    QString column;
+    int width = 0;
 };
 
 // Saves the form: a new employee joins `deptId`; an edit rewrites the employee `form.Userid`
 // (the number cannot change while editing). The number and card are trimmed. The password,
 // remark, terminal flag, work-day length and picture are never written, nor the department of
-// an edited employee.
+// an edited employee. A text longer than its column is refused before anything is stored, on
+// either engine alike.
 SaveResult SaveEmployee(QSqlDatabase& db, SaveMode mode, int deptId, const EmployeeForm& form,
-                        QString* error = nullptr);
+                        QString* error = nullptr, TooLongField* tooLong = nullptr);
 
 // The department ids of a comma-separated list as numbers; anything that is not a number is
 // dropped, and an empty list gives -1 so that the statement matches nobody.
@@ -72,9 +80,11 @@ struct EmployeeQuery {
 
 // The employees of the listed departments (the operator's scope for a root node, the department
 // and its descendants otherwise). With `unassigned`, also the employees of no department (terminals
-// deliver their users without one), so that the office can reach them and give them one.
+// deliver their users without one, and a deleted department leaves its employees without one), but
+// only when the list holds every department: an operator limited to some departments never
+// reaches them.
 EmployeeQuery DeptEmployeesQuery(const QString& deptIds, bool unassigned = false);
-// The employees of the scope and those of no department whose number equals `text` or whose name,
+// The employees of the scope (and those of no department, as above) whose number equals `text` or whose name,
 // telephone or duty contains it; all of them for an empty text. The text is bound, never spliced.
 EmployeeQuery SearchEmployeesQuery(const QString& deptIds, const QString& text);
 

@@ -89,7 +89,10 @@ void TFrmSdept::S_OKClick() {
             ok = q.exec();
         }
         if (!ok && error.isEmpty()) error = q.lastError().text();
+        // Undone before the query goes, so that a server can free its statement.
         if (ok) tx.commit(&error);
+        else
+            tx.rollback();
         QApplication::restoreOverrideCursor();
     }
     if (!error.isEmpty()) {

@@ -17,6 +17,7 @@
 #include "widgets/GridTools.h"
 #include "widgets/OfficeBoxes.h"
 #include "widgets/Registry.h"
+#include "widgets/RightCheck.h"
 #include "widgets/SearchHeader.h"
 
 #include <QApplication>
@@ -523,8 +524,9 @@ void TFrmUser::T_SaveClick() {
     form.GroupIndex = L_zh->currentIndex();
     QSqlDatabase db = dm_.db();
     QString error;
-    const SaveResult r =
-        SaveEmployee(db, SaveMode == 1 ? SaveMode::Insert : SaveMode::Edit, CurDeptid, form, &error);
+    TooLongField tooLong;
+    const SaveResult r = SaveEmployee(db, SaveMode == 1 ? SaveMode::Insert : SaveMode::Edit, CurDeptid, form,
+                                      &error, &tooLong);
     switch (r) {
     case SaveResult::Saved:
     case SaveResult::NotFound: // deleted meanwhile: the list shows what is there
@@ -543,10 +545,48 @@ void TFrmUser::T_SaveClick() {
         WarningBox(GetLangText(kSection, QStringLiteral("InsertError2"), QStringLiteral("卡号不能重复！")), this);
         return;
     case SaveResult::Duplicate:
+        WarningBox(FillText(GetLangText(kSection, QStringLiteral("InsertError3"),
+                                        QStringLiteral("输入的人员编号 %s 已经存在，请重新输入！")),
+                            {form.Userid.trimmed()}),
+                   this);
+        L_bh->setFocus();
+        return;
+    case SaveResult::TooLong:
+        WarningBox(FillText(GetLangText(kSection, QStringLiteral("InsertError4"),
+                                        QStringLiteral("%s 最多只能输入 %d 个字符！")),
+                            {fieldCaption(tooLong.column), QString::number(tooLong.width)}),
+                   this);
+        return;
     case SaveResult::DbError:
         DatabaseErrorBox(error, this);
         return;
     }
+}
+
+QString TFrmUser::fieldCaption(const QString& column) const {
+    const std::pair<const char*, const QLabel*> labels[] = {
+        {"Userid", findChild<QLabel*>(QStringLiteral("Label1"))},
+        {"Name", findChild<QLabel*>(QStringLiteral("Label2"))},
+        {"Sex", findChild<QLabel*>(QStringLiteral("Label3"))},
+        {"Nation", findChild<QLabel*>(QStringLiteral("Label4"))},
+        {"Educated", findChild<QLabel*>(QStringLiteral("Label6"))},
+        {"Specialty", findChild<QLabel*>(QStringLiteral("Label7"))},
+        {"Duty", findChild<QLabel*>(QStringLiteral("Label8"))},
+        {"Telephone", findChild<QLabel*>(QStringLiteral("Label9"))},
+        {"Mobile", findChild<QLabel*>(QStringLiteral("Label10"))},
+        {"IDCard", findChild<QLabel*>(QStringLiteral("Label12"))},
+        {"NativePlace", findChild<QLabel*>(QStringLiteral("Label13"))},
+        {"Polity", findChild<QLabel*>(QStringLiteral("Label14"))},
+        {"Address", findChild<QLabel*>(QStringLiteral("Label15"))},
+        {"Cardnum", lbl_kh}};
+    for (const auto& [name, label] : labels)
+        if (column == QLatin1String(name) && label) {
+            QString caption = label->text();
+            while (caption.endsWith(QLatin1Char(':')) || caption.endsWith(QChar(0xFF1A)))
+                caption.chop(1);
+            return caption;
+        }
+    return column;
 }
 
 void TFrmUser::T_CancelClick() {
@@ -584,8 +624,12 @@ void TFrmUser::T_moveClick() {
 }
 
 void TFrmUser::T_InClick() {
+    // The import of the data menu, with the right that governs it there.
+    if (!MayUse(13, this)) return;
     TFrmInUser form(dm_, this);
     RunModal(form);
+    // The list and its count show the imported employees.
+    openList(L_bh->text());
 }
 
 void TFrmUser::N14Click() {

@@ -148,6 +148,8 @@ private:
     // Runs the list's statement and shows the count; `select` becomes current when listed.
     void openList(const QString& select = QString());
     QStringList selectedUserids() const;
+    // The caption of the label of a `Userinfo` column, without its colon.
+    QString fieldCaption(const QString& column) const;
     QString fingerPath(int finger) const;
     int chosenFinger() const;
     void showCapture(QLabel* target, const uint8_t* image);

@@ -3,7 +3,8 @@
 
 #include "Database.h"
 #include "DateText.h"
-#include "database/DbTransaction.h"
+#include "TextWidth.h"
+#include "employees/EmployeeMaint.h"
 #include "imports/ImportText.h"
 #include "imports/RecordImport.h"
 
@@ -19,9 +20,8 @@ const char* const kSheetColumns[] = {"Duty",        "EmployDate", "Telephone", "
 
 TEmployeeImport::Result dbFailure(const QSqlQuery& q, QString* error) {
     if (error) *error = q.lastError().text();
-    return q.lastError().nativeErrorCode().toInt() % 256 == 19 // SQLITE_CONSTRAINT and its kinds
-               ? TEmployeeImport::Result::Rejected
-               : TEmployeeImport::Result::Failed;
+    return platform::IsRefusedRow(q.lastError()) ? TEmployeeImport::Result::Rejected
+                                                 : TEmployeeImport::Result::Failed;
 }
 
 } // namespace
@@ -46,13 +46,45 @@ QString EmployDateText(const QString& text) {
     return moment.left(10);
 }
 
-TEmployeeImport::TEmployeeImport(QSqlDatabase db) : db_(db) {}
+TEmployeeImport::TEmployeeImport(QSqlDatabase db, const QString& deptIds)
+    : db_(db), scope_(ParseDeptIds(deptIds)) {}
 
 TEmployeeImport::~TEmployeeImport() = default;
 
 bool TEmployeeImport::Begin(QString* error) {
-    transaction_ = std::make_unique<TDbTransaction>(db_);
-    return transaction_->begun(error);
+    transaction_ = std::make_unique<platform::TDbTransaction>(db_);
+    if (!transaction_->begun(error)) return false;
+    // Does the operator hold every department there is?
+    QStringList ids;
+    for (const int id : std::as_const(scope_))
+        ids << QString::number(id);
+    QSqlQuery q(db_);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM Dept WHERE Deptid NOT IN (%1)")
+                    .arg(ids.join(QLatin1Char(',')))) ||
+        !q.next()) {
+        if (error) *error = q.lastError().text();
+        return false;
+    }
+    wholeCompany_ = scope_ != QList<int>{-1} && q.value(0).toInt() == 0;
+    return true;
+}
+
+bool TEmployeeImport::inScope(const QVariant& deptid, bool* reached, QString* error) {
+    bool number = false;
+    const int id = deptid.toInt(&number);
+    if (number && scope_.contains(id)) {
+        *reached = true;
+        return true;
+    }
+    if (!wholeCompany_) {
+        *reached = false;
+        return true;
+    }
+    QSqlQuery q(db_);
+    if (!platform::RunStatement(q, QStringLiteral("SELECT 1 FROM Dept WHERE Deptid = ?"), {deptid}, error))
+        return false;
+    *reached = !q.next();
+    return true;
 }
 
 bool TEmployeeImport::Commit(QString* error) {
@@ -88,18 +120,38 @@ bool TEmployeeImport::DeptidOf(const QString& name, QVariant* deptid, QString* e
 
 TEmployeeImport::Result TEmployeeImport::write(const QString& updateSql, const QString& insertSql,
                                                const QVariantMap& values, QString* error) {
+    QList<QPair<QString, QVariant>> texts;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        texts.append({it.key(), it.value()});
+    if (platform::FindTooLongText(QStringLiteral("Userinfo"), texts, nullptr, nullptr))
+        return Result::TooLong;
+
+    bool reached = false;
+    if (!inScope(values.value(QStringLiteral("Deptid")), &reached, error)) return Result::Failed;
+    if (!reached) return Result::OutOfScope;
     QSqlQuery q(db_);
-    if (!q.prepare(QStringLiteral("SELECT 1 FROM Userinfo WHERE Userid = :Userid")))
-        return dbFailure(q, error);
-    q.bindValue(QStringLiteral(":Userid"), values.value(QStringLiteral("Userid")));
-    if (!q.exec()) return dbFailure(q, error);
+    if (!platform::RunStatement(q, QStringLiteral("SELECT Deptid FROM Userinfo WHERE Userid = ?"),
+                                {values.value(QStringLiteral("Userid"))}, error))
+        return Result::Failed;
     const bool exists = q.next();
+    if (exists) {
+        if (!inScope(q.value(0), &reached, error)) return Result::Failed;
+        if (!reached) return Result::OutOfScope;
+    }
     q.finish();
+
+    // A refused row is undone alone: on a server it would abort the whole import otherwise.
+    platform::TDbSavepoint part(db_);
+    if (!part.begun(error)) return Result::Failed;
     if (!q.prepare(exists ? updateSql : insertSql)) return dbFailure(q, error);
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         q.bindValue(QLatin1Char(':') + it.key(), platform::DbValue(it.value()));
-    if (!q.exec()) return dbFailure(q, error);
-    return Result::Imported;
+    if (!q.exec()) {
+        const Result r = dbFailure(q, error);
+        part.rollback();
+        return r;
+    }
+    return part.release(error) ? Result::Imported : Result::Failed;
 }
 
 TEmployeeImport::Result TEmployeeImport::ImportLine(const QString& line, QString* error) {

@@ -1,6 +1,9 @@
 // Splits and stores the lines and rows of the employee import, placing each in its department.
 #pragma once
 
+#include "DbStatement.h"
+
+#include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -9,8 +12,6 @@
 #include <memory>
 
 namespace rotaworks {
-
-class TDbTransaction;
 
 // One employee of the employee text file: Userid TAB Name TAB department name.
 struct EmployeeLine {
@@ -30,18 +31,22 @@ inline constexpr int kEmployeeSheetRows = 20001;
 // an optional time of day, or a serial day number of the spreadsheet scale; empty when it is none.
 QString EmployDateText(const QString& text);
 
-// The employee import: every line or row of one file inside one transaction. An employee that
-// exists is updated, another is added.
+// The employee import: every line or row of one file inside one transaction, each line in a part
+// of its own, so a refused line is undone alone on either engine. An employee that exists is
+// updated, another is added; neither may lie outside the operator's departments.
 class TEmployeeImport {
 public:
     enum class Result {
         Imported,
-        Invalid,  // no employee number (text) or a date cell that is no date (spreadsheet)
-        Rejected, // the database refused the row (a constraint): listed, the import goes on
-        Failed,   // any other database error: the import cannot go on
+        Invalid,    // no employee number (text) or a date cell that is no date (spreadsheet)
+        Rejected,   // the database refused the row (a constraint): listed, the import goes on
+        TooLong,    // a text longer than its column: listed, the import goes on
+        OutOfScope, // the employee or the department lies outside the operator's departments
+        Failed,     // any other database error: the import cannot go on
     };
 
-    explicit TEmployeeImport(QSqlDatabase db);
+    // `deptIds`: the operator's departments, as a comma-separated list of ids.
+    TEmployeeImport(QSqlDatabase db, const QString& deptIds);
     ~TEmployeeImport();
 
     bool Begin(QString* error);
@@ -58,9 +63,14 @@ public:
 private:
     Result write(const QString& updateSql, const QString& insertSql, const QVariantMap& values,
                  QString* error);
+    // `reached` tells whether the operator reaches the department: one of theirs, or none at all
+    // (missing or deleted) for an operator who holds every department. False on a database error.
+    bool inScope(const QVariant& deptid, bool* reached, QString* error);
 
     QSqlDatabase db_;
-    std::unique_ptr<TDbTransaction> transaction_;
+    QList<int> scope_;
+    bool wholeCompany_ = false;
+    std::unique_ptr<platform::TDbTransaction> transaction_;
 };
 
 } // namespace rotaworks

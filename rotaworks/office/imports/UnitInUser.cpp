@@ -2,6 +2,7 @@
 #include "imports/UnitInUser.h"
 
 #include "app/LangCaptions.h"
+#include "app/OfficeGlobals.h"
 #include "app/OpLog.h"
 #include "database/DataModule.h"
 #include "imports/EmployeeImport.h"
@@ -87,6 +88,8 @@ bool TFrmInUser::importText(TEmployeeImport& import, QString* error) {
             Infoview->appendPlainText(text("Line1", "记录有误：") + line);
             break;
         case TEmployeeImport::Result::Rejected:
+        case TEmployeeImport::Result::TooLong:
+        case TEmployeeImport::Result::OutOfScope:
             Infoview->appendPlainText(text("Line2", "更新有误:") + line);
             break;
         case TEmployeeImport::Result::Failed:
@@ -115,6 +118,8 @@ bool TFrmInUser::importSheet(TEmployeeImport& import, QString* error) {
             break;
         case TEmployeeImport::Result::Invalid:
         case TEmployeeImport::Result::Rejected:
+        case TEmployeeImport::Result::TooLong:
+        case TEmployeeImport::Result::OutOfScope:
             Infoview->appendPlainText(text("Line2", "更新有误:") + shown);
             break;
         case TEmployeeImport::Result::Failed:
@@ -135,7 +140,7 @@ void TFrmInUser::S_OKClick() {
         Infoview->appendPlainText(QString());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool sheet = filterIndex_ == 2;
-    TEmployeeImport import(dm_.db());
+    TEmployeeImport import(dm_.db(), CZY.DeptIds);
     QString error;
     bool ok = import.Begin(&error);
     bool fileRead = true;

@@ -32,9 +32,10 @@ const QString kOrder = QStringLiteral(" ORDER BY Userid, BeginTime");
 } // namespace
 
 LeaveWrite SaveLeave(QSqlDatabase& db, int lsh, const LeaveFields& f, int* savedLsh, QString* error) {
+    QSqlQuery check(db);
+    QSqlQuery q(db);
     TDbTransaction tx(db);
     if (!tx.begun(error)) return LeaveWrite::Failed;
-    QSqlQuery check(db);
     if (!check.prepare(QStringLiteral("SELECT count(*) FROM UserLeave WHERE Userid = ? AND Lsh <> ? AND "
                                       "(BeginTime = ? OR (BeginTime < ? AND EndTime > ?))"))) {
         fail(check, error);
@@ -50,7 +51,6 @@ LeaveWrite SaveLeave(QSqlDatabase& db, int lsh, const LeaveFields& f, int* saved
         return LeaveWrite::Failed;
     }
     if (check.value(0).toInt() > 0) return LeaveWrite::Repeated;
-    QSqlQuery q(db);
     if (!q.prepare(lsh == 0
                        ? QStringLiteral("INSERT INTO UserLeave (Userid, BeginTime, EndTime, LeaveClassid, "
                                         "Whys) VALUES (?, ?, ?, ?, ?)")

@@ -25,9 +25,10 @@ void setError(const QSqlQuery& q, QString* error) {
 PunchWrite AddHandPunch(QSqlDatabase& db, const QString& userid, const QString& checkTime,
                         const QString& checkType, const QString& whys, const QString& opName,
                         QString* error) {
+    QSqlQuery punch(db);
+    QSqlQuery log(db);
     TDbTransaction tx(db);
     if (!tx.begun(error)) return PunchWrite::Failed;
-    QSqlQuery punch(db);
     if (!punch.prepare(
             QStringLiteral("INSERT INTO Checkinout (Userid, CheckTime, CheckType) VALUES (?, ?, ?)"))) {
         setError(punch, error);
@@ -41,7 +42,6 @@ PunchWrite AddHandPunch(QSqlDatabase& db, const QString& userid, const QString& 
         setError(punch, error);
         return PunchWrite::Failed;
     }
-    QSqlQuery log(db);
     if (!log.prepare(
             QStringLiteral("INSERT INTO CheckLog (Userid, Checktime, Checktype, OPFlag, Whys, OPname, DTime) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?)"))) {
@@ -64,6 +64,7 @@ PunchWrite AddHandPunch(QSqlDatabase& db, const QString& userid, const QString& 
 
 bool RestoreChanges(QSqlDatabase& db, const std::vector<CheckLogEntry>& entries, const QString& logText,
                     int* restored, QString* error) {
+    QSqlQuery q(db);
     TDbTransaction tx(db);
     if (!tx.begun(error)) return false;
     int count = 0;
@@ -91,7 +92,6 @@ bool RestoreChanges(QSqlDatabase& db, const std::vector<CheckLogEntry>& entries,
         default:
             continue;
         }
-        QSqlQuery q(db);
         if (!q.prepare(sql)) {
             setError(q, error);
             return false;

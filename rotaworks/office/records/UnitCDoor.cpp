@@ -37,9 +37,9 @@ QString commText(const QString& key, const QString& def) {
 
 bool SetDoorFlags(const QSqlDatabase& db, const QStringList& userids, int flag, QString* error) {
     QSqlDatabase d = db;
+    QSqlQuery q(db);
     TDbTransaction tx(d);
     if (!tx.begun(error)) return false;
-    QSqlQuery q(db);
     if (!q.prepare(QStringLiteral("UPDATE Userinfo SET MgFlag = ? WHERE Userid = ?"))) {
         if (error) *error = q.lastError().text();
         return false;

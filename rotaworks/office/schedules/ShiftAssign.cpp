@@ -59,11 +59,11 @@ bool CopyAssignments(QSqlDatabase& db, const QString& source, const QStringList&
     while (read.next())
         rows.push_back({read.value(0), read.value(1), read.value(2)});
 
+    QSqlQuery del(db);
+    QSqlQuery ins(db);
     TDbTransaction tx(db);
     if (!tx.begun(error)) return false;
-    QSqlQuery del(db);
     if (!del.prepare(QStringLiteral("DELETE FROM Usershift WHERE Userid = ?"))) return fail(del, error);
-    QSqlQuery ins(db);
     if (!ins.prepare(
             QStringLiteral("INSERT INTO Usershift (Userid, Schid, BeginDate, EndDate) VALUES (?, ?, ?, ?)")))
         return fail(ins, error);

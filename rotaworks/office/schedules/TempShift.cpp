@@ -28,16 +28,16 @@ bool SaveTempShifts(QSqlDatabase& db, const QStringList& userids, const QDate& S
                     const std::vector<DaySlots>& days, const std::function<void(int)>& progress,
                     QString* error) {
     if (emptyRange(SDate, EDate, error)) return false;
+    QSqlQuery del(db);
+    QSqlQuery find(db);
+    QSqlQuery ins(db);
     TDbTransaction tx(db);
     if (!tx.begun(error)) return false;
-    QSqlQuery del(db);
     if (!del.prepare(
             QStringLiteral("DELETE FROM UserTempshift WHERE Userid = ? AND Workdate BETWEEN ? AND ?")))
         return fail(del, error);
-    QSqlQuery find(db);
     if (!find.prepare(QStringLiteral("SELECT Timeid FROM TimeTable WHERE Timename = ? ORDER BY Timeid")))
         return fail(find, error);
-    QSqlQuery ins(db);
     if (!ins.prepare(QStringLiteral(
             "INSERT INTO UserTempshift (Userid, Timeid, Workdate, Isovertime) VALUES (?, ?, ?, 0)")))
         return fail(ins, error);
@@ -74,9 +74,9 @@ bool SaveTempShifts(QSqlDatabase& db, const QStringList& userids, const QDate& S
 bool DeleteTempShifts(QSqlDatabase& db, const QStringList& userids, const QDate& SDate, const QDate& EDate,
                       const std::function<void(int)>& progress, QString* error) {
     if (emptyRange(SDate, EDate, error)) return false;
+    QSqlQuery del(db);
     TDbTransaction tx(db);
     if (!tx.begun(error)) return false;
-    QSqlQuery del(db);
     if (!del.prepare(
             QStringLiteral("DELETE FROM UserTempshift WHERE Userid = ? AND Workdate >= ? AND Workdate <= ?")))
         return fail(del, error);

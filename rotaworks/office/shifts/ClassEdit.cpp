@@ -182,10 +182,10 @@ namespace {
 
 // Runs each statement with the one bound id, in one transaction.
 bool deleteWithUses(QSqlDatabase& db, const QStringList& statements, int id, QString* error) {
+    QSqlQuery q(db);
     TDbTransaction tx(db);
     if (!tx.begun(error)) return false;
     for (const QString& sql : statements) {
-        QSqlQuery q(db);
         if (!q.prepare(sql)) return fail(q, error);
         q.addBindValue(id);
         if (!q.exec()) return fail(q, error);
@@ -213,9 +213,12 @@ bool DeleteShift(QSqlDatabase& db, int schid, QString* error) {
 
 bool SaveShift(QSqlDatabase& db, int schid, const ShiftFields& f, const std::vector<DaySlots>& days,
                int* savedId, QString* error) {
+    QSqlQuery q(db);
+    QSqlQuery del(db);
+    QSqlQuery find(db);
+    QSqlQuery ins(db);
     TDbTransaction tx(db);
     if (!tx.begun(error)) return false;
-    QSqlQuery q(db);
     if (!q.prepare(schid == 0
                        ? QStringLiteral("INSERT INTO Schedule (Schname, Cycles, Units, AutoClass) VALUES "
                                         "(?, ?, ?, ?)")
@@ -230,14 +233,11 @@ bool SaveShift(QSqlDatabase& db, int schid, const ShiftFields& f, const std::vec
     if (!q.exec()) return fail(q, error);
     const int id = schid == 0 ? q.lastInsertId().toInt() : schid;
 
-    QSqlQuery del(db);
     if (!del.prepare(QStringLiteral("DELETE FROM SchTime WHERE Schid = ?"))) return fail(del, error);
     del.addBindValue(id);
     if (!del.exec()) return fail(del, error);
-    QSqlQuery find(db);
     if (!find.prepare(QStringLiteral("SELECT Timeid FROM TimeTable WHERE Timename = ? ORDER BY Timeid")))
         return fail(find, error);
-    QSqlQuery ins(db);
     if (!ins.prepare(QStringLiteral("INSERT INTO SchTime (Schid, BeginDay, Timeid) VALUES (?, ?, ?)")))
         return fail(ins, error);
     for (size_t day = 0; day < days.size(); ++day)

@@ -32,6 +32,10 @@ bool logRow(QSqlQuery& log, const QVariant& userid, const QVariant& time, const 
 // One employee's removals, corrected punch and log rows; false with the message on a database error.
 bool correctOne(QSqlDatabase& db, const QString& userid, const GroupCorrection& c, GroupCorrectionResult& r,
                 QString* error) {
+    QSqlQuery punches(db);
+    QSqlQuery log(db);
+    QSqlQuery remove(db);
+    QSqlQuery add(db);
     TDbTransaction tx(db);
     if (!tx.begun(error)) return false;
     auto fail = [error](const QSqlQuery& q) {
@@ -39,7 +43,6 @@ bool correctOne(QSqlDatabase& db, const QString& userid, const GroupCorrection& 
         return false;
     };
     const QString stamp = platform::DateTimeText(platform::now());
-    QSqlQuery punches(db);
     punches.setForwardOnly(true);
     if (!punches.prepare(QStringLiteral("SELECT CheckTime, CheckType, Sensorid FROM Checkinout "
                                         "WHERE Userid = ? AND CheckTime BETWEEN ? AND ? ORDER BY CheckTime")))
@@ -56,11 +59,9 @@ bool correctOne(QSqlDatabase& db, const QString& userid, const GroupCorrection& 
         found.push_back({punches.value(0), punches.value(1), punches.value(2)});
     punches.finish();
 
-    QSqlQuery log(db);
     if (!log.prepare(QStringLiteral("INSERT INTO CheckLog (Userid, Checktime, Checktype, Sensorid, OPFlag, "
                                     "Whys, OPname, DTime) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")))
         return fail(log);
-    QSqlQuery remove(db);
     if (!remove.prepare(QStringLiteral("DELETE FROM Checkinout WHERE Userid = ? AND CheckTime = ?")))
         return fail(remove);
     for (const Punch& p : found) {
@@ -70,7 +71,6 @@ bool correctOne(QSqlDatabase& db, const QString& userid, const GroupCorrection& 
         if (!remove.exec()) return fail(remove);
     }
 
-    QSqlQuery add(db);
     if (!add.prepare(platform::InsertIgnoringDuplicates(
             QStringLiteral("INSERT INTO Checkinout (Userid, CheckTime, CheckType) VALUES (?, ?, ?)"))))
         return fail(add);

@@ -56,9 +56,11 @@ QString ActionCheckType(int action) {
 RecordSave SaveRecordChange(QSqlDatabase& db, MemRecord& row, int action, const ReviewTexts& texts,
                             const QString& opName, QString* error) {
     if (action < 0 || action > 6) return RecordSave::Missing;
+    QSqlQuery find(db);
+    QSqlQuery log(db);
+    QSqlQuery change(db);
     TDbTransaction tx(db);
     if (!tx.begun(error)) return RecordSave::Failed;
-    QSqlQuery find(db);
     if (!find.prepare(QStringLiteral("SELECT CheckType FROM Checkinout WHERE Userid = ? AND CheckTime = ?")))
         return failed(find, error);
     find.addBindValue(QString(row.Ucode));
@@ -68,7 +70,6 @@ RecordSave SaveRecordChange(QSqlDatabase& db, MemRecord& row, int action, const 
     const QVariant oldType = find.value(0);
     find.finish();
 
-    QSqlQuery log(db);
     if (!log.prepare(
             QStringLiteral("INSERT INTO CheckLog (Userid, Checktime, Checktype, Sensorid, OPFlag, Whys, "
                            "OPname, DTime) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")))
@@ -83,7 +84,6 @@ RecordSave SaveRecordChange(QSqlDatabase& db, MemRecord& row, int action, const 
     log.addBindValue(platform::DateTimeText(platform::now()));
     if (!log.exec()) return failed(log, error);
 
-    QSqlQuery change(db);
     if (!change.prepare(action == 0
                             ? QStringLiteral("DELETE FROM Checkinout WHERE Userid = ? AND CheckTime = ?")
                             : QStringLiteral("UPDATE Checkinout SET CheckType = ?, Checked = 1 WHERE "

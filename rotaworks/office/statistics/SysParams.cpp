@@ -51,9 +51,10 @@ bool SaveBaseParams(QSqlDatabase& db, const TBasePar& values, QString* error) {
     TBasePar v = values;
     for (double* multiplier : {&v.WOvertime, &v.HOvertime, &v.FOvertime})
         *multiplier = RoundFixed(*multiplier, 1);
+    QSqlQuery q(db);
+    QSqlQuery dept(db);
     TDbTransaction transaction(db);
     if (!transaction.begun(error)) return false;
-    QSqlQuery q(db);
     if (!q.prepare(QStringLiteral(
             "UPDATE BasePara SET Company = :Company, Workdaylong = :Workdaylong, Twoday = :Twoday, "
             "Noclockin = :Noclockin, Latetime = :Latetime, Noclockout = :Noclockout, Leavetime = :Leavetime, "
@@ -86,7 +87,6 @@ bool SaveBaseParams(QSqlDatabase& db, const TBasePar& values, QString* error) {
         ins.bindValue(QStringLiteral(":Company"), v.Company);
         if (!run(ins, error) || !run(q, error)) return false;
     }
-    QSqlQuery dept(db);
     if (!dept.prepare(
             QStringLiteral("UPDATE Dept SET DeptName = :Company WHERE Deptid = (SELECT MIN(Deptid) FROM "
                            "Dept) AND (DeptName IS NULL OR DeptName <> :Company)")))

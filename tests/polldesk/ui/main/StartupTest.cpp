@@ -160,6 +160,21 @@ TEST_F(StartupTest, CancelledLoginEndsTheProgram) {
     EXPECT_FALSE(QFileInfo::exists(folder.file("Tallydb.db")));
 }
 
+TEST_F(StartupTest, AFolderThatCannotBeMadeStillAsksForThePassword) {
+    writeSettings("[SYSCONTROL]\r\nAdminPwd=" + platform::EncryptPassword("1234", 8062).toLatin1() + "\r\n");
+    // "Template" names a link to nowhere: the folder cannot be made.
+    ASSERT_TRUE(QFile::link(folder.file("no/such/place"), folder.file("Template")));
+    int asked = 0;
+    WhenModal([&asked](QWidget* dialog) {
+        ++asked;
+        dialog->findChild<QPushButton*>("SP_Exit")->click();
+    });
+    EXPECT_FALSE(window->FormCreate());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(messages.boxes.size(), 1); // the folder's error
+    EXPECT_FALSE(DM->IsOpen());
+}
+
 TEST_F(StartupTest, RightPasswordAfterAWrongOneStartsAndStoresAHash) {
     writeSettings("[SYSCONTROL]\r\nAdminPwd=" + platform::EncryptPassword("1234", 8062).toLatin1() + "\r\n");
     answerLogin({"4321", "1234"});

@@ -59,6 +59,41 @@ TEST_F(EmployeeMaintTest, NumberIsTrimmedAndRefusedWhenEmptyOrLeadingZero) {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Userinfo").toInt(), 1);
 }
 
+TEST_F(EmployeeMaintTest, TextsLongerThanTheirColumnsAreRefusedBeforeAnythingIsStored) {
+    ASSERT_EQ(save(SaveMode::Insert, form("1")), SaveResult::Saved);
+    const struct {
+        void (*set)(EmployeeForm&);
+        const char* column; // empty: stored
+        int width;
+    } cases[] = {
+        {[](EmployeeForm& f) { f.Sex = QString(11, 'x'); }, "Sex", 10},
+        {[](EmployeeForm& f) { f.Name = QString(51, QChar(0x5F20)); }, "Name", 50},
+        {[](EmployeeForm& f) { f.Address = QString(151, 'a'); }, "Address", 150},
+        {[](EmployeeForm& f) { f.Cardnum = QString(21, '9'); }, "Cardnum", 20},
+        {[](EmployeeForm& f) { f.Userid = QString(21, '9'); }, "Userid", 20},
+        {[](EmployeeForm& f) { f.Name = QString(50, QChar(0x5F20)); }, "", 0},
+    };
+    for (const auto& c : cases) {
+        for (const SaveMode mode : {SaveMode::Insert, SaveMode::Edit}) {
+            EmployeeForm f = form(mode == SaveMode::Insert ? "2" : "1");
+            c.set(f);
+            QSqlDatabase d = db();
+            TooLongField tooLong;
+            const SaveResult r = SaveEmployee(d, mode, 1, f, nullptr, &tooLong);
+            if (!*c.column) {
+                EXPECT_EQ(r, SaveResult::Saved);
+                continue;
+            }
+            EXPECT_EQ(r, SaveResult::TooLong) << c.column;
+            EXPECT_EQ(tooLong.column, c.column);
+            EXPECT_EQ(tooLong.width, c.width);
+        }
+    }
+    // Nothing of the refused saves reached the database, on either engine.
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Userinfo").toInt(), 2);
+    EXPECT_EQ(scalar("SELECT Name FROM Userinfo WHERE Userid = '1'").toString(), QString(50, QChar(0x5F20)));
+}
+
 TEST_F(EmployeeMaintTest, CardMustBeUniqueAmongOtherEmployees) {
     EXPECT_EQ(save(SaveMode::Insert, form("1", " 555 ")), SaveResult::Saved);
     EXPECT_EQ(scalar("SELECT Cardnum FROM Userinfo WHERE Userid = '1'").toString(), "555");
@@ -120,10 +155,22 @@ TEST_F(EmployeeMaintTest, SearchStaysInScopeAndBindsTheText) {
          "('6', '', '0123', '', 2), ('7', '', '', 'D12', 3), ('8', '', '', '', 2), ('9', '12', '', '', 4)");
     // Users that a terminal delivered have no department; one whose department is gone has none.
     exec("INSERT INTO Userinfo (Userid, Name, Deptid) VALUES ('20', 'T12', NULL), ('21', 'gone', 99)");
-    EXPECT_EQ(found(SearchEmployeesQuery("1,2,3", "12")), QStringList({"12", "20", "5", "6", "7"}));
-    EXPECT_EQ(found(SearchEmployeesQuery("1,2", "")), QStringList({"112", "12", "20", "21", "5", "6", "8"}));
-    EXPECT_EQ(found(DeptEmployeesQuery("4", true)), QStringList({"20", "21", "9"}));
-    EXPECT_EQ(found(DeptEmployeesQuery("4")), QStringList({"9"}));
+    // They belong to no operator's part of the company: only a scope of every department reaches them.
+    const struct {
+        EmployeeQuery query;
+        QStringList found;
+    } cases[] = {
+        {SearchEmployeesQuery("1,2,3", "12"), {"12", "5", "6", "7"}},
+        {SearchEmployeesQuery("1,2", ""), {"112", "12", "5", "6", "8"}},
+        {DeptEmployeesQuery("4", true), {"9"}},
+        {DeptEmployeesQuery("4"), {"9"}},
+        {DeptEmployeesQuery("-1", true), {}},
+        {SearchEmployeesQuery("4,3,2,1", "12"), {"12", "20", "5", "6", "7", "9"}},
+        {DeptEmployeesQuery("1,2,3,4", true), {"112", "12", "20", "21", "5", "6", "7", "8", "9"}},
+        {DeptEmployeesQuery("1,2,3,4"), {"112", "12", "5", "6", "7", "8", "9"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(found(c.query), c.found) << c.query.sql.toStdString();
     // Text is never part of the statement; a quote finds nothing and breaks nothing.
     EXPECT_TRUE(found(SearchEmployeesQuery("1,2,3", "' OR 1=1 --")).isEmpty());
     // A scope with rubbish or nothing in it lists nobody outside the valid ids.
@@ -173,6 +220,7 @@ TEST_F(EmployeeMaintTest, DeleteCascadesAndLogsOnce) {
 }
 
 TEST_F(EmployeeMaintTest, FailedDeleteLeavesEverything) {
+    const DriverWarnings warnings; // a refused write leaves no statement prepared on a server
     exec("INSERT INTO Userinfo (Userid, Deptid) VALUES ('1', 1)");
     exec("INSERT INTO Checkinout (Userid, CheckTime) VALUES ('1', '2026-01-01 08:00:00')");
     exec("DROP TABLE UserLeave");
@@ -183,6 +231,7 @@ TEST_F(EmployeeMaintTest, FailedDeleteLeavesEverything) {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Checkinout").toInt(), 1);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Userinfo").toInt(), 1);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM OPLog").toInt(), 0);
+    EXPECT_TRUE(DriverWarnings::seen().isEmpty()) << DriverWarnings::seen().join("|").toStdString();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "employees/PictureEditDlgUnit.h"
 #include "employees/UnitSdept.h"
 #include "employees/UnitUser.h"
+#include "imports/UnitInUser.h"
 #include "widgets/Dialogs.h"
 #include "widgets/FieldGrid.h"
 #include "widgets/Registry.h"
@@ -98,9 +99,9 @@ TEST_F(EmployeeWindowTest, ListsFollowTheTreeAndTheSearchStaysInScope) {
     ASSERT_TRUE(exec("UPDATE Userinfo SET Telephone = '5512' WHERE Userid = '3'"));
     ASSERT_TRUE(exec("INSERT INTO Userinfo (Userid, Name, Deptid) VALUES ('12', '十二', 2), ('112', '百', 2)"));
     open();
-    // The root stands for the operator's departments and reaches the users without one.
-    EXPECT_EQ(listed(), QStringList({"1", "112", "12", "2", "3", "9"}));
-    EXPECT_EQ(form->findChild<QLabel*>("SB_Panel1")->text(), "6");
+    // The root stands for the operator's departments: a user without one belongs to none of them.
+    EXPECT_EQ(listed(), QStringList({"1", "112", "12", "2", "3"}));
+    EXPECT_EQ(form->findChild<QLabel*>("SB_Panel1")->text(), "5");
     EXPECT_EQ(form->CurDeptid, 1);
     clickDept("生产部");
     EXPECT_EQ(listed(), QStringList({"112", "12", "2", "3"}));
@@ -111,8 +112,8 @@ TEST_F(EmployeeWindowTest, ListsFollowTheTreeAndTheSearchStaysInScope) {
     } searches[] = {
         {"12", {"12", "3"}}, // the number exactly, or name, telephone or duty containing it
         {"丁", {}},          // outside the operator's departments
-        {"机", {"9"}},
-        {"", {"1", "112", "12", "2", "3", "9"}},
+        {"机", {}},          // of no department
+        {"", {"1", "112", "12", "2", "3"}},
     };
     for (const auto& s : searches) {
         form->U_Sel->setText(s.text);
@@ -120,6 +121,16 @@ TEST_F(EmployeeWindowTest, ListsFollowTheTreeAndTheSearchStaysInScope) {
         EXPECT_EQ(listed(), s.found) << s.text;
     }
     EXPECT_EQ(form->DeptList->currentItem()->text(0), "生产部");
+}
+
+TEST_F(EmployeeWindowTest, OnlyAnOperatorOfEveryDepartmentReachesUsersWithoutOne) {
+    login(addOperator("李", "", AllRights(),
+                      DeptItem(root) + DeptItem(sub) + DeptItem(team) + DeptItem(hidden)));
+    open();
+    EXPECT_EQ(listed(), QStringList({"1", "2", "3", "4", "9"}));
+    form->U_Sel->setText("机");
+    form->T_Sel->click();
+    EXPECT_EQ(listed(), QStringList({"9"}));
 }
 
 TEST_F(EmployeeWindowTest, NewEmployeesAreCheckedBeforeTheyAreStored) {
@@ -154,11 +165,26 @@ TEST_F(EmployeeWindowTest, NewEmployeesAreCheckedBeforeTheyAreStored) {
     EXPECT_TRUE(form->DB_User->isEnabled());
     EXPECT_EQ(form->L_bh->text(), "123");
     EXPECT_TRUE(form->L_bh->isReadOnly());
-    // A number that exists already is refused by the database, and the form stays as it was.
+    // A number that exists already is named in the window's words, and the form stays as it was.
     form->T_InsertClick();
-    form->L_bh->setText("2");
+    form->L_bh->setText(" 2 ");
+    form->L_xm->setText("重");
+    messages.boxes.clear();
+    messages.kinds.clear();
     form->T_SaveClick();
-    EXPECT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes, QStringList({"输入的人员编号 2 已经存在，请重新输入！"}));
+    EXPECT_EQ(messages.kinds, std::vector<platform::MsgKind>({platform::MsgKind::Warning}));
+    EXPECT_TRUE(form->T_Save->isEnabled());
+    EXPECT_EQ(form->L_bh->text(), " 2 ");
+    EXPECT_EQ(form->L_xm->text(), "重");
+    EXPECT_FALSE(form->L_bh->isReadOnly());
+    // A text longer than its column is named with its length, and the form stays as it was.
+    form->L_bh->setText("124");
+    form->L_xb->setCurrentText("男男男男男男男男男男男");
+    messages.boxes.clear();
+    form->T_SaveClick();
+    EXPECT_EQ(messages.boxes, QStringList({"性别 最多只能输入 10 个字符！"}));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Userinfo WHERE Userid = '124'").toInt(), 0);
     EXPECT_TRUE(form->T_Save->isEnabled());
     form->T_CancelClick();
     EXPECT_TRUE(form->T_Insert->isEnabled());
@@ -217,7 +243,8 @@ TEST_F(EmployeeWindowTest, DeletingTakesEverythingOfTheChosenEmployees) {
         EXPECT_FALSE(QFile::exists(templatePath(id, 1)));
         EXPECT_TRUE(QFile::exists(templatePath(id, 2)));
     }
-    EXPECT_EQ(listed(), QStringList({"1", "9"}));
+    // The user without a department lies outside the operator's departments.
+    EXPECT_EQ(listed(), QStringList({"1"}));
 }
 
 TEST_F(EmployeeWindowTest, ColumnsAndTheirMenuAreRemembered) {
@@ -235,7 +262,7 @@ TEST_F(EmployeeWindowTest, ColumnsAndTheirMenuAreRemembered) {
     // The card column has no menu item and "show all" leaves it alone.
     EXPECT_TRUE(form->DB_User->isColumnHidden(10));
     form->N14->trigger();
-    EXPECT_EQ(form->DB_User->selectionModel()->selectedRows().size(), 4);
+    EXPECT_EQ(form->DB_User->selectionModel()->selectedRows().size(), 3);
     form->N15->trigger();
     EXPECT_TRUE(form->DB_User->selectionModel()->selectedRows().isEmpty());
 }
@@ -390,4 +417,41 @@ TEST_F(EmployeeWindowTest, PictureDialogLoadsAndClearsButKeepsTheName) {
     EXPECT_EQ(dialog.Picture.size(), QSize(30, 20));
     EXPECT_EQ(dialog.FileName, path);
     setOpenFileHandler(nullptr);
+}
+
+TEST_F(EmployeeWindowTest, AnImportFromTheWindowNeedsItsRightAndShowsTheNewCount) {
+    // The text file is read in the PC's code page: plain letters keep the test clear of it.
+    ASSERT_TRUE(exec(QString("UPDATE Dept SET DeptName = 'Works' WHERE Deptid = %1").arg(sub)));
+    ASSERT_TRUE(exec(QString("UPDATE Dept SET DeptName = 'Team' WHERE Deptid = %1").arg(team)));
+    ASSERT_TRUE(exec(QString("UPDATE Dept SET DeptName = 'Secret' WHERE Deptid = %1").arg(hidden)));
+    writeFile("staff.txt", "2\tB2\tWorks\n20\tNew1\tWorks\n21\tNew2\tTeam\n4\tD2\tWorks\n22\tNew3\tSecret\n");
+    QStringList shown;
+    setModalRunner([&](QDialog& d) {
+        shown << d.objectName();
+        if (auto* import = qobject_cast<TFrmInUser*>(&d)) {
+            import->Flname->setText(folder.file("staff.txt"));
+            import->S_OKClick();
+        }
+        return int(QDialog::Accepted);
+    });
+    open();
+    EXPECT_EQ(form->findChild<QLabel*>("SB_Panel1")->text(), "3");
+
+    // Without the right of the data menu's import the window's own button opens nothing.
+    CZY.Authority = QString(12, 'Y') + "N" + QString(19, 'Y');
+    form->T_In->trigger();
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(messages.boxes, QStringList({"您没有该功能的使用权限，请与管理员联系！"}));
+    EXPECT_EQ(messages.kinds, std::vector<platform::MsgKind>({platform::MsgKind::Info}));
+
+    CZY.Authority = AllRights();
+    form->T_In->trigger();
+    EXPECT_EQ(shown, QStringList({"FrmInUser"}));
+    // Employee 4 and the department Secret lie outside the operator's departments: refused.
+    EXPECT_EQ(rows("SELECT Userid, Name, Deptid FROM Userinfo WHERE Userid IN ('2', '20', '21', '22', '4') "
+                   "ORDER BY Userid"),
+              QStringList({QString("2|B2|%1").arg(sub), QString("20|New1|%1").arg(sub),
+                           QString("21|New2|%1").arg(team), QString("4|丁|%1").arg(hidden)}));
+    EXPECT_EQ(listed(), QStringList({"1", "2", "20", "21", "3"}));
+    EXPECT_EQ(form->findChild<QLabel*>("SB_Panel1")->text(), "5");
 }

@@ -305,6 +305,42 @@ TEST_F(ImportsTest, EmployeeTextImport) {
               QStringList({QString("由文件“ %1 ”导入员工").arg(folder.file("users.txt"))}));
 }
 
+TEST_F(ImportsTest, RefusedEmployeeLinesAreListedAndCountedAndTheImportGoesOnOnEitherEngine) {
+    const DriverWarnings warnings;         // a refused write leaves no statement prepared on a server
+    const int other = dept("Other", root); // not among the operator's departments
+    employee("1003", "Cy", other);
+    // The database refuses one name, as a constraint of either engine would.
+    if (ServerTests())
+        ASSERT_TRUE(exec("ALTER TABLE Userinfo ADD CONSTRAINT no_refused CHECK (Name <> 'Refused')"));
+    else
+        ASSERT_TRUE(exec("CREATE TRIGGER no_refused BEFORE INSERT ON Userinfo WHEN NEW.Name = 'Refused' "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const QString tooLong(51, 'n');
+    writeFile("users.txt", "1001\tAnn2\tSales\r\n"
+                           "2001\tRefused\tSales\r\n" // refused by the database
+                           "1003\tCy2\tSales\r\n"     // an employee of another department
+                           "2002\tDan\tOther\r\n"     // into another department
+                           "2003\t" +
+                               tooLong +
+                               "\tSales\r\n"
+                               "2004\tEve\tEast\r\n");
+    choose("users.txt");
+    TFrmInUser form(*dm);
+    form.SpeedButton1->click();
+    form.S_OK->click();
+    EXPECT_TRUE(messages.boxes.isEmpty()) << messages.boxes.join("|").toStdString();
+    EXPECT_EQ(rows("SELECT Userid, Name, Deptid FROM Userinfo ORDER BY Userid"),
+              QStringList({QString("1001|Ann2|%1").arg(sales), QString("1002|Ben|%1").arg(east),
+                           QString("1003|Cy|%1").arg(other), QString("2004|Eve|%1").arg(east)}));
+    const QStringList lines = memo(form.Infoview);
+    for (const QString& refused : {QString("2001\tRefused\tSales"), QString("1003\tCy2\tSales"),
+                                   QString("2002\tDan\tOther"), "2003\t" + tooLong + "\tSales"})
+        EXPECT_TRUE(lines.contains("更新有误:" + refused)) << refused.toStdString();
+    EXPECT_EQ(lines.last(), "员工资料总数：6 ；导入成功：2");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OPLog").toInt(), 1);
+    EXPECT_TRUE(DriverWarnings::seen().isEmpty()) << DriverWarnings::seen().join("|").toStdString();
+}
+
 TEST_F(ImportsTest, EmployeeSpreadsheetImport) {
     Sheet sheet;
     sheet.captions = {"编号", "姓名", "部门", "职务", "入职", "电话",   "地址",

@@ -434,3 +434,42 @@ TEST_F(MainWindowTest, EmployeeWindowAndBackgroundChooserOpenFromTheMainWindow) 
     EXPECT_FALSE(window->findChild<QLabel*>("Image1")->pixmap().isNull());
     EXPECT_EQ(shown.size(), 4);
 }
+
+TEST_F(MainWindowTest, EveryEntryShortcutAndPictureButtonIsClosedToAnOperatorWithoutItsRight) {
+    StartScript script;
+    start(script);
+    provideAll();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    for (const MainEntry& e : MainEntries()) {
+        if (e.right == 0 || e.hidden) continue;
+        const QString name = QString::fromLatin1(e.name);
+        SCOPED_TRACE(name.toStdString());
+        QString rights = AllRights();
+        rights[e.right - 1] = 'N';
+        CZY.Authority = rights;
+        window->ApplyRights();
+        opened.clear();
+        messages.boxes.clear();
+        messages.kinds.clear();
+        EXPECT_FALSE(window->Entry(name)->isEnabled());
+        window->Entry(name)->trigger();
+        if (*e.shortcut) QTest::keySequence(window.get(), QKeySequence(QString::fromLatin1(e.shortcut)));
+        for (const PictureEntry& p : PictureEntries())
+            if (QString::fromLatin1(p.entry) == name) {
+                window->findChild<QAbstractButton*>(p.button)->click();
+                EXPECT_EQ(messages.boxes, QStringList({"您没有该功能的使用权限，请与管理员联系！"}));
+                EXPECT_EQ(messages.kinds, std::vector<platform::MsgKind>({platform::MsgKind::Info}));
+            }
+        EXPECT_TRUE(opened.isEmpty()) << opened.join(",").toStdString();
+
+        // With the right the same shortcut opens the window.
+        CZY.Authority = AllRights();
+        window->ApplyRights();
+        if (*e.shortcut) {
+            QTest::keySequence(window.get(), QKeySequence(QString::fromLatin1(e.shortcut)));
+            EXPECT_EQ(opened, QStringList({name}));
+        }
+    }
+}

@@ -119,6 +119,7 @@ TEST_F(PunchLogTest, AHandPunchAndItsLogRowAreStoredTogether) {
 }
 
 TEST_F(PunchLogTest, RestoreUndoesEachKindOfChange) {
+    const DriverWarnings warnings;          // a refused write leaves no statement prepared on a server
     punch("1", "2024-03-01 08:00:00", "I"); // added by hand
     punch("2", "2024-03-01 17:00:00", "i"); // its type was "O"
     const std::vector<CheckLogEntry> changes = {
@@ -149,6 +150,7 @@ TEST_F(PunchLogTest, RestoreUndoesEachKindOfChange) {
     EXPECT_TRUE(error.contains("refused"));
     EXPECT_EQ(punches().size(), 2);
     EXPECT_EQ(rows(logSql).size(), 1);
+    EXPECT_TRUE(DriverWarnings::seen().isEmpty()) << DriverWarnings::seen().join("|").toStdString();
 }
 
 TEST_F(PunchLogTest, TheLogIsSearchedByPunchTime) {

@@ -105,6 +105,7 @@ TEST(ShiftAssign, DefaultRangeIsAYearOfDaysFromTheFirstOfTheMonth) {
 }
 
 TEST_F(ScheduleAssignTest, CopiesReplaceEveryOtherEmployeesAssignmentsAtOnce) {
+    const DriverWarnings warnings; // a refused write leaves no statement prepared on a server
     const int s = weekShift("S", {});
     QSqlDatabase d = db();
     ASSERT_TRUE(AddAssignment(d, "1", s, QDate(2024, 1, 1), QDate(2024, 6, 30)));
@@ -136,9 +137,11 @@ TEST_F(ScheduleAssignTest, CopiesReplaceEveryOtherEmployeesAssignmentsAtOnce) {
     exec("DELETE FROM Usershift WHERE Userid = '1'");
     ASSERT_TRUE(CopyAssignments(d, "1", {"2", "3"}, nullptr));
     EXPECT_EQ(scalar("SELECT count(*) FROM Usershift WHERE Userid IN ('2', '3')").toInt(), 0);
+    EXPECT_TRUE(DriverWarnings::seen().isEmpty()) << DriverWarnings::seen().join("|").toStdString();
 }
 
 TEST_F(ScheduleAssignTest, TemporaryShiftsReplaceTheRangeDayByDay) {
+    const DriverWarnings warnings; // a refused write leaves no statement prepared on a server
     QSqlDatabase d = db();
     const QDate mon(2024, 5, 6);
     // One day with two time tables; one with none.
@@ -170,6 +173,7 @@ TEST_F(ScheduleAssignTest, TemporaryShiftsReplaceTheRangeDayByDay) {
     ASSERT_TRUE(RefuseWrites(db(), "NoCid", "INSERT", "UserTempshift", "NEW.Userid = '3'", "no"));
     EXPECT_FALSE(SaveTempShifts(d, {"2", "3"}, mon.addDays(-1), mon.addDays(-1), {{"B"}}, nullptr));
     EXPECT_EQ(temp("2")[0], "2024-05-05|-1");
+    EXPECT_TRUE(DriverWarnings::seen().isEmpty()) << DriverWarnings::seen().join("|").toStdString();
 }
 
 TEST_F(ScheduleAssignTest, EmployeeSearchBindsTheTextAndKeepsToTheDepartments) {

@@ -170,6 +170,7 @@ TEST_F(ShiftRulesTest, WorkDaysKeepTheOneDecimalOfTheirColumn) {
 }
 
 TEST_F(ShiftRulesTest, ShiftDaysFollowTheGridAndTheTimeTablesThatExist) {
+    const DriverWarnings warnings; // a refused write leaves no statement prepared on a server
     const int a = timeTable("A"), b = timeTable("B"), c = timeTable("C");
     // Day 1 holds B then A: shown again it is A, B in the order of their ids.
     const int s =
@@ -202,6 +203,7 @@ TEST_F(ShiftRulesTest, ShiftDaysFollowTheGridAndTheTimeTablesThatExist) {
     int none = 0;
     EXPECT_FALSE(SaveShift(d, 0, {"New", 1, 1, false}, {{"C"}}, &none));
     EXPECT_EQ(scalar("SELECT count(*) FROM Schedule").toInt(), 1);
+    EXPECT_TRUE(DriverWarnings::seen().isEmpty()) << DriverWarnings::seen().join("|").toStdString();
 }
 
 TEST_F(ShiftRulesTest, DeletionsTakeTheirUsesAlong) {

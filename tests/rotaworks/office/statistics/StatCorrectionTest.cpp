@@ -89,6 +89,7 @@ TEST_F(CorrectionTest, PunchNoLongerStoredWritesNothing) {
 }
 
 TEST_F(CorrectionTest, FailedChangeLeavesPunchAndLogUntouched) {
+    const DriverWarnings warnings; // a refused write leaves no statement prepared on a server
     punch("7", "2026-03-02 08:01:00", "I");
     ASSERT_TRUE(RefuseWrites(db(), "NoUpdate", "UPDATE", "Checkinout", "", "locked"));
     MemRecord r = row("7", "2026-03-02 08:01:00", "下班签退");
@@ -99,6 +100,7 @@ TEST_F(CorrectionTest, FailedChangeLeavesPunchAndLogUntouched) {
     EXPECT_TRUE(rows("SELECT * FROM CheckLog").isEmpty());
     EXPECT_EQ(rows("SELECT CheckType, Checked FROM Checkinout"), QStringList({"I|0"}));
     EXPECT_EQ(r.Disposeplan, "下班签退");
+    EXPECT_TRUE(DriverWarnings::seen().isEmpty()) << DriverWarnings::seen().join("|").toStdString();
 }
 
 TEST_F(CorrectionTest, RecordFilterKeepsTheCheckedErrorTexts) {
@@ -205,6 +207,7 @@ TEST_F(GroupTest, ExistingPunchAtTheCorrectedTimeStaysWithoutAnAdditionRow) {
 }
 
 TEST_F(GroupTest, OtherFailureStopsAndKeepsTheEmployeesDone) {
+    const DriverWarnings warnings; // a refused write leaves no statement prepared on a server
     punch("8", "2026-03-02 09:00:00", "I");
     ASSERT_TRUE(RefuseWrites(db(), "NoDelete", "DELETE", "Checkinout", "OLD.Userid = '8'", "locked"));
     const GroupCorrectionResult r = run({"7", "8", "9"}, late());
@@ -213,6 +216,7 @@ TEST_F(GroupTest, OtherFailureStopsAndKeepsTheEmployeesDone) {
     EXPECT_EQ(rows("SELECT Userid, CheckTime FROM Checkinout ORDER BY Userid"),
               QStringList({"7|2026-03-02 07:50:00", "8|2026-03-02 09:00:00"}));
     EXPECT_EQ(rows("SELECT Userid FROM CheckLog"), QStringList({"7"}));
+    EXPECT_TRUE(DriverWarnings::seen().isEmpty()) << DriverWarnings::seen().join("|").toStdString();
 }
 
 TEST_F(GroupTest, ShiftListTakesAssignmentsCoveringTheDayInTheOperatorsDepartments) {

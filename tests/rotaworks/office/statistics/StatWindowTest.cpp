@@ -531,6 +531,7 @@ TEST_F(StatWindowTest, ReportsOpenInThePreview) {
 namespace {
 
 TEST_F(StatWindowTest, SaveStopsAtADatabaseErrorAndSaysSo) {
+    const DriverWarnings warnings; // a refused write leaves no statement prepared on a server
     punch("1", "2026-03-02 08:00:00", "O");
     punch("2", "2026-03-02 09:00:00", "O");
     punch("1", "2026-03-02 10:00:00", "O");
@@ -551,6 +552,7 @@ TEST_F(StatWindowTest, SaveStopsAtADatabaseErrorAndSaysSo) {
     EXPECT_EQ(rows("SELECT Userid, OPFlag FROM CheckLog"), QStringList({"1|2"}));
     EXPECT_EQ(dm->MemRecord2.rows()[1].Disposeplan, "下班签退");
     EXPECT_EQ(dm->MemRecord2.rows()[2].Disposeplan, "下班签退");
+    EXPECT_TRUE(DriverWarnings::seen().isEmpty()) << DriverWarnings::seen().join("|").toStdString();
 }
 
 } // namespace
