@@ -91,10 +91,7 @@ void translateTree(QTreeWidget* tree) {
 void TFrmMain::FillLanguages() {
     const QSignalBlocker quiet(C_Language);
     C_Language->clear();
-    QStringList languages = ListLanguageFiles();
-    // The built-in texts are Chinese: that language is there without a file of its own.
-    if (!languages.contains(BuiltInLanguage)) languages.prepend(BuiltInLanguage);
-    C_Language->addItems(languages);
+    C_Language->addItems(ListLanguageFiles());
     C_Language->setCurrentIndex(-1);
     SetCurrentLanguage(QString());
 }
