@@ -44,9 +44,23 @@ int main(int argc, char** argv) {
         q.addBindValue(QStringLiteral("大门"));
         q.addBindValue(parser.value(QStringLiteral("terminal")));
         q.exec();
+        // More terminals with longer names, as an office has them; unchecked, so that the commands
+        // go to the simulated one only.
+        const std::pair<const char*, const char*> others[] = {
+            {"2", "前门考勤机"}, {"3", "仓库东侧出入口考勤机"}, {"10", "办公楼三层会议室"}};
+        for (const auto& [number, name] : others) {
+            q.prepare("INSERT INTO FingerClient (ClientNumber, ClientName, Clientid, LinkMode, IPaddress, "
+                      "Floorid, RecStatus, MachineType) VALUES (?, ?, ?, 1, '127.0.0.250', 0, 0, 2011)");
+            q.addBindValue(QString::fromLatin1(number));
+            q.addBindValue(QString::fromUtf8(name));
+            q.addBindValue(QString::fromLatin1(number).toInt());
+            q.exec();
+        }
         auto* tree = window.findChild<QTreeWidget*>(QStringLiteral("cxTreeView2"));
         tree->setCurrentItem(tree->topLevelItem(0));
         window.cxTreeView2Click();
+        for (int i = 0; i < window.TerminalList().ItemCount(); ++i)
+            window.TerminalList().SetChecked(i, window.TerminalList().SubItemText(i, SubClientNumber) == "1");
         // What a newcomer does first: read the punches, back up the users (with their templates).
         for (const char* name : {"S_SyncTime", "S_ReadNewRec", "S_Backup"})
             if (auto* a = window.findChild<QAction*>(QLatin1String(name))) walker.trigger(a, true);
@@ -57,6 +71,13 @@ int main(int argc, char** argv) {
     for (int i = 0; i < ribbon->count(); ++i) {
         ribbon->setCurrentIndex(i);
         walker.shoot(&window, QStringLiteral("main-") + ribbon->widget(i)->objectName());
+    }
+
+    // The colour schemes, each on the first tab; the blue one is the window's own again.
+    ribbon->setCurrentIndex(0);
+    for (const char* scheme : {"S_Black", "S_Silver", "S_blue"}) {
+        if (auto* a = window.findChild<QAction*>(QLatin1String(scheme))) a->trigger();
+        walker.shoot(&window, QStringLiteral("main-") + QLatin1String(scheme));
     }
 
     const QStringList skip = {QStringLiteral("S_Exit")};

@@ -63,8 +63,10 @@ WindowSettings LoadSettingsFile(const QSize& screen) {
     Settings.EnableTTS = ini.readBool(kSysControl, QStringLiteral("EnableTTS"), false);
     Settings.AutoDelRec = ini.readBool(kSysControl, QStringLiteral("AutoDelRec"), false);
 
-    Settings.COM_RespTimeout =
-        std::clamp(ini.readInteger(kSysControl, QStringLiteral("COM_RespTimeout"), 2), 1, 10);
+    // Only the dialog limits what it writes to 1..10; a larger value set by hand is kept. No wait
+    // is shorter than a second: 0, and a negative value, give 1.
+    const int com = ini.readInteger(kSysControl, QStringLiteral("COM_RespTimeout"), 2);
+    Settings.COM_RespTimeout = com < 1 ? 1 : com;
     const int net = ini.readInteger(kSysControl, QStringLiteral("NET_RespTimeout"), 5);
     // A negative value counts as too large, like any value above 20, and becomes the longest wait.
     Settings.NET_RespTimeout = net == 0 ? 1 : (net < 0 || net > 20) ? 20 : net;
@@ -93,6 +95,12 @@ WindowSettings LoadSettingsFile(const QSize& screen) {
     return w;
 }
 
+QSize FitFrameToScreen(const QSize& inside, const QSize& frame, const QSize& screen) {
+    const int wider = std::max(0, frame.width() - screen.width());
+    const int higher = std::max(0, frame.height() - (screen.height() - kTaskbarHeight));
+    return {inside.width() - wider, inside.height() - higher};
+}
+
 bool SaveCloseSettings(const QString& language, const QSize& window, const QString& style) {
     platform::IniFile ini(SettingsFilePath());
     ini.writeString(kSystem, QStringLiteral("LastRunTime"), platform::DateTimeText(platform::now()));
@@ -107,26 +115,6 @@ bool WriteSettingsKey(const QString& section, const QString& key, const QString&
     platform::IniFile ini(SettingsFilePath());
     ini.writeString(section, key, value);
     return ini.save();
-}
-
-bool WriteFirstSettings() {
-    if (QFileInfo::exists(SettingsFilePath())) return true;
-    const SettingsGlobals d;
-    platform::IniFile ini;
-    ini.writeString(kSystem, QStringLiteral("Style"), QStringLiteral("Blue"));
-    ini.writeString(kSysControl, QStringLiteral("Language"), BuiltInLanguage);
-    ini.writeInteger(kSysControl, QStringLiteral("DelayTime"), d.DelayTime);
-    ini.writeBool(kSysControl, QStringLiteral("AutoDisconnect"), d.AutoDisconnect);
-    ini.writeBool(kSysControl, QStringLiteral("EnableTTS"), d.EnableTTS);
-    ini.writeBool(kSysControl, QStringLiteral("AutoDelRec"), d.AutoDelRec);
-    ini.writeInteger(kSysControl, QStringLiteral("COM_RespTimeout"), d.COM_RespTimeout);
-    ini.writeInteger(kSysControl, QStringLiteral("NET_RespTimeout"), d.NET_RespTimeout);
-    ini.writeInteger(kSysControl, QStringLiteral("NETPort"), d.NETPort);
-    ini.writeInteger(kSysControl, QStringLiteral("NETMaxConnections"), d.NETMaxConnections);
-    ini.writeInteger(kSysControl, QStringLiteral("NETMaxPerAddress"), d.NETMaxPerAddress);
-    ini.writeInteger(kSysControl, QStringLiteral("NETIdleTimeout"), d.NETIdleTimeout);
-    ini.writeString(kSysControl, QStringLiteral("NETListenAddress"), d.NETListenAddress);
-    return ini.save(SettingsFilePath());
 }
 
 QString SaveSettingsErrorText() {

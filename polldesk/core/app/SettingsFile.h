@@ -24,15 +24,15 @@ struct WindowSettings {
 // that. Reading creates no file.
 WindowSettings LoadSettingsFile(const QSize& screen);
 
+// The window's size once its frame is known: the frame, not only the inside, stays within the
+// screen's width and its height less 30 pixels, as the sizes above mean it.
+QSize FitFrameToScreen(const QSize& inside, const QSize& frame, const QSize& screen);
+
 // The keys FormClose writes, with [System] LastRunTime = now.
 bool SaveCloseSettings(const QString& language, const QSize& window, const QString& style);
 
 // Writes one key of the file (the other keys and sections stay); false when the file cannot be written.
 bool WriteSettingsKey(const QString& section, const QString& key, const QString& value);
-
-// On the first start the file does not exist yet: writes Polldesk's keys with their defaults so they
-// can be edited by hand. Does nothing when the file exists.
-bool WriteFirstSettings();
 
 // The message when the settings file cannot be written.
 QString SaveSettingsErrorText();

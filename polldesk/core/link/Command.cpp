@@ -11,6 +11,11 @@
 namespace polldesk {
 
 bool ExchangeCommand(CoreHost& host, int64_t deviceId, uint8_t code, const QByteArray& data, Reply& reply) {
+    return ExchangeCommandByCode(host, deviceId, code, data, reply) && reply.status() == 0;
+}
+
+bool ExchangeCommandByCode(CoreHost& host, int64_t deviceId, uint8_t code, const QByteArray& data,
+                           Reply& reply) {
     if (MachineInfo.LinkMode == LinkSerialPort && Settings.DelayTime > 0)
         QThread::msleep(static_cast<unsigned long>(Settings.DelayTime));
     uint8_t request[kFrameBufferSize];
@@ -22,7 +27,7 @@ bool ExchangeCommand(CoreHost& host, int64_t deviceId, uint8_t code, const QByte
     reply.buf.fill(0);
     if (!SendCommand(host, request, length, reply.bytes()))
         return false;
-    return reply.code() == static_cast<uint8_t>(code + 0x80) && reply.status() == 0;
+    return reply.code() == static_cast<uint8_t>(code + 0x80);
 }
 
 void ReportCommand(CoreHost& host, const QString& caption, const QString& key, const QString& def) {

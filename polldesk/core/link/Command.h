@@ -14,6 +14,10 @@ namespace polldesk {
 // request, send it and check that the terminal answered code + 0x80 with status 0.
 // `reply` holds whatever reply the link accepted, also when the command failed.
 bool ExchangeCommand(CoreHost& host, int64_t deviceId, uint8_t code, const QByteArray& data, Reply& reply);
+// The same exchange for the replies whose status byte is not examined: a reply with code + 0x80
+// is a success whatever its status.
+bool ExchangeCommandByCode(CoreHost& host, int64_t deviceId, uint8_t code, const QByteArray& data,
+                           Reply& reply);
 
 // Appends "[yyyy-mm-dd hh:mm:ss]" + caption + the "Message" text of `key` to the memo.
 void ReportCommand(CoreHost& host, const QString& caption, const QString& key, const QString& def);

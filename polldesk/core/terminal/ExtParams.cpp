@@ -70,11 +70,14 @@ bool SetExtPassword(CoreHost& host, const QString& caption, const QString& passw
                       kWriteTexts);
 }
 
+// K7P terminals: the reply code alone tells success, the status byte is not examined.
 bool GetManagementCards(CoreHost& host, const QString& caption, QString& card1, QString& card2,
                         int64_t deviceId) {
     Reply reply;
-    if (!ReadCommand(host, caption, deviceId, Cmd::GetExtBlock, {}, 8, kReadFailKey, kReadFailText, reply))
+    if (!ExchangeCommandByCode(host, deviceId, Cmd::GetExtBlock, {}, reply) || reply.dataLength() < 8) {
+        ReportCommand(host, caption, kReadFailKey, kReadFailText);
         return false;
+    }
     card1 = ExtCardText(reply.data());
     card2 = ExtCardText(reply.data() + 4);
     return true;
@@ -87,7 +90,11 @@ bool SetManagementCards(CoreHost& host, const QString& caption, const QString& c
         ReportCommand(host, caption, kWriteTexts.failKey, kWriteTexts.failDefault);
         return false;
     }
-    return RunCommand(host, caption, deviceId, Cmd::SetExtBlock, bytesOf(block), kWriteTexts);
+    Reply reply;
+    const bool ok = ExchangeCommandByCode(host, deviceId, Cmd::SetExtBlock, bytesOf(block), reply);
+    ReportCommand(host, caption, ok ? kWriteTexts.okKey : kWriteTexts.failKey,
+                  ok ? kWriteTexts.okDefault : kWriteTexts.failDefault);
+    return ok;
 }
 
 } // namespace polldesk

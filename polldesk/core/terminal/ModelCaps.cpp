@@ -170,12 +170,7 @@ std::map<QString, bool> DeviceTypeVisibility(int deviceType) {
         fingers(1, 2, false);
         break;
     case 5:
-        // The R8 and R7 of this type keep compare photos and an operation log; hiding their
-        // commands would leave both out of reach. A terminal of the type without them (KR700)
-        // answers "该机型无此功能" when asked.
-        hide({"S_SetGroup"});
-        v[QStringLiteral("S_DownLoadLog")] = true;
-        v[QStringLiteral("S_ListLog")] = true;
+        hide({"S_SetGroup", "S_AttPic"});
         fingers(3, 10, true);
         break;
     case 6:

@@ -207,7 +207,7 @@ bool UserExists(const QSqlDatabase& db, const QString& userId, QString* error) {
 }
 
 bool CopyUserPower(const QSqlDatabase& db, const QString& sourceId, const QStringList& targetIds,
-                   bool* missing, QString* error) {
+                   bool* missing, QString* error, const std::function<void()>& step) {
     *missing = false;
     QSqlQuery q(db);
     if (!RunStatement(q, QStringLiteral("SELECT Groupid, UserFlag FROM Userinfo WHERE Userid = ?"),
@@ -230,7 +230,10 @@ bool CopyUserPower(const QSqlDatabase& db, const QString& sourceId, const QStrin
     TDbTransaction t(db);
     if (!t.begun(error)) return false;
     for (const QString& target : targetIds) {
-        if (target == sourceId) continue;
+        if (target == sourceId) {
+            if (step) step();
+            continue;
+        }
         if (!t.run(q, QStringLiteral("UPDATE Userinfo SET Groupid = ?, UserFlag = ? WHERE Userid = ?"),
                    {group, flag, target}, error) ||
             !t.run(q, QStringLiteral("DELETE FROM UserPower WHERE Userid = ?"), {target}, error))
@@ -241,6 +244,7 @@ bool CopyUserPower(const QSqlDatabase& db, const QString& sourceId, const QStrin
                            "INSERT INTO UserPower (Userid, ClientNumber, PowerFlag) VALUES (?, ?, ?)"),
                        {target, client, power}, error))
                 return false;
+        if (step) step();
     }
     return t.commit(error);
 }

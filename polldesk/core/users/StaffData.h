@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -68,8 +69,9 @@ QStringList UserPowerTerminals(const QSqlDatabase& db, const QString& userId, QS
 bool UserExists(const QSqlDatabase& db, const QString& userId, QString* error);
 // Copies the group, verification mode and terminal rows of `sourceId` to every target but the
 // source itself, in one transaction. False with `missing` set when the source does not exist.
+// `step` runs once per target, the skipped source included.
 bool CopyUserPower(const QSqlDatabase& db, const QString& sourceId, const QStringList& targetIds,
-                   bool* missing, QString* error);
+                   bool* missing, QString* error, const std::function<void()>& step = {});
 
 // The terminals of the list, as the rights tree groups them.
 struct TerminalRow {

@@ -205,8 +205,11 @@ public:
 protected:
     // FormClose: asks, then stops the run-time parts and writes the window's settings.
     void closeEvent(QCloseEvent* event) override;
+    // The first time the window is on the screen its frame is known: the frame is fitted in.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* boxOwner();
     void buildRibbon();
     void buildViews();
     void buildStatusBar();

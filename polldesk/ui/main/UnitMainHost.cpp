@@ -12,6 +12,7 @@
 #include "terminals/TerminalList.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -92,13 +93,19 @@ void TFrmMain::SetStopEnabled(bool enabled) {
     SP_Stop->setEnabled(enabled);
 }
 
+// A box asked for by a command opens over the dialog the command runs from, when there is one.
+QWidget* TFrmMain::boxOwner() {
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal ? modal : this;
+}
+
 void TFrmMain::InfoBox(const QString& text) {
-    platform::InfoBox(InfoCaption, text, this);
+    platform::InfoBox(InfoCaption, text, boxOwner());
 }
 
 bool TFrmMain::ConfirmBox(const QString& text, bool defaultOk) {
     return platform::ShowMessage(defaultOk ? platform::MsgKind::ConfirmDefaultOk : platform::MsgKind::Confirm,
-                                 ConfirmCaption, text, this);
+                                 ConfirmCaption, text, boxOwner());
 }
 
 void TFrmMain::SetWindowLocked(bool locked) {

@@ -17,6 +17,7 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace polldesk {
@@ -67,6 +68,18 @@ void translateCombo(QComboBox* combo) {
     combo->setCurrentIndex(index < combo->count() ? index : -1);
 }
 
+// A check list behind a button (the export fields): its caption, on the button and its label, and
+// one description per item.
+void translateCheckList(QToolButton* button) {
+    const QString name = button->objectName();
+    translateBuddyCaption(button);
+    button->setText(text(name, ".Caption", button->text()));
+    const QList<QAction*> items = button->menu() ? button->menu()->actions() : QList<QAction*>{};
+    for (int n = 0; n < items.size(); ++n)
+        items[n]->setText(
+            GetLangText(kSection, name + QStringLiteral(".Items[%1].Description").arg(n), items[n]->text()));
+}
+
 void translateTree(QTreeWidget* tree) {
     int n = 0;
     for (QTreeWidgetItemIterator it(tree); *it; ++it, ++n)
@@ -78,10 +91,7 @@ void translateTree(QTreeWidget* tree) {
 void TFrmMain::FillLanguages() {
     const QSignalBlocker quiet(C_Language);
     C_Language->clear();
-    QStringList languages = ListLanguageFiles();
-    // The built-in texts are Chinese: that language is there without a file of its own.
-    if (!languages.contains(BuiltInLanguage)) languages.prepend(BuiltInLanguage);
-    C_Language->addItems(languages);
+    C_Language->addItems(ListLanguageFiles());
     C_Language->setCurrentIndex(-1);
     SetCurrentLanguage(QString());
 }
@@ -98,8 +108,14 @@ void TFrmMain::C_LanguageChange() {
 }
 
 void TFrmMain::ApplyLanguage() {
+    const QList<QAction*> fieldItems = E_Field->menu()->actions();
     for (QObject* o : NamedComponents(this)) {
         const QString name = o->objectName();
+        if (o == E_Field) {
+            translateCheckList(E_Field);
+            continue;
+        }
+        if (auto* item = qobject_cast<QAction*>(o); item && fieldItems.contains(item)) continue;
         if (TranslateCaption(o, kSection)) continue;
         if (auto* action = qobject_cast<QAction*>(o)) {
             action->setText(text(name, ".Caption", action->text()));

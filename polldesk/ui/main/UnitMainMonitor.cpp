@@ -8,6 +8,7 @@
 #include "app/Globals.h"
 #include "app/LangText.h"
 #include "records/AutoDownload.h"
+#include "records/RecordGrid.h"
 #include "records/UnitAutoDown.h"
 #include "terminal/BasicCommands.h"
 #include "terminal/MachineInfo.h"
@@ -186,6 +187,12 @@ void TFrmMain::S_AutoDownClick() {
 
 void TFrmMain::dxRibbon1TabChanged(int index) {
     QWidget* tab = dxRibbon1->widget(index);
+    // Only the records tab keeps its search; any other tab closes it, and the grid is empty when
+    // the records tab is shown again.
+    if (tab != dxRibbon1Tab4) {
+        recordGrid_->closeQuery();
+        S_Export->setEnabled(false);
+    }
     if (tab == dxRibbon1Tab2) {
         showView(cxGrid1);
         if (MonitorRunning()) Timer1->start();

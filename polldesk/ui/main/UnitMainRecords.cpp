@@ -11,6 +11,7 @@
 #include "app/CoreHost.h"
 #include "app/Globals.h"
 #include "app/LangText.h"
+#include "widgets/CheckListButton.h"
 #include "widgets/Ribbon.h"
 #include "widgets/SaveDialog.h"
 
@@ -54,7 +55,7 @@ W* labelled(QGridLayout* grid, QWidget* owner, W* widget, const char* name, cons
 } // namespace
 
 void TFrmMain::buildRibbonRecords() {
-    QToolBar* search = ribbonGroup(dxRibbon1Tab4, "dxBarManager1Bar6", QStringLiteral("记录查询"));
+    QToolBar* search = ribbonGroup(dxRibbon1Tab4, "dxBarManager1Bar10", QStringLiteral("记录查询"));
     auto* dates = new QWidget(search);
     auto* dateGrid = new QGridLayout(dates);
     dateGrid->setContentsMargins(4, 2, 4, 2);
@@ -71,17 +72,17 @@ void TFrmMain::buildRibbonRecords() {
         largeButton(this, search, "S_Search", QStringLiteral("查询记录"), QStyle::SP_FileDialogContentsView);
     connect(S_Search, &QAction::triggered, this, &TFrmMain::S_SearchClick);
 
-    QToolBar* output = ribbonGroup(dxRibbon1Tab4, "dxBarManager1Bar7", QStringLiteral("导出记录"));
+    QToolBar* output = ribbonGroup(dxRibbon1Tab4, "dxBarManager1Bar11", QStringLiteral("导出记录"));
     auto* options = new QWidget(output);
     auto* grid = new QGridLayout(options);
     grid->setContentsMargins(4, 2, 4, 2);
     E_Format = labelled(grid, options, new QComboBox(options), "E_Format", QStringLiteral("导出格式"), 0, 0);
     E_Format->addItems({QStringLiteral("文本文件(*.txt)"), QStringLiteral("CSV 文件(*.csv)"),
                         QStringLiteral("Excel 文件(*.xlsx)")});
-    E_Field = labelled(grid, options, new QToolButton(options), "E_Field", QStringLiteral("导出字段"), 1, 0);
-    E_Field->setPopupMode(QToolButton::InstantPopup);
+    auto* fieldList = new TCheckListButton(options);
+    E_Field = labelled(grid, options, fieldList, "E_Field", QStringLiteral("导出字段"), 1, 0);
     E_Field->setText(QStringLiteral("导出字段"));
-    auto* fields = new QMenu(E_Field);
+    QMenu* fields = fieldList->list();
     fields->setObjectName(QStringLiteral("E_FieldItems"));
     const QStringList fieldTexts{
         QStringLiteral("编号"),     QStringLiteral("姓名"),     QStringLiteral("日期/时间"),
@@ -93,7 +94,6 @@ void TFrmMain::buildRibbonRecords() {
         item->setCheckable(true);
         item->setChecked(ExportOptions{}.fields & (1 << i));
     }
-    E_Field->setMenu(fields);
     E_DTFormat =
         labelled(grid, options, new QComboBox(options), "E_DTFormat", QStringLiteral("日期格式"), 2, 0);
     E_DTFormat->setEditable(true);

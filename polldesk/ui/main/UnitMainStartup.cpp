@@ -18,6 +18,7 @@
 #include "settings/UnitLogin.h"
 #include "settings/UnitSetpwd.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -28,6 +29,7 @@
 #include <QStatusBar>
 #include <QThread>
 #include <QToolButton>
+#include <QWindow>
 
 namespace polldesk {
 
@@ -40,15 +42,25 @@ QString linkDbErrorText() {
                        QStringLiteral("数据库连接失败，请重新配置数据库！"));
 }
 
-// The colour of the Stop button's panel and of its caption per scheme.
+// The colours of a scheme: the Stop button's panel and caption, and the window's own surfaces
+// (ribbon, bars, panels) with their texts. Lists, grids and edits keep their white ground.
 struct SchemeColours {
     QColor panel;
     QColor caption;
+    QColor window;
+    QColor button;
+    QColor text;
+    QColor disabledText;
 };
 SchemeColours schemeColours(const QString& style) {
-    if (style == QLatin1String("Black")) return {QColor(51, 50, 52), QColor(255, 255, 255)};
-    if (style == QLatin1String("Silver")) return {QColor(181, 186, 190), QColor(0, 0, 0)};
-    return {QColor(194, 217, 251), QColor(21, 66, 139)};
+    if (style == QLatin1String("Black"))
+        return {QColor(51, 50, 52), QColor(255, 255, 255), QColor(68, 68, 70),
+                QColor(88, 88, 92), QColor(255, 255, 255), QColor(170, 170, 175)};
+    if (style == QLatin1String("Silver"))
+        return {QColor(181, 186, 190), QColor(0, 0, 0), QColor(214, 218, 222),
+                QColor(229, 231, 234), QColor(0, 0, 0), QColor(110, 114, 118)};
+    return {QColor(194, 217, 251), QColor(21, 66, 139), QColor(214, 228, 247),
+            QColor(230, 239, 251), QColor(21, 66, 139), QColor(100, 125, 165)};
 }
 } // namespace
 
@@ -58,7 +70,6 @@ bool TFrmMain::FormCreate() {
     CurrentPeer.reset();
     FillLanguages();
     LoadSettings();
-    WriteFirstSettings();
 
     // Every way on, even the window that only offers the connection settings, passes the
     // administrator's password first.
@@ -107,6 +118,7 @@ bool TFrmMain::FormCreate() {
 }
 
 void TFrmMain::FormShow() {
+    if (QWindow* window = windowHandle()) window->installEventFilter(this);
     // Without a database the window only offers the connection command; one message was enough.
     if (!DM || !DM->IsOpen()) return;
     QString error;
@@ -116,6 +128,15 @@ void TFrmMain::FormShow() {
     }
     QSqlDatabase db = DM->Database();
     EnsureUserCtrlLog(db);
+}
+
+bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        watched->removeEventFilter(this);
+        const QScreen* s = screen();
+        if (s) resize(FitFrameToScreen(size(), frameGeometry().size(), s->size()));
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TFrmMain::LoadSettings() {
@@ -210,6 +231,15 @@ void TFrmMain::SetColourScheme(const QString& style) {
                                         : S_blue)
         ->setChecked(true);
     const SchemeColours colours = schemeColours(style);
+    QPalette window = QApplication::palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        window.setColor(group, QPalette::Window, colours.window);
+        window.setColor(group, QPalette::Button, colours.button);
+        const QColor text = group == QPalette::Disabled ? colours.disabledText : colours.text;
+        window.setColor(group, QPalette::WindowText, text);
+        window.setColor(group, QPalette::ButtonText, text);
+    }
+    setPalette(window);
     QPalette panel = Panel3->palette();
     panel.setColor(QPalette::Window, colours.panel);
     Panel3->setPalette(panel);

@@ -117,7 +117,9 @@ void TFrmMain::cxListView1Click() {
 
 void TFrmMain::cxListView1DblClick() {
     if (cxListView1->SelectedItem() < 0 || Settings.DeviceType == 0 || Settings.DeviceType == 1) return;
-    S_OpenDoor->trigger();
+    // The handler itself: the pop-up menu may have left its action disabled, and a disabled action
+    // does not trigger.
+    S_OpenDoorClick();
 }
 
 void TFrmMain::dxPopupMenu1Popup() {

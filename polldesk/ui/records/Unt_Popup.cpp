@@ -17,6 +17,7 @@ namespace polldesk {
 
 namespace {
 constexpr int kScrollIntervalMs = 25;
+constexpr int kShownMs = 1500;
 constexpr int kTextLeft = 120;
 constexpr int kTextTop = 20;
 } // namespace
@@ -153,7 +154,6 @@ TfrmPopUp::TfrmPopUp(TPopUp& popup, QWidget* owner)
     url_ = popup.URL;
     title_ = popup.Title;
     icon_ = popup.IconBitmap;
-    timeOut_ = popup.TimeOut;
     allowScroll_ = popup.PopupOptions.testFlag(TPopUp::AllowScroll);
     allowHyperlink_ = popup.PopupOptions.testFlag(TPopUp::AllowHyperlink);
     scrollSpeed_ = std::clamp(popup.ScrollSpeed, 1, 50);
@@ -232,7 +232,7 @@ void TfrmPopUp::ShowAnimated() {
         tmrScroll->start();
     } else {
         setGeometry(full_);
-        tmrExit->start(std::max(timeOut_, 1) * 1000);
+        tmrExit->start(kShownMs);
     }
     show();
     raise();
@@ -261,7 +261,7 @@ void TfrmPopUp::tmrScrollTimer() {
     setGeometry(step.geometry);
     if (!step.done) return;
     tmrScroll->stop();
-    tmrExit->start(std::max(timeOut_, 1) * 1000);
+    tmrExit->start(kShownMs);
 }
 
 void TfrmPopUp::tmrExitTimer() {

@@ -40,7 +40,7 @@ private:
 };
 
 // The popup notifier: each ShowPopUp shows one small window with the current settings that slides
-// out of the task bar's edge of the screen, stays `TimeOut` seconds, slides back and closes itself;
+// out of the task bar's edge of the screen, stays 1.5 s, slides back and closes itself;
 // a click closes it at once. Windows shown while earlier ones are open are stacked.
 class TPopUp : public QObject {
     Q_OBJECT
@@ -60,7 +60,9 @@ public:
     QPixmap IconBitmap;
     int IconLeft = 8;
     int IconTop = 8;
-    int TimeOut = 10; // seconds shown between sliding in and sliding out
+    // Kept for those who set it; the display time is a fixed 1.5 s, so that a burst of punches
+    // still finds room on the screen.
+    int TimeOut = 10;
     int Width = 148;
     int Height = 121;
     QColor GradientColor1 = QColor(0x99, 0xCC, 0xFF);
@@ -154,7 +156,6 @@ private:
     QString url_;
     QString title_;
     QPixmap icon_;
-    int timeOut_ = 10;
     bool allowScroll_ = true;
     bool allowHyperlink_ = true;
     int scrollSpeed_ = 20;

@@ -33,7 +33,7 @@ SchemeLook lookOf(const QString& style) {
 }
 } // namespace
 
-TFrmLogin::TFrmLogin(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint) {
+TFrmLogin::TFrmLogin(QWidget* owner) : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint), owner_(owner) {
     setObjectName(QStringLiteral("FrmLogin"));
     setWindowTitle(QStringLiteral("系统登录..."));
     setFixedSize(343, 166);
@@ -80,7 +80,7 @@ void TFrmLogin::showEvent(QShowEvent* event) {
     platform::CentreOnScreen(this);
     Label2->adjustSize();
     Label2->move((width() - Label2->width()) / 2, 16);
-    auto* main = qobject_cast<TFrmMain*>(parentWidget());
+    auto* main = qobject_cast<TFrmMain*>(owner_.data());
     const SchemeLook look = lookOf(main ? main->Style() : QStringLiteral("Blue"));
     QPalette background = Image1->palette();
     background.setColor(QPalette::Window, look.background);

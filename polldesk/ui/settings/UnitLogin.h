@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 class QLabel;
 class QLineEdit;
@@ -13,6 +14,9 @@ namespace polldesk {
 class TFrmLogin : public QDialog {
     Q_OBJECT
 public:
+    // `owner` is the main window, whose colour scheme the dialog takes. The dialog is a window of
+    // its own: the main window is not shown yet, and a window placed over a hidden one opens its
+    // pop-ups and boxes as if it stood at the screen's corner.
     explicit TFrmLogin(QWidget* owner);
     // True once the right password was entered; any other close means the program ends.
     bool Accepted() const { return accepted_; }
@@ -32,6 +36,7 @@ private:
     QLineEdit* U_Pass;
     QPushButton* SP_OK;
     QPushButton* SP_Exit;
+    QPointer<QWidget> owner_;
     int wrongEntries_ = 0;
     bool accepted_ = false;
 };

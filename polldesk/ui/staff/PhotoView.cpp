@@ -3,6 +3,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -28,51 +29,81 @@ QImage CropPhoto(const QImage& picture, const QRect& area) {
     return scaled;
 }
 
-TPhotoView::TPhotoView(QWidget* parent) : QWidget(parent) {
+TPhotoView::TPhotoView(QWidget* parent) : QAbstractScrollArea(parent) {
     setMinimumSize(200, 200);
-    setMouseTracking(false);
+    viewport()->setMouseTracking(false);
 }
 
 void TPhotoView::setImage(const QImage& image) {
     image_ = image;
     selection_ = {};
-    update();
+    updateScrollBars();
+    viewport()->update();
 }
 
 void TPhotoView::setSelection(const QRect& area) {
     selection_ = area.intersected(image_.rect());
-    update();
+    viewport()->update();
 }
 
 void TPhotoView::clearSelection() {
     selection_ = {};
-    update();
+    viewport()->update();
 }
 
 void TPhotoView::setZoom(int percent) {
     percent = std::clamp(percent, 1, 500);
     if (percent == zoom_) return;
     zoom_ = percent;
-    update();
+    updateScrollBars();
+    viewport()->update();
     emit zoomChanged(zoom_);
 }
 
 void TPhotoView::fit() {
     if (image_.isNull()) return;
-    const double sx = double(width()) / image_.width();
-    const double sy = double(height()) / image_.height();
+    const double sx = double(viewport()->width()) / image_.width();
+    const double sy = double(viewport()->height()) / image_.height();
     setZoom(std::max(1, static_cast<int>(std::min(sx, sy) * 100)));
 }
 
+void TPhotoView::updateScrollBars() {
+    const QSize shown = image_.isNull() ? QSize() : image_.size() * (zoom_ / 100.0);
+    const QSize view = viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, shown.width() - view.width()));
+    verticalScrollBar()->setRange(0, std::max(0, shown.height() - view.height()));
+    horizontalScrollBar()->setPageStep(view.width());
+    verticalScrollBar()->setPageStep(view.height());
+    horizontalScrollBar()->setSingleStep(20);
+    verticalScrollBar()->setSingleStep(20);
+}
+
+void TPhotoView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
 QPoint TPhotoView::toImage(const QPointF& at) const {
-    return (at * 100.0 / zoom_).toPoint();
+    const QPointF scrolled = at + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    return (scrolled * 100.0 / zoom_).toPoint();
+}
+
+void TPhotoView::scrollTowards(const QPointF& at) {
+    const QRect view = viewport()->rect();
+    QScrollBar* h = horizontalScrollBar();
+    QScrollBar* v = verticalScrollBar();
+    if (at.x() < view.left()) h->setValue(h->value() - static_cast<int>(view.left() - at.x()));
+    if (at.x() > view.right()) h->setValue(h->value() + static_cast<int>(at.x() - view.right()));
+    if (at.y() < view.top()) v->setValue(v->value() - static_cast<int>(view.top() - at.y()));
+    if (at.y() > view.bottom()) v->setValue(v->value() + static_cast<int>(at.y() - view.bottom()));
 }
 
 void TPhotoView::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), palette().window());
+    QPainter p(viewport());
+    p.fillRect(viewport()->rect(), palette().window());
     if (image_.isNull()) return;
     p.save();
+    p.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
     p.scale(zoom_ / 100.0, zoom_ / 100.0);
     p.drawImage(0, 0, image_);
     if (!selection_.isEmpty()) {
@@ -91,10 +122,11 @@ void TPhotoView::paintEvent(QPaintEvent*) {
 void TPhotoView::mousePressEvent(QMouseEvent* event) {
     anchor_ = toImage(event->position());
     selection_ = {};
-    update();
+    viewport()->update();
 }
 
 void TPhotoView::mouseMoveEvent(QMouseEvent* event) {
+    scrollTowards(event->position());
     const QPoint at = toImage(event->position());
     const int w = std::abs(at.x() - anchor_.x());
     const int h = static_cast<int>(std::lround(w * kAspect));

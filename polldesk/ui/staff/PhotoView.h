@@ -1,9 +1,9 @@
 // Crops the selected area of a photo to the 100-pixel width employee photos are kept at.
 #pragma once
 
+#include <QAbstractScrollArea>
 #include <QImage>
 #include <QRect>
-#include <QWidget>
 
 namespace polldesk {
 
@@ -13,8 +13,9 @@ QImage CropPhoto(const QImage& picture, const QRect& area);
 constexpr int kPhotoWidth = 100;
 
 // The image view of the photo dialogs: shows a picture at a zoom (percent) and lets the mouse select
-// an area whose height is 1.2 times its width; the wheel zooms.
-class TPhotoView : public QWidget {
+// an area whose height is 1.2 times its width; the wheel zooms. A picture larger than the view
+// scrolls, also while a selection is dragged past the view's edge.
+class TPhotoView : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit TPhotoView(QWidget* parent = nullptr);
@@ -38,9 +39,14 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QPoint toImage(const QPointF& at) const;
+    // The scroll ranges for the picture at the current zoom.
+    void updateScrollBars();
+    // Scrolls so that `at` (viewport coordinates) comes into the view.
+    void scrollTowards(const QPointF& at);
 
     QImage image_;
     QRect selection_;

@@ -80,7 +80,10 @@ void TFrmCopyPower::S_OKClick() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString error;
     bool missing = false;
-    const bool ok = CopyUserPower(DM->Database(), E_UID->text(), userIds_, &missing, &error);
+    const bool ok = CopyUserPower(DM->Database(), E_UID->text(), userIds_, &missing, &error, [this] {
+        PB_->setValue(PB_->value() + 1);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
     QApplication::restoreOverrideCursor();
     S_OK->setEnabled(true);
     if (!ok) {
@@ -88,7 +91,6 @@ void TFrmCopyPower::S_OKClick() {
                            missing ? MessageText("Msg115", "输入的人员编号不存在，请检查！") : error, this);
         return;
     }
-    PB_->setValue(PB_->maximum());
     platform::InfoBox(InfoCaption, MessageText("Msg114", "复制选择人员的功能权限完成！"), this);
     accept();
 }

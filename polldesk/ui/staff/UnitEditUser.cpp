@@ -589,7 +589,7 @@ void TFrmEditUser::S_OKClick() {
     PageControl1->setCurrentIndex(0);
     L_xm->setFocus();
     if (Saved) Saved();
-    if (adding && platform::ShowMessage(platform::MsgKind::ConfirmDefaultOk, ConfirmCaption,
+    if (adding && platform::ShowMessage(platform::MsgKind::YesNo, ConfirmCaption,
                                         MessageText("Msg100", "保存人员成功，是否继续添加人员！"), this)) {
         S_NewClick();
         return;

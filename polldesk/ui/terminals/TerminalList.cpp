@@ -1,15 +1,22 @@
 // The terminal list of the main window: one checkable icon item per terminal with its sub-items.
 #include "terminals/TerminalList.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStandardItemModel>
+#include <QToolTip>
+#include <algorithm>
 
 namespace polldesk {
 
 namespace {
 constexpr int kIconSize = 48;
 constexpr int kImageRole = Qt::UserRole + 1;
+// A cell of the list: one icon with its caption below, wrapped over as many lines as it needs.
+constexpr int kGridWidth = 120;
+constexpr int kGridHeight = 84;
+constexpr int kGridSpacing = 6;
 
 // A terminal: a rounded case with a screen and a fingerprint window, in the colour of its state.
 QIcon terminalIcon(const QColor& body) {
@@ -50,12 +57,11 @@ TTerminalList::TTerminalList(QWidget* parent) : QListView(parent), model_(new QS
     setModel(model_);
     setViewMode(QListView::IconMode);
     setIconSize(QSize(kIconSize, kIconSize));
-    setGridSize(QSize(120, 84));
+    setGridSize(QSize(kGridWidth, kGridHeight));
     setResizeMode(QListView::Adjust);
     setMovement(QListView::Static);
     setWrapping(true);
     setWordWrap(true);
-    setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -80,15 +86,29 @@ int TTerminalList::AddItem(const QString& caption, const QStringList& subItems) 
     model_->appendRow(row);
     const int index = model_->rowCount() - 1;
     SetItemImage(index, ImageOffline);
+    fitGrid();
     return index;
+}
+
+void TTerminalList::fitGrid() {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = QRect(0, 0, kGridWidth, kGridHeight);
+    int height = kGridHeight;
+    for (int row = 0; row < model_->rowCount(); ++row)
+        height =
+            std::max(height, itemDelegate()->sizeHint(option, model_->index(row, 0)).height() + kGridSpacing);
+    if (height != gridSize().height()) setGridSize(QSize(kGridWidth, height));
 }
 
 void TTerminalList::RemoveItem(int item) {
     if (itemAt(item)) model_->removeRow(item);
+    fitGrid();
 }
 
 void TTerminalList::Clear() {
     model_->removeRows(0, model_->rowCount());
+    fitGrid();
 }
 
 QString TTerminalList::Caption(int item) const {
@@ -98,6 +118,7 @@ QString TTerminalList::Caption(int item) const {
 
 void TTerminalList::SetCaption(int item, const QString& caption) {
     if (QStandardItem* it = itemAt(item)) it->setText(caption);
+    fitGrid();
 }
 
 bool TTerminalList::Checked(int item) const {
@@ -139,6 +160,20 @@ QString TTerminalList::SubItemText(int item, int subItem) const {
 void TTerminalList::SetSubItemText(int item, int subItem, const QString& text) {
     if (!itemAt(item) || subItem < 0 || subItem >= SubItemCount) return;
     model_->item(item, subItem + 1)->setText(text);
+}
+
+bool TTerminalList::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (index.isValid()) {
+            const bool details = index.row() == SelectedItem() && !toolTip().isEmpty();
+            QToolTip::showText(help->globalPos(), details ? toolTip() : Caption(index.row()), viewport(),
+                               visualRect(index));
+            return true;
+        }
+    }
+    return QListView::viewportEvent(event);
 }
 
 void TTerminalList::SetItemImage(int item, int image) {

@@ -44,8 +44,15 @@ public:
     // The detail columns' captions, caption column first.
     static QStringList ColumnCaptions();
 
+protected:
+    // Over an item the tool tip names the terminal in full; over the selected item it is the
+    // list's hint (its details) when the click set one.
+    bool viewportEvent(QEvent* event) override;
+
 private:
     QStandardItem* itemAt(int item) const;
+    // Makes the cells high enough for the longest caption, whole.
+    void fitGrid();
     QStandardItemModel* model_;
 };
 

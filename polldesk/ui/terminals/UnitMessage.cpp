@@ -263,8 +263,6 @@ void TFrmMessage::S_AddClick() {
         ok = AddMessage(*main_, caption(), MachineInfo.DeviceId,
                         {E_Userid->text(), S_Date->date(), E_Date->date(), E_Text->text()});
     }
-    // The list shows the terminal's messages, the new one included.
-    if (ok) S_ReadClick();
     main_->InfoBox(ok ? MessageText("Msg141", "增加消息成功！") : MessageText("Msg140", "增加消息失败！"));
 }
 

@@ -19,14 +19,31 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace polldesk {
 
 namespace {
 // Basic-block bytes 8-9: the revision byte as two hexadecimal digits.
 constexpr int kRevisionText = 8;
+
+// A read-only text shown whole: the edit, and with it the dialog, grows to the text.
+void showWhole(QLineEdit* edit, const QString& text) {
+    edit->setText(text);
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    const QMargins margins = edit->textMargins();
+    const QSize content(edit->fontMetrics().horizontalAdvance(text) + margins.left() + margins.right() + 4,
+                        edit->sizeHint().height());
+    const int width = edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, content, edit).width();
+    edit->setMinimumWidth(std::max(edit->minimumWidth(), width));
+    edit->setCursorPosition(0);
+}
 } // namespace
 
 TFrmUnitInfo::TFrmUnitInfo(TFrmMain* main, int item)
@@ -127,7 +144,7 @@ void TFrmUnitInfo::S_GetClick() {
         }
         BasicParamBlock block{};
         if (GetDeviceParams(*main_, caption, block, deviceId))
-            Edit7->setText(QString::fromLatin1(ReadTextField(block.data(), 8)));
+            showWhole(Edit7, QString::fromLatin1(ReadTextField(block.data(), 8)));
         else
             failed();
         // Terminals of revision 02 and later have a serial number; older ones show their id.
@@ -137,7 +154,7 @@ void TFrmUnitInfo::S_GetClick() {
         const bool ok = revision < QLatin1String("02") ? GetDeviceIdAlt(*main_, caption, serial, deviceId)
                                                        : GetSerialNumber(*main_, caption, serial, deviceId);
         if (ok)
-            Edit8->setText(serial);
+            showWhole(Edit8, serial);
         else
             failed();
     }();

@@ -101,8 +101,10 @@ bool TFrmmain::ContinueAfterConnect() {
     if (!error.isEmpty()) return failed();
     bool hasOperators = false;
     if (!HasOperators(db, &hasOperators, &error)) return failed();
+    // The start-up dialogs are windows of their own: the main window is not shown yet, and a window
+    // placed over a hidden one opens its pop-ups and boxes as if it stood at the screen's corner.
     if (!hasOperators) {
-        TFrmAdminPwd ask(this);
+        TFrmAdminPwd ask;
         if (RunModal(ask) != QDialog::Accepted) return false;
         if (!CreateFirstAdmin(db, ask.Password(), allDepts, &error)) return failed();
     }
@@ -111,7 +113,7 @@ bool TFrmmain::ContinueAfterConnect() {
     const QStringList names = OperatorNames(db, &error);
     if (!error.isEmpty()) return failed();
     {
-        TFrmLogin login(db, static_cast<uint16_t>(MainSettings.OpPwdKey), this);
+        TFrmLogin login(db, static_cast<uint16_t>(MainSettings.OpPwdKey));
         login.Prepare(MainSettings.LoginType, names);
         RunModal(login);
         if (!login.LoggedIn()) return false;

@@ -59,19 +59,20 @@ TEST_F(SettingsFileTest, ValuesAreReadAndMended) {
         const char* value;
         int expected;
     };
+    // Only the dialog limits the serial wait to 10 s; a negative wait makes no sense and gives 1.
     const Case cases[] = {
-        {"COM_RespTimeout", "0", 1},   {"COM_RespTimeout", "-4", 1},  {"COM_RespTimeout", "11", 10},
-        {"COM_RespTimeout", "10", 10}, {"COM_RespTimeout", "3", 3},   {"COM_RespTimeout", "x", 2},
-        {"COM_RespTimeout", "", 2},    {"NET_RespTimeout", "0", 1},   {"NET_RespTimeout", "99", 20},
-        {"NET_RespTimeout", "-3", 20}, {"NET_RespTimeout", "20", 20}, {"NET_RespTimeout", "7", 7},
-        {"NETPort", "0", 5010},        {"NETPort", "65536", 5010},    {"NETPort", "-1", 5010},
-        {"NETPort", "65535", 65535},   {"NETPort", "4370", 4370},     {"NETPort", "abc", 5010},
-        {"DelayTime", "50", 50},       {"DelayTime", "-1", 0},        {"DeviceType", "11", 11},
-        {"DeviceType", "12", 0},       {"DeviceType", "-1", 0},       {"AdminPwdKey", "1234", 1234},
-        {"AdminPwdKey", "70000", 8062}, {"AdminPwdKey", "", 8062},
-        {"NETMaxConnections", "0", 256}, {"NETMaxConnections", "10", 10}, {"NETMaxConnections", "x", 256},
-        {"NETMaxPerAddress", "-2", 64},  {"NETMaxPerAddress", "3", 3},     {"NETIdleTimeout", "-1", 0},
-        {"NETIdleTimeout", "0", 0},      {"NETIdleTimeout", "45", 45},
+        {"COM_RespTimeout", "0", 1},     {"COM_RespTimeout", "-4", 1},    {"COM_RespTimeout", "11", 11},
+        {"COM_RespTimeout", "10", 10},   {"COM_RespTimeout", "3", 3},     {"COM_RespTimeout", "x", 2},
+        {"COM_RespTimeout", "", 2},      {"NET_RespTimeout", "0", 1},     {"NET_RespTimeout", "99", 20},
+        {"NET_RespTimeout", "-3", 20},   {"NET_RespTimeout", "20", 20},   {"NET_RespTimeout", "7", 7},
+        {"NETPort", "0", 5010},          {"NETPort", "65536", 5010},      {"NETPort", "-1", 5010},
+        {"NETPort", "65535", 65535},     {"NETPort", "4370", 4370},       {"NETPort", "abc", 5010},
+        {"DelayTime", "50", 50},         {"DelayTime", "-1", 0},          {"DeviceType", "11", 11},
+        {"DeviceType", "12", 0},         {"DeviceType", "-1", 0},         {"AdminPwdKey", "1234", 1234},
+        {"AdminPwdKey", "70000", 8062},  {"AdminPwdKey", "", 8062},       {"NETMaxConnections", "0", 256},
+        {"NETMaxConnections", "10", 10}, {"NETMaxConnections", "x", 256}, {"NETMaxPerAddress", "-2", 64},
+        {"NETMaxPerAddress", "3", 3},    {"NETIdleTimeout", "-1", 0},   {"NETIdleTimeout", "0", 0},
+        {"NETIdleTimeout", "45", 45},
     };
     for (const Case& c : cases) {
         Settings = SettingsGlobals{};
@@ -141,18 +142,16 @@ TEST_F(SettingsFileTest, WritingKeepsTheOtherProgramsKeys) {
     EXPECT_TRUE(folder.readText("RotaCheck.dat").startsWith("; written by hand\r\n"));
 }
 
-TEST_F(SettingsFileTest, FirstSettingsAreWrittenOnlyOnce) {
-    ASSERT_TRUE(WriteFirstSettings());
-    const platform::IniFile ini(folder.file("RotaCheck.dat"));
-    EXPECT_EQ(ini.readString("SYSCONTROL", "NETPort"), "5010");
-    EXPECT_EQ(ini.readString("SYSCONTROL", "COM_RespTimeout"), "2");
-    EXPECT_EQ(ini.readString("SYSCONTROL", "NETMaxConnections"), "256");
-    EXPECT_EQ(ini.readString("SYSCONTROL", "NETMaxPerAddress"), "64");
-    EXPECT_EQ(ini.readString("SYSCONTROL", "NETIdleTimeout"), "0");
-    EXPECT_TRUE(ini.hasKey("SYSCONTROL", "NETListenAddress"));
-    EXPECT_FALSE(ini.hasKey("SYSCONTROL", "DBConnection"));
-
-    writeFile("[SYSCONTROL]\r\nNETPort=4370\r\n");
-    ASSERT_TRUE(WriteFirstSettings());
-    EXPECT_EQ(folder.readText("RotaCheck.dat"), "[SYSCONTROL]\r\nNETPort=4370\r\n");
+TEST_F(SettingsFileTest, TheWindowsFrameFitsTheScreen) {
+    const struct {
+        QSize inside;
+        QSize frame;
+        QSize expected;
+    } cases[] = {
+        {{1366, 738}, {1368, 763}, {1364, 713}}, // a frame of 1 pixel and a caption bar of 24
+        {{1366, 738}, {1366, 738}, {1366, 738}}, // no frame
+        {{800, 600}, {810, 630}, {800, 600}},    // within the screen
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FitFrameToScreen(c.inside, c.frame, QSize(1366, 768)), c.expected) << c.frame.width();
 }

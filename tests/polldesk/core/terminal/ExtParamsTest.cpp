@@ -69,11 +69,26 @@ TEST_F(ExtParamsTest, RefusalsAndShortRepliesFail) {
     EXPECT_EQ(terminal.receivedCount(Cmd::SetExtBlock), 0);
     EXPECT_EQ(host.infoLines.last(), line("1[A]", "设置终端状态列表失败"));
 
-    // A terminal that answers with a non-zero status did not take the cards.
+    // A non-zero status: the K7P cards count as taken (their status byte is not examined), the
+    // K70 password does not.
     terminal.setHandler(Cmd::SetExtBlock,
                         [](termsim::Terminal&, const Request&) { return Response::fail(); });
-    EXPECT_FALSE(SetManagementCards(host, "1[A]", "1", "2", 1));
+    EXPECT_TRUE(SetManagementCards(host, "1[A]", "1", "2", 1));
+    EXPECT_EQ(host.infoLines.last(), line("1[A]", "设置终端状态列表成功"));
     EXPECT_FALSE(SetExtPassword(host, "1[A]", "1", 1));
+    EXPECT_EQ(host.infoLines.last(), line("1[A]", "设置终端状态列表失败"));
+    terminal.setHandler(Cmd::GetExtBlock, [](termsim::Terminal&, const Request&) {
+        Response r = Response::ok(QByteArray::fromHex("0000007bffffffffffffffff02"));
+        r.status = 5;
+        return r;
+    });
+    QString read1, read2;
+    EXPECT_TRUE(GetManagementCards(host, "1[A]", read1, read2, 1));
+    EXPECT_EQ(read1, "123");
+    EXPECT_EQ(read2, "4294967295");
+    QString refusedPassword = "kept";
+    EXPECT_FALSE(GetExtPassword(host, "1[A]", refusedPassword, 1));
+    EXPECT_EQ(refusedPassword, "kept");
 
     // A read reply too short for the cards is not read beyond its data.
     terminal.setHandler(Cmd::GetExtBlock,

@@ -136,8 +136,7 @@ TEST(DeviceTypeVisibility, TableOfTypes) {
                       fingers3to10),
                  logs)},
         {4, with(with({"S_DownFP", "S_Status", "S_AttPic", fp + "16", fp + "17"}, fingers3to10), logs)},
-        // Type 5 (R8, R7) keeps its compare photos and operation log in reach.
-        {5, {"S_SetGroup"}},
+        {5, with({"S_SetGroup", "S_AttPic"}, logs)},
         {6, logs},
         {8, with(with({"S_ClearMG", "S_Message", "S_SetRing", "S_SetGroup", "S_AttPic", "S_Status",
                        "dxRibbon1Tab5"},

@@ -8,8 +8,11 @@
 #include "terminal/MachineInfo.h"
 #include "terminals/TerminalList.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 
 using namespace polldesk;
@@ -54,8 +57,11 @@ TEST_F(CommandRunTest, NothingCheckedShowsOnlyTheBox) {
         window->TerminalList().SetChecked(i, false);
     for (const RunCase& run : kRuns) {
         messages.boxes.clear();
+        messages.kinds.clear();
         trigger(run.action);
         EXPECT_EQ(messages.boxes, QStringList{kNoneChecked}) << run.action;
+        // An information box: the question-mark icon and OK.
+        EXPECT_EQ(messages.kinds, std::vector<platform::MsgKind>{platform::MsgKind::Info}) << run.action;
     }
     messages.boxes.clear();
     trigger("S_DelC");
@@ -185,6 +191,13 @@ TEST_F(CommandRunTest, OpenDoorOnTheSelectedTerminal) {
     Settings.DeviceType = 5;
     window->cxListView1DblClick();
     EXPECT_EQ(door.records.doorOpenCount, 2);
+
+    // The pop-up menu opened over empty space disables the menu entry; the double click still opens.
+    window->TerminalList().SelectItem(-1);
+    window->dxPopupMenu1Popup();
+    window->TerminalList().SelectItem(0);
+    window->cxListView1DblClick();
+    EXPECT_EQ(door.records.doorOpenCount, 3);
 }
 
 TEST_F(CommandRunTest, ClearAdministratorsAsksWithCancelAsDefault) {
@@ -232,6 +245,40 @@ TEST_F(CommandRunTest, GroupTreeShowsOneGroupCheckedAndOffline) {
     EXPECT_FALSE(window->TerminalChecked(0));
     window->S_AllClick();
     EXPECT_TRUE(window->TerminalChecked(1));
+}
+
+// Captions show whole however many terminals the list holds and whichever comes first; over an
+// item the tool tip names the terminal, over the selected one it gives the click's details.
+TEST(TerminalList, LongCaptionsShowWholeWithTheirNameAsToolTip) {
+    TTerminalList list;
+    list.resize(900, 400);
+    const QStringList captions{"1[大门]", "2[Main entrance north gate]",
+                               "3[仓库东侧出入口考勤机办公楼三层东侧大会议室]",
+                               "4[Warehouse-East-Entrance-Terminal]"};
+    for (const QString& caption : captions)
+        list.AddItem(caption, {});
+    list.show();
+    QApplication::processEvents();
+    for (int i = 0; i < captions.size(); ++i) {
+        const QModelIndex index = list.model()->index(i, 0);
+        const QRect shown = list.visualRect(index);
+        const QFontMetrics metrics(list.font());
+        // The text's own height when wrapped to the cell's width: the cell has room for all of it.
+        const int text =
+            metrics.boundingRect(QRect(0, 0, shown.width(), 1000), Qt::TextWordWrap, captions[i]).height();
+        EXPECT_GE(shown.height(), list.iconSize().height() + text) << captions[i].toStdString();
+
+        QHelpEvent tip(QEvent::ToolTip, shown.center(), list.viewport()->mapToGlobal(shown.center()));
+        QApplication::sendEvent(list.viewport(), &tip);
+        EXPECT_EQ(QToolTip::text(), captions[i]);
+    }
+    list.SelectItem(1);
+    list.setToolTip("details");
+    const QPoint second = list.visualRect(list.model()->index(1, 0)).center();
+    QHelpEvent tip(QEvent::ToolTip, second, list.viewport()->mapToGlobal(second));
+    QApplication::sendEvent(list.viewport(), &tip);
+    EXPECT_EQ(QToolTip::text(), "details");
+    QToolTip::hideText();
 }
 
 TEST_F(CommandRunTest, TimersDoNotStartWhileASingleTerminalLinkIsOpen) {

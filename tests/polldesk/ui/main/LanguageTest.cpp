@@ -158,13 +158,16 @@ TEST_F(LanguageTest, MessageBoxButtonsSpeakTheInterfaceLanguage) {
     }
 }
 
-// The built-in language is listed (once) whether or not a file of that name exists, chosen at a
-// first start, and the combo has its caption.
-TEST_F(LanguageTest, LanguageListHoldsTheBuiltInLanguage) {
+// The list holds the language files found, nothing else: without a file the combo stays empty (the
+// built-in texts are used) and a first start selects "Chinese" only when its file exists. The
+// combo has its caption.
+TEST_F(LanguageTest, LanguageListHoldsTheLanguageFilesFound) {
     const struct {
         const char* file;
         QStringList expected;
-    } cases[] = {{nullptr, {"Chinese"}}, {"English.ini", {"Chinese", "English"}}, {"Chinese.ini", {"Chinese"}}};
+        const char* chosen;
+    } cases[] = {
+        {nullptr, {}, ""}, {"English.ini", {"English"}, ""}, {"Chinese.ini", {"Chinese"}, "Chinese"}};
     for (const auto& c : cases) {
         if (c.file) writeFile(c.file, "[FrmMain]\r\n");
         TFrmMain w;
@@ -175,7 +178,7 @@ TEST_F(LanguageTest, LanguageListHoldsTheBuiltInLanguage) {
             items << combo->itemText(i);
         items.sort();
         EXPECT_EQ(items, c.expected) << (c.file ? c.file : "no file");
-        EXPECT_EQ(combo->currentText(), "Chinese");
+        EXPECT_EQ(combo->currentText(), c.chosen) << (c.file ? c.file : "no file");
         bool labelled = false;
         for (QLabel* label : w.findChildren<QLabel*>())
             labelled = labelled || (label->buddy() == combo && !label->text().trimmed().isEmpty());

@@ -61,9 +61,8 @@ TEST_F(ProcessTest, FreshFolderGetsItsFilesAndASecondCopyEndsSilently) {
     ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(file("Tallydb.db")); }, 10000));
     for (const char* name : {"Template", "Log", "AttPic"})
         EXPECT_TRUE(QFileInfo(file(name)).isDir()) << name;
-    EXPECT_TRUE(QFileInfo::exists(file("RotaCheck.dat")));
+    EXPECT_FALSE(QFileInfo::exists(file("RotaCheck.dat"))); // reading the settings creates no file
 
-    QFile::remove(file("RotaCheck.dat"));
     start(second);
     ASSERT_TRUE(second.waitForFinished(10000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);

@@ -69,7 +69,8 @@ protected:
     }
     // Types each password into the login dialog and presses OK.
     void answerLogin(const QStringList& passwords) {
-        WhenModal([passwords](QWidget* dialog) {
+        WhenModal([this, passwords](QWidget* dialog) {
+            loginParent = dialog->parentWidget();
             auto* pass = dialog->findChild<QLineEdit*>("U_Pass");
             auto* ok = dialog->findChild<QPushButton*>("SP_OK");
             ASSERT_TRUE(pass && ok);
@@ -85,6 +86,7 @@ protected:
     TDM dm;
     std::unique_ptr<TFrmMain> window;
     QStringList steps;
+    QWidget* loginParent = nullptr;
 };
 
 int count(const QString& sql) {
@@ -99,7 +101,7 @@ TEST_F(StartupTest, FreshFolderStartsComplete) {
     EXPECT_TRUE(messages.boxes.isEmpty()) << messages.boxes.join("|").toStdString();
     for (const char* name : {"Template", "Log", "AttPic"})
         EXPECT_TRUE(QFileInfo(folder.file(name)).isDir()) << name;
-    EXPECT_TRUE(QFileInfo::exists(folder.file("RotaCheck.dat")));
+    EXPECT_FALSE(QFileInfo::exists(folder.file("RotaCheck.dat"))); // reading creates no file
     EXPECT_TRUE(QFileInfo::exists(folder.file("Tallydb.db")));
     ASSERT_TRUE(DM->IsOpen());
     EXPECT_EQ(count("SELECT count(*) FROM Status"), 16);
@@ -113,6 +115,14 @@ TEST_F(StartupTest, FreshFolderStartsComplete) {
     EXPECT_FALSE(window->findChild<QToolButton*>("SP_Stop")->isEnabled());
     EXPECT_FALSE(window->VoiceThreadRunning());
     EXPECT_EQ(window->pos(), QPoint(0, 0));
+
+    // The first close creates the file with the window's keys; no language file, no language.
+    EXPECT_TRUE(window->close());
+    const platform::IniFile ini(folder.file("RotaCheck.dat"));
+    EXPECT_EQ(ini.keys("System"), QStringList({"LastRunTime", "FormWidth", "FormHeight", "Style"}));
+    EXPECT_EQ(ini.keys("SYSCONTROL"), QStringList({"Language"}));
+    EXPECT_EQ(ini.readString("SYSCONTROL", "Language", "<none>"), "");
+    EXPECT_EQ(ini.readString("System", "Style"), "Blue");
 }
 
 TEST_F(StartupTest, UnreachableDatabaseShowsOneMessageAndStartsNothingElse) {
@@ -125,6 +135,7 @@ TEST_F(StartupTest, UnreachableDatabaseShowsOneMessageAndStartsNothingElse) {
     window->FormShow();
     EXPECT_EQ(messages.boxes, QStringList({kLinkDBError}));
     EXPECT_EQ(messages.captions, QStringList({"系统提示"}));
+    EXPECT_EQ(messages.kinds, std::vector<platform::MsgKind>{platform::MsgKind::Info}); // "?" and OK
     EXPECT_FALSE(DM->IsOpen());
     EXPECT_EQ(steps, QStringList({"InitCodeTables"}));
     EXPECT_FALSE(window->VoiceThreadRunning());
@@ -147,6 +158,10 @@ TEST_F(StartupTest, ThreeWrongPasswordsEndTheProgramBeforeTheDatabaseOpens) {
     EXPECT_EQ(messages.boxes, QStringList({"管理员密码输入错误，还有 2 次机会，\r\n请重新输入您的密码！",
                                            "管理员密码输入错误，还有 1 次机会，\r\n请重新输入您的密码！",
                                            "管理员密码输入错误，系统终止运行！"}));
+    EXPECT_EQ(messages.kinds, std::vector<platform::MsgKind>(3, platform::MsgKind::Info));
+    // A window of its own, not one over the main window that is not shown yet: its boxes open
+    // over it, not at the screen's corner.
+    EXPECT_EQ(loginParent, nullptr);
     EXPECT_FALSE(DM->IsOpen());
     EXPECT_FALSE(QFileInfo::exists(folder.file("Tallydb.db")));
     EXPECT_EQ(steps, QStringList({"InitCodeTables"}));
@@ -207,6 +222,31 @@ TEST_F(StartupTest, ClosingAsksAndThenWritesTheWindowSettings) {
     EXPECT_EQ(setting("System", "FormHeight").toInt(), window->height());
     EXPECT_EQ(setting("System", "LastRunTime").size(), 19);
     EXPECT_TRUE(steps.contains("CloseServer"));
+}
+
+TEST_F(StartupTest, AColourSchemeColoursTheWholeWindow) {
+    ASSERT_TRUE(window->FormCreate());
+    const auto colours = [this](const char* name) {
+        auto* w = window->findChild<QWidget*>(name);
+        return std::make_pair(w->palette().color(QPalette::Window), w->palette().color(QPalette::WindowText));
+    };
+    const struct {
+        void (TFrmMain::*click)();
+        QColor window;
+        QColor text;
+    } cases[] = {{&TFrmMain::S_BlackClick, QColor(68, 68, 70), QColor(255, 255, 255)},
+                 {&TFrmMain::S_SilverClick, QColor(214, 218, 222), QColor(0, 0, 0)},
+                 {&TFrmMain::S_blueClick, QColor(214, 228, 247), QColor(21, 66, 139)}};
+    for (const auto& c : cases) {
+        (window.get()->*c.click)();
+        // The ribbon's pages, its group bars and the panels around the lists follow the scheme.
+        for (const char* name : {"dxRibbon1", "dxRibbon1Tab1", "dxBarManager1Bar1", "Panel2"})
+            EXPECT_EQ(colours(name), std::make_pair(c.window, c.text))
+                << name << " " << window->Style().toStdString();
+        // The lists keep their white ground.
+        EXPECT_EQ(window->findChild<QWidget*>("cxListView1")->palette().color(QPalette::Base),
+                  QApplication::palette().color(QPalette::Base));
+    }
 }
 
 TEST_F(StartupTest, StopButtonClearsTheBusyFlagAfterConfirmation) {

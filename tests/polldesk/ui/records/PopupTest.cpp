@@ -135,8 +135,8 @@ TEST_F(PopupTest, ShownWindowsStackAndTheCountRestartsWhenTheTaskbarMoves) {
     EXPECT_EQ(windows().last()->FullGeometry().topLeft(), QPoint(1030, 30));
 }
 
-TEST_F(PopupTest, WindowSlidesInWaitsItsTimeOutAndCloses) {
-    popup.TimeOut = 1;
+TEST_F(PopupTest, WindowSlidesInStaysOneAndAHalfSecondsAndCloses) {
+    popup.TimeOut = 30; // not read: the display time is fixed
     ASSERT_TRUE(popup.ShowPopUp());
     TfrmPopUp* window = windows().first();
     EXPECT_EQ(window->geometry().height(), 1);
@@ -145,7 +145,7 @@ TEST_F(PopupTest, WindowSlidesInWaitsItsTimeOutAndCloses) {
     EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
     QTRY_COMPARE_WITH_TIMEOUT(window->geometry(), window->FullGeometry(), 2000);
     auto* exit = window->findChild<QTimer*>("tmrExit");
-    EXPECT_EQ(exit->interval(), 1000);
+    EXPECT_EQ(exit->interval(), 1500);
     QTRY_COMPARE_WITH_TIMEOUT(popup.PopupCount(), 0, 4000);
     QTRY_VERIFY_WITH_TIMEOUT(windows().isEmpty(), 1000);
 }

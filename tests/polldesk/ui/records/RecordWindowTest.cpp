@@ -10,7 +10,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSqlQuery>
+#include <QStyle>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
 using namespace polldesk;
@@ -72,6 +75,49 @@ TEST_F(RecordWindowTest, SearchFillsTheGridAndEnablesExport) {
     search(QDate(2024, 4, 1), QDate(2024, 4, 2));
     EXPECT_EQ(m->rowCount(), 0);
     EXPECT_FALSE(exportAction()->isEnabled());
+}
+
+TEST_F(RecordWindowTest, AnotherTabClosesTheSearch) {
+    auto* ribbon = window->findChild<QTabWidget*>("dxRibbon1");
+    const QAbstractItemModel* m = window->findChild<QTableView*>("cxGrid3DBTableView1")->model();
+    for (int other : {0, 1, 2, 4}) {
+        ribbon->setCurrentIndex(3);
+        search(QDate(2024, 3, 1), QDate(2024, 3, 3));
+        ASSERT_EQ(m->rowCount(), 4);
+        ribbon->setCurrentIndex(other);
+        ribbon->setCurrentIndex(3);
+        EXPECT_EQ(m->rowCount(), 0) << "tab " << other + 1;
+        EXPECT_EQ(m->columnCount(), 13);
+        EXPECT_FALSE(exportAction()->isEnabled()) << "tab " << other + 1;
+    }
+}
+
+TEST_F(RecordWindowTest, TheFieldListStaysOpenForSeveralTicksAndItsArrowHasRoom) {
+    auto* button = window->findChild<QToolButton*>("E_Field");
+    QMenu* list = button->menu();
+    list->popup(QPoint(0, 0));
+    QTRY_VERIFY(list->isVisible());
+    const QList<QAction*> items = list->actions();
+    const bool first = items[1]->isChecked();
+    QTest::mouseClick(list, Qt::LeftButton, {}, list->actionGeometry(items[1]).center());
+    QTest::mouseClick(list, Qt::LeftButton, {}, list->actionGeometry(items[4]).center());
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_NE(items[1]->isChecked(), first);
+    EXPECT_TRUE(items[4]->isChecked());
+    // The keyboard ticks the same way; Escape closes the list.
+    list->setActiveAction(items[4]);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_FALSE(items[4]->isChecked());
+    EXPECT_TRUE(list->isVisible());
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_FALSE(list->isVisible());
+
+    // The caption and the arrow both fit: the button is wider than its caption alone needs.
+    QToolButton plain;
+    plain.setText(button->text());
+    plain.setToolButtonStyle(Qt::ToolButtonTextOnly);
+    EXPECT_GE(button->sizeHint().width(),
+              plain.sizeHint().width() + button->style()->pixelMetric(QStyle::PM_MenuButtonIndicator));
 }
 
 TEST_F(RecordWindowTest, TextExportInQueryOrder) {

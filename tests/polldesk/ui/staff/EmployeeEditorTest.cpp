@@ -63,6 +63,8 @@ TEST_F(EmployeeEditorTest, DeviceTypeZeroAddsASixDigitEmployeeToTheCheckedTermin
     trigger("S_AddU");
     EXPECT_TRUE(closed);
     EXPECT_EQ(messages.boxes, QStringList{"保存人员成功，是否继续添加人员！"});
+    EXPECT_EQ(messages.kinds, std::vector<platform::MsgKind>{platform::MsgKind::YesNo});
+    EXPECT_EQ(messages.captions, QStringList{"请确认..."});
     EXPECT_EQ(column("5", "Name").toString(), "Li");
     EXPECT_EQ(column("5", "Cardnum").toString(), "");
     EXPECT_EQ(column("5", "Groupid").toInt(), 1);

@@ -7,10 +7,14 @@
 #include "staff/UnitPhoto.h"
 #include "staff/UnitPicture.h"
 
+#include <QApplication>
 #include <QCameraDevice>
 #include <QLabel>
 #include <QMediaDevices>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QSlider>
+#include <QTest>
 #include <QToolButton>
 
 using namespace polldesk;
@@ -82,6 +86,40 @@ TEST_F(PhotoTest, APictureAlreadyAHundredWideSavesWithoutCropAndZoomFollowsTheTr
     EXPECT_EQ(track->value(), 120);
     click(&dialog, "S_Save");
     EXPECT_EQ(editor->Photo().size(), QSize(100, 80));
+}
+
+TEST_F(PhotoTest, ALargePictureScrollsAndItsFarCornerCanBeSelected) {
+    TFrmPicture dialog(editor.get());
+    dialog.show();
+    dialog.LoadPhoto(picture(2000, 1600));
+    TPhotoView* view = dialog.View();
+    ASSERT_EQ(view->zoom(), 100);
+    QScrollBar* h = view->horizontalScrollBar();
+    QScrollBar* v = view->verticalScrollBar();
+    EXPECT_EQ(h->maximum(), 2000 - view->viewport()->width());
+    EXPECT_EQ(v->maximum(), 1600 - view->viewport()->height());
+
+    // Scrolled to the far corner, a drag selects the picture's pixels there.
+    h->setValue(h->maximum());
+    v->setValue(v->maximum());
+    QWidget* port = view->viewport();
+    const QPoint from(port->width() - 110, port->height() - 130);
+    QTest::mousePress(port, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(100, 0)), port->mapToGlobal(QPointF(from)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(port, &move);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, from + QPoint(100, 0));
+    EXPECT_EQ(view->selection(), QRect(2000 - 110, 1600 - 130, 100, 120));
+
+    // A drag past the view's edge scrolls on.
+    h->setValue(0);
+    v->setValue(0);
+    QTest::mousePress(port, Qt::LeftButton, {}, QPoint(10, 10));
+    QMouseEvent past(QEvent::MouseMove, QPointF(port->width() + 40, 20), port->mapToGlobal(QPointF(10, 10)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(port, &past);
+    EXPECT_GT(h->value(), 0);
+    EXPECT_EQ(view->selection().right() + 1, port->width() + 40 + h->value());
 }
 
 TEST_F(PhotoTest, WithoutACameraTheDialogSaysSoAndOnlyCloses) {

@@ -113,13 +113,20 @@ TEST_F(UserRightsTest, CopyGivesTheSourcesRowsToEveryTargetButItself) {
     addPower("1002", "3");
     window->cxTreeView1Click();
     select({"1001", "1002", "1003"});
-    WhenModal([](QWidget* dialog) {
+    QList<int> progress;
+    WhenModal([&progress](QWidget* dialog) {
+        auto* bar = dialog->findChild<QProgressBar*>("PB_");
+        QObject::connect(bar, &QProgressBar::valueChanged, [&progress](int v) { progress << v; });
         dialog->findChild<QLineEdit*>("E_UID")->setText("1001");
         dialog->findChild<QPushButton*>("S_OK")->click();
     });
     trigger("S_CopyPower");
     EXPECT_EQ(messages.boxes,
               (QStringList{"确定要复制选择人员的功能权限吗？", "复制选择人员的功能权限完成！"}));
+    EXPECT_EQ(messages.kinds,
+              (std::vector<platform::MsgKind>{platform::MsgKind::Confirm, platform::MsgKind::Info}));
+    // One step per selected employee, the skipped source included.
+    EXPECT_EQ(progress, (QList<int>{1, 2, 3}));
     for (const char* id : {"1001", "1002", "1003"})
         EXPECT_EQ(power(id), (QStringList{"1:3", "2:0"})) << id;
     EXPECT_EQ(count("SELECT COUNT(*) FROM Userinfo WHERE Groupid = 5 AND UserFlag = 192"), 3);

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace polldesk;
 
@@ -52,6 +53,8 @@ protected:
 TEST_F(ParamsDialogTest, NoCheckedTerminalOpensNothing) {
     window->S_SetClick();
     EXPECT_EQ(messages.boxes, QStringList{"尚未选择考勤机！"});
+    EXPECT_EQ(messages.kinds, std::vector<platform::MsgKind>{platform::MsgKind::Info});
+    EXPECT_EQ(messages.captions, QStringList{"系统提示"});
 }
 
 TEST_F(ParamsDialogTest, ReadsTheFirstCheckedTerminalAndSendsToEveryCheckedOne) {
@@ -99,6 +102,35 @@ TEST_F(ParamsDialogTest, ReadsTheFirstCheckedTerminalAndSendsToEveryCheckedOne) 
     EXPECT_EQ(stored("SleepTime"), "300");
     EXPECT_EQ(stored("RecordAlarm"), "9999");
     EXPECT_NE(stored("CommPassword"), "012");
+}
+
+TEST_F(ParamsDialogTest, ValuesLongerThanTheEditsAreShownWholeAndSentWithinTheirLimits) {
+    Settings.DeviceType = 3;
+    SimTerminal& sim = terminal(1, "KR-Q", "1");
+    sim.state->basic = {0xFF, 0xFF, 0xFF, 255, 255, 0, 0x00, 0xFF};
+    sim.state->advanced = {1, 0, 0, 0, 0, 1, 0, 255, 0xFF, 0xFF, 0xFF, 255, 0};
+    reloadList();
+    open([&](TFrmSet& d) {
+        EXPECT_EQ(d.E_vol->text(), "255");
+        EXPECT_EQ(d.E_Record->text(), "16777215");
+        EXPECT_EQ(d.E_Sleep->text(), "255");
+        // Typing stays within the edit's length: a longer text can only be shortened.
+        d.E_vol->setFocus();
+        d.E_vol->end(false);
+        QTest::keyClick(d.E_vol, Qt::Key_7);
+        EXPECT_EQ(d.E_vol->text(), "255");
+        QTest::keyClick(d.E_vol, Qt::Key_Backspace);
+        QTest::keyClick(d.E_vol, Qt::Key_7);
+        EXPECT_EQ(d.E_vol->text(), "25");
+        d.E_vol->selectAll();
+        QTest::keyClick(d.E_vol, Qt::Key_4);
+        QTest::keyClick(d.E_vol, Qt::Key_4);
+        EXPECT_EQ(d.E_vol->text(), "4");
+    });
+    open([&](TFrmSet& d) { d.S_OK->click(); });
+    // The sent values: volume 6 and above as 5, a record alarm above 5000 as 5000.
+    EXPECT_EQ(hex(sim.state->basic.data() + 3, 2), "fa05");
+    EXPECT_EQ(hex(sim.state->advanced.data() + 8, 3), "001388");
 }
 
 TEST_F(ParamsDialogTest, AnUnreachableTerminalOpensWithTheFileValues) {

@@ -2,9 +2,11 @@
 // terminal information, device number, messages, compare photos and the operation log.
 #include "Clock.h"
 #include "MainWindowFixture.h"
+#include "MessageBox.h"
 #include "QtPrinters.h"
 #include "SimOpLog.h"
 #include "SimStore.h"
+#include "UiTestSupport.h"
 #include "app/Globals.h"
 #include "link/Frame.h"
 #include "link/Link.h"
@@ -34,6 +36,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace polldesk;
 
 namespace {
@@ -57,6 +64,32 @@ QPointer<QTimer> WhenReady(std::function<bool(QWidget*)> ready, std::function<vo
 QPointer<QTimer> WhenShown(std::function<void(QWidget*)> act) {
     return WhenReady([](QWidget*) { return true; }, std::move(act));
 }
+
+// A loopback port this test holds bound without listening: a connection to it is refused at once,
+// and no other program can listen there while the test runs.
+class RefusingPort {
+public:
+    RefusingPort() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&a), size) == 0 &&
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size) == 0)
+            port_ = ntohs(a.sin_port);
+    }
+    ~RefusingPort() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    quint16 port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    quint16 port_ = 0;
+};
 
 template <typename T> T* child(QWidget* dialog, const char* name) {
     T* w = dialog->findChild<T*>(name);
@@ -259,7 +292,10 @@ TEST_F(TerminalToolsTest, ModelWithoutTheFeatureGetsNoDialog) {
 }
 
 TEST_F(TerminalToolsTest, UnreachableTerminalGetsNoDialog) {
-    addTerminalRow("1", "Gate", 77, LinkTcpClient, "127.0.0.250");
+    const RefusingPort refusing;
+    ASSERT_NE(refusing.port(), 0);
+    Settings.NETPort = refusing.port();
+    addTerminalRow("1", "Gate", 77, LinkTcpClient, "127.0.0.1");
     reloadList();
     window->TerminalList().SelectItem(0);
     for (const char* action :
@@ -338,6 +374,27 @@ TEST_F(TerminalToolsTest, InformationShowsCountersVersionAndSerialOrId) {
         EXPECT_EQ(LinkOpenFlag, 0);
     }
     EXPECT_TRUE(messages.boxes.isEmpty());
+}
+
+TEST_F(TerminalToolsTest, InformationShowsALongSerialNumberWhole) {
+    SimTerminal& sim = single("R8");
+    sim.state->serial = "WWWWMMMMWWWWMMMM";
+    QString serial;
+    int room = 0;
+    int needed = 0;
+    WhenReady(
+        [](QWidget* d) { return child<QPushButton>(d, "S_Get")->isEnabled() && !text(d, "Edit8").isEmpty(); },
+        [&](QWidget* d) {
+            QApplication::processEvents();
+            auto* edit = child<QLineEdit>(d, "Edit8");
+            serial = edit->text();
+            room = edit->contentsRect().width();
+            needed = edit->fontMetrics().horizontalAdvance(serial);
+            click(d, "S_Exit");
+        });
+    trigger("S_UnitInfo");
+    EXPECT_EQ(serial, "WWWWMMMMWWWWMMMM");
+    EXPECT_GT(room, needed);
 }
 
 TEST_F(TerminalToolsTest, InformationShowsWhatItGotAndABoxPerFailure) {
@@ -523,7 +580,7 @@ TEST_F(MessageDialogTest, AddingChecksTheInputInOrder) {
             click(d, "S_Add");
             boxes << messages.boxes.value(0);
         }
-        // Each message added is listed at once, read back from the terminal.
+        // The list is not read again after an add: only "读取消息" reads it.
         listed = rows(d);
         userAfterPublic = text(d, "E_Userid");
         userEnabled = child<QLineEdit>(d, "E_Userid")->isEnabled();
@@ -538,9 +595,8 @@ TEST_F(MessageDialogTest, AddingChecksTheInputInOrder) {
     for (const auto& c : cases)
         expected << c.box;
     EXPECT_EQ(boxes, expected);
-    ASSERT_EQ(listed.size(), 2);
-    EXPECT_TRUE(listed[0].startsWith("0|私人消息|123|Li|")) << listed[0].toStdString();
-    EXPECT_TRUE(listed[1].endsWith("|For all")) << listed[1].toStdString();
+    EXPECT_TRUE(listed.isEmpty()) << listed.join("\n").toStdString();
+    EXPECT_TRUE(sent(*sims.front(), Cmd::ReadMessageIndex).empty());
     EXPECT_EQ(userAfterPublic, "0");
     EXPECT_FALSE(userEnabled);
     const auto adds = sent(*sims.front(), Cmd::AddMessage);
@@ -757,11 +813,35 @@ TEST_F(MessageDialogTest, LanguageFileNamesTheDialogsControlsAndColumns) {
     EXPECT_EQ(seen, (QStringList{"Messages", "Read", "User:", "Personal", "Public", "Kind", "编号"}));
 }
 
+// A box that a dialog's command asks the main window for opens over that dialog.
+TEST_F(MessageDialogTest, ItsBoxesOpenOverTheDialog) {
+    start("R8");
+    QWidget* owner = nullptr;
+    QWidget* dialog = nullptr;
+    WhenShown([&](QWidget* d) {
+        dialog = d;
+        platform::setMessageHandler(nullptr); // the real box
+        QTimer::singleShot(0, d, [&owner, d] {
+            WhenModal(
+                [&owner](QWidget* box) {
+                    owner = box->parentWidget();
+                    static_cast<QDialog*>(box)->accept();
+                },
+                d);
+            click(d, "S_Add"); // no user id: "消息资料输入不完整！"
+            d->close();
+        });
+    });
+    trigger("S_Message");
+    EXPECT_NE(dialog, nullptr);
+    EXPECT_EQ(owner, dialog);
+}
+
 TEST_F(MessageDialogTest, ChineseInterfaceKeepsUtf8TextsTo32Characters) {
     start("R8");
-    // Chinese is the built-in language, listed without a language file.
+    // Two languages, as two language files would list them.
     auto* combo = window->findChild<QComboBox*>("C_Language");
-    combo->addItem("English");
+    combo->addItems({"English", "Chinese"});
     const std::pair<const char*, int> cases[] = {{"English", 48}, {"Chinese", 32}};
     for (const auto& [language, limit] : cases) {
         combo->setCurrentIndex(combo->findText(language));

@@ -43,7 +43,9 @@ struct StartScript {
     QString loginPassword = "secret";
     int adminAsked = 0;
     int loginShown = 0;
+    int parented = 0; // start-up dialogs shown over the (hidden) main window
     int operator()(QDialog& dialog) {
+        if (dialog.parentWidget()) ++parented;
         if (auto* admin = qobject_cast<TFrmAdminPwd*>(&dialog)) {
             ++adminAsked;
             if (adminPassword.isEmpty()) return QDialog::Rejected;
@@ -104,6 +106,9 @@ TEST_F(MainWindowTest, FreshFolderAsksForTheFirstAdministratorAndLogsIn) {
     StartScript script;
     start(script);
     EXPECT_EQ(script.adminAsked, 1);
+    // Windows of their own: over the main window, not shown yet, their pop-ups and boxes would
+    // open at the screen's corner.
+    EXPECT_EQ(script.parented, 0);
     EXPECT_EQ(script.loginShown, 1);
     EXPECT_TRUE(QDir(folder.file("Template")).exists());
     // The file is made only where it is the database.
