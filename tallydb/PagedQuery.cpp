@@ -2,6 +2,7 @@
 #include "PagedQuery.h"
 
 #include "Database.h"
+#include "SqlDialect.h"
 #include "StreamedQuery.h"
 
 #include <QHash>
@@ -22,6 +23,8 @@ namespace {
 
 const QString kLimit = QStringLiteral(":paged_limit");
 const QString kOffset = QStringLiteral(":paged_offset");
+const QString kKeys = QStringLiteral(":paged_keys");
+const QString kKey = QStringLiteral(":paged_key");
 
 void bindParams(QSqlQuery& q, const QString& sql, const PagedQueryModel::Params& params) {
     for (const auto& [name, value] : params)
@@ -312,13 +315,12 @@ void PagedQueryModel::readKeys() {
 }
 
 void PagedQueryModel::keysRead(const std::shared_ptr<const RowKeyList>& keys, const QString& by) {
-    const bool reordered = by != shownOrder_;
     if (!keys) {
         // No second connection, or the database failed there: from now on this result is read by
         // LIMIT/OFFSET on this connection, slow far down but whole.
         keyColumn_ = -1;
         keys_.reset();
-        if (reordered) {
+        if (by != shownOrder_) {
             beginResetModel();
             pages_.clear();
             recent_.clear();
@@ -332,22 +334,15 @@ void PagedQueryModel::keysRead(const std::shared_ptr<const RowKeyList>& keys, co
     const int total = static_cast<int>(std::min<size_t>(keys->size(), std::numeric_limits<int>::max()));
     const bool wasCounting = counting_;
     counting_ = false;
-    if (reordered) {
-        beginResetModel();
-        keys_ = keys;
-        shownOrder_ = by;
-        count_ = total;
-        pages_.clear();
-        recent_.clear();
-        endResetModel();
-    } else {
-        // The same order: the rows shown stay where they are, and those beyond follow.
-        keys_ = keys;
-        pages_.clear();
-        recent_.clear();
-        resizeTo(total);
-        if (count_ > 0) emit dataChanged(index(0, 0), index(count_ - 1, columnCount() - 1));
-    }
+    // The keys land as a new result: a grid takes millions of inserted rows one header section
+    // at a time, but a reset at once.
+    beginResetModel();
+    keys_ = keys;
+    shownOrder_ = by;
+    count_ = total;
+    pages_.clear();
+    recent_.clear();
+    endResetModel();
     if (wasCounting) emit counted();
     endSorting();
 }
@@ -385,7 +380,8 @@ std::vector<QSqlRecord> PagedQueryModel::readPage(int index) const {
             rows.push_back(q.record());
         return rows;
     }
-    // The page's rows by their keys: a look-up of a few hundred keys, however far down.
+    // The page's rows by their keys: a look-up of a few hundred keys, however far down. A row
+    // deleted since its key was read stays empty.
     const size_t from = static_cast<size_t>(first);
     const size_t to = std::min(keys_->size(), from + kPageRows);
     if (from >= to) return rows;
@@ -398,11 +394,20 @@ std::vector<QSqlRecord> PagedQueryModel::readPage(int index) const {
         if (!list.isEmpty()) list += QLatin1Char(',');
         list += QString::number(key);
     }
-    // The keys are the database's own integers, written into the statement as numbers.
-    const QString sql =
-        QStringLiteral("SELECT * FROM (%1) paged_rows WHERE %2 IN (%3)").arg(body_, rowKey_, list);
-    if (!prepare(q, sql, nullptr) || !q.exec()) return rows;
-    // A row deleted since its key was read stays empty.
+    QString sql;
+    if (IsServerDatabase(QSqlDatabase::database(connection_, false))) {
+        // The keys are the database's own integers, written into the statement as numbers.
+        sql = QStringLiteral("SELECT * FROM (%1) paged_rows WHERE %2 IN (%3)").arg(body_, rowKey_, list);
+    } else {
+        // SQLite would plan a long list of keys as a scan of another index of the statement; the
+        // keys as the outer loop of a join are looked up one by one by the table's own key.
+        sql = QStringLiteral("SELECT paged_rows.* FROM json_each(%1) paged_keys CROSS JOIN (%2) paged_rows "
+                             "ON paged_rows.%3 = paged_keys.value")
+                  .arg(kKeys, body_, rowKey_);
+    }
+    if (!prepare(q, sql, nullptr)) return rows;
+    q.bindValue(kKeys, QLatin1Char('[') + list + QLatin1Char(']'));
+    if (!q.exec()) return rows;
     rows.resize(to - from);
     while (q.next()) {
         const auto found = at.constFind(q.value(keyColumn_).toLongLong());

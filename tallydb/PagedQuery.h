@@ -17,6 +17,9 @@ class QSqlQuery;
 
 namespace platform {
 
+// What a status bar shows while a grid's new order is read.
+inline const QString kSortingText = QStringLiteral("排序中…");
+
 // The result of a SELECT read a page at a time, so that a grid over millions of rows holds only the
 // rows it shows. The row count comes from a count query; the rows from pages of the statement
 // ordered and cut with LIMIT/OFFSET; sorting runs the statement again with another ORDER BY.
