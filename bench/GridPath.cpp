@@ -13,25 +13,36 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
 constexpr int kScreenRows = 40;
 
-// Times every call the window would make, keeping the longest.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Times every call the window would make, keeping the longest, with the processor time the thread
+// spent in it: on a busy machine the wall time also holds the time the thread waited for a processor.
 class Freeze {
 public:
     template <typename F> void time(const char* what, F&& call) {
         QElapsedTimer t;
         t.start();
+        const double cpu = threadCpuMs();
         call();
         const double ms = t.nsecsElapsed() / 1e6;
         if (ms > longest) {
             longest = ms;
+            longestCpu = threadCpuMs() - cpu;
             longestCall = what;
         }
     }
     double longest = 0;
+    double longestCpu = 0;
     const char* longestCall = "";
 };
 
@@ -45,11 +56,11 @@ void showScreen(const QAbstractItemModel& m, int first, Freeze& freeze) {
 
 } // namespace
 
-double WaitForCount(rotaworks::TDataSet& records) {
+std::pair<double, double> WaitForCount(rotaworks::TDataSet& records) {
     Freeze freeze;
     while (records.counting())
         freeze.time("", [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); });
-    return freeze.longest;
+    return {freeze.longest, freeze.longestCpu};
 }
 
 GridPathFigures WalkGridPath(rotaworks::TDataSet& records, QTableView& view, int timeColumn,
@@ -80,6 +91,7 @@ GridPathFigures WalkGridPath(rotaworks::TDataSet& records, QTableView& view, int
     showScreen(shown, shown.rowCount() - kScreenRows, freeze);
     figures.sortLastScreen = t.nsecsElapsed() / 1e6;
     figures.longestBlock = freeze.longest;
+    figures.longestBlockCpu = freeze.longestCpu;
     figures.longestCall = QString::fromLatin1(freeze.longestCall);
     return figures;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <utility>
 
 class QTableView;
 class QSqlDatabase;
@@ -17,13 +18,14 @@ struct GridPathFigures {
     double sortFirstScreen = 0; // from the header click, at the end, to the first screen in the new order
     double sortLastScreen = 0;  // then from there to the last screen in it
     double longestBlock = 0;    // the longest the calling thread spent in one model call or event-loop turn
+    double longestBlockCpu = 0; // the processor time of the thread in that call
     QString longestCall;        // which call that was
     QString sortedBy;           // the ORDER BY the sort ran
 };
 
 // Turns the event loop until every row of `records` is counted, as the window does meanwhile; the
-// longest turn in milliseconds.
-double WaitForCount(rotaworks::TDataSet& records);
+// longest turn in milliseconds and the processor time of the thread in it.
+std::pair<double, double> WaitForCount(rotaworks::TDataSet& records);
 
 // Walks the grid `view` over `records` (opened, every row counted): the last screen, then a click
 // on the header of `timeColumn` (descending, the newest punch first) while at the end, until the

@@ -111,12 +111,13 @@ void generate(QSqlDatabase& db, int employees, qint64 punches) {
 // plain ORDER BY of the same rows.
 void WalkAndPrintGridPath(TDataSet& records, TFieldGrid& grid, const QSqlDatabase& db, const QString& dbArg,
                           const QString& statement, const QString& from, const QString& to,
-                          double countBlock) {
+                          std::pair<double, double> countBlock) {
     QSqlQuery newest(db);
     check(newest.exec(QStringLiteral("SELECT MAX(CheckTime) FROM Checkinout")) && newest.next(), newest);
     GridPathFigures path = WalkGridPath(records, grid, 3, newest.value(0).toString());
-    if (countBlock > path.longestBlock) {
-        path.longestBlock = countBlock;
+    if (countBlock.first > path.longestBlock) {
+        path.longestBlock = countBlock.first;
+        path.longestBlockCpu = countBlock.second;
         path.longestCall = QStringLiteral("an event-loop turn while counting");
     }
     const QString plain = QStringLiteral("SELECT * FROM (%1) paged_rows ORDER BY %2")
@@ -211,7 +212,7 @@ int main(int argc, char** argv) {
                 shown->index(r, c).data();
         const double firstScreen = t.nsecsElapsed() / 1e6;
         // The rows beyond the first screen's count follow when the whole result is counted.
-        const double countBlock = WaitForCount(records);
+        const std::pair<double, double> countBlock = WaitForCount(records);
         const double wholeCount = t.nsecsElapsed() / 1e6;
         const int found = records.rowCount();
         std::printf("rows found %d\nfirst screen %.1f ms, whole count %.1f ms\n", found, firstScreen,
