@@ -134,7 +134,7 @@ void PrintGridPath(const GridPathFigures& f, double plainOrderByMs, double peakM
         std::printf(
             "plain ORDER BY of the same rows in the command-line client %.0f ms: first screen %.2f x\n",
             plainOrderByMs, f.sortFirstScreen / plainOrderByMs);
-    std::printf("longest block of the calling thread %.1f ms (%s)\n", f.longestBlock,
-                qPrintable(f.longestCall));
+    std::printf("longest block of the calling thread %.1f ms, %.1f ms of it on a processor (%s)\n",
+                f.longestBlock, f.longestBlockCpu, qPrintable(f.longestCall));
     std::printf("peak memory of the search and the grid %.1f MB\n", peakMb);
 }
