@@ -24,7 +24,6 @@ namespace {
 const QString kLimit = QStringLiteral(":paged_limit");
 const QString kOffset = QStringLiteral(":paged_offset");
 const QString kKeys = QStringLiteral(":paged_keys");
-const QString kKey = QStringLiteral(":paged_key");
 
 void bindParams(QSqlQuery& q, const QString& sql, const PagedQueryModel::Params& params) {
     for (const auto& [name, value] : params)

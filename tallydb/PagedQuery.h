@@ -23,10 +23,11 @@ inline const QString kSortingText = QStringLiteral("排序中…");
 // The result of a SELECT read a page at a time, so that a grid over millions of rows holds only the
 // rows it shows. The row count comes from a count query; the rows from pages of the statement
 // ordered and cut with LIMIT/OFFSET; sorting runs the statement again with another ORDER BY.
-// A result with a row key and more rows than counted at once is instead sorted once, in a worker on
-// a copy of the connection, into the list of its keys; a page is then read by its keys, so a screen
-// far down costs what the first one costs, and the grid keeps its rows in the former order until
-// the new one is ready.
+// With the count in the background, a result with a row key and more rows than counted at once is
+// instead read in its order once (the count comes with it), in a worker on a copy of the
+// connection, into the list of its keys; a page is then read by its keys, so a screen far down
+// costs what the first one costs, and after a new order the grid keeps its rows in the former one
+// until the new list is ready.
 // What the model shows is read when asked for: rows written by others after the opening may show;
 // a row deleted since its key was read shows empty.
 class PagedQueryModel : public QAbstractTableModel {
@@ -49,8 +50,8 @@ public:
     // True from an opening with more rows than counted at once until the count has landed.
     bool counting() const { return counting_; }
     // `column`, an integer column of the statement whose value tells its rows apart (for example a
-    // table's `Logid`), lets a large result be sorted once into a list of keys (see the class).
-    // Set before the opening; empty reads every page with LIMIT/OFFSET.
+    // table's `Logid`), lets a large result counted in the background be sorted once into a list
+    // of keys (see the class). Set before the opening; empty reads every page with LIMIT/OFFSET.
     void setRowKey(const QString& column) { rowKey_ = column; }
     // True while a new order is being read in the background; the rows keep the former order.
     bool sorting() const { return sorting_; }
