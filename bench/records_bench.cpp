@@ -1,14 +1,17 @@
 // How the record browser holds up over years of punches. On a generated database of N employees
 // and M punches over a year (or on --db DATABASE, a file or a connection setting; a new, empty one is
 // filled first) it runs the browser's all-time search of every department and prints the time to
-// the first screen (the rows a grid shows) and to the whole count, the grid's text and .xlsx exports
-// against a plain read of the same rows into a TAB file (the floor) with their ratios, whether
+// the first screen (the rows a grid shows) and to the whole count, the user's path through the grid
+// (the last screen; a header sort while at the end, against a plain ORDER BY of the same rows in
+// sqlite3 or psql; the longest the window is blocked; --grid-only stops there), the grid's text and
+// .xlsx exports against a plain read of the same rows into a TAB file (the floor) with their ratios, whether
 // every export holds every row found, and the peak memory of the search and the exports.
 // --employees N (default 5000), --punches M (default 5000000), --keep FILE keeps the generated
 // database for later runs with --db.
 
 #include "BenchDb.h"
 #include "Database.h"
+#include "GridPath.h"
 #include "Schema.h"
 #include "database/DataSet.h"
 #include "records/UnitRecord.h"
@@ -104,6 +107,27 @@ void generate(QSqlDatabase& db, int employees, qint64 punches) {
     check(q.exec(QStringLiteral("ANALYZE")), q);
 }
 
+// The user's path through the grid at the end of the result, against the command-line client's
+// plain ORDER BY of the same rows.
+void WalkAndPrintGridPath(TDataSet& records, TFieldGrid& grid, const QSqlDatabase& db, const QString& dbArg,
+                          const QString& statement, const QString& from, const QString& to,
+                          std::pair<double, double> countBlock) {
+    QSqlQuery newest(db);
+    check(newest.exec(QStringLiteral("SELECT MAX(CheckTime) FROM Checkinout")) && newest.next(), newest);
+    GridPathFigures path = WalkGridPath(records, grid, 3, newest.value(0).toString());
+    if (countBlock.first > path.longestBlock) {
+        path.longestBlock = countBlock.first;
+        path.longestBlockCpu = countBlock.second;
+        path.longestCall = QStringLiteral("an event-loop turn while counting");
+    }
+    const QString plain = QStringLiteral("SELECT * FROM (%1) paged_rows ORDER BY %2")
+                              .arg(platform::PagedQueryModel::SplitOrderBy(statement).first, path.sortedBy)
+                              .replace(QStringLiteral(":Rq1"), QLatin1Char('\'') + from + QLatin1Char('\''))
+                              .replace(QStringLiteral(":Rq2"), QLatin1Char('\'') + to + QLatin1Char('\''));
+    const double peak = peakMb();
+    PrintGridPath(path, PlainOrderByMs(dbArg, plain), peak);
+}
+
 QString arg(const QStringList& args, const QString& name, const QString& def = {}) {
     const qsizetype i = args.indexOf(name);
     return i >= 0 && i + 1 < args.size() ? args[i + 1] : def;
@@ -156,6 +180,7 @@ int main(int argc, char** argv) {
         // The first screen: the search as the browser runs it, then the cells of its first rows.
         TDataSet records(kConnection, statement);
         records.setBackgroundCount(true);
+        records.setRowKey(QStringLiteral("Logid"));
         records.addField(
             QStringLiteral("Typename"),
             [](const QSqlRecord& r) { return r.value(QStringLiteral("CheckType")); },
@@ -187,31 +212,14 @@ int main(int argc, char** argv) {
                 shown->index(r, c).data();
         const double firstScreen = t.nsecsElapsed() / 1e6;
         // The rows beyond the first screen's count follow when the whole result is counted.
-        if (records.counting()) {
-            QEventLoop wait;
-            QObject::connect(&records, &TDataSet::counted, &wait, &QEventLoop::quit);
-            wait.exec();
-        }
+        const std::pair<double, double> countBlock = WaitForCount(records);
         const double wholeCount = t.nsecsElapsed() / 1e6;
         const int found = records.rowCount();
-        // Scrolling to the end: the last screen.
-        t.restart();
-        for (int r = std::max(0, found - 40); r < found; ++r)
-            for (int c = 0; c < shown->columnCount(); ++c)
-                shown->index(r, c).data();
-        const double lastScreen = t.nsecsElapsed() / 1e6;
-        // A header click: the rows by time, newest first.
-        t.restart();
-        grid.sortByColumn(3, Qt::DescendingOrder);
-        for (int r = 0; r < std::min(40, shown->rowCount()); ++r)
-            for (int c = 0; c < shown->columnCount(); ++c)
-                shown->index(r, c).data();
-        const double sorted = t.nsecsElapsed() / 1e6;
+        std::printf("rows found %d\nfirst screen %.1f ms, whole count %.1f ms\n", found, firstScreen,
+                    wholeCount);
+        WalkAndPrintGridPath(records, grid, db, path, statement, from, to, countBlock);
+        if (args.contains(QStringLiteral("--grid-only"))) return 0;
         grid.sortByColumn(-1, Qt::AscendingOrder);
-        std::printf(
-            "rows found %d\nfirst screen %.1f ms, whole count %.1f ms, last screen %.1f ms, sorted by "
-            "time %.1f ms\n",
-            found, firstScreen, wholeCount, lastScreen, sorted);
 
         // The floor: the same statement read forward into a TAB file.
         const QString floorFile = temp.filePath(QStringLiteral("floor.txt"));

@@ -2,8 +2,10 @@
 #include "PagedQuery.h"
 
 #include "Database.h"
+#include "SqlDialect.h"
 #include "StreamedQuery.h"
 
+#include <QHash>
 #include <QPromise>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -21,6 +23,7 @@ namespace {
 
 const QString kLimit = QStringLiteral(":paged_limit");
 const QString kOffset = QStringLiteral(":paged_offset");
+const QString kKeys = QStringLiteral(":paged_keys");
 
 void bindParams(QSqlQuery& q, const QString& sql, const PagedQueryModel::Params& params) {
     for (const auto& [name, value] : params)
@@ -50,7 +53,9 @@ bool sharedByConnections(const QSqlDatabase& db) {
 
 PagedQueryModel::PagedQueryModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-PagedQueryModel::~PagedQueryModel() = default;
+PagedQueryModel::~PagedQueryModel() {
+    stopReadingKeys(false);
+}
 
 void PagedQueryModel::setBackgroundCount(bool on, int countedAtOnce) {
     background_ = on;
@@ -129,6 +134,9 @@ bool PagedQueryModel::openQuery(const QString& connection, const QString& statem
     count_ = 0;
     active_ = false;
     stopCounting();
+    stopReadingKeys();
+    keys_.reset();
+    keyColumn_ = -1;
 
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     const QString countSql = QStringLiteral("SELECT COUNT(*) FROM (%1) paged_rows").arg(body_);
@@ -149,7 +157,6 @@ bool PagedQueryModel::openQuery(const QString& connection, const QString& statem
     }
     if (ok) {
         count_ = count.value(0).toInt();
-        if (background && count_ >= countedAtOnce_) countInBackground(countSql);
         // The first page also gives the columns, even of an empty result.
         QSqlQuery first(db);
         ok = prepare(first, orderedStatement() + QStringLiteral(" LIMIT 0"), error);
@@ -159,10 +166,23 @@ bool PagedQueryModel::openQuery(const QString& connection, const QString& statem
         }
         if (ok) fields_ = first.record();
     }
+    if (ok && background && count_ >= countedAtOnce_) {
+        // The keys in their order count the rows as well.
+        keyColumn_ = rowKey_.isEmpty() ? -1 : fields_.indexOf(rowKey_);
+        shownOrder_ = keyOrder();
+        if (keyColumn_ >= 0) {
+            counting_ = true;
+            readKeys();
+        } else {
+            countInBackground(countSql);
+        }
+    }
     active_ = ok;
     if (!ok) {
         count_ = 0;
         stopCounting();
+        stopReadingKeys();
+        keyColumn_ = -1;
     }
     endResetModel();
     return ok;
@@ -173,26 +193,8 @@ void PagedQueryModel::countInBackground(const QString& countSql) {
     countWatcher_ = std::make_unique<QFutureWatcher<qint64>>();
     connect(countWatcher_.get(), &QFutureWatcher<qint64>::finished, this, [this, countSql] {
         qint64 n = countWatcher_->result();
-        if (n < 0) {
-            // No second connection: the count on this one, slow but whole.
-            QSqlQuery q(QSqlDatabase::database(connection_, false));
-            n = prepare(q, countSql, nullptr) && q.exec() && q.next() ? q.value(0).toLongLong() : count_;
-        }
-        counting_ = false;
-        const int total = static_cast<int>(std::min<qint64>(n, std::numeric_limits<int>::max()));
-        // Rows written or deleted since the opening change the total either way.
-        if (total > count_) {
-            beginInsertRows(QModelIndex(), count_, total - 1);
-            count_ = total;
-            endInsertRows();
-        } else if (total < count_) {
-            beginRemoveRows(QModelIndex(), total, count_ - 1);
-            count_ = total;
-            pages_.clear();
-            recent_.clear();
-            endRemoveRows();
-        }
-        emit counted();
+        if (n < 0) n = countHere(countSql);
+        landCount(n);
     });
     auto promise = std::make_shared<QPromise<qint64>>();
     countWatcher_->setFuture(promise->future());
@@ -201,6 +203,33 @@ void PagedQueryModel::countInBackground(const QString& countSql) {
         promise->addResult(countOnClone(connection, countSql, params));
         promise->finish();
     });
+}
+
+qint64 PagedQueryModel::countHere(const QString& countSql) const {
+    // No second connection: the count on this one, slow but whole.
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    return prepare(q, countSql, nullptr) && q.exec() && q.next() ? q.value(0).toLongLong() : count_;
+}
+
+void PagedQueryModel::landCount(qint64 n) {
+    counting_ = false;
+    resizeTo(static_cast<int>(std::min<qint64>(n, std::numeric_limits<int>::max())));
+    emit counted();
+}
+
+void PagedQueryModel::resizeTo(int total) {
+    // Rows written or deleted since the opening change the total either way.
+    if (total > count_) {
+        beginInsertRows(QModelIndex(), count_, total - 1);
+        count_ = total;
+        endInsertRows();
+    } else if (total < count_) {
+        beginRemoveRows(QModelIndex(), total, count_ - 1);
+        count_ = total;
+        pages_.clear();
+        recent_.clear();
+        endRemoveRows();
+    }
 }
 
 void PagedQueryModel::stopCounting() {
@@ -212,6 +241,9 @@ void PagedQueryModel::stopCounting() {
 void PagedQueryModel::closeQuery() {
     beginResetModel();
     stopCounting();
+    stopReadingKeys();
+    keys_.reset();
+    keyColumn_ = -1;
     active_ = false;
     count_ = 0;
     fields_.clear();
@@ -225,11 +257,14 @@ bool PagedQueryModel::setOrder(const QString& orderBy, QString* error) {
         order_ = orderBy;
         return true;
     }
-    beginResetModel();
+    const bool keyed = keyColumn_ >= 0;
+    if (!keyed) {
+        beginResetModel();
+        pages_.clear();
+        recent_.clear();
+    }
     const QString previous = order_;
     order_ = orderBy;
-    pages_.clear();
-    recent_.clear();
     // A wrong expression leaves the former order in place.
     QSqlQuery probe(QSqlDatabase::database(connection_, false));
     const bool ok = prepare(probe, orderedStatement() + QStringLiteral(" LIMIT 0"), error) && probe.exec();
@@ -237,8 +272,147 @@ bool PagedQueryModel::setOrder(const QString& orderBy, QString* error) {
         if (error && error->isEmpty()) *error = probe.lastError().text();
         order_ = previous;
     }
-    endResetModel();
+    if (!keyed) {
+        endResetModel();
+    } else if (ok && keyOrder() == shownOrder_ && keys_) {
+        // Back to the order shown: nothing to read.
+        stopReadingKeys();
+    } else if (ok) {
+        const bool wasSorting = sorting_;
+        sorting_ = true;
+        readKeys();
+        if (!wasSorting) emit sortingChanged(true);
+    }
     return ok;
+}
+
+QString PagedQueryModel::keyOrder() const {
+    // The key last, so rows that tie come in one order every time, and in the direction of the
+    // last term, so an index on that term (which ends in the key) gives the order unsorted.
+    static const QRegularExpression descending(QStringLiteral("\\bdesc\\s*$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    const QString by = order();
+    const QString key = rowKey_ + (descending.match(by).hasMatch() ? QStringLiteral(" DESC") : QString());
+    return by.isEmpty() ? key : by + QStringLiteral(", ") + key;
+}
+
+void PagedQueryModel::readKeys() {
+    stopReadingKeys(false);
+    const QString by = keyOrder();
+    keyRead_ = RowKeyRead::start(
+        connection_, QStringLiteral("SELECT %1 FROM (%2) paged_rows ORDER BY %3").arg(rowKey_, body_, by),
+        params_, keys_ ? static_cast<qsizetype>(keys_->size()) : count_);
+    keyWatcher_ = std::make_unique<QFutureWatcher<std::shared_ptr<const RowKeyList>>>();
+    connect(keyWatcher_.get(), &QFutureWatcherBase::finished, this, [this, by] {
+        const std::shared_ptr<const RowKeyList> keys = keyWatcher_->result();
+        // What the landing sets off may start another reading, which replaces this watcher.
+        keyWatcher_.release()->deleteLater();
+        keyRead_.reset();
+        keysRead(keys, by);
+    });
+    keyWatcher_->setFuture(keyRead_->future());
+}
+
+void PagedQueryModel::keysRead(const std::shared_ptr<const RowKeyList>& keys, const QString& by) {
+    if (!keys) {
+        // No second connection, or the database failed there: from now on this result is read by
+        // LIMIT/OFFSET on this connection, slow far down but whole.
+        keyColumn_ = -1;
+        keys_.reset();
+        if (by != shownOrder_) {
+            beginResetModel();
+            pages_.clear();
+            recent_.clear();
+            endResetModel();
+        }
+        if (counting_)
+            landCount(countHere(QStringLiteral("SELECT COUNT(*) FROM (%1) paged_rows").arg(body_)));
+        endSorting();
+        return;
+    }
+    const int total = static_cast<int>(std::min<size_t>(keys->size(), std::numeric_limits<int>::max()));
+    const bool wasCounting = counting_;
+    counting_ = false;
+    // The keys land as a new result: a grid takes millions of inserted rows one header section
+    // at a time, but a reset at once.
+    beginResetModel();
+    keys_ = keys;
+    shownOrder_ = by;
+    count_ = total;
+    pages_.clear();
+    recent_.clear();
+    endResetModel();
+    if (wasCounting) emit counted();
+    endSorting();
+}
+
+void PagedQueryModel::endSorting() {
+    if (!sorting_) return;
+    sorting_ = false;
+    emit sortingChanged(false);
+}
+
+void PagedQueryModel::stopReadingKeys(bool endsSorting) {
+    // A reading still running is stopped; its result never lands.
+    keyWatcher_.reset();
+    if (keyRead_) keyRead_->cancel();
+    keyRead_.reset();
+    if (endsSorting) endSorting();
+}
+
+std::vector<QSqlRecord> PagedQueryModel::readPage(int index) const {
+    std::vector<QSqlRecord> rows;
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    const qint64 first = static_cast<qint64>(index) * kPageRows;
+    if (!keys_) {
+        // Until its keys are read a sorted result shows the order the keys will have.
+        const QString by = keyColumn_ >= 0 ? shownOrder_ : order();
+        QString sql = QStringLiteral("SELECT * FROM (%1) paged_rows").arg(body_);
+        if (!by.isEmpty()) sql += QStringLiteral(" ORDER BY ") + by;
+        if (!prepare(q, sql + QStringLiteral(" LIMIT %1 OFFSET %2").arg(kLimit, kOffset), nullptr))
+            return rows;
+        q.bindValue(kLimit, kPageRows);
+        q.bindValue(kOffset, first);
+        if (!q.exec()) return rows;
+        rows.reserve(kPageRows);
+        while (q.next())
+            rows.push_back(q.record());
+        return rows;
+    }
+    // The page's rows by their keys: a look-up of a few hundred keys, however far down. A row
+    // deleted since its key was read stays empty.
+    const size_t from = static_cast<size_t>(first);
+    const size_t to = std::min(keys_->size(), from + kPageRows);
+    if (from >= to) return rows;
+    QHash<qint64, size_t> at;
+    at.reserve(static_cast<qsizetype>(to - from));
+    QString list;
+    for (size_t i = from; i < to; ++i) {
+        const qint64 key = (*keys_)[i];
+        at.insert(key, i - from);
+        if (!list.isEmpty()) list += QLatin1Char(',');
+        list += QString::number(key);
+    }
+    QString sql;
+    if (IsServerDatabase(QSqlDatabase::database(connection_, false))) {
+        // The keys are the database's own integers, written into the statement as numbers.
+        sql = QStringLiteral("SELECT * FROM (%1) paged_rows WHERE %2 IN (%3)").arg(body_, rowKey_, list);
+    } else {
+        // SQLite would plan a long list of keys as a scan of another index of the statement; the
+        // keys as the outer loop of a join are looked up one by one by the table's own key.
+        sql = QStringLiteral("SELECT paged_rows.* FROM json_each(%1) paged_keys CROSS JOIN (%2) paged_rows "
+                             "ON paged_rows.%3 = paged_keys.value")
+                  .arg(kKeys, body_, rowKey_);
+    }
+    if (!prepare(q, sql, nullptr)) return rows;
+    q.bindValue(kKeys, QLatin1Char('[') + list + QLatin1Char(']'));
+    if (!q.exec()) return rows;
+    rows.resize(to - from);
+    while (q.next()) {
+        const auto found = at.constFind(q.value(keyColumn_).toLongLong());
+        if (found != at.constEnd()) rows[*found] = q.record();
+    }
+    return rows;
 }
 
 const std::vector<QSqlRecord>* PagedQueryModel::page(int index) const {
@@ -248,16 +422,8 @@ const std::vector<QSqlRecord>* PagedQueryModel::page(int index) const {
         recent_.push_front(index);
         return &found->second;
     }
-    QSqlQuery q(QSqlDatabase::database(connection_, false));
-    if (!prepare(q, orderedStatement() + QStringLiteral(" LIMIT %1 OFFSET %2").arg(kLimit, kOffset), nullptr))
-        return nullptr;
-    q.bindValue(kLimit, kPageRows);
-    q.bindValue(kOffset, static_cast<qint64>(index) * kPageRows);
-    if (!q.exec()) return nullptr;
-    std::vector<QSqlRecord> rows;
-    rows.reserve(kPageRows);
-    while (q.next())
-        rows.push_back(q.record());
+    std::vector<QSqlRecord> rows = readPage(index);
+    if (rows.empty()) return nullptr;
     if (recent_.size() >= kPagesKept) {
         pages_.erase(recent_.back());
         recent_.pop_back();

@@ -1,6 +1,8 @@
 // Reads a SELECT a page at a time behind a count query, so grids over millions of rows stay small.
 #pragma once
 
+#include "RowKeys.h"
+
 #include <QAbstractTableModel>
 #include <QFutureWatcher>
 #include <QSqlRecord>
@@ -15,10 +17,19 @@ class QSqlQuery;
 
 namespace platform {
 
+// What a status bar shows while a grid's new order is read.
+inline const QString kSortingText = QStringLiteral("排序中…");
+
 // The result of a SELECT read a page at a time, so that a grid over millions of rows holds only the
 // rows it shows. The row count comes from a count query; the rows from pages of the statement
 // ordered and cut with LIMIT/OFFSET; sorting runs the statement again with another ORDER BY.
-// What the model shows is read when asked for: rows written by others after the opening may show.
+// With the count in the background, a result with a row key and more rows than counted at once is
+// instead read in its order once (the count comes with it), in a worker on a copy of the
+// connection, into the list of its keys; a page is then read by its keys, so a screen far down
+// costs what the first one costs, and after a new order the grid keeps its rows in the former one
+// until the new list is ready.
+// What the model shows is read when asked for: rows written by others after the opening may show;
+// a row deleted since its key was read shows empty.
 class PagedQueryModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -38,6 +49,12 @@ public:
     void setBackgroundCount(bool on, int countedAtOnce = kCountedAtOnce);
     // True from an opening with more rows than counted at once until the count has landed.
     bool counting() const { return counting_; }
+    // `column`, an integer column of the statement whose value tells its rows apart (for example a
+    // table's `Logid`), lets a large result counted in the background be sorted once into a list
+    // of keys (see the class). Set before the opening; empty reads every page with LIMIT/OFFSET.
+    void setRowKey(const QString& column) { rowKey_ = column; }
+    // True while a new order is being read in the background; the rows keep the former order.
+    bool sorting() const { return sorting_; }
 
     // Runs `statement` (named parameters, optionally ending in ORDER BY) on the connection: its
     // count and its columns. The order set by `setOrder` stays. False with the database's message when it
@@ -48,7 +65,9 @@ public:
     bool isActive() const { return active_; }
 
     // The order the rows are read in: `orderBy` (an ORDER BY list over the statement's columns)
-    // first, then the statement's own order; empty gives back the statement's own order.
+    // first, then the statement's own order; empty gives back the statement's own order. A wrong
+    // list is refused at once. A result sorted into keys goes on showing the former order until the
+    // new one is read (sortingChanged); a new order cancels the reading of the former one.
     bool setOrder(const QString& orderBy, QString* error = nullptr);
     QString order() const;
 
@@ -74,10 +93,21 @@ public:
 signals:
     // The background count has landed: rowCount() is now the whole result.
     void counted();
+    // A new order started (true) or landed or failed (false) being read in the background.
+    void sortingChanged(bool sorting);
 
 private:
     void countInBackground(const QString& countSql);
     void stopCounting();
+    qint64 countHere(const QString& countSql) const;
+    void landCount(qint64 n);
+    void resizeTo(int total);
+    QString keyOrder() const;
+    void readKeys();
+    void keysRead(const std::shared_ptr<const RowKeyList>& keys, const QString& by);
+    void stopReadingKeys(bool endsSorting = true);
+    void endSorting();
+    std::vector<QSqlRecord> readPage(int index) const;
     bool prepare(QSqlQuery& q, const QString& sql, QString* error) const;
     QString orderedStatement() const;
     const std::vector<QSqlRecord>* page(int index) const;
@@ -94,6 +124,14 @@ private:
     int countedAtOnce_ = kCountedAtOnce;
     bool counting_ = false;
     std::unique_ptr<QFutureWatcher<qint64>> countWatcher_;
+    QString rowKey_;
+    int keyColumn_ = -1; // of the open result; -1 when it is read by LIMIT/OFFSET
+    bool sorting_ = false;
+    // The keys of the rows shown, in the order `shownOrder_`; null until they are read.
+    std::shared_ptr<const RowKeyList> keys_;
+    QString shownOrder_;
+    std::shared_ptr<RowKeyRead> keyRead_;
+    std::unique_ptr<QFutureWatcher<std::shared_ptr<const RowKeyList>>> keyWatcher_;
     mutable std::map<int, std::vector<QSqlRecord>> pages_;
     mutable std::list<int> recent_; // most recently used page first
 };

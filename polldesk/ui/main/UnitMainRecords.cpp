@@ -137,6 +137,17 @@ void TFrmMain::buildRibbonRecords() {
     platform::FitColumnTo(cxGrid3DBTableView1, 2, platform::MomentSample);
     cxGrid3->layout()->setContentsMargins(0, 0, 0, 0);
     cxGrid3->layout()->addWidget(cxGrid3DBTableView1);
+    // While a header click's order is read the grid keeps the former one, and the status says so;
+    // then the status shows again what it showed before, unless something else has been shown since.
+    connect(recordGrid_, &platform::PagedQueryModel::sortingChanged, this,
+            [this, before = std::make_shared<QString>()](bool sorting) {
+                if (sorting) {
+                    *before = StatusPanelText();
+                    SetStatusText(platform::kSortingText);
+                } else if (StatusPanelText() == platform::kSortingText) {
+                    SetStatusText(*before);
+                }
+            });
 }
 
 void TFrmMain::S_SearchClick() {

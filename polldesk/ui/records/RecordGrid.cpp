@@ -23,8 +23,10 @@ RecordGridModel::RecordGridModel(QObject* parent)
                       QStringLiteral("职务"), QStringLiteral("工作码"), QStringLiteral("比对方式"),
                       QStringLiteral("比对方式")},
                      QStringLiteral("cxGrid3DBTableView1Column"), parent) {
-    // Years of punches: the first rows show while the rest are counted.
+    // Years of punches: the first rows show while the rest are counted, and a large result is
+    // sorted into the list of its punches' keys, so no screen waits for a deep page.
     setBackgroundCount(true);
+    setRowKey(QStringLiteral("Logid"));
 }
 
 bool RecordGridModel::search(const QString& connection, const QString& from, const QString& to,

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
-#include <vector>
+#include <unordered_map>
 
 #include <sys/mman.h>
 
@@ -19,7 +19,9 @@ constexpr std::size_t kLargestBlock = 4096;          // larger requests go to th
 
 // Blocks of up to 4 KB cut from 2 MB chunks that are mapped on a 2 MB boundary and offered to the
 // system for huge pages; a freed block waits in the free list of its size for the next request of
-// that size. Every chunk goes back to the system when the last block is freed.
+// that size. A chunk goes back to the system once none of its blocks is in use: every chunk when the
+// last block is freed, and, while some views keep a few rows (an empty deque keeps one block), the
+// emptied chunks a few at a time.
 class ViewPool {
 public:
     void* allocate(std::size_t bytes, std::size_t alignment) {
@@ -39,6 +41,8 @@ public:
             left_ -= size;
         }
         ++live_;
+        const auto chunk = chunks_.find(chunkOf(p));
+        if (chunk->second++ == 0 && chunk->first != current_) --emptyChunks_;
         return p;
     }
 
@@ -50,16 +54,32 @@ public:
         const std::lock_guard<std::mutex> hold(lock_);
         Block*& free = free_[blockSize(bytes) / kGrain];
         free = new (p) Block{free};
-        if (--live_ == 0) releaseChunks();
+        if (--live_ == 0) {
+            releaseChunks();
+            return;
+        }
+        const auto chunk = chunks_.find(chunkOf(p));
+        if (--chunk->second == 0 && chunk->first != current_ && ++emptyChunks_ >= kEmptyChunksKept)
+            releaseEmptyChunks();
+    }
+
+    std::size_t mapped() {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return chunks_.size() * kChunk;
     }
 
 private:
     struct Block {
         Block* next;
     };
+    // Emptied chunks kept for the next requests before they go back to the system.
+    static constexpr std::size_t kEmptyChunksKept = 4;
 
     static std::size_t blockSize(std::size_t bytes) {
         return std::max(kGrain, (bytes + kGrain - 1) / kGrain * kGrain);
+    }
+    static char* chunkOf(void* p) {
+        return reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(p) / kChunk * kChunk);
     }
 
     void newChunk() {
@@ -74,26 +94,60 @@ private:
         auto* chunk = reinterpret_cast<char*>(aligned);
         // Advice only: without huge pages the chunk works with small ones.
         madvise(chunk, kChunk, MADV_HUGEPAGE);
-        chunks_.push_back(chunk);
+        // The chunk cut so far may already be empty again.
+        if (current_ && chunks_[current_] == 0) ++emptyChunks_;
+        chunks_.emplace(chunk, 0);
+        current_ = chunk;
         next_ = chunk;
         left_ = kChunk;
     }
 
     void releaseChunks() noexcept {
-        for (char* chunk : chunks_)
+        for (const auto& [chunk, live] : chunks_)
             munmap(chunk, kChunk);
         chunks_.clear();
         free_.fill(nullptr);
+        current_ = nullptr;
         next_ = nullptr;
         left_ = 0;
+        emptyChunks_ = 0;
+    }
+
+    // Takes the free blocks of the chunks no block is used of out of the free lists, and gives those
+    // chunks back.
+    void releaseEmptyChunks() noexcept {
+        const auto empty = [this](void* p) {
+            const char* chunk = chunkOf(p);
+            return chunk != current_ && chunks_.find(chunkOf(p))->second == 0;
+        };
+        for (Block*& list : free_) {
+            Block** link = &list;
+            while (*link) {
+                if (empty(*link))
+                    *link = (*link)->next;
+                else
+                    link = &(*link)->next;
+            }
+        }
+        for (auto it = chunks_.begin(); it != chunks_.end();) {
+            if (it->second == 0 && it->first != current_) {
+                munmap(it->first, kChunk);
+                it = chunks_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        emptyChunks_ = 0;
     }
 
     std::mutex lock_;
-    std::vector<char*> chunks_;
+    std::unordered_map<char*, std::size_t> chunks_; // blocks in use of each chunk
     std::array<Block*, kLargestBlock / kGrain + 1> free_{};
+    char* current_ = nullptr; // the chunk new blocks are cut from
     char* next_ = nullptr;
     std::size_t left_ = 0;
-    std::size_t live_ = 0; // blocks handed out and not freed
+    std::size_t live_ = 0;        // blocks handed out and not freed
+    std::size_t emptyChunks_ = 0; // chunks other than the current one with no block in use
 };
 
 // Never destroyed, so views that outlive the other static objects can still free their rows.
@@ -103,6 +157,10 @@ ViewPool& pool() {
 }
 
 } // namespace
+
+std::size_t ViewMemoryMapped() {
+    return pool().mapped();
+}
 
 void* AllocateViewMemory(std::size_t bytes, std::size_t alignment) {
     return pool().allocate(bytes, alignment);

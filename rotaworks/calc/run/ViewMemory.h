@@ -4,7 +4,7 @@
 // Memory for the rows of a run's views. A month of a large site is a hundred megabytes of small rows;
 // taken from the system one 4 KB page at a time, mapping the pages costs as much as a good part of the
 // calculation. The rows come from blocks cut from 2 MB chunks that the system may back with huge
-// pages, and the chunks go back to the system once no view holds a row any more.
+// pages, and a chunk goes back to the system once none of its rows is held any more.
 
 #include <cstddef>
 #include <deque>
@@ -15,6 +15,8 @@ namespace rotaworks {
 
 void* AllocateViewMemory(std::size_t bytes, std::size_t alignment);
 void FreeViewMemory(void* p, std::size_t bytes, std::size_t alignment) noexcept;
+// The bytes of the chunks the pool holds from the system.
+std::size_t ViewMemoryMapped();
 
 // The allocator of the views' containers; every instance shares the one pool, so views move and swap
 // their rows as containers of the standard allocator do.

@@ -250,9 +250,9 @@ public:
             for (Row& row : rows_)
                 row.Lsh = nextLsh_++;
     }
-    // Emptying a table (closing and opening it) also restarts its counter.
+    // Emptying a table (closing and opening it) also restarts its counter, and gives its memory back.
     void clear() {
-        rows_.clear();
+        rows_ = Rows();
         nextLsh_ = 1;
     }
 

@@ -68,8 +68,10 @@ void TDM::defineFields() {
     Qryrecord.addField(QStringLiteral("Typename"), [](const QSqlRecord& r) {
         return RecordTypeName(r.value(QStringLiteral("CheckType")).toString(), true);
     });
-    // Years of punches: the browser shows the first rows while the rest are counted.
+    // Years of punches: the browser shows the first rows while the rest are counted, and a large
+    // result is sorted into the list of its punches' keys, so no screen waits for a deep page.
     Qryrecord.setBackgroundCount(true);
+    Qryrecord.setRowKey(QStringLiteral("Logid"));
 
     QryRlog.addField(QStringLiteral("Edittype"),
                      [](const QSqlRecord& r) { return EditTypeName(r.value(QStringLiteral("OPFlag"))); });

@@ -157,6 +157,9 @@ TFrmRecord::TFrmRecord(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     connect(S_Log, &QAction::triggered, this, &TFrmRecord::S_LogClick);
     connect(U_Dept, &QComboBox::currentIndexChanged, this, &TFrmRecord::U_DeptChange);
     connect(&records, &TDataSet::counted, this, &TFrmRecord::showCount);
+    // While a header click's order is read the grid keeps the former one, and the status says so.
+    connect(&records, &TDataSet::sortingChanged, this, &TFrmRecord::showSorting);
+    showSorting(records.sorting());
 
     // FormCreate. The search reads each punch's employee name and department with it, so no list of
     // every employee is held.
@@ -258,6 +261,10 @@ void TFrmRecord::S_SearchClick() {
         return;
     }
     showCount();
+}
+
+void TFrmRecord::showSorting(bool sorting) {
+    SB_Panel2->setText(sorting ? platform::kSortingText : QString());
 }
 
 void TFrmRecord::showCount() {

@@ -85,6 +85,7 @@ protected:
 private:
     void FormShow();
     void showCount();
+    void showSorting(bool sorting);
     bool writeRawRecords(const QString& path, const ExportProgress& progress, QString* error);
     QList<QAction*> columnItems() const;
 

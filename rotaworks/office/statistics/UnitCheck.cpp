@@ -43,6 +43,9 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <memory>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace rotaworks {
 
@@ -748,6 +751,13 @@ void TFrmCheck::FormClose() {
     dm_.MemStat.clear();
     dm_.MemClass.clear();
     dm_.MemAbnor.clear();
+    // The grids let go of the rows too, and the heap gives the freed memory of a large run back
+    // to the system instead of keeping it for a next run that may never come.
+    for (TWorkGridModel* model : {RecModel, ClassModel, AbnorModel, CountModel})
+        model->refresh();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
     Selinfo.SelectedDept = U_Dept->currentText();
     Selinfo.SelectedUser = U_Code->currentIndex();
     Selinfo.FromDate = S_Date->date();

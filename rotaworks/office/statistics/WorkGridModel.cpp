@@ -3,6 +3,8 @@
 
 #include "tables/DecimalRound.h"
 
+#include <QPromise>
+#include <QThreadPool>
 #include <algorithm>
 
 namespace rotaworks {
@@ -40,7 +42,8 @@ void TWorkGridModel::setFilter(Filter filter) {
 
 void TWorkGridModel::refresh() {
     beginResetModel();
-    shown_.clear();
+    sortWatcher_.reset();
+    shown_ = {};
     const int n = count_ ? count_() : 0;
     for (int i = 0; i < n; ++i)
         if (!filter_ || filter_(i)) shown_.push_back(i);
@@ -48,27 +51,75 @@ void TWorkGridModel::refresh() {
     endResetModel();
 }
 
-void TWorkGridModel::sort(int column, Qt::SortOrder order) {
-    beginResetModel();
-    sortColumn_ = column;
-    sortOrder_ = order;
-    applySort();
-    endResetModel();
-}
+namespace {
 
-void TWorkGridModel::applySort() {
-    if (sortColumn_ < 0 || size_t(sortColumn_) >= columns_.size() || !value_) return;
-    auto less = [this](int a, int b) {
-        const QVariant x = value_(a, sortColumn_);
-        const QVariant y = value_(b, sortColumn_);
+// `rows` ordered by `values` (one per row, in the same positions) as the grids order a column:
+// texts without regard to case, numbers by value; rows of equal values keep their order.
+std::vector<int> sortedRows(const std::vector<int>& rows, const std::vector<QVariant>& values,
+                            Qt::SortOrder order) {
+    std::vector<int> at(rows.size());
+    for (size_t i = 0; i < at.size(); ++i)
+        at[i] = int(i);
+    auto less = [&values](int a, int b) {
+        const QVariant& x = values[size_t(a)];
+        const QVariant& y = values[size_t(b)];
         if (x.typeId() == QMetaType::QString || y.typeId() == QMetaType::QString)
             return x.toString().compare(y.toString(), Qt::CaseInsensitive) < 0;
         return x.toDouble() < y.toDouble();
     };
-    if (sortOrder_ == Qt::AscendingOrder)
-        std::stable_sort(shown_.begin(), shown_.end(), less);
+    if (order == Qt::AscendingOrder)
+        std::stable_sort(at.begin(), at.end(), less);
     else
-        std::stable_sort(shown_.begin(), shown_.end(), [&less](int a, int b) { return less(b, a); });
+        std::stable_sort(at.begin(), at.end(), [&less](int a, int b) { return less(b, a); });
+    std::vector<int> sorted;
+    sorted.reserve(rows.size());
+    for (const int i : at)
+        sorted.push_back(rows[size_t(i)]);
+    return sorted;
+}
+
+} // namespace
+
+void TWorkGridModel::sort(int column, Qt::SortOrder order) {
+    sortColumn_ = column;
+    sortOrder_ = order;
+    if (int(shown_.size()) < sortedAtOnce_ || column < 0 || size_t(column) >= columns_.size() || !value_) {
+        beginResetModel();
+        sortWatcher_.reset();
+        applySort();
+        endResetModel();
+        return;
+    }
+    // The values are taken here, where the table is; the worker sorts its own copies, and its order
+    // lands only if nothing changed the rows meanwhile (a refresh or another click drops it).
+    auto promise = std::make_shared<QPromise<std::vector<int>>>();
+    sortWatcher_ = std::make_unique<QFutureWatcher<std::vector<int>>>();
+    connect(sortWatcher_.get(), &QFutureWatcherBase::finished, this, [this] {
+        std::vector<int> sorted = sortWatcher_->future().takeResult();
+        sortWatcher_.release()->deleteLater();
+        beginResetModel();
+        shown_ = std::move(sorted);
+        endResetModel();
+    });
+    sortWatcher_->setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, rows = shown_, values = sortValues(), order] {
+        promise->addResult(sortedRows(rows, values, order));
+        promise->finish();
+    });
+}
+
+std::vector<QVariant> TWorkGridModel::sortValues() const {
+    std::vector<QVariant> values;
+    values.reserve(shown_.size());
+    for (const int row : shown_)
+        values.push_back(value_(row, sortColumn_));
+    return values;
+}
+
+void TWorkGridModel::applySort() {
+    if (sortColumn_ < 0 || size_t(sortColumn_) >= columns_.size() || !value_) return;
+    shown_ = sortedRows(shown_, sortValues(), sortOrder_);
 }
 
 int TWorkGridModel::tableRow(int modelRow) const {

@@ -7,8 +7,10 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QFutureWatcher>
 #include <QStyledItemDelegate>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace rotaworks {
@@ -50,11 +52,19 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // Orders the rows shown by a column (texts without regard to case, numbers by value); the order
-    // holds through later refreshes until another sort.
+    // holds through later refreshes until another sort. With as many rows as `kSortedAtOnce` or
+    // more, a click's sort runs in a worker on the column's values, taken once, and the rows keep
+    // their former order until it lands; a new click or a refresh drops a sort still running.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    static constexpr int kSortedAtOnce = 20000;
+    void setSortedAtOnce(int rows) { sortedAtOnce_ = rows; }
+    bool sorting() const { return sortWatcher_ != nullptr; }
 
 private:
     void applySort();
+    std::vector<QVariant> sortValues() const;
+    int sortedAtOnce_ = kSortedAtOnce;
+    std::unique_ptr<QFutureWatcher<std::vector<int>>> sortWatcher_;
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     RowCount count_;

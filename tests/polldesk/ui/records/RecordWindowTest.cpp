@@ -2,11 +2,13 @@
 #include "MainWindowFixture.h"
 
 #include "app/Globals.h"
+#include "records/RecordGrid.h"
 #include "widgets/SaveDialog.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSqlQuery>
@@ -237,13 +239,23 @@ TEST_F(RecordWindowTest, LargeResultsAreShownSortedAndExportedWhole) {
         ASSERT_TRUE(q.exec());
     }
     ASSERT_TRUE(db.commit());
+    // Beyond the first rows the rest are counted, and a header click sorts them, in the
+    // background; the status says so meanwhile and then shows what it showed before.
+    RecordGridModel& grid = window->RecordGrid();
+    grid.setBackgroundCount(true, 100);
     search(QDate(2024, 3, 1), QDate(2024, 3, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid.counting(); }, 60000));
     auto* view = window->findChild<QTableView*>("cxGrid3DBTableView1");
     const QAbstractItemModel* m = view->model();
     ASSERT_EQ(m->rowCount(), kRows);
+    auto* status = window->findChild<QLabel*>("SB_Panel0");
+    status->setText("status before");
 
     for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
         view->sortByColumn(2, order);
+        EXPECT_EQ(status->text(), "排序中…");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !grid.sorting(); }, 60000));
+        EXPECT_EQ(status->text(), "status before");
         QStringList shown;
         for (int r = 0; r < m->rowCount(); ++r)
             shown << m->index(r, 2).data().toString();

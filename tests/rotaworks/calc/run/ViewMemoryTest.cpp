@@ -63,3 +63,18 @@ TEST(ViewMemory, RowsKeepTheirContentThroughGrowthReuseAndRelease) {
     Fill(moved, 400000 + 12000, 1000);
     EXPECT_TRUE(Holds(moved, 400000));
 }
+
+// A view that keeps a few rows (an empty one keeps a block too) does not keep the chunks that
+// another view emptied: all but a few go back to the system.
+TEST(ViewMemory, EmptiedChunksGoBackWhileOtherViewsKeepRows) {
+    ViewRows<Slot> kept;
+    Fill(kept, 0, 10);
+    const std::size_t before = rotaworks::ViewMemoryMapped();
+    {
+        ViewRows<Slot> run;
+        Fill(run, 0, 100000);
+        EXPECT_GT(rotaworks::ViewMemoryMapped(), before + (std::size_t(20) << 20));
+    }
+    EXPECT_LE(rotaworks::ViewMemoryMapped(), before + (std::size_t(10) << 20));
+    EXPECT_TRUE(Holds(kept, 0));
+}

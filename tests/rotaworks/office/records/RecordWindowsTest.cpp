@@ -207,9 +207,13 @@ TEST_F(RecordWindowsTest, GridAndExportsHoldEveryRowFound) {
     ASSERT_TRUE(counted.wait());
     EXPECT_EQ(form.SB_Panel1->text(), QString::number(kRows));
     EXPECT_EQ(form.DB_Record->model()->rowCount(), kRows);
-    // A header click reads all rows again in the database's order of that column.
+    // A header click reads all rows again in the database's order of that column: in the
+    // background, the status saying so meanwhile.
     for (const Qt::SortOrder order : {Qt::DescendingOrder, Qt::AscendingOrder}) {
         form.DB_Record->sortByColumn(1, order); // the employee number, as a number
+        EXPECT_EQ(form.SB_Panel2->text(), "排序中…");
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !dm->Qryrecord.sorting(); }, 60000));
+        EXPECT_EQ(form.SB_Panel2->text(), "");
         const QStringList sorted = shown(form.DB_Record, {1, 3});
         QStringList expected;
         QSqlQuery all(db());
