@@ -2,6 +2,7 @@
 #include "app/CoreHost.h"
 
 #include "Clock.h"
+#include "Database.h"
 
 #include <QCoreApplication>
 #include <QTcpSocket>
@@ -13,7 +14,10 @@ CoreHost::~CoreHost() = default;
 
 void CoreHost::AppendInfo(const QString& line) { infoLines << line; }
 
-QSqlDatabase CoreHost::Database() { return QSqlDatabase::database(databaseConnection, false); }
+// A connection the server closed (it restarted) is opened again here, before the operation uses it.
+QSqlDatabase CoreHost::Database() {
+    return platform::LiveDatabase(databaseConnection);
+}
 
 bool CoreHost::AddMemRecord(const MemRecordRow& row) {
     MemRecord.append(row);

@@ -85,9 +85,12 @@ void TDM::defineFields() {
     // The leave window's searches select the names with the periods.
     TabFree.addField(QStringLiteral("Deptname"), userLookup("DeptName"));
     TabFree.addField(QStringLiteral("Username"), userLookup("Name"));
+    // The leave window's searches select the leave type's name with the periods.
     for (TDataSet* leave : {&QryFree, &TabFree})
         leave->addField(QStringLiteral("LeaveType"), [this](const QSqlRecord& r) {
-            return LeaveTypeName(r.value(QStringLiteral("LeaveClassid")));
+            const QVariant id = r.value(QStringLiteral("LeaveClassid"));
+            if (id.toInt() == 0 || !r.contains(QStringLiteral("LeaveClassname"))) return LeaveTypeName(id);
+            return r.value(QStringLiteral("LeaveClassname")).toString();
         });
 
     TabClass.addField(QStringLiteral("Unitsname"),
@@ -128,8 +131,9 @@ bool TDM::Connected() const {
     return platform::DbConnectionOpen(ConnectionName);
 }
 
+// A connection the server closed (it restarted) is opened again here, before the operation uses it.
 QSqlDatabase TDM::db() const {
-    return QSqlDatabase::database(ConnectionName, false);
+    return platform::LiveDatabase(ConnectionName);
 }
 
 void TDM::CreateWorkTables() {
