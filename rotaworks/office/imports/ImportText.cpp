@@ -156,14 +156,6 @@ bool ImportLineReader::Next(QString* line) {
     return true;
 }
 
-qint64 ImportLineReader::Position() const {
-    return device_ ? device_->pos() - (buffer_.size() - at_) : 0;
-}
-
-qint64 ImportLineReader::Size() const {
-    return device_ ? device_->size() : 0;
-}
-
 QStringList ImportLines(const QByteArray& bytes, int codePage) {
     ImportLineReader reader;
     reader.Open(bytes, codePage);

@@ -31,9 +31,6 @@ public:
     // The next line; false at the end of the contents, or when reading failed (Error() then says why).
     bool Next(QString* line);
     QString Error() const { return error_; }
-    // How far the reading has come, in bytes of the file, and the file's size: the progress.
-    qint64 Position() const;
-    qint64 Size() const;
 
 private:
     bool start(int codePage, QString* error);
