@@ -223,7 +223,10 @@ namespace {
 PGconn* serverHandle(const QSqlDatabase& db) {
     if (!db.isValid() || !db.driver()) return nullptr;
     const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0) return nullptr;
+    // Qt names the type by the structure behind libpq's typedef.
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return nullptr;
     return *static_cast<PGconn* const*>(handle.constData());
 }
 
@@ -252,7 +255,8 @@ bool ReopenIfClosed(QSqlDatabase& db, QString* error) {
     }
     PGconn* conn = serverHandle(db);
     const bool server = db.driverName() == QLatin1String("QPSQL");
-    if (db.isOpen() && (!server || (conn && !serverClosed(conn)))) return true;
+    // An open connection whose handle cannot be looked at is left as it is.
+    if (db.isOpen() && (!server || !conn || !serverClosed(conn))) return true;
     db.close();
     QString why;
     if (db.open() && (!server || startServerSession(db, &why))) return true;
