@@ -301,12 +301,12 @@ int downloadOverLink(CoreHost& host, const QString& name, qint64 id, bool all) {
     return ok ? 0 : 1;
 }
 
-// Opens the database and keeps the traffic log beside its file, as the program keeps both in its
-// folder (in the current folder for a server).
-bool prepareExternal(const QString& database, qint64 id, const QString& name, bool oldTime) {
-    if (!openDatabase(database)) return false;
-    const QString file = platform::DbPathFromConnection(BenchConnection(database), QString());
-    platform::setAppPath(file.isEmpty() ? QDir::currentPath() : QFileInfo(file).absolutePath());
+// Opens the database; the traffic log goes into the bench's own temporary folder, which goes with
+// the bench: it writes nowhere else.
+bool prepareExternal(const QTemporaryDir& folder, const QString& database, qint64 id, const QString& name,
+                     bool oldTime) {
+    if (!folder.isValid() || !openDatabase(database)) return false;
+    platform::setAppPath(folder.path());
     QDir(platform::AppPath()).mkpath(QStringLiteral("Log"));
     MachineInfo.DeviceId = id;
     MachineInfo.ClientNumber = 1;
@@ -324,7 +324,8 @@ int runExternal(const QString& target, qint64 id, const QString& database, bool 
         std::fprintf(stderr, "--tcp wants HOST:PORT\n");
         return 2;
     }
-    if (!prepareExternal(database, id, target, oldTime)) return 1;
+    const QTemporaryDir folder;
+    if (!prepareExternal(folder, database, id, target, oldTime)) return 1;
     Settings.NETPort = port;
     MachineInfo.LinkMode = LinkTcpClient;
     MachineInfo.Address = target.left(colon);
@@ -346,7 +347,8 @@ int runServer(int port, qint64 id, const QString& database, bool all, bool oldTi
         return 2;
     }
     const QString name = QStringLiteral("terminal %1").arg(id);
-    if (!prepareExternal(database, id, name, oldTime)) return 1;
+    const QTemporaryDir folder;
+    if (!prepareExternal(folder, database, id, name, oldTime)) return 1;
     MemoryTerminalItems items;
     const int item = items.AddItem(QStringLiteral("1"), QString::number(id));
     CoreHost host;

@@ -4,8 +4,11 @@
 //           every punch a duplicate;
 //   usb   – Polldesk's import of a USB record file, the same two runs;
 //   dates – the old-date correction: the punches set aside and put back a day earlier.
-// Prints seconds and punches per second of each. With --db SETTING naming a PostgreSQL server, each
-// run stores into a throw-away database of its own on that server instead of a fresh file.
+// Prints seconds and punches per second of each. With --refused N instead, Rotaworks' record import
+// window reads a file of N lines that name no employee (a 2-byte line each) and lists them: seconds,
+// the peak memory of the process during the import, and the longest time the window did not
+// answer. With --db SETTING naming a PostgreSQL server, each run stores into a throw-away database
+// of its own on that server instead of a fresh file.
 #include "AppPath.h"
 #include "BenchDb.h"
 #include "Database.h"
@@ -13,20 +16,26 @@
 #include "SqlDialect.h"
 #include "app/CoreHost.h"
 #include "app/Globals.h"
+#include "database/DataModule.h"
 #include "imports/RecordImport.h"
+#include "imports/UnitInRecord.h"
 #include "records/OldDates.h"
 #include "terminal/MachineInfo.h"
 #include "usbdisk/UsbDisk.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -103,6 +112,10 @@ public:
     FreshDatabase& operator=(const FreshDatabase&) = delete;
 
     bool ok() const { return ok_; }
+    // The connection setting of the database, for a program's own connection to it.
+    QString setting(const QString& file) const {
+        return server_ ? server_->setting() : platform::SqliteConnection(file);
+    }
     static QSqlDatabase database() { return QSqlDatabase::database(kConnection, false); }
     static int punchesStored() {
         QSqlQuery q(database());
@@ -129,7 +142,15 @@ void print(const char* what, int n, double seconds, bool ok, int stored) {
 bool importText(const QStringList& lines) {
     rotaworks::TRecordImport import(FreshDatabase::database());
     QString error;
-    const bool ok = import.Run(lines, [](qsizetype, const std::vector<rotaworks::TRecordImport::Result>&) {}, &error);
+    qsizetype next = 0;
+    const bool ok = import.Run(
+        [&](QString* line, QString*) {
+            if (next == lines.size()) return false;
+            *line = lines[next++];
+            return true;
+        },
+        [](const QStringList&, const std::vector<rotaworks::TRecordImport::Result>&) { return true; },
+        &error);
     if (!ok) std::fprintf(stderr, "text import: %s\n", qPrintable(error));
     return ok;
 }
@@ -195,10 +216,78 @@ bool runAll(const std::vector<BenchPunch>& punches, int employees, const QString
     return allOk;
 }
 
+// The peak resident memory of the process since the last reset, in MB.
+double peakMegabytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
+void resetPeakMemory() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+// The record import window over a file of `n` lines that name no employee.
+bool runRefused(qint64 n, const QString& serverSetting) {
+    QTemporaryDir folder;
+    platform::setAppPath(folder.path());
+    const QString file = folder.filePath(QStringLiteral("refused.txt"));
+    {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly)) return false;
+        const QByteArray block = QByteArray("x\n").repeated(1 << 16);
+        for (qint64 left = n; left > 0; left -= 1 << 16)
+            out.write(left >= (1 << 16) ? block : block.left(2 * left));
+    }
+    const QString dbFile = folder.filePath(QStringLiteral("Tallydb.db"));
+    FreshDatabase fresh(serverSetting, dbFile, 1);
+    if (!fresh.ok()) return false;
+    rotaworks::TDM dm;
+    QString error;
+    if (!dm.Connect(fresh.setting(dbFile), &error)) {
+        std::fprintf(stderr, "connect: %s\n", qPrintable(error));
+        return false;
+    }
+    // The window's answer: the longest stretch between two turns of its event loop.
+    QElapsedTimer sinceTick;
+    qint64 longestPause = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout,
+                     [&] { longestPause = std::max(longestPause, sinceTick.restart()); });
+    bool ok = false;
+    double seconds = 0;
+    {
+        rotaworks::TFrmInRecord form(dm);
+        form.Flname->setText(file);
+        resetPeakMemory();
+        tick.start(10);
+        sinceTick.start();
+        seconds = timed(
+            [&] {
+                form.S_OK->click();
+                return form.LinesRead() == n;
+            },
+            &ok);
+        longestPause = std::max(longestPause, sinceTick.elapsed());
+        tick.stop();
+    }
+    std::printf("%lld refused lines: %.2f s, peak %.0f MB, window silent at most %.2f s%s\n",
+                static_cast<long long>(n), seconds, peakMegabytes(), double(longestPause) / 1000.0,
+                ok ? "" : "  FAILED");
+    dm.Disconnect();
+    platform::setAppPath(QString());
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The record import window of --refused runs without a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Punch import benchmark."));
     parser.addHelpOption();
@@ -210,6 +299,9 @@ int main(int argc, char** argv) {
                       QStringLiteral("A PostgreSQL server's setting on which each run makes a throw-away "
                                      "database (default: a fresh file)."),
                       QStringLiteral("SETTING")});
+    parser.addOption({QStringLiteral("refused"),
+                      QStringLiteral("Instead: the record import window over a file of N lines it refuses."),
+                      QStringLiteral("N")});
     parser.process(app);
     bool okN = false, okE = false;
     const int n = parser.value(QStringLiteral("punches")).toInt(&okN);
@@ -222,6 +314,15 @@ int main(int argc, char** argv) {
     if (!server.isEmpty() && !NamesServer(server)) {
         std::fprintf(stderr, "--db names a PostgreSQL server\n");
         return 2;
+    }
+    if (parser.isSet(QStringLiteral("refused"))) {
+        bool okR = false;
+        const qint64 refused = parser.value(QStringLiteral("refused")).toLongLong(&okR);
+        if (!okR || refused <= 0) {
+            std::fprintf(stderr, "--refused wants a positive number\n");
+            return 2;
+        }
+        return runRefused(refused, server) ? 0 : 1;
     }
     return runAll(makePunches(n, employees), employees, server) ? 0 : 1;
 }

@@ -1,7 +1,11 @@
-// Fuzz target: the .xlsx reader of the employee import. Any bytes, taken as a workbook archive, are
-// read within their bounds: never more rows or columns than asked.
+// Fuzz target: the .xlsx reader of the employee import. Bytes that start as a zip archive are read
+// as a workbook; any other bytes are the parts below the archive (the worksheet, then the shared
+// strings, then the styles, separated by NUL bytes), so that the XML readers are reached without a
+// deflated part and its checksum. Either way they are read within their bounds: never more rows or
+// columns than asked.
 #include "imports/SheetRead.h"
 
+#include <QList>
 #include <cstdlib>
 
 using namespace rotaworks;
@@ -22,7 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     constexpr int kCols = 14;
     SheetCells cells;
     QString error;
-    ReadXlsxBytes(bytes, kRows, kCols, &cells, &error);
+    if (bytes.startsWith("PK")) {
+        ReadXlsxBytes(bytes, kRows, kCols, &cells, &error);
+    } else {
+        const QList<QByteArray> parts = bytes.split('\0');
+        ReadXlsxParts(parts.value(0), parts.value(1), parts.value(2), kRows, kCols, &cells, &error);
+    }
     check(cells, kRows, kCols);
     (void)CellRefColumn(QString::fromLatin1(bytes.left(8)));
     return 0;

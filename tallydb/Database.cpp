@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <QTimeZone>
 #include <atomic>
+#include <libpq-fe.h>
+#include <poll.h>
 #include <sqlite3.h>
 
 namespace platform {
@@ -170,6 +172,15 @@ bool CopySqliteDatabase(const QSqlDatabase& source, const QSqlDatabase& target, 
 
 namespace {
 
+// A server that does not answer within 5 s is not there. Once connected, a server that vanishes
+// without closing the connection (a cut cable, a host switched off) is given up within about 25 s:
+// an idle connection is probed after 10 s, every 5 s, three times; data the server does not
+// acknowledge within 25 s ends the connection. Without these a statement would wait as long as the
+// cut lasts.
+const QString kServerOptions = QStringLiteral(
+    "connect_timeout=5;keepalives=1;keepalives_idle=10;keepalives_interval=5;keepalives_count=3;"
+    "tcp_user_timeout=25000");
+
 // What every server connection of this program sets before its first statement.
 bool startServerSession(QSqlDatabase& db, QString* error) {
     QSqlQuery q(db);
@@ -191,7 +202,7 @@ bool openServer(const QString& name, const ServerConnection& server, QString* er
     db.setDatabaseName(server.database);
     db.setUserName(server.user);
     db.setPassword(server.password);
-    db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    db.setConnectOptions(kServerOptions);
     bool ok = db.isValid() && db.open();
     QString why = db.isValid() ? db.lastError().text() : QStringLiteral("no PostgreSQL driver");
     ok = ok && startServerSession(db, &why);
@@ -205,6 +216,71 @@ bool openServer(const QString& name, const ServerConnection& server, QString* er
 }
 
 } // namespace
+
+namespace {
+
+// The driver's own handle; null when the connection is not on the PostgreSQL driver.
+PGconn* serverHandle(const QSqlDatabase& db) {
+    if (!db.isValid() || !db.driver()) return nullptr;
+    const QVariant handle = db.driver()->handle();
+    // Qt names the type by the structure behind libpq's typedef.
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
+// True when the server has closed the connection. A server that stops or restarts ends each
+// session with a last message and closes it; that is seen here without a round trip, and only on
+// an idle connection (one in a transaction is left for its statement to fail).
+bool serverClosed(PGconn* conn) {
+    if (PQstatus(conn) == CONNECTION_BAD) return true;
+    if (PQtransactionStatus(conn) != PQTRANS_IDLE) return false;
+    // The last message and the end of the connection may come in separate reads.
+    for (int read = 0; read < 4; ++read) {
+        pollfd socket{PQsocket(conn), POLLIN, 0};
+        if (socket.fd < 0) return true;
+        if (::poll(&socket, 1, 0) <= 0) return false;
+        if (!PQconsumeInput(conn) || PQstatus(conn) == CONNECTION_BAD) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool ReopenIfClosed(QSqlDatabase& db, QString* error) {
+    if (!db.isValid()) {
+        if (error) *error = QStringLiteral("no database connection");
+        return false;
+    }
+    PGconn* conn = serverHandle(db);
+    const bool server = db.driverName() == QLatin1String("QPSQL");
+    // An open connection whose handle cannot be looked at is left as it is.
+    if (db.isOpen() && (!server || !conn || !serverClosed(conn))) return true;
+    db.close();
+    QString why;
+    if (db.open() && (!server || startServerSession(db, &why))) return true;
+    if (why.isEmpty()) why = DbErrorText(db.lastError());
+    db.close();
+    if (error) *error = why;
+    return false;
+}
+
+QSqlDatabase LiveDatabase(const QString& name, QString* error) {
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    ReopenIfClosed(db, error);
+    return db;
+}
+
+QString DbErrorText(const QSqlError& error) {
+    const QString text = error.text().trimmed();
+    return text.isEmpty() ? QStringLiteral("no connection to the database") : text;
+}
+
+QString DbErrorText(const QSqlQuery& q) {
+    if (!q.lastError().text().trimmed().isEmpty() || !q.driver()) return DbErrorText(q.lastError());
+    return DbErrorText(q.driver()->lastError());
+}
 
 bool OpenDbConnection(const QString& name, const QString& connection, const QString& baseFolder,
                       QString* error) {

@@ -61,6 +61,19 @@ bool OpenDbConnection(const QString& name, const QString& connection, const QStr
 // True while connection `name` exists and is open.
 bool DbConnectionOpen(const QString& name);
 
+// Opens `db` again when it was closed, or when its server closed it (a server that stopped or
+// restarted): once, with the session settings of the programs' own. False with the driver's reason
+// when the database cannot be reached; the connection is then closed, and the next operation tries
+// again.
+bool ReopenIfClosed(QSqlDatabase& db, QString* error = nullptr);
+// Connection `name`, opened again first when it was closed (ReopenIfClosed).
+QSqlDatabase LiveDatabase(const QString& name, QString* error = nullptr);
+// The reason of a database error as the driver gives it, never empty; the statement is no part of it.
+QString DbErrorText(const QSqlError& error);
+// The reason a statement failed: its error, or for a statement that never reached the database
+// (the connection is closed) the reason the connection could not be opened.
+QString DbErrorText(const QSqlQuery& q);
+
 // True only for a unique-key violation of either engine (SQLite's UNIQUE constraint, SQLSTATE 23505
 // on PostgreSQL): the one database error that means "already stored".
 bool IsUniqueViolation(const QSqlError& error);

@@ -27,6 +27,8 @@ bool PunchImport::IsEmployee(const QString& userid, bool* known, QSqlError* erro
     }
     *known = findEmployee_.next();
     findEmployee_.finish();
+    // A file of millions of different numbers must not keep them all.
+    if (employees_.size() >= kMaxRemembered) employees_.clear();
     employees_.insert(userid, *known);
     return true;
 }

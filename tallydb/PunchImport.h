@@ -34,6 +34,8 @@ public:
     bool Store(const std::function<void(size_t entry, bool added)>& stored, QSqlError* error);
 
 private:
+    static constexpr qsizetype kMaxRemembered = 100000;
+
     QSqlQuery findEmployee_;
     bool findPrepared_ = false;
     QHash<QString, bool> employees_;

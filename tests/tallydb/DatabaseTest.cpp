@@ -1,6 +1,7 @@
 // Tests the connection setting, opening either engine and the date texts of the database.
 #include "Database.h"
 #include "DateText.h"
+#include "OwnPgServer.h"
 #include "QtPrinters.h"
 #include "SqlDialect.h"
 #include "TempAppFolder.h"
@@ -182,4 +183,47 @@ TEST(SqlDialect, SchemaStatementsInTheServersWords) {
     server = QSqlDatabase();
     QSqlDatabase::removeDatabase("dialect-file");
     QSqlDatabase::removeDatabase("dialect-server");
+}
+
+// A server that restarts ends every session; the next operation opens its connection again, once,
+// and while the server is down it gets the driver's own reason, never an empty one.
+TEST(Database, AConnectionTheServerClosedIsOpenedAgain) {
+    if (!ServerTests()) GTEST_SKIP() << "needs PostgreSQL (TALLY_TEST_PG)";
+    OwnPgServer server;
+    QString error;
+    ASSERT_TRUE(server.Start(&error)) << error.toStdString();
+    const QString name = QStringLiteral("reopened");
+    ASSERT_TRUE(OpenDbConnection(name, server.Setting(), QString(), &error)) << error.toStdString();
+    const auto count = [&](QString* why) {
+        QSqlQuery q(LiveDatabase(name, why));
+        if (!q.exec(QStringLiteral("SELECT count(*) FROM t")) || !q.next()) {
+            if (why && why->isEmpty()) *why = DbErrorText(q.lastError());
+            return -1;
+        }
+        return q.value(0).toInt();
+    };
+    {
+        QSqlQuery q(LiveDatabase(name));
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE t (x integer)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO t VALUES (1)")));
+    }
+    ASSERT_TRUE(server.Restart(&error)) << error.toStdString();
+    QString why;
+    EXPECT_EQ(count(&why), 1) << why.toStdString();
+
+    ASSERT_TRUE(server.Stop(&error)) << error.toStdString();
+    why.clear();
+    EXPECT_EQ(count(&why), -1);
+    EXPECT_TRUE(why.contains(QStringLiteral("failed")) || why.contains(QStringLiteral("connect")))
+        << why.toStdString();
+
+    ASSERT_TRUE(server.Start(&error)) << error.toStdString();
+    why.clear();
+    EXPECT_EQ(count(&why), 1) << why.toStdString();
+    CloseDbConnection(name);
+}
+
+TEST(Database, AnErrorTextIsTheReasonAndNeverEmpty) {
+    EXPECT_EQ(DbErrorText(QSqlError()), "no connection to the database");
+    EXPECT_EQ(DbErrorText(QSqlError("driver", "database", QSqlError::StatementError)), "database driver");
 }

@@ -2,6 +2,7 @@
 #include "app/CoreHost.h"
 
 #include "Clock.h"
+#include "Database.h"
 
 #include <QCoreApplication>
 #include <QTcpSocket>
@@ -17,7 +18,10 @@ void CoreHost::AppendInfo(const QString& line) {
         infoLines.removeFirst();
 }
 
-QSqlDatabase CoreHost::Database() { return QSqlDatabase::database(databaseConnection, false); }
+// A connection the server closed (it restarted) is opened again here, before the operation uses it.
+QSqlDatabase CoreHost::Database() {
+    return platform::LiveDatabase(databaseConnection);
+}
 
 bool CoreHost::AddMemRecord(const MemRecordRow& row) {
     MemRecord.append(row);

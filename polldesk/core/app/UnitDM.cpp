@@ -57,8 +57,9 @@ bool TDM::IsOpen() const {
     return platform::DbConnectionOpen(ConnectionName);
 }
 
+// A connection the server closed (it restarted) is opened again here, before the operation uses it.
 QSqlDatabase TDM::Database() const {
-    return QSqlDatabase::database(ConnectionName, false);
+    return platform::LiveDatabase(ConnectionName);
 }
 
 QSqlQuery TDM::Qry() const {

@@ -78,13 +78,14 @@ void showOnMonitor(CoreHost& host, MonitorLookup& lookup, const Punch& p, int ba
 
 bool ReadRecStatus(QSqlDatabase& db, int64_t deviceId, int* recStatus, QString* error) {
     QSqlQuery q(db);
+    // The first statement of a download: a database that cannot be reached is named here.
     if (!q.prepare(QStringLiteral("SELECT RecStatus FROM FingerClient WHERE Clientid = :Clientid"))) {
-        *error = q.lastError().text();
+        *error = platform::DbErrorText(q);
         return false;
     }
     q.bindValue(QStringLiteral(":Clientid"), qint64(deviceId));
     if (!q.exec()) {
-        *error = q.lastError().text();
+        *error = platform::DbErrorText(q);
         return false;
     }
     *recStatus = q.next() ? q.value(0).toInt() : 0;

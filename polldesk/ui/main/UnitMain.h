@@ -217,7 +217,7 @@ private:
     void plugSeams();
     void LoadSettings();
     bool EnsureFolders(QString* error);
-    bool ConnectDatabase();
+    bool ConnectDatabase(QString* error);
     void SetColourScheme(const QString& style);
     void FillLanguages();
     void EndProgram();

@@ -37,9 +37,12 @@ namespace {
 const QString kResource = QStringLiteral("Resource");
 const QString kMessage = QStringLiteral("Message");
 
-QString linkDbErrorText() {
-    return GetLangText(kResource, QStringLiteral("LinkDBError"),
-                       QStringLiteral("数据库连接失败，请重新配置数据库！"));
+// The message of a database that cannot be opened, with the driver's reason below it (a read-only
+// file, a server that refuses the user) so that the user knows what to mend.
+QString linkDbErrorText(const QString& reason) {
+    const QString text = GetLangText(kResource, QStringLiteral("LinkDBError"),
+                                     QStringLiteral("数据库连接失败，请重新配置数据库！"));
+    return reason.isEmpty() ? text : text + QStringLiteral("\r\n") + reason;
 }
 
 // The colours of a scheme: the Stop button's panel and caption, and the window's own surfaces
@@ -87,8 +90,8 @@ bool TFrmMain::FormCreate() {
     if (seams.InitCodeTables) seams.InitCodeTables();
     if (!loginPassed()) return false;
 
-    if (!ConnectDatabase()) {
-        platform::InfoBox(InfoCaption, linkDbErrorText(), this);
+    if (!ConnectDatabase(&error)) {
+        platform::InfoBox(InfoCaption, linkDbErrorText(error), this);
         return true;
     }
     SetBusyFlag(false);
@@ -169,8 +172,8 @@ bool TFrmMain::EnsureFolders(QString* error) {
     return true;
 }
 
-bool TFrmMain::ConnectDatabase() {
-    return DM && DM->Open(Settings.DBConnection);
+bool TFrmMain::ConnectDatabase(QString* error) {
+    return DM && DM->Open(Settings.DBConnection, error);
 }
 
 void TFrmMain::ReportError(const QString& text) {
@@ -294,8 +297,9 @@ void TFrmMain::ChangeDBConnection(const QString& connection) {
         return;
     }
     Settings.DBConnection = connection;
-    if (!ConnectDatabase()) {
-        platform::InfoBox(InfoCaption, linkDbErrorText(), this);
+    QString error;
+    if (!ConnectDatabase(&error)) {
+        platform::InfoBox(InfoCaption, linkDbErrorText(error), this);
         return;
     }
     platform::InfoBox(InfoCaption,

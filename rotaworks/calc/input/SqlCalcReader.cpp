@@ -1,6 +1,7 @@
 // The calculation reader over the shared database, reading ahead for blocks of planned employees.
 #include "input/SqlCalcReader.h"
 
+#include "Database.h"
 #include "SqlDialect.h"
 #include "tables/CalcTime.h"
 
@@ -18,8 +19,9 @@ const QString kTimeColumns =
                    "EOuttime, Latetime, Leavetime, WorkDays, Longtime, MustIn, MustOut, "
                    "IsFreeTime, IsOverTime");
 
+// The server's reason alone: the statement can be kilobytes of parameters, and says nothing to the user.
 [[noreturn]] void fail(const QSqlQuery& q) {
-    throw CalcError(QStringLiteral("%1 (%2)").arg(q.lastError().text(), q.lastQuery()));
+    throw CalcError(platform::DbErrorText(q));
 }
 
 void run(QSqlQuery& q) {

@@ -1,6 +1,7 @@
 // The run as the statistics window starts it: the employee set, the run and the stored statistics.
 #include "run/CountHandler.h"
 
+#include "Database.h"
 #include "input/DeptTree.h"
 #include "input/SqlCalcReader.h"
 
@@ -12,8 +13,9 @@ namespace rotaworks {
 
 namespace {
 
+// The server's reason alone: the statement can be kilobytes of parameters, and says nothing to the user.
 [[noreturn]] void fail(const QSqlQuery& q) {
-    throw CalcError(QStringLiteral("%1 (%2)").arg(q.lastError().text(), q.lastQuery()));
+    throw CalcError(platform::DbErrorText(q));
 }
 
 void exec(QSqlQuery& q, const QString& statement) {

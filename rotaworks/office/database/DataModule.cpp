@@ -83,8 +83,11 @@ void TDM::defineFields() {
         return QryOP.lookup(QStringLiteral("OPid"), r.value(QStringLiteral("OPid")), QStringLiteral("Name"));
     });
 
+    // The leave window's searches select the leave type's name with the periods.
     QryFree.addField(QStringLiteral("LeaveType"), [this](const QSqlRecord& r) {
-        return LeaveTypeName(r.value(QStringLiteral("LeaveClassid")));
+        const QVariant id = r.value(QStringLiteral("LeaveClassid"));
+        if (id.toInt() == 0 || !r.contains(QStringLiteral("LeaveClassname"))) return LeaveTypeName(id);
+        return r.value(QStringLiteral("LeaveClassname")).toString();
     });
 
     TabClass.addField(QStringLiteral("Unitsname"),
@@ -124,8 +127,9 @@ bool TDM::Connected() const {
     return platform::DbConnectionOpen(ConnectionName);
 }
 
+// A connection the server closed (it restarted) is opened again here, before the operation uses it.
 QSqlDatabase TDM::db() const {
-    return QSqlDatabase::database(ConnectionName, false);
+    return platform::LiveDatabase(ConnectionName);
 }
 
 void TDM::CreateWorkTables() {

@@ -9,6 +9,7 @@
 #include "imports/RecordImport.h"
 
 #include <QSqlError>
+#include <algorithm>
 
 namespace rotaworks {
 
@@ -19,7 +20,7 @@ const char* const kSheetColumns[] = {"Duty",        "EmployDate", "Telephone", "
                                      "NativePlace", "Cardnum",    "Mobile",    "IDCard",  "Educated"};
 
 TEmployeeImport::Result dbFailure(const QSqlQuery& q, QString* error) {
-    if (error) *error = q.lastError().text();
+    if (error) *error = platform::DbErrorText(q.lastError());
     return platform::IsRefusedRow(q.lastError()) ? TEmployeeImport::Result::Rejected
                                                  : TEmployeeImport::Result::Failed;
 }
@@ -156,7 +157,7 @@ TEmployeeImport::Result TEmployeeImport::write(const QString& updateSql, const Q
 
 TEmployeeImport::Result TEmployeeImport::ImportLine(const QString& line, QString* error) {
     const EmployeeLine e = SplitEmployeeLine(line);
-    if (e.Userid.isEmpty()) return Result::Invalid;
+    if (e.Userid.isEmpty() || HasNulCharacter(line)) return Result::Invalid;
     QVariant deptid;
     if (!DeptidOf(e.Deptname, &deptid, error)) return Result::Failed;
     QVariantMap values{{QStringLiteral("Userid"), e.Userid}, {QStringLiteral("Deptid"), deptid}};
@@ -179,7 +180,8 @@ TEmployeeImport::Result TEmployeeImport::ImportRow(const QStringList& cells, QSt
         const QString text = cells.value(column - 1);
         return text.isNull() ? QStringLiteral("") : text;
     };
-    if (cell(1).isEmpty()) return Result::Invalid;
+    if (cell(1).isEmpty() || std::any_of(cells.cbegin(), cells.cend(), HasNulCharacter))
+        return Result::Invalid;
     QVariant deptid;
     if (!DeptidOf(cell(3), &deptid, error)) return Result::Failed;
     QVariantMap values{{QStringLiteral("Userid"), cell(1)},

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace rotaworks {
@@ -62,6 +64,40 @@ inline ImportDialogParts BuildImportDialog(QWidget* dialog, const QString& box, 
     top->addWidget(p.Infoview, 1);
     top->addLayout(buttons);
     return p;
+}
+
+// The refused lines of one run in the memo: the first kMaxListed are listed, the rest only counted,
+// so that a file of millions of refused lines cannot fill the memory with them.
+class RefusedLines {
+public:
+    static constexpr int kMaxListed = 1000;
+    explicit RefusedLines(QPlainTextEdit* memo) : memo_(memo) {}
+    // Lists `line` after `reason` (a NUL character shown as U+FFFD), or only counts it once the
+    // bound is reached.
+    void Add(const QString& reason, const QString& line) {
+        if (listed_ < kMaxListed) {
+            QString shown = line;
+            memo_->appendPlainText(reason + shown.replace(QChar(0), QChar(QChar::ReplacementCharacter)));
+            ++listed_;
+        } else {
+            ++more_;
+        }
+    }
+    // The lines refused beyond those listed.
+    qint64 More() const { return more_; }
+
+private:
+    QPlainTextEdit* memo_;
+    int listed_ = 0;
+    qint64 more_ = 0;
+};
+
+// Replaces memo line `block` (the progress line) by `text`.
+inline void SetMemoLine(QPlainTextEdit* memo, int block, const QString& text) {
+    QTextCursor cursor(memo->document()->findBlockByNumber(block));
+    cursor.movePosition(QTextCursor::StartOfBlock);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(text);
 }
 
 // "[HH:mm:ss] " before a memo line.

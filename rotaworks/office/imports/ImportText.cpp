@@ -1,52 +1,172 @@
-// Reads import text files up to a bound, decodes them and splits their lines into fields.
+// Reads import text files a line at a time up to a bound, decodes them and splits their lines into fields.
 #include "imports/ImportText.h"
 
 #include "TextCodec.h"
 #include "app/OfficeSettings.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <algorithm>
 
 namespace rotaworks {
 
-QStringList ImportLines(const QByteArray& bytes, int codePage) {
-    QByteArray body = bytes;
-    if (body.startsWith("\xEF\xBB\xBF")) body.remove(0, 3);
-    QString text;
-    if (!platform::decodeStrict(body, "UTF-8", &text)) text = platform::decodeCodePage(body, codePage);
-    QStringList lines;
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = start;
-        while (end < text.size() && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r'))
-            ++end;
-        if (end == start) break; // the first empty line ends the contents
-        lines << text.mid(start, end - start);
-        if (end < text.size() && text[end] == QLatin1Char('\r') && end + 1 < text.size() &&
-            text[end + 1] == QLatin1Char('\n'))
-            ++end;
-        start = end + 1;
-    }
-    return lines;
+namespace {
+
+constexpr qint64 kChunkBytes = 1024 * 1024;
+
+bool isAscii(const char* bytes, qsizetype size) {
+    return std::all_of(bytes, bytes + size, [](char c) { return uchar(c) < 0x80; });
 }
 
-bool ReadImportFile(const QString& path, int codePage, QStringList* lines, QString* error) {
-    lines->clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = file.errorString();
+// Whether bytes fed piece by piece are valid UTF-8 (no overlong forms, no surrogates, nothing
+// beyond U+10FFFF, no sequence cut off at the end).
+class Utf8Check {
+public:
+    void feed(const QByteArray& bytes) {
+        for (const char ch : bytes) {
+            if (bad_) return;
+            const uchar c = uchar(ch);
+            if (need_ > 0) {
+                bad_ = c < low_ || c > high_;
+                low_ = 0x80;
+                high_ = 0xBF;
+                --need_;
+                continue;
+            }
+            if (c < 0x80) continue;
+            low_ = 0x80;
+            high_ = 0xBF;
+            if (c >= 0xC2 && c <= 0xDF) {
+                need_ = 1;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                need_ = 2;
+                if (c == 0xE0) low_ = 0xA0;
+                if (c == 0xED) high_ = 0x9F;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                need_ = 3;
+                if (c == 0xF0) low_ = 0x90;
+                if (c == 0xF4) high_ = 0x8F;
+            } else {
+                bad_ = true;
+            }
+        }
+    }
+    bool valid() const { return !bad_ && need_ == 0; }
+
+private:
+    int need_ = 0;
+    uchar low_ = 0x80;
+    uchar high_ = 0xBF;
+    bool bad_ = false;
+};
+
+} // namespace
+
+ImportLineReader::ImportLineReader() = default;
+ImportLineReader::~ImportLineReader() = default;
+
+bool ImportLineReader::Open(const QString& path, int codePage, QString* error) {
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) {
+        if (error) *error = file->errorString();
         return false;
     }
-    const QByteArray bytes = file.read(kMaxImportFileBytes + 1);
-    if (bytes.size() > kMaxImportFileBytes) {
+    if (file->size() > kMaxImportFileBytes) {
         if (error) *error = QStringLiteral("%1: file too large").arg(path);
         return false;
     }
-    if (file.error() != QFileDevice::NoError) {
-        if (error) *error = file.errorString();
+    device_ = std::move(file);
+    return start(codePage, error);
+}
+
+void ImportLineReader::Open(const QByteArray& bytes, int codePage) {
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    device_ = std::move(buffer);
+    start(codePage, nullptr);
+}
+
+// The encoding is the whole file's: a first pass tells whether all of it is valid UTF-8.
+bool ImportLineReader::start(int codePage, QString* error) {
+    codePage_ = codePage;
+    ended_ = false;
+    buffer_.clear();
+    at_ = 0;
+    error_.clear();
+    Utf8Check check;
+    for (QByteArray chunk; !(chunk = device_->read(kChunkBytes)).isEmpty();)
+        check.feed(chunk);
+    utf8_ = check.valid();
+    if (device_->seek(0)) {
+        if (device_->peek(3) == "\xEF\xBB\xBF") device_->skip(3);
+        return true;
+    }
+    error_ = device_->errorString();
+    if (error) *error = error_;
+    return false;
+}
+
+// Reads the next piece of the file behind what is left of the buffer; false at its end.
+bool ImportLineReader::fill() {
+    buffer_.remove(0, at_);
+    at_ = 0;
+    const QByteArray chunk = device_->read(kChunkBytes);
+    if (chunk.isEmpty()) {
+        if (device_->bytesAvailable() > 0 || !device_->atEnd()) error_ = device_->errorString();
         return false;
     }
-    *lines = ImportLines(bytes, codePage);
+    buffer_ += chunk;
     return true;
+}
+
+bool ImportLineReader::Next(QString* line) {
+    if (ended_ || !device_) return false;
+    qsizetype end = at_;
+    for (;;) {
+        while (end < buffer_.size() && buffer_[end] != '\n' && buffer_[end] != '\r')
+            ++end;
+        if (end < buffer_.size()) break;
+        // The buffer moves when it is filled: the scanned part is counted from the line's start.
+        const qsizetype scanned = end - at_;
+        const bool more = fill();
+        end = at_ + scanned;
+        if (!more) break;
+    }
+    if (end == at_) { // the first empty line, or the end of the file, ends the contents
+        ended_ = true;
+        return false;
+    }
+    const char* bytes = buffer_.constData() + at_;
+    const qsizetype size = end - at_;
+    if (utf8_)
+        *line = QString::fromUtf8(bytes, size);
+    else if (isAscii(bytes, size))
+        *line = QString::fromLatin1(bytes, size);
+    else
+        *line = platform::decodeCodePage(QByteArray(bytes, size), codePage_);
+    at_ = end;
+    if (at_ < buffer_.size() && buffer_[at_] == '\r') {
+        ++at_;
+        if (at_ == buffer_.size()) fill();
+        if (at_ < buffer_.size() && buffer_[at_] == '\n') ++at_;
+    } else if (at_ < buffer_.size()) {
+        ++at_;
+    }
+    return true;
+}
+
+QStringList ImportLines(const QByteArray& bytes, int codePage) {
+    ImportLineReader reader;
+    reader.Open(bytes, codePage);
+    QStringList lines;
+    for (QString line; reader.Next(&line);)
+        lines << line;
+    return lines;
+}
+
+bool HasNulCharacter(const QString& line) {
+    return line.contains(QChar(0));
 }
 
 int AnsiCodePage() {

@@ -2,6 +2,7 @@
 #include "imports/RecordImport.h"
 
 #include "Clock.h"
+#include "Database.h"
 #include "DateText.h"
 #include "database/DbTransaction.h"
 #include "imports/ImportText.h"
@@ -31,37 +32,52 @@ QString RecordTimeText(const QString& text) {
                            ? QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt())
                            : QTime(0, 0);
     if (!date.isValid() || !time.isValid()) return {};
-    return platform::DateTimeText(QDateTime(date, time));
+    // The text is the file's wall-clock time as it stands: no time zone is consulted (a moment in
+    // the hour a clock change skips stays as written).
+    return platform::DateText(date) + QLatin1Char(' ') + time.toString(QStringLiteral("HH:mm:ss"));
 }
 
 TRecordImport::TRecordImport(QSqlDatabase db)
     : db_(db), punches_(db, {QStringLiteral("Userid"), QStringLiteral("CheckTime"), QStringLiteral("CheckType"),
                              QStringLiteral("Sensorid")}) {}
 
-bool TRecordImport::Run(const QStringList& lines, const ShareDone& done, QString* error) {
+bool TRecordImport::Run(const NextLine& next, const ShareDone& done, QString* error) {
     TDbTransaction transaction(db_);
     if (!transaction.begun(error)) return false;
     std::vector<Result> results;
-    for (qsizetype first = 0; first < lines.size(); first += kShare) {
-        if (!importShare(lines, first, &results, error)) return false;
-        done(first, results);
+    QStringList share;
+    share.reserve(kShare);
+    for (bool more = true; more;) {
+        share.clear();
+        QString readError;
+        for (QString line; share.size() < kShare && (more = next(&line, &readError));)
+            share << line;
+        if (!readError.isEmpty()) {
+            if (error) *error = readError;
+            return false;
+        }
+        if (share.isEmpty()) break;
+        if (!importShare(share, &results, error)) return false;
+        if (!done(share, results)) break;
     }
     return transaction.commit(error);
 }
 
-bool TRecordImport::importShare(const QStringList& lines, qsizetype first, std::vector<Result>* results,
-                                QString* error) {
-    const qsizetype count = std::min(kShare, lines.size() - first);
-    results->assign(size_t(count), Result::Imported);
+bool TRecordImport::importShare(const QStringList& lines, std::vector<Result>* results, QString* error) {
+    results->assign(size_t(lines.size()), Result::Imported);
     QSqlError failure;
-    for (qsizetype k = 0; k < count; ++k) {
-        const RecordLine r = SplitRecordLine(lines[first + k]);
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        Result& result = (*results)[size_t(k)];
+        if (HasNulCharacter(lines[k])) {
+            result = Result::Invalid;
+            continue;
+        }
+        const RecordLine r = SplitRecordLine(lines[k]);
         bool known = false;
         if (!punches_.IsEmployee(r.Userid, &known, &failure)) {
-            if (error) *error = failure.text();
+            if (error) *error = platform::DbErrorText(failure);
             return false;
         }
-        Result& result = (*results)[size_t(k)];
         if (!known) {
             result = Result::UnknownEmployee;
             continue;
@@ -75,7 +91,7 @@ bool TRecordImport::importShare(const QStringList& lines, qsizetype first, std::
     }
     const auto stored = [&](size_t k, bool added) { (*results)[k] = added ? Result::Imported : Result::Duplicate; };
     if (punches_.Store(stored, &failure)) return true;
-    if (error) *error = failure.text();
+    if (error) *error = platform::DbErrorText(failure);
     return false;
 }
 

@@ -32,20 +32,25 @@ public:
         Imported,
         UnknownEmployee, // no such Userid in Userinfo
         Duplicate,       // the employee has a punch at that moment already, stored or earlier in the file
-        Invalid,         // the time is no moment
+        Invalid,         // the time is no moment, or the line holds a NUL character
     };
     // The lines of one share.
     static constexpr qsizetype kShare = 1000;
-    // Told after each share is stored: the index of its first line and the result of each of its lines.
-    using ShareDone = std::function<void(qsizetype first, const std::vector<Result>& results)>;
+    // Gives the next line of the file; false at the end of its contents, with the reason in `error`
+    // when the file could not be read to its end.
+    using NextLine = std::function<bool(QString* line, QString* error)>;
+    // Told after each share is stored: its lines and the result of each. Returning false stops the
+    // import there: what is stored so far stays.
+    using ShareDone = std::function<bool(const QStringList& lines, const std::vector<Result>& results)>;
 
     explicit TRecordImport(QSqlDatabase db);
 
-    // Imports `lines`; false with the database's error when it failed, and then none of them is stored.
-    bool Run(const QStringList& lines, const ShareDone& done, QString* error);
+    // Imports the lines `next` gives, a share at a time; false with the reason when the database
+    // failed or the file could not be read, and then none of them is stored.
+    bool Run(const NextLine& next, const ShareDone& done, QString* error);
 
 private:
-    bool importShare(const QStringList& lines, qsizetype first, std::vector<Result>* results, QString* error);
+    bool importShare(const QStringList& lines, std::vector<Result>* results, QString* error);
 
     QSqlDatabase db_;
     platform::PunchImport punches_;

@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QXmlStreamReader>
+#include <cmath>
 #include <cstring>
 #include <zlib.h>
 
@@ -101,8 +102,11 @@ private:
     bool ok_ = true;
 };
 
+// The shortest decimal digits that read back as `value`, never with an exponent: 100000 stays
+// "100000" and 0.000015 is "0.000015", as the number would be typed.
 QString shortestNumber(double value) {
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (!std::isfinite(value)) return QString::number(value);
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
 // Puts a cell into the kept part of the sheet.
@@ -223,6 +227,30 @@ QString attr(const QXmlStreamReader& xml, const char* name) {
     return xml.attributes().value(QLatin1String(name)).toString();
 }
 
+// The text of the element the reader stands on, its descendants' texts included, read without
+// recursion; the reader ends on the element's end. Elements nested deeper than any workbook nests
+// them make the part damaged.
+constexpr int kMaxTextNesting = 64;
+
+QString elementText(QXmlStreamReader& xml) {
+    QString text;
+    int depth = 1;
+    while (depth > 0 && !xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (++depth > kMaxTextNesting) {
+                xml.raiseError(QStringLiteral("damaged workbook: elements nested too deeply"));
+                break;
+            }
+        } else if (xml.isEndElement()) {
+            --depth;
+        } else if (xml.isCharacters() || xml.isEntityReference()) {
+            text += xml.text();
+        }
+    }
+    return text;
+}
+
 // The shared strings: each <si> is the concatenation of its <t> texts (runs included).
 bool readSharedStrings(const QByteArray& data, QStringList* strings, QString* error) {
     QXmlStreamReader xml(data);
@@ -235,7 +263,7 @@ bool readSharedStrings(const QByteArray& data, QStringList* strings, QString* er
                 inSi = true;
                 current.clear();
             } else if (inSi && xml.name() == QLatin1String("t")) {
-                current += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                current += elementText(xml);
             } else if (inSi && xml.name() == QLatin1String("rPh")) {
                 xml.skipCurrentElement(); // phonetic hints are no part of the text
             }
@@ -375,7 +403,7 @@ bool readSheetXml(const QByteArray& data, const QStringList& shared, const std::
                 if (xml.name() == QLatin1String("v")) {
                     value = xml.readElementText();
                 } else if (xml.name() == QLatin1String("t")) {
-                    inlineText += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                    inlineText += elementText(xml);
                 } else if (xml.name() == QLatin1String("rPh") || xml.name() == QLatin1String("f")) {
                     xml.skipCurrentElement();
                 }
@@ -421,21 +449,30 @@ bool ReadXlsxBytes(const QByteArray& bytes, int maxRows, int maxCols, SheetCells
         if (error) *error = QStringLiteral("not a workbook");
         return false;
     }
-    const QString sheet = activeSheetPath(zip, error);
-    if (sheet.isEmpty()) return false;
+    const QString sheetPath = activeSheetPath(zip, error);
+    if (sheetPath.isEmpty()) return false;
+    QByteArray shared;
+    if (zip.contains(QStringLiteral("xl/sharedStrings.xml")) &&
+        !zip.read(QStringLiteral("xl/sharedStrings.xml"), &shared, error))
+        return false;
+    QByteArray styles;
+    if (zip.contains(QStringLiteral("xl/styles.xml")) &&
+        !zip.read(QStringLiteral("xl/styles.xml"), &styles, error))
+        return false;
+    QByteArray sheet;
+    if (!zip.read(sheetPath, &sheet, error)) return false;
+    return ReadXlsxParts(sheet, shared, styles, maxRows, maxCols, out, error);
+}
+
+bool ReadXlsxParts(const QByteArray& sheet, const QByteArray& sharedStrings, const QByteArray& styles,
+                   int maxRows, int maxCols, SheetCells* out, QString* error) {
+    out->rows.clear();
     QStringList shared;
-    QByteArray part;
-    if (zip.contains(QStringLiteral("xl/sharedStrings.xml"))) {
-        if (!zip.read(QStringLiteral("xl/sharedStrings.xml"), &part, error)) return false;
-        if (!readSharedStrings(part, &shared, error)) return false;
-    }
-    std::vector<bool> dateStyles;
-    if (zip.contains(QStringLiteral("xl/styles.xml"))) {
-        if (!zip.read(QStringLiteral("xl/styles.xml"), &part, error)) return false;
-        dateStyles = readDateStyles(part);
-    }
-    if (!zip.read(sheet, &part, error)) return false;
-    return readSheetXml(part, shared, dateStyles, maxRows, maxCols, out, error);
+    if (!sharedStrings.isEmpty() && !readSharedStrings(sharedStrings, &shared, error)) return false;
+    const std::vector<bool> dateStyles = styles.isEmpty() ? std::vector<bool>() : readDateStyles(styles);
+    if (readSheetXml(sheet, shared, dateStyles, maxRows, maxCols, out, error)) return true;
+    out->rows.clear();
+    return false;
 }
 
 bool DecodeXlsCells(const QByteArray& bytes, int maxRows, int maxCols, SheetCells* out, QString* error) {

@@ -9,8 +9,8 @@ namespace rotaworks {
 
 // The cells of one worksheet as text, row 1 first: rows[r][c] is the cell of sheet row r + 1 and
 // column c + 1. Only the first `maxRows` rows and `maxCols` columns are kept; missing cells are
-// empty. A number is given as its shortest decimal text ("1001", never "1001.0"); a cell that the
-// file marks as a date as "yyyy-MM-dd" (with " HH:mm:ss" when it has a time of day).
+// empty. A number is given as its shortest decimal text ("1001", never "1001.0" nor "1.001e+03"); a
+// cell that the file marks as a date as "yyyy-MM-dd" (with " HH:mm:ss" when it has a time of day).
 struct SheetCells {
     std::vector<std::vector<QString>> rows;
     QString cell(int row, int col) const; // 0-based; empty outside the sheet
@@ -25,6 +25,10 @@ bool ReadSheetFile(const QString& path, int maxRows, int maxCols, SheetCells* ou
 
 // The same from the bytes of an .xlsx (a zip archive).
 bool ReadXlsxBytes(const QByteArray& bytes, int maxRows, int maxCols, SheetCells* out, QString* error);
+// The same from the parts an .xlsx holds, already taken out of the archive: the worksheet, the
+// shared strings and the styles (either may be empty when the workbook has none).
+bool ReadXlsxParts(const QByteArray& sheet, const QByteArray& sharedStrings, const QByteArray& styles,
+                   int maxRows, int maxCols, SheetCells* out, QString* error);
 // The same from a legacy .xls file: one that starts with the compound-document signature and is at
 // least one header sector (512 bytes) long, read by the helper program `xlscells` beside the
 // executable, in a process of its own with memory and time limits. A reader that crashes, runs out

@@ -58,6 +58,13 @@ void TFrmInRecord::addLine(const QString& line) {
     Infoview->appendPlainText(line);
 }
 
+void TFrmInRecord::reject() {
+    if (running_)
+        stopAsked_ = true;
+    else
+        QDialog::reject();
+}
+
 void TFrmInRecord::S_OKClick() {
     if (Flname->text().isEmpty()) return;
     S_OK->setEnabled(false); // one run per opening
@@ -65,47 +72,66 @@ void TFrmInRecord::S_OKClick() {
     imported_ = 0;
     Infoview->clear();
     addLine(MemoStamp() + text("Line3", "开始导入数据……"));
-    addLine(QString());
-    QStringList lines;
+    addLine(QString()); // the progress while the run goes on
+    ImportLineReader reader;
     QString error;
-    if (!ReadImportFile(Flname->text(), AnsiCodePage(), &lines, &error)) {
+    if (!reader.Open(Flname->text(), AnsiCodePage(), &error)) {
         DatabaseErrorBox(error, this);
         return;
     }
+    SpeedButton1->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    running_ = true;
+    stopAsked_ = false;
+    RefusedLines refused(Infoview);
+    const QString unknown = text("Line1", "该记录中员工编号不存在：");
+    const QString duplicate = text("Line2", "重复记录：");
+    const QString invalid = text("Line6", "记录有误：");
     TRecordImport import(dm_.db());
     const bool ok = import.Run(
-        lines,
-        [&](qsizetype first, const std::vector<TRecordImport::Result>& results) {
+        [&](QString* line, QString* readError) {
+            if (reader.Next(line)) return true;
+            *readError = reader.Error();
+            return false;
+        },
+        [&](const QStringList& lines, const std::vector<TRecordImport::Result>& results) {
             for (size_t k = 0; k < results.size(); ++k) {
-                const QString& line = lines[first + qsizetype(k)];
+                const QString& line = lines[qsizetype(k)];
                 ++read_;
                 switch (results[k]) {
                 case TRecordImport::Result::Imported:
                     ++imported_;
                     break;
                 case TRecordImport::Result::UnknownEmployee:
-                    addLine(text("Line1", "该记录中员工编号不存在：") + line);
+                    refused.Add(unknown, line);
                     break;
                 case TRecordImport::Result::Duplicate:
-                    addLine(text("Line2", "重复记录：") + line);
+                    refused.Add(duplicate, line);
                     break;
                 case TRecordImport::Result::Invalid:
-                    addLine(text("Line6", "记录有误：") + line);
+                    refused.Add(invalid, line);
                     break;
                 }
             }
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            SetMemoLine(Infoview, 1, FillText(text("Progress", "已读取 %d 行……"), {QString::number(read_)}));
+            // The window answers while the file is read: "取消" stops the run.
+            QApplication::processEvents();
+            return !stopAsked_;
         },
         &error);
+    running_ = false;
     QApplication::restoreOverrideCursor();
+    SetMemoLine(Infoview, 1, QString());
     if (!ok) {
         // Nothing of the file is stored when the database fails during the run.
         DatabaseErrorBox(error, this);
         return;
     }
+    if (refused.More() > 0)
+        addLine(FillText(text("MoreRefused", "另有 %d 行未能导入，未逐行列出"),
+                         {QString::number(refused.More())}));
     addLine(QString());
-    addLine(MemoStamp() + text("Line4", "导入完成！"));
+    addLine(MemoStamp() + (stopAsked_ ? text("Stopped", "导入已停止！") : text("Line4", "导入完成！")));
     addLine(FillText(text("Line5", "考勤记录总数：%d ；导入成功：%d"),
                      {QString::number(read_), QString::number(imported_)}));
     QSqlDatabase db = dm_.db();

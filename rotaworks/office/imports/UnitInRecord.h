@@ -22,6 +22,10 @@ public:
     int LinesRead() const { return read_; }
     int Imported() const { return imported_; }
 
+    // While a run goes on, closing the dialog (or "取消") stops it after the share in hand; what is
+    // imported by then stays.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -30,6 +34,8 @@ private:
 
     TDM& dm_;
     bool shown_ = false;
+    bool running_ = false;
+    bool stopAsked_ = false;
     int read_ = 0;
     int imported_ = 0;
 };

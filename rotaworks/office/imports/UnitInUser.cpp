@@ -13,8 +13,6 @@
 #include "widgets/OfficeBoxes.h"
 
 #include <QApplication>
-#include <QTextBlock>
-#include <QTextCursor>
 
 namespace rotaworks {
 
@@ -65,19 +63,27 @@ void TFrmInUser::SpeedButton1Click() {
 }
 
 void TFrmInUser::setProgress(const QString& line) {
-    QTextCursor cursor(Infoview->document()->findBlockByNumber(2));
-    cursor.select(QTextCursor::BlockUnderCursor);
-    cursor.movePosition(QTextCursor::StartOfBlock);
-    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    cursor.insertText(line);
+    SetMemoLine(Infoview, 2, line);
+}
+
+void TFrmInUser::reject() {
+    if (running_)
+        stopAsked_ = true;
+    else
+        QDialog::reject();
+}
+
+bool TFrmInUser::keepGoing() {
+    QApplication::processEvents();
+    return !stopAsked_;
 }
 
 bool TFrmInUser::importText(TEmployeeImport& import, QString* error) {
-    QStringList lines;
-    if (!ReadImportFile(Flname->text(), AnsiCodePage(), &lines, error)) return false;
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString& line = lines[i];
-        if (i % 256 == 255) QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ImportLineReader reader;
+    if (!reader.Open(Flname->text(), AnsiCodePage(), error)) return false;
+    QString line;
+    while (reader.Next(&line)) {
+        if (read_ % 256 == 255 && !keepGoing()) return true;
         ++read_;
         switch (import.ImportLine(line, error)) {
         case TEmployeeImport::Result::Imported:
@@ -85,18 +91,20 @@ bool TFrmInUser::importText(TEmployeeImport& import, QString* error) {
             setProgress(line);
             break;
         case TEmployeeImport::Result::Invalid:
-            Infoview->appendPlainText(text("Line1", "记录有误：") + line);
+            refused_.Add(text("Line1", "记录有误："), line);
             break;
         case TEmployeeImport::Result::Rejected:
         case TEmployeeImport::Result::TooLong:
         case TEmployeeImport::Result::OutOfScope:
-            Infoview->appendPlainText(text("Line2", "更新有误:") + line);
+            refused_.Add(text("Line2", "更新有误:"), line);
             break;
         case TEmployeeImport::Result::Failed:
             return false;
         }
     }
-    return true;
+    if (reader.Error().isEmpty()) return true;
+    *error = reader.Error();
+    return false;
 }
 
 bool TFrmInUser::importSheet(TEmployeeImport& import, QString* error) {
@@ -105,7 +113,7 @@ bool TFrmInUser::importSheet(TEmployeeImport& import, QString* error) {
         return false;
     for (int row = 1; row < kEmployeeSheetRows; ++row) {
         if (sheet.cell(row, 0).isEmpty()) break;
-        if (row % 256 == 255) QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (row % 256 == 255 && !keepGoing()) return true;
         ++read_;
         QStringList cells;
         for (int col = 0; col < kEmployeeSheetColumns; ++col)
@@ -120,7 +128,7 @@ bool TFrmInUser::importSheet(TEmployeeImport& import, QString* error) {
         case TEmployeeImport::Result::Rejected:
         case TEmployeeImport::Result::TooLong:
         case TEmployeeImport::Result::OutOfScope:
-            Infoview->appendPlainText(text("Line2", "更新有误:") + shown);
+            refused_.Add(text("Line2", "更新有误:"), shown);
             break;
         case TEmployeeImport::Result::Failed:
             return false;
@@ -139,6 +147,9 @@ void TFrmInUser::S_OKClick() {
     for (int i = 0; i < 3; ++i)
         Infoview->appendPlainText(QString());
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    SpeedButton1->setEnabled(false);
+    running_ = true;
+    stopAsked_ = false;
     const bool sheet = filterIndex_ == 2;
     TEmployeeImport import(dm_.db(), CZY.DeptIds);
     QString error;
@@ -149,6 +160,7 @@ void TFrmInUser::S_OKClick() {
         fileRead = ok || read_ > 0;
     }
     if (ok) ok = import.Commit(&error);
+    running_ = false;
     QApplication::restoreOverrideCursor();
     if (!ok) {
         // Nothing of the file is stored when it cannot be read or the database fails on the way.
@@ -168,8 +180,12 @@ void TFrmInUser::S_OKClick() {
 
 void TFrmInUser::finish() {
     setProgress(QString());
+    if (refused_.More() > 0)
+        Infoview->appendPlainText(FillText(text("MoreRefused", "另有 %d 行未能导入，未逐行列出"),
+                                           {QString::number(refused_.More())}));
     Infoview->appendPlainText(QString());
-    Infoview->appendPlainText(MemoStamp() + text("Line4", "导入完成！"));
+    Infoview->appendPlainText(MemoStamp() +
+                              (stopAsked_ ? text("Stopped", "导入已停止！") : text("Line4", "导入完成！")));
     Infoview->appendPlainText(FillText(text("Line5", "员工资料总数：%d ；导入成功：%d"),
                                        {QString::number(read_), QString::number(imported_)}));
     QSqlDatabase db = dm_.db();

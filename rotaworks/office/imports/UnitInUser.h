@@ -24,6 +24,10 @@ public:
     int RecordsRead() const { return read_; }
     int Imported() const { return imported_; }
 
+    // While a run goes on, closing the dialog (or "取消") stops it after the line in hand; what is
+    // imported by then stays.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -31,11 +35,16 @@ private:
     bool importText(TEmployeeImport& import, QString* error);
     bool importSheet(TEmployeeImport& import, QString* error);
     void setProgress(const QString& text);
+    // Lets the window answer during a run; false when the user asked to stop.
+    bool keepGoing();
     void finish();
 
     TDM& dm_;
     bool shown_ = false;
     int filterIndex_ = 1; // the open dialog's filter decides how the file is read
+    RefusedLines refused_{Infoview};
+    bool running_ = false;
+    bool stopAsked_ = false;
     int read_ = 0;
     int imported_ = 0;
 };

@@ -22,11 +22,13 @@ QString lshList(const QList<int>& lsh) {
     return ids.join(QLatin1Char(','));
 }
 
-// Each period comes with its employee's name and department.
+// Each period comes with its employee's name and department and the name of its leave type, in one
+// statement for all rows.
 const QString kSelect =
-    QStringLiteral("SELECT l.*, u.Name AS Username, d.DeptName AS Deptname FROM UserLeave l "
-                   "LEFT JOIN Userinfo u ON u.Userid = l.Userid "
-                   "LEFT JOIN Dept d ON d.Deptid = u.Deptid WHERE ");
+    QStringLiteral("SELECT l.*, u.Name AS Username, d.DeptName AS Deptname, c.Classname AS LeaveClassname "
+                   "FROM UserLeave l LEFT JOIN Userinfo u ON u.Userid = l.Userid "
+                   "LEFT JOIN Dept d ON d.Deptid = u.Deptid "
+                   "LEFT JOIN LeaveClass c ON c.Classid = l.LeaveClassid WHERE ");
 const QString kOrder = QStringLiteral(" ORDER BY Userid, BeginTime");
 
 } // namespace

@@ -132,7 +132,7 @@ TFrmFree::TFrmFree(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     Edate->setDate(today);
     QString error;
     if (!dm_.ResetDeptUserQueries(&error)) DatabaseErrorBox(error, this);
-    dm_.QryFree.setStatement(QStringLiteral("Select * from UserLeave where lsh=0 order by Userid"));
+    dm_.QryFree.setStatement(LeaveRows({}).sql);
     if (!dm_.QryFree.open(&error)) DatabaseErrorBox(error, this);
     editMode_ = 2;
     QSqlDatabase db = dm_.db();

@@ -2,6 +2,8 @@
 #include "records/RecordDownload.h"
 
 #include "Database.h"
+#include "OwnPgServer.h"
+#include "Schema.h"
 #include "SerialPort.h"
 #include "app/Globals.h"
 #include "link/Link.h"
@@ -724,4 +726,40 @@ TEST_F(RecordDownloadTest, FailedCommitStoresNothingOfItAndMarksNothing) {
     EXPECT_TRUE(DownloadNewRecords(host, kCaption, 1));
     EXPECT_EQ(count("SELECT count(*) FROM Checkinout"), 100);
     EXPECT_EQ(sim.readCount(), 100);
+}
+
+// A database server that restarts between two downloads ends the program's session; the second
+// download opens it again and stores its punches. While the server is down a download says why.
+TEST_F(RecordDownloadTest, TheDownloadAfterAServerRestartStoresItsPunches) {
+    if (!ServerTests()) GTEST_SKIP() << "needs PostgreSQL (TALLY_TEST_PG)";
+    OwnPgServer own;
+    QString error;
+    ASSERT_TRUE(own.Start(&error)) << error.toStdString();
+    ASSERT_TRUE(platform::OpenDbConnection(kConnection, own.Setting(), folder.path(), &error))
+        << error.toStdString();
+    QSqlDatabase d = db();
+    ASSERT_TRUE(EnsureSchema(d, &error)) << error.toStdString();
+    UpgradeSchema(d);
+    ASSERT_TRUE(LoadStatusTable(d, &error)) << error.toStdString();
+
+    sim.add(makeRecords(10));
+    ASSERT_TRUE(DownloadNewRecords(host, kCaption, 1));
+    ASSERT_TRUE(own.Restart(&error)) << error.toStdString();
+    sim.add(makeRecords(10, 100));
+    host.infoLines.clear();
+    EXPECT_TRUE(DownloadNewRecords(host, kCaption, 1)) << host.infoLines.join('\n').toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM Checkinout"), 20);
+
+    ASSERT_TRUE(own.Stop(&error)) << error.toStdString();
+    sim.add(makeRecords(5, 200));
+    host.infoLines.clear();
+    EXPECT_FALSE(DownloadNewRecords(host, kCaption, 1));
+    ASSERT_EQ(host.infoLines.size(), 1);
+    EXPECT_TRUE(host.infoLines[0].startsWith(line("保存考勤记录失败：")));
+    EXPECT_GT(host.infoLines[0].size(), line("保存考勤记录失败：").size()) << host.infoLines[0].toStdString();
+    EXPECT_EQ(sim.readCount(), 20); // nothing of it is marked read
+    ASSERT_TRUE(own.Start(&error)) << error.toStdString();
+    EXPECT_TRUE(DownloadNewRecords(host, kCaption, 1));
+    EXPECT_EQ(count("SELECT count(*) FROM Checkinout"), 25);
+    platform::CloseDbConnection(kConnection);
 }

@@ -133,7 +133,10 @@ TEST_F(StartupTest, UnreachableDatabaseShowsOneMessageAndStartsNothingElse) {
     writeSettings("[SYSCONTROL]\r\nDBConnection=Provider=SQLite;Data Source=Broken.db\r\nEnableTTS=1\r\n");
     ASSERT_TRUE(window->FormCreate());
     window->FormShow();
-    EXPECT_EQ(messages.boxes, QStringList({kLinkDBError}));
+    // The message names the driver's reason below the request to set the connection again.
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_TRUE(messages.boxes[0].startsWith(kLinkDBError + "\r\n")) << messages.boxes[0].toStdString();
+    EXPECT_TRUE(messages.boxes[0].contains("not a database")) << messages.boxes[0].toStdString();
     EXPECT_EQ(messages.captions, QStringList({"系统提示"}));
     EXPECT_EQ(messages.kinds, std::vector<platform::MsgKind>{platform::MsgKind::Info}); // "?" and OK
     EXPECT_FALSE(DM->IsOpen());
@@ -148,7 +151,7 @@ TEST_F(StartupTest, UnreachableDatabaseShowsOneMessageAndStartsNothingElse) {
     writeSettings("[SYSCONTROL]\r\nDBConnection=Provider=SQLite;Data Source=/no/such/folder/Tallydb.db\r\n");
     TFrmMain second;
     ASSERT_TRUE(second.FormCreate());
-    EXPECT_EQ(messages.boxes, QStringList({kLinkDBError}));
+    EXPECT_EQ(messages.boxes, QStringList({kLinkDBError + "\r\nno such folder: /no/such/folder"}));
 }
 
 TEST_F(StartupTest, ThreeWrongPasswordsEndTheProgramBeforeTheDatabaseOpens) {
@@ -273,7 +276,7 @@ TEST_F(StartupTest, ChangingTheDatabaseConnection) {
 
     const QString unreachable = "Provider=SQLite;Data Source=/no/such/folder/x.db";
     window->ChangeDBConnection(unreachable);
-    EXPECT_EQ(messages.boxes, QStringList({kLinkDBError}));
+    EXPECT_EQ(messages.boxes, QStringList({kLinkDBError + "\r\nno such folder: /no/such/folder"}));
     EXPECT_EQ(setting("SYSCONTROL", "DBConnection"), unreachable);
     EXPECT_FALSE(window->EndRequested());
     EXPECT_FALSE(DM->IsOpen());

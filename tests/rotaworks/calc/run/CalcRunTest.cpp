@@ -287,6 +287,24 @@ TEST(CalcRun, LoadingReportsWhyAStatementDoesNotPrepare) {
     }
 }
 
+// A statement that fails during a run reports the database's reason; the statement itself (a
+// plan's reads bind hundreds of parameters) is no part of the message.
+TEST(CalcRun, AFailedReadReportsTheReasonNotTheStatement) {
+    CalcDb d;
+    d.exec("DROP TABLE UserLeave");
+    SqlCalcReader reader(d.db());
+    try {
+        reader.readLeave("1", "2024-01-01 00:00:00", "2024-01-31 23:59:59");
+        FAIL() << "no error";
+    } catch (const CalcError& e) {
+        const QString message = QString::fromStdString(e.what());
+        EXPECT_TRUE(message.contains(ServerTests() ? "relation \"userleave\" does not exist"
+                                                   : "no such table: UserLeave"))
+            << e.what();
+        EXPECT_FALSE(message.contains("select", Qt::CaseInsensitive)) << e.what();
+    }
+}
+
 TEST(CalcRun, DepartmentRightsAndTree) {
     EXPECT_EQ(DeptPowerIds("A3ZA7Z"), QList<int>({3, 7}));
     EXPECT_EQ(DeptPowerIds(" A11Z "), QList<int>({11}));

@@ -2,6 +2,8 @@
 #include "Clock.h"
 #include "DbTestSupport.h"
 #include "OpsFixture.h"
+#include "OwnPgServer.h"
+#include "Schema.h"
 #include "TextCodec.h"
 #include "XlsxSheet.h"
 #include "imports/EmployeeImport.h"
@@ -18,6 +20,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
+#include <cstring>
 
 using namespace rotaworks;
 
@@ -129,6 +133,11 @@ TEST(ImportText, TimeAndDateTexts) {
     platform::setClock([] { return QDateTime(QDate(2026, 12, 17), QTime(10, 0)); });
     for (const auto& [text, moment] : times)
         EXPECT_EQ(RecordTimeText(text), QString(moment)) << text;
+    // The hour a clock change skips is written as it stands, whatever the PC's time zone.
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    EXPECT_EQ(RecordTimeText("2024-03-31 02:30:00"), "2024-03-31 02:30:00");
+    zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
     const std::pair<const char*, const char*> dates[] = {
         {"2024-03-05", "2024-03-05"},
         {"2024/3/5", "2024-03-05"},
@@ -271,6 +280,128 @@ TEST_F(ImportsTest, RecordImportOfALongFileCountsAndListsEveryLineInOrder) {
     EXPECT_EQ(lines.last(), QString("考勤记录总数：2500 ；导入成功：%1").arg(added));
     stored.sort();
     EXPECT_EQ(punches(), stored);
+}
+
+// A file of many refused lines lists a bounded number of them, then one line with the count of the
+// rest; the summary still counts every line.
+TEST_F(ImportsTest, ManyRefusedLinesAreListedUpToABoundThenCounted) {
+    QByteArray file;
+    for (int i = 0; i < 3000; ++i)
+        file += QByteArray("9999\t2024-03-05 08:01:00\t1\tI") + QByteArray::number(i) + "\n";
+    writeBytes("rec.txt", file);
+    choose("rec.txt");
+    TFrmInRecord form(*dm);
+    form.SpeedButton1->click();
+    form.S_OK->click();
+    const QStringList lines = memo(form.Infoview);
+    EXPECT_EQ(lines.filter("该记录中员工编号不存在：").size(), RefusedLines::kMaxListed);
+    EXPECT_TRUE(
+        lines.contains(QString("另有 %1 行未能导入，未逐行列出").arg(3000 - RefusedLines::kMaxListed)));
+    EXPECT_EQ(lines.last(), "考勤记录总数：3000 ；导入成功：0");
+
+    writeBytes("users.txt", QByteArray("\tno number\n").repeated(1500));
+    choose("users.txt");
+    TFrmInUser users(*dm);
+    users.SpeedButton1->click();
+    users.S_OK->click();
+    const QStringList userLines = memo(users.Infoview);
+    EXPECT_EQ(userLines.filter("记录有误：").size(), RefusedLines::kMaxListed);
+    EXPECT_TRUE(
+        userLines.contains(QString("另有 %1 行未能导入，未逐行列出").arg(1500 - RefusedLines::kMaxListed)));
+    EXPECT_EQ(userLines.last(), "员工资料总数：1500 ；导入成功：0");
+}
+
+// "取消" during a run stops it after the lines in hand; what was imported by then stays and is
+// logged.
+TEST_F(ImportsTest, CancelStopsARunningImport) {
+    QStringList file;
+    for (int i = 0; i < 5000; ++i)
+        file
+            << "1001\t" +
+                   QDateTime(QDate(2024, 4, 1), QTime(0, 0)).addSecs(60 * i).toString("yyyy-MM-dd HH:mm:ss") +
+                   "\t3\tI";
+    writeFile("rec.txt", file.join("\n") + "\n");
+    choose("rec.txt");
+    TFrmInRecord form(*dm);
+    form.SpeedButton1->click();
+    QTimer::singleShot(0, form.S_Exit, &QPushButton::click);
+    form.S_OK->click();
+    EXPECT_EQ(form.LinesRead(), int(TRecordImport::kShare));
+    EXPECT_EQ(punches().size(), TRecordImport::kShare);
+    const QStringList lines = memo(form.Infoview);
+    EXPECT_TRUE(lines[lines.size() - 2].endsWith("导入已停止！"));
+    EXPECT_EQ(lines.last(), QString("考勤记录总数：%1 ；导入成功：%1").arg(TRecordImport::kShare));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OPLog").toInt(), 1);
+    EXPECT_FALSE(form.S_OK->isEnabled());
+
+    writeFile("users.txt", QString("3001\tEve\tSales\n").repeated(2000));
+    choose("users.txt");
+    TFrmInUser users(*dm);
+    users.SpeedButton1->click();
+    QTimer::singleShot(0, users.S_Exit, &QPushButton::click);
+    users.S_OK->click();
+    EXPECT_LT(users.RecordsRead(), 2000);
+    EXPECT_TRUE(memo(users.Infoview)[memo(users.Infoview).size() - 2].endsWith("导入已停止！"));
+    EXPECT_EQ(scalar("SELECT Name FROM Userinfo WHERE Userid = '3001'").toString(), "Eve");
+}
+
+// A NUL character fits no text column (a server refuses it, the file would cut the text): such a
+// line is refused and listed like any other, on both engines, and the rest goes in.
+TEST_F(ImportsTest, ALineWithANulCharacterIsRefused) {
+    const QByteArray nul(1, '\0');
+    writeBytes("rec.txt", "1001\t2024-03-05 08:01:00\t3\tI" + nul + "x\n1002\t2024-03-05 09:00:00\t3\tI\n");
+    choose("rec.txt");
+    TFrmInRecord form(*dm);
+    form.SpeedButton1->click();
+    form.S_OK->click();
+    EXPECT_TRUE(messages.boxes.isEmpty());
+    EXPECT_EQ(punches(), QStringList({"1002|2024-03-05 09:00:00|3|I"}));
+    EXPECT_TRUE(memo(form.Infoview)
+                    .contains(QString("记录有误：1001\t2024-03-05 08:01:00\t3\tI") + QChar(0xFFFD) + "x"));
+    EXPECT_EQ(memo(form.Infoview).last(), "考勤记录总数：2 ；导入成功：1");
+
+    writeBytes("users.txt", "3001\tE" + nul + "ve\tSales\n3002\tFay\tSales\n");
+    choose("users.txt");
+    TFrmInUser users(*dm);
+    users.SpeedButton1->click();
+    users.S_OK->click();
+    EXPECT_TRUE(messages.boxes.isEmpty());
+    EXPECT_EQ(rows("SELECT Userid FROM Userinfo WHERE Userid IN ('3001', '3002')"), QStringList({"3002"}));
+    EXPECT_TRUE(memo(users.Infoview).contains(QString("记录有误：3001\tE") + QChar(0xFFFD) + "ve\tSales"));
+}
+
+// A database server that restarts between two imports ends the program's session: the second
+// import opens it again and goes in.
+TEST_F(ImportsTest, TheImportAfterAServerRestartGoesIn) {
+    if (!ServerTests()) GTEST_SKIP() << "needs PostgreSQL (TALLY_TEST_PG)";
+    OwnPgServer own;
+    QString error;
+    ASSERT_TRUE(own.Start(&error)) << error.toStdString();
+    dm->Disconnect();
+    ASSERT_TRUE(dm->Connect(own.Setting(), &error)) << error.toStdString();
+    QSqlDatabase d = db();
+    ASSERT_TRUE(polldesk::EnsureSchema(d, &error)) << error.toStdString();
+    employee("1001", "Ann", 0);
+    const auto import = [&](const QString& time) {
+        writeFile("rec.txt", "1001\t" + time + "\t3\tI\n");
+        choose("rec.txt");
+        TFrmInRecord form(*dm);
+        form.SpeedButton1->click();
+        form.S_OK->click();
+        return form.Imported();
+    };
+    EXPECT_EQ(import("2024-03-05 08:00:00"), 1);
+    ASSERT_TRUE(own.Restart(&error)) << error.toStdString();
+    EXPECT_EQ(import("2024-03-05 09:00:00"), 1);
+    EXPECT_TRUE(messages.boxes.isEmpty()) << messages.boxes.join('\n').toStdString();
+    EXPECT_EQ(punches().size(), 2);
+
+    // Down, the import says why.
+    ASSERT_TRUE(own.Stop(&error)) << error.toStdString();
+    EXPECT_EQ(import("2024-03-05 10:00:00"), 0);
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_FALSE(messages.boxes[0].trimmed().isEmpty());
+    dm->Disconnect();
 }
 
 TEST_F(ImportsTest, RecordImportOfAMissingFileReportsIt) {
@@ -518,6 +649,116 @@ TEST(SheetRead, TheLegacyReadersAnswerIsKeptWithinItsBounds) {
         } else {
             EXPECT_TRUE(cells.rows.empty()) << c.name;
         }
+    }
+}
+
+// A zip archive whose members are stored (not deflated), as a hand-made workbook is.
+QByteArray storedZip(const QList<QPair<QByteArray, QByteArray>>& members) {
+    const auto le = [](quint32 v, int bytes) {
+        QByteArray b;
+        for (int i = 0; i < bytes; ++i)
+            b += char(v >> (8 * i));
+        return b;
+    };
+    const auto crc = [](const QByteArray& data) {
+        quint32 c = 0xFFFFFFFF;
+        for (const char ch : data) {
+            c ^= uchar(ch);
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xEDB88320 & (0 - (c & 1)));
+        }
+        return ~c;
+    };
+    QByteArray body;
+    QByteArray directory;
+    for (const auto& [name, data] : members) {
+        const QByteArray common = le(20, 2) + le(0, 2) + le(0, 2) + le(0, 4) + le(crc(data), 4) +
+                                  le(quint32(data.size()), 4) + le(quint32(data.size()), 4) +
+                                  le(quint32(name.size()), 2) + le(0, 2);
+        directory += le(0x02014b50, 4) + le(20, 2) + common + le(0, 2) + le(0, 2) + le(0, 2) + le(0, 4) +
+                     le(quint32(body.size()), 4) + name;
+        body += le(0x04034b50, 4) + common + name + data;
+    }
+    return body + directory + le(0x06054b50, 4) + le(0, 4) + le(quint32(members.size()), 2) +
+           le(quint32(members.size()), 2) + le(quint32(directory.size()), 4) + le(quint32(body.size()), 4) +
+           le(0, 2);
+}
+
+// A workbook of one worksheet with the given cells of row 1 and shared strings.
+QByteArray workbook(const QByteArray& cells, const QByteArray& shared) {
+    QList<QPair<QByteArray, QByteArray>> members = {
+        {"xl/workbook.xml",
+         R"(<workbook xmlns:r="r"><sheets><sheet name="S" r:id="rId1"/></sheets></workbook>)"},
+        {"xl/_rels/workbook.xml.rels",
+         R"(<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>)"},
+        {"xl/worksheets/sheet1.xml",
+         "<worksheet><sheetData><row r=\"1\">" + cells + "</row></sheetData></worksheet>"},
+    };
+    if (!shared.isEmpty()) members.append({"xl/sharedStrings.xml", "<sst>" + shared + "</sst>"});
+    return storedZip(members);
+}
+
+TEST(SheetRead, TextCellsNestedBeyondAnyWorkbookAreADamagedFile) {
+    const auto nested = [](int depth) {
+        return QByteArray("<r>").repeated(depth) + "x" + QByteArray("</r>").repeated(depth);
+    };
+    struct Case {
+        const char* name;
+        QByteArray file;
+        bool ok;
+    } cases[] = {
+        {"runs in a shared string",
+         workbook(R"(<c r="A1" t="s"><v>0</v></c>)", "<si><r><t>a</t></r><r><t>b</t></r></si>"), true},
+        {"runs in an inline string",
+         workbook(R"(<c r="A1" t="inlineStr"><is><r><t>a</t></r><t>b</t></is></c>)", {}), true},
+        {"a shared string nested 100,000 deep",
+         workbook(R"(<c r="A1" t="s"><v>0</v></c>)", "<si><t>" + nested(100000) + "</t></si>"), false},
+        {"an inline string nested 100,000 deep",
+         workbook("<c r=\"A1\" t=\"inlineStr\"><is><t>" + nested(100000) + "</t></is></c>", {}), false},
+    };
+    for (const Case& c : cases) {
+        SheetCells cells;
+        QString error;
+        EXPECT_EQ(ReadXlsxBytes(c.file, 10, 2, &cells, &error), c.ok) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(cells.cell(0, 0), "ab") << c.name;
+        } else {
+            EXPECT_EQ(error, "damaged workbook: elements nested too deeply") << c.name;
+            EXPECT_TRUE(cells.rows.empty()) << c.name;
+        }
+    }
+}
+
+TEST(SheetRead, NumbersArePlainDecimalDigits) {
+    const char* const values[][2] = {
+        {"100000", "100000"},
+        {"200000", "200000"},
+        {"12000000", "12000000"},
+        {"13900000000", "13900000000"},
+        {"1.39E+10", "13900000000"},
+        {"1001.0", "1001"},
+        {"0.25", "0.25"},
+        {"0.000015", "0.000015"},
+        {"-12.5", "-12.5"},
+    };
+    for (const auto& v : values) {
+        SheetCells cells;
+        QString error;
+        const QByteArray sheet = QByteArray("<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>") + v[0] +
+                                 "</v></c></row></sheetData></worksheet>";
+        ASSERT_TRUE(ReadXlsxParts(sheet, {}, {}, 10, 2, &cells, &error)) << error.toStdString();
+        EXPECT_EQ(cells.cell(0, 0), v[1]) << ".xlsx " << v[0];
+
+        // The legacy reader hands a number over as a double.
+        const double number = QByteArray(v[0]).toDouble();
+        quint64 bits = 0;
+        std::memcpy(&bits, &number, sizeof bits);
+        QByteArray answer("D");
+        answer += QByteArray(6, '\0');
+        for (int i = 0; i < 8; ++i)
+            answer += char(bits >> (8 * i));
+        ASSERT_TRUE(DecodeXlsCells(answer + "E", 10, 2, &cells, &error)) << error.toStdString();
+        EXPECT_EQ(cells.cell(0, 0), v[1]) << ".xls " << v[0];
     }
 }
 

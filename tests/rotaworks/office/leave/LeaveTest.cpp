@@ -112,6 +112,27 @@ TEST_F(LeaveTest, SearchFindsOverlappingPeriodsOfTheEmployeeOrTheDepartments) {
     EXPECT_TRUE(found(LeaveRows({})).isEmpty());
 }
 
+// The leave type's name comes with the periods in the search's one statement, not from a statement
+// per row: the names are those of the moment of the search.
+TEST_F(LeaveTest, TheSearchBringsTheLeaveTypeOfEveryRow) {
+    save(0, "1", "2024-05-02 08:00:00", "2024-05-02 17:30:00", 1);
+    save(0, "1", "2024-05-03 08:00:00", "2024-05-03 17:30:00", 2);
+    save(0, "2", "2024-05-02 08:00:00", "2024-05-02 17:30:00", 0);
+    const Statement s = LeaveSearch("2024-05-01 00:00:00", "2024-05-31 00:00:00", "", CZY.DeptIds);
+    dm->QryFree.setStatement(s.sql);
+    for (const auto& p : s.params)
+        dm->QryFree.setParam(p.first, p.second);
+    QString error;
+    ASSERT_TRUE(dm->QryFree.open(&error)) << error.toStdString();
+    for (int row = 0; row < 3; ++row)
+        EXPECT_FALSE(dm->QryFree.fieldValue(row, "Lsh").isNull()); // every row read
+    exec("UPDATE LeaveClass SET Classname = 'renamed'");
+    QStringList types;
+    for (int row = 0; row < 3; ++row)
+        types << dm->QryFree.fieldValue(row, "LeaveType").toString();
+    EXPECT_EQ(types, QStringList({"Sick", "Annual", "公出"}));
+}
+
 TEST_F(LeaveTest, ClassesGiveTheirColourAndReportCellsTheirTexts) {
     QSqlDatabase d = db();
     EXPECT_EQ(LeaveColor(d, "Sick"), QColor(255, 0, 0));
