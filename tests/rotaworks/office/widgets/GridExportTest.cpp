@@ -6,6 +6,7 @@
 #include "app/OfficeSettings.h"
 #include "app/OpLog.h"
 #include "app/SingleCopy.h"
+#include "statistics/WorkGridModel.h"
 #include "widgets/Dialogs.h"
 #include "widgets/GridTools.h"
 #include "widgets/Registry.h"
@@ -37,9 +38,16 @@ QStandardItemModel* sampleModel(QObject* parent) {
 
 } // namespace
 
+// Text exports are in the PC's code page (GBK by default: 张三 is D5 C5 C8 FD), UTF-8 only when
+// the setting says 65001.
 TEST_F(OfficeTest, TextExportSeparatesByTabAndBlanksControlCharacters) {
     QObject owner;
     const QStandardItemModel* model = sampleModel(&owner);
+    ASSERT_TRUE(WriteGridText(GridRowsOf(*model, {0, 1, 2}), folder.file("out.txt")));
+    QFile gbk(folder.file("out.txt"));
+    ASSERT_TRUE(gbk.open(QIODevice::ReadOnly));
+    EXPECT_EQ(gbk.readAll(), QByteArray("1\t\xD5\xC5 \xC8\xFD\t8\r\n=1+1\t+SUM(A1)\t2.5\r\n-2\t@x  y\t\r\n"));
+    MainSettings.SystemCodePage = 65001;
     ASSERT_TRUE(WriteGridText(GridRowsOf(*model, {0, 1, 2}), folder.file("out.txt")));
     EXPECT_EQ(folder.readText("out.txt"), "1\t张 三\t8\r\n=1+1\t+SUM(A1)\t2.5\r\n-2\t@x  y\t\r\n");
     ASSERT_TRUE(WriteGridText(GridRowsOf(*model, {2, 0}), folder.file("two.txt")));
@@ -62,6 +70,36 @@ TEST_F(OfficeTest, SpreadsheetExportKeepsFormulaLikeTextAsText) {
     EXPECT_FALSE(WriteGridXlsx(GridRowsOf(*model, {0}), folder.file("no/such/dir/x.xlsx")));
 }
 
+// The statistics grids hold numbers: they are numeric cells with the grid's two decimals, so a
+// spreadsheet sums them; texts that look like numbers (employee numbers) stay text, and so do the
+// check boxes' True/False.
+TEST_F(OfficeTest, SpreadsheetExportWritesTheGridsNumbersAsNumbers) {
+    const std::vector<std::vector<QVariant>> table{
+        {QVariant("00123"), QVariant(7.456), QVariant(3), QVariant(true)},
+        {QVariant("4500"), QVariant(0.0), QVariant(-2), QVariant(false)}};
+    TWorkGridModel model;
+    model.setColumns({{"C1", "工号", "Ucode"},
+                      {"C2", "应到", "Normal"},
+                      {"C3", "迟到", "Late"},
+                      {"C4", "审核", "Checked"}});
+    model.setSource([&] { return int(table.size()); },
+                    [&](int row, int column) { return table[size_t(row)][size_t(column)]; });
+    model.refresh();
+    const QString path = folder.file("stat.xlsx");
+    ASSERT_TRUE(WriteGridXlsx(GridRowsOf(model, {0, 1, 2, 3}), path));
+    const QByteArray sheet = ZipMember(path, "xl/worksheets/sheet1.xml");
+    for (const char* cell :
+         {R"(<c r="B2"><v>7.46</v></c>)", R"(<c r="C2"><v>3</v></c>)", R"(<c r="B3"><v>0</v></c>)",
+          R"(<c r="C3"><v>-2</v></c>)", R"(<c r="A2" t="inlineStr"><is><t>00123</t></is></c>)",
+          R"(<c r="A3" t="inlineStr"><is><t>4500</t></is></c>)",
+          R"(<c r="D2" t="inlineStr"><is><t>True</t></is></c>)"})
+        EXPECT_TRUE(sheet.contains(cell)) << cell << "\n" << sheet.toStdString();
+    // The text export writes what the grid shows.
+    MainSettings.SystemCodePage = 65001;
+    ASSERT_TRUE(WriteGridText(GridRowsOf(model, {0, 1, 2, 3}), folder.file("stat.txt")));
+    EXPECT_EQ(folder.readText("stat.txt"), "00123\t7.46\t3\tTrue\r\n4500\t0\t-2\tFalse\r\n");
+}
+
 // Cancelled after the first row, or failing while the rows are read: no file, an existing one kept,
 // and only a failure has a reason.
 TEST_F(OfficeTest, ACancelledOrFailedExportLeavesNoFile) {
@@ -73,8 +111,10 @@ TEST_F(OfficeTest, ACancelledOrFailedExportLeavesNoFile) {
         *error = "database is locked";
         return false;
     };
-    using Writer = bool (*)(const GridRows&, const QString&, const ExportProgress&, QString*);
-    for (const Writer write : {Writer(&WriteGridText), Writer(&WriteGridXlsx)}) {
+    using Writer = std::function<bool(const GridRows&, const QString&, const ExportProgress&, QString*)>;
+    const Writer spreadsheet = [](const GridRows& rows, const QString& path, const ExportProgress& progress,
+                                  QString* error) { return WriteGridXlsx(rows, path, progress, error); };
+    for (const Writer& write : {Writer(&WriteGridText), spreadsheet}) {
         writeFile("kept", "old");
         QString error = "untouched";
         EXPECT_FALSE(write(
