@@ -151,6 +151,7 @@ qint64 xlsxRows(const QString& path, int* sheets) {
 
 // The longest time the calling thread went between two moments it answered (a progress or a wait
 // for rows, where the window repaints and looks at Stop).
+// The time to the first row is how long the thread was blocked when it read the rows itself.
 class Freeze {
 public:
     Freeze() { clock_.start(); }
@@ -159,12 +160,18 @@ public:
         longest_ = std::max(longest_, now - last_);
         last_ = now;
     }
+    void row() {
+        if (firstRow_ < 0) firstRow_ = clock_.nsecsElapsed();
+        answered();
+    }
     double longestMs() const { return std::max(longest_, clock_.nsecsElapsed() - last_) / 1e6; }
+    double firstRowMs() const { return firstRow_ / 1e6; }
 
 private:
     QElapsedTimer clock_;
     qint64 last_ = 0;
     qint64 longest_ = 0;
+    qint64 firstRow_ = -1;
 };
 
 // The record browser's report of one month (a group per employee, one line per punch, the count
@@ -405,7 +412,7 @@ int main(int argc, char** argv) {
             const platform::WaitingForRows waiting([&textFreeze] { return textFreeze.answered(), true; });
             textOk = WriteGridText(
                 rows, temp.filePath(QStringLiteral("grid.txt")),
-                [&](int n) { return textFreeze.answered(), textRows = n, true; }, &error);
+                [&](int n) { return textFreeze.row(), textRows = n, true; }, &error);
         }
         const double textMs = t.nsecsElapsed() / 1e6;
         Freeze xlsxFreeze;
@@ -416,7 +423,7 @@ int main(int argc, char** argv) {
             const platform::WaitingForRows waiting([&xlsxFreeze] { return xlsxFreeze.answered(), true; });
             xlsxOk = WriteGridXlsx(
                 rows, temp.filePath(QStringLiteral("grid.xlsx")),
-                [&](int n) { return xlsxFreeze.answered(), xlsxRows = n, true; }, &error, &sheets);
+                [&](int n) { return xlsxFreeze.row(), xlsxRows = n, true; }, &error, &sheets);
         }
         const double xlsxMs = t.nsecsElapsed() / 1e6;
         const double exportPeak = peakMb();
@@ -425,12 +432,13 @@ int main(int argc, char** argv) {
         const qint64 cells = ::xlsxRows(temp.filePath(QStringLiteral("grid.xlsx")), &sheetsInFile);
         const auto rate = [found](double ms) { return ms > 0 ? found / (ms / 1000.0) : 0.0; };
         std::printf("floor (plain read into a TAB file) %.0f ms, %.0f rows/s\n", floorMs, rate(floorMs));
-        std::printf("text export %.0f ms, %.0f rows/s, %.2f x floor, longest without answering %.0f ms, %s\n",
-                    textMs, rate(textMs), textMs / floorMs, textFreeze.longestMs(),
+        std::printf("text export %.0f ms, %.0f rows/s, %.2f x floor, first row after %.0f ms, longest "
+                    "without answering %.0f ms, %s\n",
+                    textMs, rate(textMs), textMs / floorMs, textFreeze.firstRowMs(), textFreeze.longestMs(),
                     textOk ? "written" : qPrintable(error));
-        std::printf(".xlsx export %.0f ms, %.0f rows/s, %.2f x floor, longest without answering %.0f ms, %d "
-                    "sheets, %s\n",
-                    xlsxMs, rate(xlsxMs), xlsxMs / floorMs, xlsxFreeze.longestMs(), sheets,
+        std::printf(".xlsx export %.0f ms, %.0f rows/s, %.2f x floor, first row after %.0f ms, longest "
+                    "without answering %.0f ms, %d sheets, %s\n",
+                    xlsxMs, rate(xlsxMs), xlsxMs / floorMs, xlsxFreeze.firstRowMs(), xlsxFreeze.longestMs(), sheets,
                     xlsxOk ? "written" : qPrintable(error));
         std::printf(
             "rows in the files: text %lld (handed over %d), .xlsx %lld in %d sheets (handed over %d); "

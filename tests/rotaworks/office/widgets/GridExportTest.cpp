@@ -165,6 +165,12 @@ TEST_F(OfficeTest, ExportGridAsksForTheFileAndBeforeReplacingIt) {
     EXPECT_TRUE(QFile::exists(folder.file("report.xlsx")));
     EXPECT_EQ(messages.boxes.size(), 1);
 
+    // Rows that took more than one sheet: the message says in how many.
+    messages.boxes.clear();
+    ExportDoneBox(folder.file("report.xlsx"), nullptr, 3);
+    EXPECT_EQ(messages.boxes,
+              QStringList({"记录已成功导出到“ " + folder.file("report.xlsx") + " ”\n记录分在 3 个工作表中。"}));
+
     // Cancelling the save dialog does nothing at all.
     file.clear();
     messages.boxes.clear();
