@@ -34,7 +34,8 @@ private:
 // millions of rows) and between rows never blocks the caller: it runs the WaitingForRows handler
 // meanwhile, and a stop there cancels the statement in the database at once. Where another
 // connection would not see the rows (a database in this connection's memory, a transaction open
-// on it, its own work tables) they are read on the calling thread. False when stopped or when the
+// on the file, its own work tables) they are read on the calling thread; a server's open
+// transaction is not looked for, so there the rows read are those committed. False when stopped or when the
 // database fails (`error` says why; empty for a stop).
 bool ReadRows(const QString& connection, const QString& statement,
               const std::vector<std::pair<QString, QVariant>>& params,

@@ -44,8 +44,8 @@ protected:
 } // namespace
 
 // The rows arrive on the calling thread in the statement's order with their named parameters, from
-// a connection of their own; rows of this connection's own work table and of a transaction still
-// open on it arrive as well.
+// a connection of their own; rows of this connection's own work table, and on the file those of a
+// transaction still open on it, arrive as well.
 TEST_F(RowFeedTest, EveryRowArrivesOnTheCallingThreadInOrder) {
     QStringList seen;
     const QThread* caller = QThread::currentThread();
@@ -73,7 +73,9 @@ TEST_F(RowFeedTest, EveryRowArrivesOnTheCallingThreadInOrder) {
         EXPECT_TRUE(platform::ReadRows("feed", statement, {}, [&](const QSqlRecord&) {
             return ++count, true;
         })) << statement;
-    EXPECT_EQ(count, kRows + 1 + 1);
+    // A server's copy of the connection does not see the open transaction's row: there, as the
+    // streamed reads always did, the rows are those committed.
+    EXPECT_EQ(count, kRows + (platform::IsServerDatabase(db) ? 0 : 1) + 1);
     ASSERT_TRUE(db.rollback());
 
     // A row callback that says no stops the reading without a reason; a failing statement gives one.

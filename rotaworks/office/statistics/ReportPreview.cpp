@@ -84,6 +84,7 @@ TReportPreview::TReportPreview(const ReportDoc& doc, QWidget* parent) : QDialog(
     P_Page = new QSpinBox(bar);
     P_Page->setObjectName(QStringLiteral("P_Page"));
     P_Page->setRange(1, 1);
+    P_Page->setMinimumWidth(P_Page->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 24);
     bar->addWidget(P_Page);
     P_Count = new QLabel(bar);
     P_Count->setObjectName(QStringLiteral("P_Count"));
