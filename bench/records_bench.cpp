@@ -438,8 +438,8 @@ int main(int argc, char** argv) {
                     textOk ? "written" : qPrintable(error));
         std::printf(".xlsx export %.0f ms, %.0f rows/s, %.2f x floor, first row after %.0f ms, longest "
                     "without answering %.0f ms, %d sheets, %s\n",
-                    xlsxMs, rate(xlsxMs), xlsxMs / floorMs, xlsxFreeze.firstRowMs(), xlsxFreeze.longestMs(), sheets,
-                    xlsxOk ? "written" : qPrintable(error));
+                    xlsxMs, rate(xlsxMs), xlsxMs / floorMs, xlsxFreeze.firstRowMs(), xlsxFreeze.longestMs(),
+                    sheets, xlsxOk ? "written" : qPrintable(error));
         std::printf(
             "rows in the files: text %lld (handed over %d), .xlsx %lld in %d sheets (handed over %d); "
             "rows found %d: %s\n",

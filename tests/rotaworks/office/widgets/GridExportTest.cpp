@@ -168,8 +168,8 @@ TEST_F(OfficeTest, ExportGridAsksForTheFileAndBeforeReplacingIt) {
     // Rows that took more than one sheet: the message says in how many.
     messages.boxes.clear();
     ExportDoneBox(folder.file("report.xlsx"), nullptr, 3);
-    EXPECT_EQ(messages.boxes,
-              QStringList({"记录已成功导出到“ " + folder.file("report.xlsx") + " ”\n记录分在 3 个工作表中。"}));
+    EXPECT_EQ(messages.boxes, QStringList({"记录已成功导出到“ " + folder.file("report.xlsx") +
+                                           " ”\n记录分在 3 个工作表中。"}));
 
     // Cancelling the save dialog does nothing at all.
     file.clear();
