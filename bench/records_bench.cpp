@@ -164,7 +164,9 @@ public:
         if (firstRow_ < 0) firstRow_ = clock_.nsecsElapsed();
         answered();
     }
-    double longestMs() const { return std::max(longest_, clock_.nsecsElapsed() - last_) / 1e6; }
+    // The export is over: the time since the last answer counts up to here.
+    void end() { answered(); }
+    double longestMs() const { return longest_ / 1e6; }
     double firstRowMs() const { return firstRow_ / 1e6; }
 
 private:
@@ -414,6 +416,7 @@ int main(int argc, char** argv) {
                 rows, temp.filePath(QStringLiteral("grid.txt")),
                 [&](int n) { return textFreeze.row(), textRows = n, true; }, &error);
         }
+        textFreeze.end();
         const double textMs = t.nsecsElapsed() / 1e6;
         Freeze xlsxFreeze;
         t.restart();
@@ -425,6 +428,7 @@ int main(int argc, char** argv) {
                 rows, temp.filePath(QStringLiteral("grid.xlsx")),
                 [&](int n) { return xlsxFreeze.row(), xlsxRows = n, true; }, &error, &sheets);
         }
+        xlsxFreeze.end();
         const double xlsxMs = t.nsecsElapsed() / 1e6;
         const double exportPeak = peakMb();
         const qint64 lines = textLines(temp.filePath(QStringLiteral("grid.txt")));

@@ -115,8 +115,8 @@ bool ForEachReportPunch(const QSqlDatabase& db, const QString& from, const QStri
             const QDateTime moment =
                 QDateTime::fromString(row.value(3).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             if (!moment.isValid()) return true; // a punch without a readable moment has no day
-            return perPunch({row.value(0).toString(), row.value(1).toString(), row.value(2).toString(), moment,
-                             row.value(4).toInt(), row.value(5).toString(), row.value(6).toString()});
+            return perPunch({row.value(0).toString(), row.value(1).toString(), row.value(2).toString(),
+                             moment, row.value(4).toInt(), row.value(5).toString(), row.value(6).toString()});
         },
         error);
 }
