@@ -171,18 +171,25 @@ bool WriteRecordExport(const QString& path, const RecordRowSource& rows, const E
         return true;
     }
     platform::CodePageFile f(path, Settings.SystemCodePage);
-    bool ok = f.open();
-    if (ok && options.kind == ExportKind::Csv) ok = f.writeLine(ExportHeaderLine(options, fieldTexts));
+    bool writeFailed = !f.open();
+    if (!writeFailed && options.kind == ExportKind::Csv)
+        writeFailed = !f.writeLine(ExportHeaderLine(options, fieldTexts));
     const QString separator = ExportSeparator(options);
-    if (ok)
-        ok = rows(
+    bool read = false;
+    if (!writeFailed)
+        read = rows(
             [&](const RecordRow& row) {
-                return go() && f.writeLine(ExportValues(row, options).join(separator));
+                if (!go()) return false;
+                writeFailed = !f.writeLine(ExportValues(row, options).join(separator));
+                return !writeFailed;
             },
             &readError);
-    if (ok && f.commit()) return true;
+    if (read && f.commit()) return true;
+    // A reading that ended without a reason, and not for a failed write, was stopped (also while it
+    // waited for rows).
+    const bool stopped = cancelled || (!read && !writeFailed && readError.isEmpty());
     if (error)
-        *error = cancelled              ? QString()
+        *error = stopped                ? QString()
                  : !readError.isEmpty() ? readError
                                         : path + QStringLiteral(": ") + f.errorString();
     f.cancel();

@@ -95,7 +95,10 @@ bool WriteGridText(const GridRows& rows, const QString& path, const ExportProgre
                                     &cancelled),
                                 &readError);
     if (read && f.commit()) return true;
-    failure(error, cancelled, writeFailed ? QString() : readError, f.errorString());
+    // A reading that ended without a reason, and not for a failed write, was stopped while it
+    // waited for rows.
+    const bool stopped = cancelled || (!read && !writeFailed && readError.isEmpty());
+    failure(error, stopped, writeFailed ? QString() : readError, f.errorString());
     f.cancel();
     return false;
 }

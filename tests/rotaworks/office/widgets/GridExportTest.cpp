@@ -1,22 +1,28 @@
 // Tests grid exports to text and spreadsheet files, cancelled and failed ones included.
 #include "widgets/GridExport.h"
 #include "OfficeFixture.h"
+#include "SqlDialect.h"
 #include "ZipMember.h"
 #include "app/OfficeGlobals.h"
 #include "app/OfficeSettings.h"
 #include "app/OpLog.h"
 #include "app/SingleCopy.h"
+#include "database/DataSet.h"
 #include "statistics/WorkGridModel.h"
 #include "widgets/Dialogs.h"
 #include "widgets/GridTools.h"
 #include "widgets/Registry.h"
+#include "widgets/UnitProcess.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 
 using namespace rotaworks;
 
@@ -131,6 +137,39 @@ TEST_F(OfficeTest, ACancelledOrFailedExportLeavesNoFile) {
         EXPECT_FALSE(error.isEmpty());
         EXPECT_TRUE(QDir(folder.path()).entryList({"*.part", "*.tmp"}).isEmpty());
     }
+}
+
+// A read whose first row is long in coming (the database sorts millions of rows): the progress
+// window is up and answers meanwhile, and its Stop ends the export at once, without a file (the test
+// would otherwise wait for a count to a billion).
+TEST_F(OfficeTest, StopWorksBeforeTheFirstRowArrives) {
+    connect();
+    // Counted at once, but ordered by a value that takes the database a long time.
+    const QString slow =
+        platform::IsServerDatabase(db())
+            ? "SELECT 1 AS x ORDER BY (SELECT count(*) FROM generate_series(1, 1000000000))"
+            : "SELECT 1 AS x ORDER BY (WITH RECURSIVE c(y) AS (SELECT 1 UNION ALL SELECT y + 1 FROM c "
+              "WHERE y < 1000000000) SELECT max(y) FROM c)";
+    TDataSet set(db().connectionName(), slow);
+    ASSERT_TRUE(set.open());
+    GridRows rows;
+    rows.captions = {"x"};
+    rows.read = [&set](const GridRows::PerRow& perRow, QString* error) {
+        return set.forEachRow({"x"}, perRow, error);
+    };
+    bool progressShown = false;
+    QTimer::singleShot(300, [&progressShown] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<TFrmProcess*>(w); progress && progress->isVisible()) {
+                progressShown = true;
+                progress->B_Stop->click();
+            }
+    });
+    QString error = "untouched";
+    EXPECT_FALSE(WriteRowsWithProgress(nullptr, rows, folder.file("slow.txt"), false, &error));
+    EXPECT_TRUE(progressShown);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(folder.file("slow.txt")));
 }
 
 TEST_F(OfficeTest, ExportGridAsksForTheFileAndBeforeReplacingIt) {
