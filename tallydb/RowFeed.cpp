@@ -203,6 +203,29 @@ bool WaitingForRows::goOn() {
     return !innermost || !innermost->whileWaiting_ || innermost->whileWaiting_();
 }
 
+bool RunWhileWaiting(const std::function<bool()>& work) {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done = false;
+    bool result = false;
+    std::thread worker([&] {
+        const bool ok = work();
+        const std::lock_guard<std::mutex> hold(lock);
+        result = ok;
+        done = true;
+        changed.notify_all();
+    });
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            if (changed.wait_for(hold, kWaitSlice, [&] { return done; })) break;
+        }
+        WaitingForRows::goOn();
+    }
+    worker.join();
+    return result;
+}
+
 bool ReadRows(const QString& connection, const QString& statement, const Params& params,
               const std::function<bool(const QSqlRecord&)>& perRow, QString* error) {
     const QSqlDatabase db = QSqlDatabase::database(connection, false);

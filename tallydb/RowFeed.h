@@ -28,6 +28,11 @@ private:
     WaitingForRows* outer_;
 };
 
+// Runs `work` on a worker thread while the calling thread runs the WaitingForRows handler, so that
+// a long last step (a spreadsheet packed at its end) leaves the window answering; the work is not
+// stopped by the handler's answer. Its result.
+bool RunWhileWaiting(const std::function<bool()>& work);
+
 // Reads every row of `statement` (named parameters `params`) forward and hands each to `perRow`
 // on the calling thread, until `perRow` gives false. The rows are read on a worker thread over a
 // connection of its own, so that the time a database takes before the first row (the sort of

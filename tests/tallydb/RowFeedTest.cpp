@@ -115,3 +115,19 @@ TEST_F(RowFeedTest, AStopWhileTheDatabaseWorksCancelsTheStatement) {
                                    [&](const QSqlRecord&) { return ++count, true; }));
     EXPECT_EQ(count, kRows);
 }
+
+// A long last step runs on a worker while the caller's waiting handler keeps running; its result
+// comes back.
+TEST(RunWhileWaitingTest, TheCallerAnswersUntilTheWorkIsDone) {
+    int waits = 0;
+    const platform::WaitingForRows waiting([&waits] { return ++waits, false; });
+    for (const bool result : {true, false}) {
+        waits = 0;
+        EXPECT_EQ(platform::RunWhileWaiting([result] {
+                      QThread::msleep(300);
+                      return result;
+                  }),
+                  result);
+        EXPECT_GE(waits, 2);
+    }
+}

@@ -3,6 +3,7 @@
 
 #include "CodePageFile.h"
 #include "DateText.h"
+#include "RowFeed.h"
 #include "XlsxSheet.h"
 #include "app/Globals.h"
 #include "app/UnitDM.h"
@@ -166,7 +167,8 @@ bool WriteRecordExport(const QString& path, const RecordRowSource& rows, const E
             if (error) *error = cancelled ? QString() : readError;
             return false;
         }
-        if (!sheet.finish(error)) return false;
+        // Packing millions of rows takes a while: the window answers meanwhile.
+        if (!platform::RunWhileWaiting([&] { return sheet.finish(error); })) return false;
         if (sheets) *sheets = sheet.sheets();
         return true;
     }

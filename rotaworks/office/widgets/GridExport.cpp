@@ -2,6 +2,7 @@
 #include "widgets/GridExport.h"
 
 #include "CodePageFile.h"
+#include "RowFeed.h"
 #include "XlsxSheet.h"
 #include "imports/ImportText.h"
 
@@ -124,7 +125,8 @@ bool WriteGridXlsx(const GridRows& rows, const QString& path, const ExportProgre
         failure(error, cancelled, readError, QString());
         return false;
     }
-    if (!sheet.finish(error)) return false;
+    // Packing millions of rows takes a while: the window answers meanwhile.
+    if (!platform::RunWhileWaiting([&] { return sheet.finish(error); })) return false;
     if (sheets) *sheets = sheet.sheets();
     return true;
 }
