@@ -12,9 +12,11 @@
 #include "BenchDb.h"
 #include "Database.h"
 #include "GridPath.h"
+#include "RowFeed.h"
 #include "Schema.h"
 #include "database/DataSet.h"
 #include "records/UnitRecord.h"
+#include "statistics/ReportPreview.h"
 #include "widgets/FieldGrid.h"
 #include "widgets/GridTools.h"
 
@@ -23,6 +25,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -133,6 +138,155 @@ QString arg(const QStringList& args, const QString& name, const QString& def = {
     return i >= 0 && i + 1 < args.size() ? args[i + 1] : def;
 }
 
+// The lines of a text file, each ended by CR LF.
+qint64 textLines(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    qint64 lines = 0;
+    while (!f.atEnd())
+        lines += f.readLine().endsWith("\r\n") ? 1 : 0;
+    return lines;
+}
+
+// The rows of every sheet of an .xlsx file but their header rows, read from the file itself
+// (unzip streams each sheet); `sheets` tells how many sheets there are.
+qint64 xlsxRows(const QString& path, int* sheets) {
+    qint64 rows = 0;
+    *sheets = 0;
+    for (int sheet = 1;; ++sheet) {
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"),
+                    {QStringLiteral("-p"), path, QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheet)});
+        qint64 found = 0;
+        QByteArray tail;
+        while (unzip.waitForReadyRead(-1) || unzip.bytesAvailable() > 0) {
+            const QByteArray chunk = tail + unzip.readAll();
+            found += chunk.count("<row ");
+            // A mark cut in two between chunks is found in the next one, and none is counted twice.
+            tail = chunk.right(4);
+        }
+        unzip.waitForFinished(-1);
+        if (found == 0) break;
+        ++*sheets;
+        rows += found - 1;
+    }
+    return rows;
+}
+
+// The longest time the calling thread went between two moments it answered (a progress or a wait
+// for rows, where the window repaints and looks at Stop).
+// The time to the first row is how long the thread was blocked when it read the rows itself.
+class Freeze {
+public:
+    Freeze() { clock_.start(); }
+    void answered() {
+        const qint64 now = clock_.nsecsElapsed();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+    }
+    void row() {
+        if (firstRow_ < 0) firstRow_ = clock_.nsecsElapsed();
+        answered();
+    }
+    // The export is over: the time since the last answer counts up to here.
+    void end() { answered(); }
+    double longestMs() const { return longest_ / 1e6; }
+    double firstRowMs() const { return firstRow_ / 1e6; }
+
+private:
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+    qint64 firstRow_ = -1;
+};
+
+// The record browser's report of one month (a group per employee, one line per punch, the count
+// per employee), read from the query at every drawing.
+ReportDoc monthReport(TDataSet& month) {
+    ReportDoc doc;
+    doc.title = QStringLiteral("总公司 员工考勤记录表");
+    doc.subtitle = QStringLiteral("2023-03-01 至 2023-03-31");
+    doc.footer = QStringLiteral("制表：bench");
+    doc.columnWidths = {3, 2};
+    doc.stream = [&month](const ReportLineSink& sink) {
+        QVariant key;
+        int punches = 0;
+        const auto closeGroup = [&] {
+            const bool more = punches == 0 || sink({ReportLine::GroupFooter,
+                                                    {QStringLiteral("考勤次数:"), QString::number(punches)}});
+            punches = 0;
+            return more;
+        };
+        const bool read = month.forEachRow(
+            {QStringLiteral("Userid"), QStringLiteral("CheckTime"), QStringLiteral("CheckType")},
+            [&](const std::vector<QVariant>& v) {
+                if (punches == 0 || v[0] != key) {
+                    if (!closeGroup()) return false;
+                    key = v[0];
+                    if (!sink({ReportLine::GroupHeader,
+                               {QStringLiteral("部门    员工    ") + v[0].toString()}}))
+                        return false;
+                }
+                ++punches;
+                return sink({ReportLine::Detail, {v[1].toString(), v[2].toString()}});
+            });
+        return read && closeGroup();
+    };
+    return doc;
+}
+
+// The preview of a month: the time to its first page and to the whole count and the peak memory,
+// then the same for a preview that draws every page before it shows one (Qt's print preview).
+void previewFigures(const QString& statement) {
+    TDataSet month(kConnection, statement);
+    month.setParam(QStringLiteral("Rq1"), QStringLiteral("2023-03-01 00:00:01"));
+    month.setParam(QStringLiteral("Rq2"), QStringLiteral("2023-03-31 23:59:59"));
+    QString error;
+    if (!month.open(&error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return;
+    }
+    ReportDoc doc = monthReport(month);
+    const ReportLineSource lines = doc.stream;
+    resetPeak();
+    const double before = peakMb();
+    QElapsedTimer t;
+    t.start();
+    double firstPage = -1;
+    {
+        TReportPreview preview(doc);
+        doc.stream = [&](const ReportLineSink& sink) {
+            return lines([&](const ReportLine& line) {
+                if (firstPage < 0 && preview.pageCount() > 1) firstPage = t.nsecsElapsed() / 1e6;
+                return sink(line);
+            });
+        };
+        preview.resize(1366, 768);
+        preview.show();
+        preview.countPages();
+        const double whole = t.nsecsElapsed() / 1e6;
+        for (int page = 0; page < preview.pageCount(); page += preview.pageCount() / 20 + 1)
+            preview.pageImage(page);
+        std::printf("preview of a month, %d pages: first page %.0f ms, all pages counted %.0f ms, "
+                    "20 pages shown across it %.0f ms, peak memory %.1f MB (%.1f MB before it)\n",
+                    preview.pageCount(), firstPage, whole, t.nsecsElapsed() / 1e6 - whole, peakMb(), before);
+    }
+    doc.stream = lines;
+    resetPeak();
+    t.restart();
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintPreviewWidget drawAll(&printer);
+        QObject::connect(&drawAll, &QPrintPreviewWidget::paintRequested, &drawAll,
+                         [&doc](QPrinter* target) { RenderReport(doc, *target); });
+        drawAll.resize(1366, 768);
+        drawAll.show();
+        drawAll.updatePreview();
+        std::printf("the same drawn whole before it shows (Qt's print preview): first page %.0f ms, "
+                    "peak memory %.1f MB\n",
+                    t.nsecsElapsed() / 1e6, peakMb());
+    }
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -261,33 +415,50 @@ int main(int argc, char** argv) {
         int textRows = 0;
         int xlsxRows = 0;
         const GridRows rows = GridRowsOf(grid);
+        Freeze textFreeze;
         t.restart();
-        const bool textOk = WriteGridText(
-            rows, temp.filePath(QStringLiteral("grid.txt")),
-            [&textRows](int n) { return textRows = n, true; }, &error);
-        const double textMs = t.nsecsElapsed() / 1e6;
-        t.restart();
-        const bool xlsxOk = WriteGridXlsx(
-            rows, temp.filePath(QStringLiteral("grid.xlsx")),
-            [&xlsxRows](int n) { return xlsxRows = n, true; }, &error);
-        const double xlsxMs = t.nsecsElapsed() / 1e6;
-        int lines = 0;
+        bool textOk = false;
         {
-            QFile f(temp.filePath(QStringLiteral("grid.txt")));
-            f.open(QIODevice::ReadOnly);
-            while (!f.atEnd())
-                lines += f.readLine().endsWith("\r\n") ? 1 : 0;
+            const platform::WaitingForRows waiting([&textFreeze] { return textFreeze.answered(), true; });
+            textOk = WriteGridText(
+                rows, temp.filePath(QStringLiteral("grid.txt")),
+                [&](int n) { return textFreeze.row(), textRows = n, true; }, &error);
         }
+        textFreeze.end();
+        const double textMs = t.nsecsElapsed() / 1e6;
+        Freeze xlsxFreeze;
+        t.restart();
+        bool xlsxOk = false;
+        int sheets = 0;
+        {
+            const platform::WaitingForRows waiting([&xlsxFreeze] { return xlsxFreeze.answered(), true; });
+            xlsxOk = WriteGridXlsx(
+                rows, temp.filePath(QStringLiteral("grid.xlsx")),
+                [&](int n) { return xlsxFreeze.row(), xlsxRows = n, true; }, &error, &sheets);
+        }
+        xlsxFreeze.end();
+        const double xlsxMs = t.nsecsElapsed() / 1e6;
+        const double exportPeak = peakMb();
+        const qint64 lines = textLines(temp.filePath(QStringLiteral("grid.txt")));
+        int sheetsInFile = 0;
+        const qint64 cells = ::xlsxRows(temp.filePath(QStringLiteral("grid.xlsx")), &sheetsInFile);
         const auto rate = [found](double ms) { return ms > 0 ? found / (ms / 1000.0) : 0.0; };
         std::printf("floor (plain read into a TAB file) %.0f ms, %.0f rows/s\n", floorMs, rate(floorMs));
-        std::printf("text export %.0f ms, %.0f rows/s, %.2f x floor, %s\n", textMs, rate(textMs),
-                    textMs / floorMs, textOk ? "written" : qPrintable(error));
-        std::printf(".xlsx export %.0f ms, %.0f rows/s, %.2f x floor, %s\n", xlsxMs, rate(xlsxMs),
-                    xlsxMs / floorMs, xlsxOk ? "written" : qPrintable(error));
-        std::printf("rows exported: text %d (lines in the file %d), .xlsx %d; rows found %d: %s\n", textRows,
-                    lines, xlsxRows, found,
-                    textRows == found && lines == found && xlsxRows == found ? "all" : "MISSING");
-        std::printf("peak memory of search and exports %.1f MB\n", peakMb());
+        std::printf("text export %.0f ms, %.0f rows/s, %.2f x floor, first row after %.0f ms, longest "
+                    "without answering %.0f ms, %s\n",
+                    textMs, rate(textMs), textMs / floorMs, textFreeze.firstRowMs(), textFreeze.longestMs(),
+                    textOk ? "written" : qPrintable(error));
+        std::printf(".xlsx export %.0f ms, %.0f rows/s, %.2f x floor, first row after %.0f ms, longest "
+                    "without answering %.0f ms, %d sheets, %s\n",
+                    xlsxMs, rate(xlsxMs), xlsxMs / floorMs, xlsxFreeze.firstRowMs(), xlsxFreeze.longestMs(),
+                    sheets, xlsxOk ? "written" : qPrintable(error));
+        std::printf(
+            "rows in the files: text %lld (handed over %d), .xlsx %lld in %d sheets (handed over %d); "
+            "rows found %d: %s\n",
+            lines, textRows, cells, sheetsInFile, xlsxRows, found,
+            lines == found && cells == found ? "all" : "MISSING");
+        std::printf("peak memory of search and exports %.1f MB\n", exportPeak);
+        previewFigures(statement);
     }
     platform::CloseDbConnection(kConnection);
     return 0;

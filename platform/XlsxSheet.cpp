@@ -1,9 +1,10 @@
-// Writes one-sheet .xlsx workbooks with column widths and optional all-text cells.
+// Writes .xlsx workbooks row by row, going on in further sheets when one is full.
 #include "XlsxSheet.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 #include <xlsxwriter.h>
 
@@ -27,6 +28,9 @@ bool isNumber(const QVariant& v) {
 
 } // namespace
 
+XlsxSheetWriter::XlsxSheetWriter(unsigned rowsPerSheet)
+    : rowsPerSheet_(std::clamp(rowsPerSheet, 2u, kSheetRows)) {}
+
 XlsxSheetWriter::~XlsxSheetWriter() {
     discard();
 }
@@ -38,12 +42,22 @@ void XlsxSheetWriter::discard() {
     QFile::remove(temp_);
 }
 
+bool XlsxSheetWriter::failed(const QString& why) {
+    if (error_.isEmpty()) error_ = why;
+    return false;
+}
+
 bool XlsxSheetWriter::open(const QString& path, int columns, const XlsxLayout& layout, QString* error) {
     discard();
     path_ = path;
     temp_ = path + QStringLiteral(".part");
+    error_.clear();
+    header_.clear();
+    sheets_ = 0;
     row_ = 0;
     allText_ = layout.allText;
+    columns_ = columns;
+    columnWidth_ = layout.columnWidth;
     text_ = nullptr;
     if (!QFileInfo(path).absoluteDir().exists()) {
         if (error) *error = QStringLiteral("cannot write %1").arg(path);
@@ -61,34 +75,70 @@ bool XlsxSheetWriter::open(const QString& path, int columns, const XlsxLayout& l
         if (error) *error = QStringLiteral("cannot create %1").arg(path);
         return false;
     }
-    sheet_ = workbook_add_worksheet(book_, nullptr);
     if (allText_) {
         text_ = workbook_add_format(book_);
         format_set_num_format(text_, "@");
     }
-    if (columns > 0 && (layout.columnWidth > 0 || text_))
-        worksheet_set_column(sheet_, 0, static_cast<lxw_col_t>(columns - 1),
-                             layout.columnWidth > 0 ? layout.columnWidth : LXW_DEF_COL_WIDTH, text_);
+    if (!addSheet()) {
+        if (error) *error = error_;
+        discard();
+        return false;
+    }
     return true;
 }
 
-void XlsxSheetWriter::addRow(const std::vector<QVariant>& row) {
-    if (!book_) return;
+bool XlsxSheetWriter::addSheet() {
+    sheet_ = workbook_add_worksheet(book_, nullptr);
+    if (!sheet_) return failed(QStringLiteral("cannot add a worksheet to %1").arg(path_));
+    ++sheets_;
+    row_ = 0;
+    if (columns_ > 0 && (columnWidth_ > 0 || text_)) {
+        const lxw_error result =
+            worksheet_set_column(sheet_, 0, static_cast<lxw_col_t>(columns_ - 1),
+                                 columnWidth_ > 0 ? columnWidth_ : LXW_DEF_COL_WIDTH, text_);
+        if (result != LXW_NO_ERROR) return failed(QString::fromUtf8(lxw_strerror(result)));
+    }
+    return header_.empty() || writeRow(header_);
+}
+
+bool XlsxSheetWriter::writeRow(const std::vector<QVariant>& row) {
     for (size_t c = 0; c < row.size(); ++c) {
         const QVariant& v = row[c];
         const auto col = static_cast<lxw_col_t>(c);
         if (v.isNull()) continue;
-        if (isNumber(v) && !allText_)
-            worksheet_write_number(sheet_, row_, col, v.toDouble(), nullptr);
-        else
-            worksheet_write_string(sheet_, row_, col, v.toString().toUtf8().constData(), text_);
+        const lxw_error result =
+            isNumber(v) && !allText_
+                ? worksheet_write_number(sheet_, row_, col, v.toDouble(), nullptr)
+                : worksheet_write_string(sheet_, row_, col, v.toString().toUtf8().constData(), text_);
+        if (result != LXW_NO_ERROR)
+            return failed(QStringLiteral("%1 (row %2, column %3)")
+                              .arg(QString::fromUtf8(lxw_strerror(result)))
+                              .arg(row_ + 1)
+                              .arg(c + 1));
     }
     ++row_;
+    return true;
+}
+
+bool XlsxSheetWriter::addHeader(const std::vector<QVariant>& row) {
+    header_ = row;
+    return addRow(row);
+}
+
+bool XlsxSheetWriter::addRow(const std::vector<QVariant>& row) {
+    if (!book_ || !error_.isEmpty()) return false;
+    if (row_ >= rowsPerSheet_ && !addSheet()) return false;
+    return writeRow(row);
 }
 
 bool XlsxSheetWriter::finish(QString* error) {
     if (!book_) {
         if (error) *error = QStringLiteral("cannot write %1").arg(path_);
+        return false;
+    }
+    if (!error_.isEmpty()) {
+        if (error) *error = error_;
+        discard();
         return false;
     }
     const lxw_error result = workbook_close(book_);

@@ -2,8 +2,8 @@
 #include "PagedQuery.h"
 
 #include "Database.h"
+#include "RowFeed.h"
 #include "SqlDialect.h"
-#include "StreamedQuery.h"
 
 #include <QHash>
 #include <QPromise>
@@ -443,7 +443,7 @@ QVariant PagedQueryModel::value(int row, int column) const {
     return record(row).value(column);
 }
 
-bool PagedQueryModel::forEachRow(const std::function<bool(const QSqlQuery&)>& perRow, QString* error,
+bool PagedQueryModel::forEachRow(const std::function<bool(const QSqlRecord&)>& perRow, QString* error,
                                  RowOrder rowOrder) const {
     if (!active_) return true;
     QString sql = orderedStatement();
@@ -451,23 +451,9 @@ bool PagedQueryModel::forEachRow(const std::function<bool(const QSqlQuery&)>& pe
         sql = baseOrder_.isEmpty()
                   ? body_
                   : QStringLiteral("SELECT * FROM (%1) paged_rows ORDER BY %2").arg(body_, baseOrder_);
-    // The progress lets the grid repaint and read its pages, and the caller may look rows up,
-    // while this walks the result.
-    StreamedQuery streamed(QSqlDatabase::database(connection_, false), sql);
-    if (!streamed.prepare(error)) return false;
-    QSqlQuery& q = streamed.query();
-    bindParams(q, sql, params_);
-    if (!q.exec()) {
-        if (error) *error = q.lastError().text();
-        return false;
-    }
-    while (q.next())
-        if (!perRow(q)) return false;
-    if (q.lastError().isValid()) {
-        if (error) *error = q.lastError().text();
-        return false;
-    }
-    return true;
+    // The rows come from a worker: the window answers while the database sorts, the grid repaints
+    // and reads its pages, and the caller may look rows up, while this walks the result.
+    return ReadRows(connection_, sql, params_, perRow, error);
 }
 
 int PagedQueryModel::rowCount(const QModelIndex& parent) const {

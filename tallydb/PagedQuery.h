@@ -76,11 +76,12 @@ public:
     QSqlRecord record(int row) const;
     QVariant value(int row, int column) const;
 
-    // Reads every row forward only, in the order shown or in the statement's own; `perRow` sees the
-    // query on its row and stops the reading by giving false. False when stopped or when the
-    // database fails (`error` says why; it stays empty for a stop).
+    // Reads every row forward only, in the order shown or in the statement's own, on a worker thread
+    // (ReadRows: the caller's WaitingForRows runs while the database works); `perRow` sees each row
+    // and stops the reading by giving false. False when stopped or when the database fails (`error`
+    // says why; it stays empty for a stop).
     enum class RowOrder { Shown, Statement };
-    bool forEachRow(const std::function<bool(const QSqlQuery&)>& perRow, QString* error = nullptr,
+    bool forEachRow(const std::function<bool(const QSqlRecord&)>& perRow, QString* error = nullptr,
                     RowOrder rowOrder = RowOrder::Shown) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -38,6 +38,7 @@ QByteArray ZipMember(const QString& path, const QByteArray& name) {
     return {};
 }
 
-int XlsxRowCount(const QString& path) {
-    return static_cast<int>(ZipMember(path, "xl/worksheets/sheet1.xml").count("<row "));
+int XlsxRowCount(const QString& path, int sheet) {
+    const QByteArray member = "xl/worksheets/sheet" + QByteArray::number(sheet) + ".xml";
+    return static_cast<int>(ZipMember(path, member).count("<row "));
 }

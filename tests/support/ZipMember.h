@@ -8,5 +8,5 @@
 // empty when the file or the member is missing.
 QByteArray ZipMember(const QString& path, const QByteArray& name);
 
-// The number of rows in the first worksheet of an .xlsx file.
-int XlsxRowCount(const QString& path);
+// The number of rows in a worksheet (1 first) of an .xlsx file; 0 when there is no such sheet.
+int XlsxRowCount(const QString& path, int sheet = 1);

@@ -69,7 +69,7 @@ TEST_F(PagedQueryTest, ReadsPagesInTheChosenOrder) {
         EXPECT_FALSE(m.setOrder("nosuchcolumn"));
         EXPECT_EQ(m.value(1, 1).toInt(), 998);
         int seen = 0;
-        EXPECT_TRUE(m.forEachRow([&](const QSqlQuery& row) { return ++seen, row.value(1).toInt() >= 10; }));
+        EXPECT_TRUE(m.forEachRow([&](const QSqlRecord& row) { return ++seen, row.value(1).toInt() >= 10; }));
         EXPECT_EQ(seen, 990);
         EXPECT_TRUE(m.record(990).isEmpty());
         EXPECT_FALSE(m.openQuery("paged", "SELECT * FROM missing", {}, &error));

@@ -1,13 +1,15 @@
 // Reads V_Record rows for the record grid and writes them to text, CSV or spreadsheet files.
 #include "records/RecordExport.h"
 
+#include "CodePageFile.h"
 #include "DateText.h"
+#include "RowFeed.h"
 #include "XlsxSheet.h"
+#include "app/Globals.h"
 #include "app/UnitDM.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -135,13 +137,15 @@ QString FormatExportLine(const RecordRow& row, const ExportOptions& options) {
 }
 
 bool WriteRecordExport(const QString& path, const RecordRowSource& rows, const ExportOptions& options,
-                       const QStringList& fieldTexts, const std::function<bool()>& perRow, QString* error) {
+                       const QStringList& fieldTexts, const std::function<bool()>& perRow, QString* error,
+                       int* sheets) {
     QString readError;
     bool cancelled = false;
     const auto go = [&] {
         cancelled = !perRow();
         return !cancelled;
     };
+    if (sheets) *sheets = 0;
     if (options.kind == ExportKind::Excel) {
         platform::XlsxSheetWriter sheet;
         std::vector<QVariant> cells;
@@ -149,50 +153,48 @@ bool WriteRecordExport(const QString& path, const RecordRowSource& rows, const E
             if (options.fields & (1 << bit)) cells.emplace_back(fieldTexts.value(bit));
         if (!sheet.open(path, static_cast<int>(cells.size()), platform::XlsxLayout{20, true}, error))
             return false;
-        sheet.addRow(cells);
-        const bool read = rows(
-            [&](const RecordRow& row) {
-                if (!go()) return false;
-                const QStringList values = ExportValues(row, options);
-                cells.assign(values.begin(), values.end());
-                sheet.addRow(cells);
-                return true;
-            },
-            &readError);
-        if (!read) {
+        bool written = sheet.addHeader(cells);
+        const bool read = written && rows(
+                                         [&](const RecordRow& row) {
+                                             if (!go()) return false;
+                                             const QStringList values = ExportValues(row, options);
+                                             cells.assign(values.begin(), values.end());
+                                             written = sheet.addRow(cells);
+                                             return written;
+                                         },
+                                         &readError);
+        if (!read && written) {
             if (error) *error = cancelled ? QString() : readError;
             return false;
         }
-        return sheet.finish(error);
+        // Packing millions of rows takes a while: the window answers meanwhile.
+        if (!platform::RunWhileWaiting([&] { return sheet.finish(error); })) return false;
+        if (sheets) *sheets = sheet.sheets();
+        return true;
     }
-    QSaveFile f(path);
-    bool writeFailed = false;
-    QByteArray buffer;
-    constexpr qsizetype kFlushAt = 64 * 1024;
-    const auto writeLine = [&](const QString& line) {
-        buffer += line.toUtf8();
-        buffer += "\r\n";
-        if (buffer.size() >= kFlushAt) {
-            writeFailed = f.write(buffer) != buffer.size();
-            buffer.clear();
-        }
-        return !writeFailed;
-    };
-    bool ok = f.open(QIODevice::WriteOnly);
-    if (ok && options.kind == ExportKind::Csv) ok = writeLine(ExportHeaderLine(options, fieldTexts));
+    platform::CodePageFile f(path, Settings.SystemCodePage);
+    bool writeFailed = !f.open();
+    if (!writeFailed && options.kind == ExportKind::Csv)
+        writeFailed = !f.writeLine(ExportHeaderLine(options, fieldTexts));
     const QString separator = ExportSeparator(options);
-    if (ok)
-        ok = rows(
+    bool read = false;
+    if (!writeFailed)
+        read = rows(
             [&](const RecordRow& row) {
-                return go() && writeLine(ExportValues(row, options).join(separator));
+                if (!go()) return false;
+                writeFailed = !f.writeLine(ExportValues(row, options).join(separator));
+                return !writeFailed;
             },
             &readError);
-    if (ok && f.write(buffer) == buffer.size() && f.commit()) return true;
+    if (read && f.commit()) return true;
+    // A reading that ended without a reason, and not for a failed write, was stopped (also while it
+    // waited for rows).
+    const bool stopped = cancelled || (!read && !writeFailed && readError.isEmpty());
     if (error)
-        *error = cancelled              ? QString()
+        *error = stopped                ? QString()
                  : !readError.isEmpty() ? readError
                                         : path + QStringLiteral(": ") + f.errorString();
-    f.cancelWriting();
+    f.cancel();
     return false;
 }
 

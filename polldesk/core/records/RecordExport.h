@@ -94,12 +94,15 @@ QStringList ExportValues(const RecordRow& row, const ExportOptions& options);
 QString FormatExportLine(const RecordRow& row, const ExportOptions& options);
 
 // Writes the export file of the rows in their order. `perRow` runs before each row and cancels
-// the export when it gives false. Text files are UTF-8 with CR LF line ends; CSV files begin with
-// the header; Excel files are .xlsx with every cell text and the columns 20 wide. The file is
-// written completely or not at all: false when cancelled (`error` empty) or when it cannot be
-// written or the rows cannot be read (with the reason); an existing file then stays as it was.
+// the export when it gives false. Text files are in the PC's code page (`SystemCodePage`) with CR LF
+// line ends; CSV files begin with the header; Excel files are .xlsx with every cell text and the
+// columns 20 wide, each sheet beginning with the header and the rows going on in another sheet when
+// one is full (`sheets` tells how many). The file is written completely or not at all: false when
+// cancelled (`error` empty) or when it cannot be written or the rows cannot be read (with the
+// reason); an existing file then stays as it was.
 bool WriteRecordExport(const QString& path, const RecordRowSource& rows, const ExportOptions& options,
-                       const QStringList& fieldTexts, const std::function<bool()>& perRow, QString* error);
+                       const QStringList& fieldTexts, const std::function<bool()>& perRow, QString* error,
+                       int* sheets = nullptr);
 
 // The file name with the extension of `kind` (".txt", ".csv", ".xlsx"), replacing another one.
 QString WithExportExtension(const QString& path, ExportKind kind);

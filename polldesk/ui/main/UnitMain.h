@@ -423,6 +423,7 @@ private:
     void buildRibbonRecords();
     QString currentDrive();
     bool exportFile(const QString& file, QString* error);
+    int exportedSheets_ = 0; // of the last spreadsheet export
     QComboBox* C_U;
     QAction* U_Refresh;
     QAction* U_Record;

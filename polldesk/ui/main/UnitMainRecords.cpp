@@ -7,6 +7,7 @@
 #include "DialogParts.h"
 #include "MessageBox.h"
 #include "ProgressThrottle.h"
+#include "RowFeed.h"
 #include "app/CommandRun.h"
 #include "app/CoreHost.h"
 #include "app/Globals.h"
@@ -207,8 +208,14 @@ bool TFrmMain::exportFile(const QString& file, QString* error) {
         }
         return BusyFlag;
     };
+    // While the database sorts or reads, the window answers and Stop is seen.
+    const platform::WaitingForRows waiting([this] {
+        showProgress();
+        ProcessMessages();
+        return BusyFlag;
+    });
     return WriteRecordExport(file, recordGrid_->rows(), CurrentExportOptions(), ExportFieldTexts(), perRow,
-                             error);
+                             error, &exportedSheets_);
 }
 
 bool TFrmMain::ExportTxt(const QString& file, QString* error) {
@@ -273,8 +280,14 @@ void TFrmMain::S_ExportClick() {
         if (!error.isEmpty()) platform::ErrorBox(InfoCaption, error, this);
         return;
     }
-    InfoBox(FillText(resource("OutFile", QStringLiteral("记录已成功导出到“ %s ”")),
-                     {QDir::toNativeSeparators(file)}));
+    QString done = FillText(resource("OutFile", QStringLiteral("记录已成功导出到“ %s ”")),
+                            {QDir::toNativeSeparators(file)});
+    // More rows than a sheet holds went on in further sheets.
+    if (exportedSheets_ > 1)
+        done += QLatin1Char('\n') +
+                FillText(resource("OutFileSheets", QStringLiteral("记录分在 %s 个工作表中。")),
+                         {QString::number(exportedSheets_)});
+    InfoBox(done);
 }
 
 } // namespace polldesk

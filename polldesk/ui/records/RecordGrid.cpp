@@ -37,7 +37,7 @@ bool RecordGridModel::search(const QString& connection, const QString& from, con
 RecordRowSource RecordGridModel::rows() const {
     return [this](const std::function<bool(const RecordRow&)>& perRow, QString* error) {
         const RecordRowReader reader(record());
-        return forEachRow([&](const QSqlQuery& q) { return perRow(reader.read(q)); }, error,
+        return forEachRow([&](const QSqlRecord& row) { return perRow(reader.read(row)); }, error,
                           RowOrder::Statement);
     };
 }

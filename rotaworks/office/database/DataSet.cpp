@@ -93,22 +93,18 @@ QVariant TDataSet::fieldValue(int row, const QString& name) const {
 bool TDataSet::forEachRow(const QStringList& fields,
                           const std::function<bool(const std::vector<QVariant>&)>& perRow,
                           QString* error) const {
-    // Each field is looked up once; a row's record is built only when a computed field needs it.
+    // Each field is looked up once.
     const int base = record().count();
     std::vector<int> columns;
-    bool needsRecord = false;
-    for (const QString& f : fields) {
+    for (const QString& f : fields)
         columns.push_back(fieldIndex(f));
-        needsRecord = needsRecord || columns.back() >= base;
-    }
     std::vector<QVariant> values(columns.size());
     return PagedQueryModel::forEachRow(
-        [&](const QSqlQuery& q) {
-            const QSqlRecord row = needsRecord ? q.record() : QSqlRecord();
+        [&](const QSqlRecord& row) {
             for (size_t i = 0; i < columns.size(); ++i) {
                 const int c = columns[i];
                 values[i] = c < 0      ? QVariant()
-                            : c < base ? q.value(c)
+                            : c < base ? row.value(c)
                                        : computed(static_cast<size_t>(c - base), row);
             }
             return perRow(values);

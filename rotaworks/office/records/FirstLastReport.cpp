@@ -1,7 +1,7 @@
 // The daily first and last punch report built from the raw punches alone.
 #include "records/FirstLastReport.h"
 
-#include "StreamedQuery.h"
+#include "RowFeed.h"
 #include "app/OfficeGlobals.h"
 #include "app/OfficeLang.h"
 #include "records/LogSearch.h"
@@ -100,36 +100,25 @@ bool ForEachReportPunch(const QSqlDatabase& db, const QString& from, const QStri
         QStringLiteral("SELECT c.Userid, u.Name, d.DeptName, c.CheckTime, u.workdaylong, c.Sensorid, "
                        "c.CheckType FROM Checkinout c "
                        "JOIN Userinfo u ON u.Userid = c.Userid LEFT JOIN Dept d ON d.Deptid = u.Deptid "
-                       "WHERE c.CheckTime >= ? AND c.CheckTime <= ? ");
+                       "WHERE c.CheckTime >= :Rq1 AND c.CheckTime <= :Rq2 ");
     if (!userid.isEmpty())
-        sql += QStringLiteral("AND c.Userid = ? ");
+        sql += QStringLiteral("AND c.Userid = :Userid ");
     else
         sql += QStringLiteral("AND u.Deptid IN (%1) ").arg(DeptIdListSql(deptIds));
     sql += QStringLiteral("ORDER BY c.Userid, c.CheckTime");
-    // The caller's progress may repaint grids that read on the same connection meanwhile.
-    platform::StreamedQuery streamed(db, sql);
-    if (!streamed.prepare(error)) return false;
-    QSqlQuery& q = streamed.query();
-    q.addBindValue(from);
-    q.addBindValue(to);
-    if (!userid.isEmpty()) q.addBindValue(userid);
-    if (!q.exec()) {
-        if (error) *error = q.lastError().text();
-        return false;
-    }
-    while (q.next()) {
-        const QDateTime moment =
-            QDateTime::fromString(q.value(3).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (!moment.isValid()) continue; // a punch without a readable moment has no day
-        if (!perPunch({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), moment,
-                       q.value(4).toInt(), q.value(5).toString(), q.value(6).toString()}))
-            return false;
-    }
-    if (q.lastError().isValid()) {
-        if (error) *error = q.lastError().text();
-        return false;
-    }
-    return true;
+    // Read on a worker: the caller's window answers (and may stop) while the database sorts, and
+    // grids may read on the same connection meanwhile.
+    return platform::ReadRows(
+        db.connectionName(), sql,
+        {{QStringLiteral(":Rq1"), from}, {QStringLiteral(":Rq2"), to}, {QStringLiteral(":Userid"), userid}},
+        [&](const QSqlRecord& row) {
+            const QDateTime moment =
+                QDateTime::fromString(row.value(3).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            if (!moment.isValid()) return true; // a punch without a readable moment has no day
+            return perPunch({row.value(0).toString(), row.value(1).toString(), row.value(2).toString(),
+                             moment, row.value(4).toInt(), row.value(5).toString(), row.value(6).toString()});
+        },
+        error);
 }
 
 bool LoadReportHolidays(const QSqlDatabase& db, std::vector<ReportHoliday>* holidays, QString* error) {

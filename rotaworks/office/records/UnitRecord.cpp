@@ -2,8 +2,8 @@
 #include "records/UnitRecord.h"
 
 #include "Clock.h"
+#include "CodePageFile.h"
 #include "DialogParts.h"
-#include "TextCodec.h"
 #include "app/LangCaptions.h"
 #include "app/OfficeGlobals.h"
 #include "database/DataModule.h"
@@ -31,7 +31,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QTimeEdit>
 #include <QToolBar>
@@ -294,33 +293,25 @@ void TFrmRecord::N7Click() {
 bool TFrmRecord::writeRawRecords(const QString& path, const ExportProgress& progress, QString* error) {
     TDataSet& records = dm_.Qryrecord;
     if (!records.isActive() && !records.open(error)) return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    platform::CodePageFile file(path, AnsiCodePage());
+    if (!file.open()) {
         if (error) *error = file.errorString();
         return false;
     }
-    constexpr qsizetype kFlushAt = 64 * 1024;
-    QByteArray buffer;
     int written = 0;
     bool writeFailed = false;
     const bool read = records.forEachRow(
         {QStringLiteral("Userid"), QStringLiteral("CheckTime"), QStringLiteral("Sensorid"),
          QStringLiteral("CheckType")},
         [&](const std::vector<QVariant>& v) {
-            buffer += platform::encodeCodePage(
-                RawRecordLine(v[0].toString(), v[1].toString(), v[2].toString(), v[3].toString()) +
-                    QStringLiteral("\r\n"),
-                AnsiCodePage());
-            if (buffer.size() >= kFlushAt) {
-                writeFailed = file.write(buffer) != buffer.size();
-                buffer.clear();
-            }
+            writeFailed = !file.writeLine(
+                RawRecordLine(v[0].toString(), v[1].toString(), v[2].toString(), v[3].toString()));
             return !writeFailed && (!progress || progress(++written));
         },
         error);
-    if (read && file.write(buffer) == buffer.size() && file.commit()) return true;
+    if (read && file.commit()) return true;
     if (error && (writeFailed || read)) *error = file.errorString();
-    file.cancelWriting();
+    file.cancel();
     return false;
 }
 
@@ -335,19 +326,20 @@ void TFrmRecord::S_ExportClick() {
     if (path.isEmpty()) return;
     QString error;
     bool ok = false;
+    int sheets = 1;
     if (index == 3) {
         ok = RunWithProgress(
             this, dm_.Qryrecord.rowCount(),
             [&](const ExportProgress& progress, QString* e) { return writeRawRecords(path, progress, e); },
             &error);
     } else {
-        ok = WriteRowsWithProgress(this, GridRowsOf(*DB_Record), path, index == 2, &error);
+        ok = WriteRowsWithProgress(this, GridRowsOf(*DB_Record), path, index == 2, &error, &sheets);
     }
     if (!ok) {
         if (!error.isEmpty()) DatabaseErrorBox(error, this);
         return;
     }
-    ExportDoneBox(path, this);
+    ExportDoneBox(path, this, sheets);
 }
 
 QString TFrmRecord::frReport1GetValue(const QString& name) const {

@@ -232,12 +232,13 @@ void TFrmReport::S_ExportClick() {
         rows = GridRowsOf(*DB_Record);
     }
     QString error;
-    const bool ok = WriteRowsWithProgress(this, rows, path, index == 2, &error);
+    int sheets = 1;
+    const bool ok = WriteRowsWithProgress(this, rows, path, index == 2, &error, &sheets);
     if (!ok) {
         if (!error.isEmpty()) DatabaseErrorBox(error, this);
         return;
     }
-    ExportDoneBox(path, this);
+    ExportDoneBox(path, this, sheets);
 }
 
 } // namespace rotaworks

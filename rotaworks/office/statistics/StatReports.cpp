@@ -6,14 +6,11 @@
 #include "app/OfficeLang.h"
 #include "tables/CalcTime.h"
 #include "tables/DecimalRound.h"
-#include "widgets/Dialogs.h"
 
 #include <QAbstractItemModel>
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <cmath>
 
 namespace rotaworks {
@@ -31,23 +28,12 @@ QString text(const QString& section, const QString& key, const QString& def) {
     return GetLangText(section, key, def);
 }
 
-// The layout of a report on one kind of page: line heights and the rectangles every page shares.
-struct PageGeometry {
-    QRectF page;
-    double lineHeight = 0;   // detail, captions, footer (8 points)
-    double groupHeight = 0;  // department lines (10 points)
-    double titleHeight = 0;  // title (16 points)
-    double bodyTopFirst = 0; // below the title and the captions on the first page
-    double bodyTop = 0;      // below the captions on the other pages
-    double bodyBottom = 0;   // above the note and the page footer
-};
-
 double heightOf(const QFont& font, QPaintDevice& device) {
     return QFontMetricsF(font, &device).height() * 1.35;
 }
 
-PageGeometry geometry(const ReportDoc& doc, QPagedPaintDevice& device) {
-    PageGeometry g;
+ReportGeometry pageGeometry(const ReportDoc& doc, QPagedPaintDevice& device) {
+    ReportGeometry g;
     g.page = QRectF(device.pageLayout().paintRectPixels(device.logicalDpiX()));
     g.page.moveTo(0, 0);
     g.lineHeight = heightOf(reportFont(8), device);
@@ -60,24 +46,17 @@ PageGeometry geometry(const ReportDoc& doc, QPagedPaintDevice& device) {
     return g;
 }
 
-double lineHeight(const ReportLine& line, const PageGeometry& g) {
+double lineHeight(const ReportLine& line, const ReportGeometry& g) {
     return line.kind == ReportLine::GroupHeader ? g.groupHeight : g.lineHeight;
 }
-
-// Where each line goes: page, band column and top.
-struct Placement {
-    int page = 0;
-    int band = 0;
-    double top = 0;
-};
 
 // Places the lines one after the other: down the band columns of a page, then on the next page.
 class Pager {
 public:
-    Pager(const ReportDoc& doc, const PageGeometry& g)
+    Pager(const ReportDoc& doc, const ReportGeometry& g)
         : g_(g), bands_(std::max(1, doc.bandColumns)), y_(g.bodyTopFirst) {}
 
-    Placement place(const ReportLine& line) {
+    ReportPlacement place(const ReportLine& line) {
         const double h = lineHeight(line, g_);
         if (y_ + h > g_.bodyBottom && y_ > (page_ == 0 ? g_.bodyTopFirst : g_.bodyTop)) {
             if (++band_ >= bands_) {
@@ -86,14 +65,14 @@ public:
             }
             y_ = page_ == 0 ? g_.bodyTopFirst : g_.bodyTop;
         }
-        const Placement at{page_, band_, y_};
+        const ReportPlacement at{page_, band_, y_};
         y_ += h;
         return at;
     }
     int pages() const { return page_ + 1; }
 
 private:
-    const PageGeometry& g_;
+    ReportGeometry g_;
     int bands_;
     int page_ = 0;
     int band_ = 0;
@@ -207,93 +186,144 @@ bool ForEachReportLine(const ReportDoc& doc, const ReportLineSink& sink) {
     return !doc.stream || doc.stream(sink);
 }
 
-int RenderReport(const ReportDoc& doc, QPagedPaintDevice& device) {
+void PrepareReportDevice(const ReportDoc& doc, QPagedPaintDevice& device) {
     device.setPageSize(QPageSize(QPageSize::A4));
     device.setPageOrientation(doc.orientation);
     device.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
-    const PageGeometry g = geometry(doc, device);
-    const int bands = std::max(1, doc.bandColumns);
-    const double bandWidth = g.page.width() / bands;
-    // A first reading counts the pages for the page footers and measures the columns, a second
-    // draws the lines as they come: no more than a line is held at a time.
-    int pages = 1;
-    QList<double> widths;
-    {
-        Pager pager(doc, g);
-        ColumnNeeds needs(doc, device);
-        ForEachReportLine(doc, [&](const ReportLine& line) {
-            pager.place(line);
-            needs.add(line);
-            return true;
-        });
-        pages = pager.pages();
-        widths = fitColumns(doc, needs.widths(), bandWidth);
-    }
-    const QString printed = platform::DateTimeText(platform::now());
+}
 
-    QPainter p(&device);
-    const auto head = [&](int page) {
-        double y = g.page.top();
-        if (page == 0) {
-            p.setFont(reportFont(16, true));
-            p.drawText(QRectF(g.page.left(), y, g.page.width(), g.titleHeight), Qt::AlignCenter, doc.title);
-            y += g.titleHeight;
-            if (!doc.subtitle.isEmpty()) {
-                p.setFont(reportFont(8));
-                p.drawText(QRectF(g.page.left(), y, g.page.width(), g.lineHeight),
-                           int(doc.subtitleAlign | Qt::AlignVCenter), doc.subtitle);
-                y += g.lineHeight;
-            }
-        }
-        p.setFont(reportFont(8, true));
-        for (const QStringList& row : doc.headerRows) {
-            for (int b = 0; b < bands; ++b)
-                drawCells(p, doc, widths, row, g.page.left() + b * bandWidth, y, g.lineHeight);
+struct ReportCounter::State {
+    State(const ReportDoc& doc, QPagedPaintDevice& device)
+        : geometry(pageGeometry(doc, device)), pager(doc, geometry), needs(doc, device) {}
+    ReportGeometry geometry;
+    Pager pager;
+    ColumnNeeds needs;
+};
+
+ReportCounter::ReportCounter(const ReportDoc& doc, QPagedPaintDevice& device)
+    : doc_(doc), state_(std::make_unique<State>(doc, device)) {}
+
+ReportCounter::~ReportCounter() = default;
+
+ReportPlacement ReportCounter::add(const ReportLine& line) {
+    state_->needs.add(line);
+    return state_->pager.place(line);
+}
+
+ReportLayout ReportCounter::layout() const {
+    ReportLayout l;
+    l.geometry = state_->geometry;
+    l.pages = state_->pager.pages();
+    l.widths =
+        fitColumns(doc_, state_->needs.widths(), l.geometry.page.width() / std::max(1, doc_.bandColumns));
+    l.printed = platform::DateTimeText(platform::now());
+    return l;
+}
+
+ReportPageDrawer::ReportPageDrawer(const ReportDoc& doc, const ReportLayout& layout, QPainter& painter)
+    : doc_(doc), layout_(layout), p_(painter) {}
+
+void ReportPageDrawer::head(int page) {
+    const ReportGeometry& g = layout_.geometry;
+    const int bands = std::max(1, doc_.bandColumns);
+    const double bandWidth = g.page.width() / bands;
+    double y = g.page.top();
+    if (page == 0) {
+        p_.setFont(reportFont(16, true));
+        p_.drawText(QRectF(g.page.left(), y, g.page.width(), g.titleHeight), Qt::AlignCenter, doc_.title);
+        y += g.titleHeight;
+        if (!doc_.subtitle.isEmpty()) {
+            p_.setFont(reportFont(8));
+            p_.drawText(QRectF(g.page.left(), y, g.page.width(), g.lineHeight),
+                        int(doc_.subtitleAlign | Qt::AlignVCenter), doc_.subtitle);
             y += g.lineHeight;
         }
-        if (!doc.headerRows.isEmpty()) p.drawLine(QPointF(g.page.left(), y), QPointF(g.page.right(), y));
-    };
-    const auto foot = [&](int page) {
-        p.setFont(reportFont(8));
-        const double bottom = g.page.bottom() - g.lineHeight;
-        if (!doc.note.isEmpty())
-            p.drawText(QRectF(g.page.left(), bottom - g.lineHeight, g.page.width(), g.lineHeight),
-                       Qt::AlignLeft | Qt::AlignVCenter, doc.note);
-        const QRectF rect(g.page.left(), bottom, g.page.width(), g.lineHeight);
-        p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, doc.footer);
-        p.drawText(rect, Qt::AlignHCenter | Qt::AlignVCenter, printed);
-        // Rows added between the two readings may add a page: the total then counts it.
-        p.drawText(rect, Qt::AlignRight | Qt::AlignVCenter,
-                   QStringLiteral("%1 / %2").arg(page + 1).arg(std::max(pages, page + 1)));
-    };
+    }
+    p_.setFont(reportFont(8, true));
+    for (const QStringList& row : doc_.headerRows) {
+        for (int b = 0; b < bands; ++b)
+            drawCells(p_, doc_, layout_.widths, row, g.page.left() + b * bandWidth, y, g.lineHeight);
+        y += g.lineHeight;
+    }
+    if (!doc_.headerRows.isEmpty()) p_.drawLine(QPointF(g.page.left(), y), QPointF(g.page.right(), y));
+}
 
-    Pager pager(doc, g);
-    int page = 0;
-    head(page);
-    ForEachReportLine(doc, [&](const ReportLine& line) {
-        const Placement at = pager.place(line);
-        while (page < at.page) {
-            foot(page);
-            device.newPage();
-            head(++page);
-        }
-        const double left = g.page.left() + at.band * bandWidth;
-        const double h = lineHeight(line, g);
-        if (line.kind == ReportLine::GroupHeader) {
-            p.setFont(reportFont(10, true));
-            p.drawText(QRectF(left + kCellPadding, at.top, bandWidth - 2 * kCellPadding, h),
-                       Qt::AlignLeft | Qt::AlignVCenter, line.cells.value(0));
+void ReportPageDrawer::foot(int page) {
+    const ReportGeometry& g = layout_.geometry;
+    p_.setFont(reportFont(8));
+    const double bottom = g.page.bottom() - g.lineHeight;
+    if (!doc_.note.isEmpty())
+        p_.drawText(QRectF(g.page.left(), bottom - g.lineHeight, g.page.width(), g.lineHeight),
+                    Qt::AlignLeft | Qt::AlignVCenter, doc_.note);
+    const QRectF rect(g.page.left(), bottom, g.page.width(), g.lineHeight);
+    p_.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, doc_.footer);
+    p_.drawText(rect, Qt::AlignHCenter | Qt::AlignVCenter, layout_.printed);
+    // Rows added between the two readings may add a page: the total then counts it.
+    p_.drawText(rect, Qt::AlignRight | Qt::AlignVCenter,
+                QStringLiteral("%1 / %2").arg(page + 1).arg(std::max(layout_.pages, page + 1)));
+}
+
+void ReportPageDrawer::line(const ReportPlacement& at, const ReportLine& line) {
+    const ReportGeometry& g = layout_.geometry;
+    const double bandWidth = g.page.width() / std::max(1, doc_.bandColumns);
+    const double left = g.page.left() + at.band * bandWidth;
+    const double h = lineHeight(line, g);
+    if (line.kind == ReportLine::GroupHeader) {
+        p_.setFont(reportFont(10, true));
+        p_.drawText(QRectF(left + kCellPadding, at.top, bandWidth - 2 * kCellPadding, h),
+                    Qt::AlignLeft | Qt::AlignVCenter, line.cells.value(0));
+        return;
+    }
+    p_.setFont(reportFont(8, line.kind != ReportLine::Detail));
+    if (line.kind != ReportLine::Detail)
+        p_.drawLine(QPointF(left, at.top), QPointF(left + bandWidth, at.top));
+    drawCells(p_, doc_, layout_.widths, line.cells, left, at.top, h);
+}
+
+int RenderReport(const ReportDoc& doc, QPagedPaintDevice& device) {
+    PrepareReportDevice(doc, device);
+    // A first reading counts the pages for the page footers and measures the columns, a second
+    // draws the lines as they come: no more than a line is held at a time.
+    ReportLayout layout;
+    {
+        ReportCounter counter(doc, device);
+        ForEachReportLine(doc, [&](const ReportLine& line) {
+            counter.add(line);
             return true;
+        });
+        layout = counter.layout();
+    }
+    QPainter p(&device);
+    ReportPageDrawer drawer(doc, layout, p);
+    Pager pager(doc, layout.geometry);
+    int page = 0;
+    drawer.head(page);
+    ForEachReportLine(doc, [&](const ReportLine& line) {
+        const ReportPlacement at = pager.place(line);
+        while (page < at.page) {
+            drawer.foot(page);
+            device.newPage();
+            drawer.head(++page);
         }
-        p.setFont(reportFont(8, line.kind != ReportLine::Detail));
-        if (line.kind != ReportLine::Detail)
-            p.drawLine(QPointF(left, at.top), QPointF(left + bandWidth, at.top));
-        drawCells(p, doc, widths, line.cells, left, at.top, h);
+        drawer.line(at, line);
         return true;
     });
-    foot(page);
+    drawer.foot(page);
     p.end();
     return page + 1;
+}
+
+std::vector<std::vector<PlacedReportLine>>
+ReportPageLines(const ReportDoc& doc, const ReportGeometry& geometry, int first, int count) {
+    std::vector<std::vector<PlacedReportLine>> pages(static_cast<size_t>(std::max(0, count)));
+    Pager pager(doc, geometry);
+    ForEachReportLine(doc, [&](const ReportLine& line) {
+        const ReportPlacement at = pager.place(line);
+        if (at.page >= first + count) return false;
+        if (at.page >= first) pages[static_cast<size_t>(at.page - first)].push_back({at, line});
+        return true;
+    });
+    return pages;
 }
 
 void SetReportCells(ReportDoc& doc, const ReportContext& ctx, const QString& title) {
@@ -481,17 +511,6 @@ ReportDoc GridReport(const QAbstractItemModel& model, const std::vector<int>& co
         doc.lines.append({ReportLine::Detail, cells});
     }
     return doc;
-}
-
-void PreviewReport(const ReportDoc& doc, QWidget* parent) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(doc.orientation);
-    QPrintPreviewDialog preview(&printer, parent);
-    preview.setObjectName(QStringLiteral("ReportPreview"));
-    preview.setWindowTitle(doc.title);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&doc](QPrinter* target) { RenderReport(doc, *target); });
-    RunModal(preview);
 }
 
 } // namespace rotaworks

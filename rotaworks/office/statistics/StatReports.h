@@ -11,14 +11,17 @@
 #include <QDate>
 #include <QList>
 #include <QPageLayout>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAbstractItemModel;
 class QPagedPaintDevice;
+class QPainter;
 class QWidget;
 
 namespace rotaworks {
@@ -53,6 +56,76 @@ struct ReportDoc {
 
 // Every line of the report: `lines`, then those of `stream`.
 bool ForEachReportLine(const ReportDoc& doc, const ReportLineSink& sink);
+
+// The page of a report (A4 in its orientation, 10 mm margins).
+void PrepareReportDevice(const ReportDoc& doc, QPagedPaintDevice& device);
+
+// Where a report's lines go on one kind of page, in the device's pixels: line heights and the
+// rectangles every page shares.
+struct ReportGeometry {
+    QRectF page;
+    double lineHeight = 0;   // detail, captions, footer (8 points)
+    double groupHeight = 0;  // department lines (10 points)
+    double titleHeight = 0;  // title (16 points)
+    double bodyTopFirst = 0; // below the title and the captions on the first page
+    double bodyTop = 0;      // below the captions on the other pages
+    double bodyBottom = 0;   // above the note and the page footer
+};
+
+// Where a line lies: page, band column and top.
+struct ReportPlacement {
+    int page = 0;
+    int band = 0;
+    double top = 0;
+};
+
+struct PlacedReportLine {
+    ReportPlacement at;
+    ReportLine line;
+};
+
+// What the drawing of any page needs: the geometry, the columns' widths, the number of pages.
+struct ReportLayout {
+    ReportGeometry geometry;
+    QList<double> widths;
+    int pages = 1;
+    QString printed; // the print date and time of the page footers
+};
+
+// Places the lines one by one and measures the columns, without drawing: the number of pages and
+// the columns' widths of the lines so far.
+class ReportCounter {
+public:
+    // `device` must have been prepared (PrepareReportDevice).
+    ReportCounter(const ReportDoc& doc, QPagedPaintDevice& device);
+    ~ReportCounter();
+    ReportPlacement add(const ReportLine& line);
+    ReportLayout layout() const;
+
+private:
+    struct State;
+    const ReportDoc& doc_;
+    std::unique_ptr<State> state_;
+};
+
+// Draws the parts of a page: the head (title, captions), the lines and the foot.
+class ReportPageDrawer {
+public:
+    ReportPageDrawer(const ReportDoc& doc, const ReportLayout& layout, QPainter& painter);
+    void head(int page);
+    void foot(int page);
+    void line(const ReportPlacement& at, const ReportLine& line);
+
+private:
+    const ReportDoc& doc_;
+    const ReportLayout& layout_;
+    QPainter& p_;
+};
+
+// The lines of `count` pages from page `first`, read from the start of the report and no further
+// than those pages.
+std::vector<std::vector<PlacedReportLine>>
+ReportPageLines(const ReportDoc& doc, const ReportGeometry& geometry, int first, int count);
 
 // Draws the report; returns the number of pages.
 int RenderReport(const ReportDoc& doc, QPagedPaintDevice& device);
@@ -91,7 +164,9 @@ QPageLayout::Orientation GridPrintOrientation(int totalWidth);
 ReportDoc GridReport(const QAbstractItemModel& model, const std::vector<int>& columns,
                      const std::vector<int>& widths, const QString& title);
 
-// The preview window of a report (zoom, print, save as PDF); modal through RunModal.
+// The preview window of a report (zoom, pages, print; a PDF by printing to a file), maximised and
+// fitted to the width; it draws the pages as they are shown and stays open after printing. Modal
+// through RunModal.
 void PreviewReport(const ReportDoc& doc, QWidget* parent);
 
 } // namespace rotaworks

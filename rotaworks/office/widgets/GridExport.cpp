@@ -1,9 +1,10 @@
 // Writes the chosen columns of a grid to a text file or a spreadsheet, with progress and cancel.
 #include "widgets/GridExport.h"
 
+#include "CodePageFile.h"
+#include "RowFeed.h"
 #include "XlsxSheet.h"
-
-#include <QSaveFile>
+#include "imports/ImportText.h"
 
 namespace rotaworks {
 
@@ -26,6 +27,24 @@ void failure(QString* error, bool cancelled, const QString& readError, const QSt
 
 } // namespace
 
+QVariant ExportValue(const QVariant& edited, const QVariant& shown) {
+    switch (edited.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        // The number as the grid rounds it; a number the grid shows as something else stays that text.
+        bool ok = false;
+        const double value = shown.toString().toDouble(&ok);
+        return ok ? QVariant(value) : shown;
+    }
+    default:
+        return shown;
+    }
+}
+
 GridRows GridRowsOf(const QAbstractItemModel& model, const std::vector<int>& columns) {
     GridRows rows;
     for (const int c : columns)
@@ -34,8 +53,10 @@ GridRows GridRowsOf(const QAbstractItemModel& model, const std::vector<int>& col
     rows.read = [&model, columns](const GridRows::PerRow& perRow, QString*) {
         std::vector<QVariant> values(columns.size());
         for (int r = 0; r < model.rowCount(); ++r) {
-            for (size_t i = 0; i < columns.size(); ++i)
-                values[i] = model.data(model.index(r, columns[i]), Qt::DisplayRole);
+            for (size_t i = 0; i < columns.size(); ++i) {
+                const QModelIndex at = model.index(r, columns[i]);
+                values[i] = ExportValue(model.data(at, Qt::EditRole), model.data(at, Qt::DisplayRole));
+            }
             if (!perRow(values)) return false;
         }
         return true;
@@ -52,21 +73,12 @@ QString TextCell(const QVariant& value) {
 
 bool WriteGridText(const GridRows& rows, const QString& path, const ExportProgress& progress,
                    QString* error) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
+    platform::CodePageFile f(path, AnsiCodePage());
+    if (!f.open()) {
         if (error) *error = f.errorString();
         return false;
     }
-    // Lines are gathered in a buffer of some dozen kilobytes and written when it is full.
-    constexpr qsizetype kFlushAt = 64 * 1024;
-    QByteArray buffer;
-    buffer.reserve(kFlushAt + 4096);
     bool writeFailed = false;
-    const auto flush = [&] {
-        if (f.write(buffer) != buffer.size()) writeFailed = true;
-        buffer.clear();
-        return !writeFailed;
-    };
     QString line;
     QString readError;
     bool cancelled = false;
@@ -78,38 +90,45 @@ bool WriteGridText(const GridRows& rows, const QString& path, const ExportProgre
                                             if (i > 0) line += QLatin1Char('\t');
                                             line += TextCell(values[i]);
                                         }
-                                        line += QLatin1String("\r\n");
-                                        buffer += line.toUtf8();
-                                        return buffer.size() < kFlushAt || flush();
+                                        writeFailed = !f.writeLine(line);
+                                        return !writeFailed;
                                     },
                                     &cancelled),
                                 &readError);
-    if (read && flush() && f.commit()) return true;
-    failure(error, cancelled, writeFailed ? QString() : readError, f.errorString());
-    f.cancelWriting();
+    if (read && f.commit()) return true;
+    // A reading that ended without a reason, and not for a failed write, was stopped while it
+    // waited for rows.
+    const bool stopped = cancelled || (!read && !writeFailed && readError.isEmpty());
+    failure(error, stopped, writeFailed ? QString() : readError, f.errorString());
+    f.cancel();
     return false;
 }
 
-bool WriteGridXlsx(const GridRows& rows, const QString& path, const ExportProgress& progress,
-                   QString* error) {
+bool WriteGridXlsx(const GridRows& rows, const QString& path, const ExportProgress& progress, QString* error,
+                   int* sheets) {
+    if (sheets) *sheets = 0;
     platform::XlsxSheetWriter sheet;
     if (!sheet.open(path, static_cast<int>(rows.captions.size()), {}, error)) return false;
-    sheet.addRow(std::vector<QVariant>(rows.captions.begin(), rows.captions.end()));
+    bool written = sheet.addHeader(std::vector<QVariant>(rows.captions.begin(), rows.captions.end()));
     QString readError;
     bool cancelled = false;
-    const bool read = rows.read(counted(
-                                    progress,
-                                    [&](const std::vector<QVariant>& values) {
-                                        sheet.addRow(values);
-                                        return true;
-                                    },
-                                    &cancelled),
-                                &readError);
-    if (!read) {
+    const bool read = written && rows.read(counted(
+                                               progress,
+                                               [&](const std::vector<QVariant>& values) {
+                                                   written = sheet.addRow(values);
+                                                   return written;
+                                               },
+                                               &cancelled),
+                                           &readError);
+    // A write the library refused is told by `finish`.
+    if (!read && written) {
         failure(error, cancelled, readError, QString());
         return false;
     }
-    return sheet.finish(error);
+    // Packing millions of rows takes a while: the window answers meanwhile.
+    if (!platform::RunWhileWaiting([&] { return sheet.finish(error); })) return false;
+    if (sheets) *sheets = sheet.sheets();
+    return true;
 }
 
 } // namespace rotaworks

@@ -2,6 +2,7 @@
 #include "widgets/GridTools.h"
 
 #include "ProgressThrottle.h"
+#include "RowFeed.h"
 #include "database/DataSet.h"
 #include "widgets/Dialogs.h"
 #include "widgets/FieldGrid.h"
@@ -91,6 +92,11 @@ bool RunWithProgress(QWidget* parent, int count,
     window.repaint();
     platform::ProgressThrottle throttle;
     QApplication::setOverrideCursor(Qt::BusyCursor);
+    // While the database sorts or reads, the window answers and Stop is seen.
+    const platform::WaitingForRows waiting([&window] {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        return !window.stopped();
+    });
     const bool ok = write(
         [&](int written) {
             if (throttle.due()) {
@@ -105,11 +111,12 @@ bool RunWithProgress(QWidget* parent, int count,
 }
 
 bool WriteRowsWithProgress(QWidget* parent, const GridRows& rows, const QString& path, bool spreadsheet,
-                           QString* error) {
+                           QString* error, int* sheets) {
+    if (sheets) *sheets = 1;
     return RunWithProgress(
         parent, rows.count,
         [&](const ExportProgress& progress, QString* e) {
-            return spreadsheet ? WriteGridXlsx(rows, path, progress, e)
+            return spreadsheet ? WriteGridXlsx(rows, path, progress, e, sheets)
                                : WriteGridText(rows, path, progress, e);
         },
         error);
@@ -130,19 +137,25 @@ bool ExportGrid(QTableView* grid, QWidget* parent, const QString& filter) {
         AskExportFile(parent, filter, {QStringLiteral("txt"), QStringLiteral("xlsx")}, &index);
     if (path.isEmpty()) return false;
     QString error;
-    const bool ok = WriteRowsWithProgress(parent, GridRowsOf(*grid), path, index == 2, &error);
+    int sheets = 1;
+    const bool ok = WriteRowsWithProgress(parent, GridRowsOf(*grid), path, index == 2, &error, &sheets);
     if (!ok) {
         if (!error.isEmpty()) DatabaseErrorBox(error, parent);
         return false;
     }
-    ExportDoneBox(path, parent);
+    ExportDoneBox(path, parent, sheets);
     return true;
 }
 
-void ExportDoneBox(const QString& path, QWidget* parent) {
-    InformationBox(
-        FillText(ResText(QStringLiteral("OutFile"), QStringLiteral("记录已成功导出到“ %s ”")), {path}),
-        parent);
+void ExportDoneBox(const QString& path, QWidget* parent, int sheets) {
+    QString done =
+        FillText(ResText(QStringLiteral("OutFile"), QStringLiteral("记录已成功导出到“ %s ”")), {path});
+    // More rows than a sheet holds went on in further sheets.
+    if (sheets > 1)
+        done += QLatin1Char('\n') +
+                FillText(ResText(QStringLiteral("OutFileSheets"), QStringLiteral("记录分在 %s 个工作表中。")),
+                         {QString::number(sheets)});
+    InformationBox(done, parent);
 }
 
 void ToggleColumn(QAction* item, QTableView* grid, int column) {

@@ -26,9 +26,10 @@ GridRows GridRowsOf(const QTableView& grid);
 bool RunWithProgress(QWidget* parent, int count,
                      const std::function<bool(const ExportProgress&, QString* error)>& write, QString* error);
 
-// Writes the rows as a text file or, with `spreadsheet`, as a spreadsheet under the progress window.
+// Writes the rows as a text file or, with `spreadsheet`, as a spreadsheet under the progress window;
+// `sheets` tells how many sheets the spreadsheet took.
 bool WriteRowsWithProgress(QWidget* parent, const GridRows& rows, const QString& path, bool spreadsheet,
-                           QString* error);
+                           QString* error, int* sheets = nullptr);
 
 // Exports every row of the grid's visible columns, in their shown order, to a text file (TAB
 // between cells) or a spreadsheet, asking for the file and before replacing one. True when a file
@@ -38,8 +39,9 @@ bool ExportGrid(QTableView* grid, QWidget* parent);
 bool ExportGrid(QTableView* grid, QWidget* parent, const QString& filter);
 QString ExportFilter();
 
-// The message that an export is written, naming the file with its folder.
-void ExportDoneBox(const QString& path, QWidget* parent);
+// The message that an export is written, naming the file with its folder and, when the rows took
+// more than one, the number of sheets.
+void ExportDoneBox(const QString& path, QWidget* parent, int sheets = 1);
 
 // Flips the menu entry's check mark and shows the column exactly when the entry is checked.
 void ToggleColumn(QAction* item, QTableView* grid, int column);

@@ -4,6 +4,7 @@
 #include "Schema.h"
 #include "TempAppFolder.h"
 #include "ZipMember.h"
+#include "app/Globals.h"
 #include "app/UnitDM.h"
 
 #include <QDir>
@@ -149,16 +150,49 @@ TEST(RecordExport, FilesAndStop) {
                          "000003\t2024-03-05 07:08:09\t2\tI\r\n"));
     o.kind = ExportKind::Csv;
     ASSERT_TRUE(WriteRecordExport(folder.file("out.csv"), listed(rows), o, kFieldTexts, all, &error));
-    EXPECT_EQ(readAll(folder.file("out.csv")),
-              QStringLiteral("编号,日期/时间,机器号,状态\r\n000001,2024-03-05 07:08:09,2,I\r\n"
-                             "000002,2024-03-05 07:08:09,2,I\r\n000003,2024-03-05 07:08:09,2,I\r\n")
-                  .toUtf8());
+    // The header in the PC's code page (GBK): 编号 is B1 E0 BA C5.
+    EXPECT_TRUE(
+        readAll(folder.file("out.csv")).startsWith("\xB1\xE0\xBA\xC5,\xC8\xD5\xC6\xDA/\xCA\xB1\xBC\xE4,"));
+    EXPECT_TRUE(readAll(folder.file("out.csv"))
+                    .endsWith("\r\n000001,2024-03-05 07:08:09,2,I\r\n000002,2024-03-05 07:08:09,2,I\r\n"
+                              "000003,2024-03-05 07:08:09,2,I\r\n"));
     o.kind = ExportKind::Excel;
     ASSERT_TRUE(WriteRecordExport(folder.file("out.xlsx"), listed(rows), o, kFieldTexts, all, &error));
     EXPECT_EQ(XlsxRowCount(folder.file("out.xlsx")), 4);
     o.kind = ExportKind::Text;
     EXPECT_FALSE(WriteRecordExport(folder.file("none/out.txt"), listed(rows), o, kFieldTexts, all, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// Text and CSV files are written in the PC's code page, as a spreadsheet program of that PC reads
+// them: GBK by default, UTF-8 (without a byte-order mark) only when the setting says 65001.
+TEST(RecordExport, TextFilesAreInThePcsCodePage) {
+    TempAppFolder folder;
+    RecordRow row = sampleRow();
+    row.Name = QStringLiteral("张三");
+    ExportOptions o;
+    o.fields = 1 | 2; // 编号 and 姓名
+    const struct {
+        int codePage;
+        ExportKind kind;
+        QByteArray bytes;
+    } cases[] = {
+        {936, ExportKind::Text, "000123\t\xD5\xC5\xC8\xFD\r\n"},
+        {936, ExportKind::Csv, "\xB1\xE0\xBA\xC5,\xD0\xD5\xC3\xFB\r\n000123,\xD5\xC5\xC8\xFD\r\n"},
+        {65001, ExportKind::Text, "000123\t\xE5\xBC\xA0\xE4\xB8\x89\r\n"},
+    };
+    const int saved = Settings.SystemCodePage;
+    for (const auto& c : cases) {
+        Settings.SystemCodePage = c.codePage;
+        o.kind = c.kind;
+        const QString path = folder.file(QStringLiteral("cp%1.txt").arg(c.codePage));
+        QString error;
+        ASSERT_TRUE(WriteRecordExport(
+            path, listed({row}), o, kFieldTexts, [] { return true; }, &error))
+            << error.toStdString();
+        EXPECT_EQ(readAll(path).toHex(' '), c.bytes.toHex(' ')) << c.codePage;
+    }
+    Settings.SystemCodePage = saved;
 }
 
 // A stopped export writes no file and leaves an existing one as it was; it reports no error.

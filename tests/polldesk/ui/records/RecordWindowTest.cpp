@@ -146,8 +146,10 @@ TEST_F(RecordWindowTest, CsvAndSpreadsheetExports) {
     EXPECT_FALSE(window->findChild<QLineEdit*>("E_SLength")->isEnabled());
     saveAs = folder.file("p");
     trigger("S_Export");
+    // In the PC's code page (GBK): "编号,日期/时间,机器号,状态".
     EXPECT_TRUE(read(folder.file("p.csv"))
-                    .startsWith(QStringLiteral("编号,日期/时间,机器号,状态\r\n000009,").toUtf8()));
+                    .startsWith(QByteArray::fromHex("b1e0bac52cc8d5c6da2fcab1bce42cbbfac6f7bac52cd7b4ccac") +
+                                "\r\n000009,"));
     format->setCurrentIndex(2);
     trigger("S_Export");
     EXPECT_EQ(filters.last(), QStringLiteral("Excel文件 (*.xlsx)|*.xlsx"));

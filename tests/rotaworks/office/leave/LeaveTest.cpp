@@ -13,7 +13,6 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPdfWriter>
-#include <QPrintPreviewDialog>
 #include <QTimeEdit>
 
 using namespace rotaworks;
@@ -233,7 +232,7 @@ TEST_F(LeaveTest, WindowSearchesDeletesReportsAndLogsEachOpening) {
 
         bool previewed = false;
         setModalRunner([&](QDialog& dialog) {
-            previewed = dynamic_cast<QPrintPreviewDialog*>(&dialog) != nullptr;
+            previewed = dialog.objectName() == "ReportPreview";
             return QDialog::Accepted;
         });
         form.T_ReportClick();

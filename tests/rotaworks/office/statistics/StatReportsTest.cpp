@@ -2,10 +2,15 @@
 
 #include "statistics/StatReports.h"
 #include "OpsFixture.h"
+#include "statistics/ReportPreview.h"
+#include "widgets/Dialogs.h"
 
+#include <QFile>
 #include <QPdfWriter>
+#include <QPrintDialog>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QStandardItemModel>
 
 using namespace rotaworks;
@@ -257,6 +262,74 @@ TEST_F(ReportTest, EveryColumnTakesTheWidthOfItsCaptionAndValues) {
     render(GridReport(model, {0, 1, 2}, {400, 400, 4}, "考勤统计"), &text);
     for (const char* s : {"生产部", "出勤率", "100%"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+}
+
+// A report of hundreds of pages read from a source: the preview opens maximised and fitted to the
+// width, shows the first page while the rest are still counted, reads no page it does not show,
+// keeps a bounded number of pages however many it shows, and stays open after printing.
+TEST_F(ReportTest, ThePreviewDrawsOnlyThePagesItShows) {
+    constexpr int kLines = 30000;
+    int read = 0;
+    bool firstPageDuringCount = false;
+    TReportPreview* shown = nullptr;
+    const auto inked = [](const QImage& image) {
+        int ink = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2)
+                ink += image.pixel(x, y) != qRgb(255, 255, 255);
+        return ink;
+    };
+    ReportDoc doc;
+    doc.title = "T";
+    doc.columnWidths = {1, 1};
+    doc.stream = [&](const ReportLineSink& sink) {
+        for (int i = 0; i < kLines; ++i) {
+            ++read;
+            if (i == 5000 && shown && !shown->counted())
+                firstPageDuringCount = shown->pageCount() >= 2 && inked(shown->pageImage(0)) > 100;
+            if (!sink({ReportLine::Detail, {QStringLiteral("row%1").arg(i), "x"}})) return false;
+        }
+        return true;
+    };
+    TReportPreview preview(doc);
+    shown = &preview;
+    EXPECT_TRUE(preview.windowState() & Qt::WindowMaximized);
+    preview.resize(1200, 900);
+    preview.show();
+    preview.countPages();
+    ASSERT_TRUE(preview.counted());
+    EXPECT_TRUE(firstPageDuringCount);
+    const int pages = preview.pageCount();
+    ASSERT_GT(pages, 300);
+    EXPECT_EQ(read, kLines);
+    EXPECT_NEAR(preview.pageSize().width(), preview.P_View->viewport()->width() - 2 * TReportPreview::kGap,
+                2);
+
+    // The last page: one reading up to it, then its neighbours come without reading again.
+    read = 0;
+    EXPECT_GT(inked(preview.pageImage(pages - 1)), 100);
+    EXPECT_EQ(read, kLines);
+    read = 0;
+    inked(preview.pageImage(pages - 2));
+    EXPECT_EQ(read, 0);
+    for (int page = 0; page < pages; page += 7)
+        preview.pageImage(page);
+    EXPECT_LE(preview.pagesKept(), TReportPreview::kLinesKept);
+
+    QString printed;
+    setModalRunner([&](QDialog& dialog) {
+        auto* print = qobject_cast<QPrintDialog*>(&dialog);
+        if (!print) return int(QDialog::Rejected);
+        printed = folder.file("printed.pdf");
+        print->printer()->setOutputFormat(QPrinter::PdfFormat);
+        print->printer()->setOutputFileName(printed);
+        return int(QDialog::Accepted);
+    });
+    preview.P_Print->trigger();
+    setModalRunner({});
+    ASSERT_FALSE(printed.isEmpty());
+    EXPECT_GT(QFile(printed).size(), 1000);
+    EXPECT_TRUE(preview.isVisible());
 }
 
 } // namespace

@@ -1,21 +1,28 @@
 // Tests grid exports to text and spreadsheet files, cancelled and failed ones included.
 #include "widgets/GridExport.h"
 #include "OfficeFixture.h"
+#include "SqlDialect.h"
 #include "ZipMember.h"
 #include "app/OfficeGlobals.h"
 #include "app/OfficeSettings.h"
 #include "app/OpLog.h"
 #include "app/SingleCopy.h"
+#include "database/DataSet.h"
+#include "statistics/WorkGridModel.h"
 #include "widgets/Dialogs.h"
 #include "widgets/GridTools.h"
 #include "widgets/Registry.h"
+#include "widgets/UnitProcess.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 
 using namespace rotaworks;
 
@@ -37,9 +44,16 @@ QStandardItemModel* sampleModel(QObject* parent) {
 
 } // namespace
 
+// Text exports are in the PC's code page (GBK by default: 张三 is D5 C5 C8 FD), UTF-8 only when
+// the setting says 65001.
 TEST_F(OfficeTest, TextExportSeparatesByTabAndBlanksControlCharacters) {
     QObject owner;
     const QStandardItemModel* model = sampleModel(&owner);
+    ASSERT_TRUE(WriteGridText(GridRowsOf(*model, {0, 1, 2}), folder.file("out.txt")));
+    QFile gbk(folder.file("out.txt"));
+    ASSERT_TRUE(gbk.open(QIODevice::ReadOnly));
+    EXPECT_EQ(gbk.readAll(), QByteArray("1\t\xD5\xC5 \xC8\xFD\t8\r\n=1+1\t+SUM(A1)\t2.5\r\n-2\t@x  y\t\r\n"));
+    MainSettings.SystemCodePage = 65001;
     ASSERT_TRUE(WriteGridText(GridRowsOf(*model, {0, 1, 2}), folder.file("out.txt")));
     EXPECT_EQ(folder.readText("out.txt"), "1\t张 三\t8\r\n=1+1\t+SUM(A1)\t2.5\r\n-2\t@x  y\t\r\n");
     ASSERT_TRUE(WriteGridText(GridRowsOf(*model, {2, 0}), folder.file("two.txt")));
@@ -62,6 +76,36 @@ TEST_F(OfficeTest, SpreadsheetExportKeepsFormulaLikeTextAsText) {
     EXPECT_FALSE(WriteGridXlsx(GridRowsOf(*model, {0}), folder.file("no/such/dir/x.xlsx")));
 }
 
+// The statistics grids hold numbers: they are numeric cells with the grid's two decimals, so a
+// spreadsheet sums them; texts that look like numbers (employee numbers) stay text, and so do the
+// check boxes' True/False.
+TEST_F(OfficeTest, SpreadsheetExportWritesTheGridsNumbersAsNumbers) {
+    const std::vector<std::vector<QVariant>> table{
+        {QVariant("00123"), QVariant(7.456), QVariant(3), QVariant(true)},
+        {QVariant("4500"), QVariant(0.0), QVariant(-2), QVariant(false)}};
+    TWorkGridModel model;
+    model.setColumns({{"C1", "工号", "Ucode"},
+                      {"C2", "应到", "Normal"},
+                      {"C3", "迟到", "Late"},
+                      {"C4", "审核", "Checked"}});
+    model.setSource([&] { return int(table.size()); },
+                    [&](int row, int column) { return table[size_t(row)][size_t(column)]; });
+    model.refresh();
+    const QString path = folder.file("stat.xlsx");
+    ASSERT_TRUE(WriteGridXlsx(GridRowsOf(model, {0, 1, 2, 3}), path));
+    const QByteArray sheet = ZipMember(path, "xl/worksheets/sheet1.xml");
+    for (const char* cell :
+         {R"(<c r="B2"><v>7.46</v></c>)", R"(<c r="C2"><v>3</v></c>)", R"(<c r="B3"><v>0</v></c>)",
+          R"(<c r="C3"><v>-2</v></c>)", R"(<c r="A2" t="inlineStr"><is><t>00123</t></is></c>)",
+          R"(<c r="A3" t="inlineStr"><is><t>4500</t></is></c>)",
+          R"(<c r="D2" t="inlineStr"><is><t>True</t></is></c>)"})
+        EXPECT_TRUE(sheet.contains(cell)) << cell << "\n" << sheet.toStdString();
+    // The text export writes what the grid shows.
+    MainSettings.SystemCodePage = 65001;
+    ASSERT_TRUE(WriteGridText(GridRowsOf(model, {0, 1, 2, 3}), folder.file("stat.txt")));
+    EXPECT_EQ(folder.readText("stat.txt"), "00123\t7.46\t3\tTrue\r\n4500\t0\t-2\tFalse\r\n");
+}
+
 // Cancelled after the first row, or failing while the rows are read: no file, an existing one kept,
 // and only a failure has a reason.
 TEST_F(OfficeTest, ACancelledOrFailedExportLeavesNoFile) {
@@ -73,8 +117,10 @@ TEST_F(OfficeTest, ACancelledOrFailedExportLeavesNoFile) {
         *error = "database is locked";
         return false;
     };
-    using Writer = bool (*)(const GridRows&, const QString&, const ExportProgress&, QString*);
-    for (const Writer write : {Writer(&WriteGridText), Writer(&WriteGridXlsx)}) {
+    using Writer = std::function<bool(const GridRows&, const QString&, const ExportProgress&, QString*)>;
+    const Writer spreadsheet = [](const GridRows& rows, const QString& path, const ExportProgress& progress,
+                                  QString* error) { return WriteGridXlsx(rows, path, progress, error); };
+    for (const Writer& write : {Writer(&WriteGridText), spreadsheet}) {
         writeFile("kept", "old");
         QString error = "untouched";
         EXPECT_FALSE(write(
@@ -91,6 +137,39 @@ TEST_F(OfficeTest, ACancelledOrFailedExportLeavesNoFile) {
         EXPECT_FALSE(error.isEmpty());
         EXPECT_TRUE(QDir(folder.path()).entryList({"*.part", "*.tmp"}).isEmpty());
     }
+}
+
+// A read whose first row is long in coming (the database sorts millions of rows): the progress
+// window is up and answers meanwhile, and its Stop ends the export at once, without a file (the test
+// would otherwise wait for a count to a billion).
+TEST_F(OfficeTest, StopWorksBeforeTheFirstRowArrives) {
+    connect();
+    // Counted at once, but ordered by a value that takes the database a long time.
+    const QString slow =
+        platform::IsServerDatabase(db())
+            ? "SELECT 1 AS x ORDER BY (SELECT count(*) FROM generate_series(1, 1000000000))"
+            : "SELECT 1 AS x ORDER BY (WITH RECURSIVE c(y) AS (SELECT 1 UNION ALL SELECT y + 1 FROM c "
+              "WHERE y < 1000000000) SELECT max(y) FROM c)";
+    TDataSet set(db().connectionName(), slow);
+    ASSERT_TRUE(set.open());
+    GridRows rows;
+    rows.captions = {"x"};
+    rows.read = [&set](const GridRows::PerRow& perRow, QString* error) {
+        return set.forEachRow({"x"}, perRow, error);
+    };
+    bool progressShown = false;
+    QTimer::singleShot(300, [&progressShown] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<TFrmProcess*>(w); progress && progress->isVisible()) {
+                progressShown = true;
+                progress->B_Stop->click();
+            }
+    });
+    QString error = "untouched";
+    EXPECT_FALSE(WriteRowsWithProgress(nullptr, rows, folder.file("slow.txt"), false, &error));
+    EXPECT_TRUE(progressShown);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(folder.file("slow.txt")));
 }
 
 TEST_F(OfficeTest, ExportGridAsksForTheFileAndBeforeReplacingIt) {
@@ -124,6 +203,12 @@ TEST_F(OfficeTest, ExportGridAsksForTheFileAndBeforeReplacingIt) {
     ExportGrid(&grid, nullptr);
     EXPECT_TRUE(QFile::exists(folder.file("report.xlsx")));
     EXPECT_EQ(messages.boxes.size(), 1);
+
+    // Rows that took more than one sheet: the message says in how many.
+    messages.boxes.clear();
+    ExportDoneBox(folder.file("report.xlsx"), nullptr, 3);
+    EXPECT_EQ(messages.boxes, QStringList({"记录已成功导出到“ " + folder.file("report.xlsx") +
+                                           " ”\n记录分在 3 个工作表中。"}));
 
     // Cancelling the save dialog does nothing at all.
     file.clear();

@@ -1,0 +1,341 @@
+// The preview window of the printed reports: pages drawn as they are shown, zoom and print.
+#include "statistics/ReportPreview.h"
+
+#include "ProgressThrottle.h"
+#include "RowFeed.h"
+#include "widgets/Dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace rotaworks {
+
+// The pages one under the other; only those in sight are drawn.
+class TReportPages : public QWidget {
+public:
+    explicit TReportPages(TReportPreview* preview) : QWidget(preview), preview_(preview) {
+        setObjectName(QStringLiteral("P_Pages"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter p(this);
+        p.fillRect(event->rect(), palette().color(QPalette::Dark));
+        const QSize page = preview_->pageSize();
+        const int step = page.height() + TReportPreview::kGap;
+        if (step <= 0) return;
+        const int x = std::max(TReportPreview::kGap, (width() - page.width()) / 2);
+        const int first = std::max(0, (event->rect().top() - TReportPreview::kGap) / step);
+        const int last = std::min(preview_->pageCount() - 1, event->rect().bottom() / step);
+        for (int n = first; n <= last; ++n)
+            p.drawImage(QPoint(x, TReportPreview::kGap + n * step), preview_->pageImage(n));
+    }
+
+private:
+    TReportPreview* preview_;
+};
+
+namespace {
+
+QAction* addTool(QToolBar* bar, const char* name, const QString& text, const QKeySequence& key = {}) {
+    QAction* a = bar->addAction(text);
+    a->setObjectName(QString::fromLatin1(name));
+    if (!key.isEmpty()) a->setShortcut(key);
+    return a;
+}
+
+// What the zoom may be, in screen pixels per device pixel: from a tenth to four times the size of
+// the paper on a screen of 96 dots per inch.
+double clampZoom(double zoom, int dpi) {
+    const double natural = 96.0 / std::max(1, dpi);
+    return std::clamp(zoom, natural * 0.1, natural * 4);
+}
+
+} // namespace
+
+TReportPreview::TReportPreview(const ReportDoc& doc, QWidget* parent) : QDialog(parent), doc_(doc) {
+    setObjectName(QStringLiteral("ReportPreview"));
+    setWindowTitle(doc.title);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    setWindowState(Qt::WindowMaximized);
+    PrepareReportDevice(doc_, printer_);
+    const int dpi = printer_.resolution();
+    paper_ = printer_.pageLayout().fullRectPixels(dpi).size();
+    margin_ = printer_.pageLayout().paintRectPixels(dpi).topLeft();
+    // Until the lines are counted: the page's frame, without widths.
+    layout_ = ReportCounter(doc_, printer_).layout();
+
+    auto* bar = new QToolBar(this);
+    P_First = addTool(bar, "P_First", QStringLiteral("首页"), QKeySequence(Qt::CTRL | Qt::Key_Home));
+    P_Prior = addTool(bar, "P_Prior", QStringLiteral("上一页"), QKeySequence(Qt::Key_PageUp));
+    P_Page = new QSpinBox(bar);
+    P_Page->setObjectName(QStringLiteral("P_Page"));
+    P_Page->setRange(1, 1);
+    P_Page->setMinimumWidth(P_Page->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 24);
+    bar->addWidget(P_Page);
+    P_Count = new QLabel(bar);
+    P_Count->setObjectName(QStringLiteral("P_Count"));
+    bar->addWidget(P_Count);
+    P_Next = addTool(bar, "P_Next", QStringLiteral("下一页"), QKeySequence(Qt::Key_PageDown));
+    P_Last = addTool(bar, "P_Last", QStringLiteral("末页"), QKeySequence(Qt::CTRL | Qt::Key_End));
+    bar->addSeparator();
+    P_ZoomIn = addTool(bar, "P_ZoomIn", QStringLiteral("放大"), QKeySequence::ZoomIn);
+    P_ZoomOut = addTool(bar, "P_ZoomOut", QStringLiteral("缩小"), QKeySequence::ZoomOut);
+    P_FitWidth = addTool(bar, "P_FitWidth", QStringLiteral("适合宽度"));
+    P_FitPage = addTool(bar, "P_FitPage", QStringLiteral("整页"));
+    bar->addSeparator();
+    P_Print = addTool(bar, "P_Print", QStringLiteral("打印"), QKeySequence::Print);
+    P_Close = addTool(bar, "P_Close", QStringLiteral("关闭"));
+
+    pages_ = new TReportPages(this);
+    P_View = new QScrollArea(this);
+    P_View->setObjectName(QStringLiteral("P_View"));
+    P_View->setWidget(pages_);
+    P_View->setAlignment(Qt::AlignHCenter);
+    P_View->setBackgroundRole(QPalette::Dark);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(P_View, 1);
+
+    connect(P_First, &QAction::triggered, this, [this] { showPage(0); });
+    connect(P_Prior, &QAction::triggered, this, [this] { showPage(currentPage() - 1); });
+    connect(P_Next, &QAction::triggered, this, [this] { showPage(currentPage() + 1); });
+    connect(P_Last, &QAction::triggered, this, [this] { showPage(pageCount() - 1); });
+    connect(P_Page, &QSpinBox::editingFinished, this, [this] { showPage(P_Page->value() - 1); });
+    connect(P_ZoomIn, &QAction::triggered, this, [this] { zoomBy(1.25); });
+    connect(P_ZoomOut, &QAction::triggered, this, [this] { zoomBy(0.8); });
+    connect(P_FitWidth, &QAction::triggered, this, &TReportPreview::fitWidth);
+    connect(P_FitPage, &QAction::triggered, this, &TReportPreview::fitPage);
+    connect(P_Print, &QAction::triggered, this, &TReportPreview::print);
+    connect(P_Close, &QAction::triggered, this, &QDialog::reject);
+    connect(P_View->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &TReportPreview::updatePageControls);
+    layoutChanged();
+}
+
+TReportPreview::~TReportPreview() = default;
+
+void TReportPreview::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (fitting_) fitWidth();
+    // The window first shows, then the lines are read.
+    if (!counting_ && !counted_) QTimer::singleShot(0, this, &TReportPreview::countPages);
+}
+
+void TReportPreview::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (fitting_) fitWidth();
+}
+
+void TReportPreview::done(int result) {
+    // A count still reading stops at its next line.
+    closed_ = true;
+    QDialog::done(result);
+}
+
+void TReportPreview::countPages() {
+    if (counting_ || counted_) return;
+    counting_ = true;
+    closed_ = false;
+    ReportCounter counter(doc_, printer_);
+    std::vector<std::vector<PlacedReportLine>> first(static_cast<size_t>(kPagesRead));
+    int complete = 0; // pages whose lines are all read
+    platform::ProgressThrottle throttle;
+    // While the database sorts or reads, the window answers and may be closed.
+    const platform::WaitingForRows waiting([this] {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        return !closed_;
+    });
+    ForEachReportLine(doc_, [&](const ReportLine& line) {
+        const ReportPlacement at = counter.add(line);
+        if (at.page < kPagesRead) first[static_cast<size_t>(at.page)].push_back({at, line});
+        if (at.page > complete) {
+            // The first page is shown as soon as it is whole, with the columns measured so far.
+            const bool firstPage = complete == 0;
+            for (; complete < at.page; ++complete)
+                if (complete < kPagesRead)
+                    keepLines(complete, std::move(first[static_cast<size_t>(complete)]));
+            if (firstPage) {
+                layout_ = counter.layout();
+                layoutChanged();
+                QApplication::processEvents();
+                return !closed_;
+            }
+        }
+        if (throttle.due()) {
+            P_Count->setText(QStringLiteral("/ %1 …").arg(at.page + 1));
+            QApplication::processEvents();
+        }
+        return !closed_;
+    });
+    counting_ = false;
+    if (closed_) return;
+    layout_ = counter.layout();
+    for (int n = complete; n < std::min(kPagesRead, layout_.pages); ++n)
+        keepLines(n, std::move(first[static_cast<size_t>(n)]));
+    counted_ = true;
+    layoutChanged();
+}
+
+void TReportPreview::keepLines(int page, std::vector<PlacedReportLine> lines) {
+    linesUsed_.remove(page);
+    linesUsed_.push_front(page);
+    lines_[page] = std::move(lines);
+    while (linesUsed_.size() > kLinesKept) {
+        lines_.erase(linesUsed_.back());
+        linesUsed_.pop_back();
+    }
+}
+
+const std::vector<PlacedReportLine>* TReportPreview::linesOf(int page) {
+    auto found = lines_.find(page);
+    if (found == lines_.end()) {
+        // While the count runs, only the pages it kept are drawn: the report is read once at a time.
+        if (!counted_) return nullptr;
+        // The pages around it come with it: those a reader turns to next, forward or back.
+        const int from = std::max(0, std::min(page - kPagesRead / 2, layout_.pages - kPagesRead));
+        std::vector<std::vector<PlacedReportLine>> read =
+            ReportPageLines(doc_, layout_.geometry, from, std::min(kPagesRead, layout_.pages - from));
+        for (size_t i = 0; i < read.size(); ++i)
+            if (from + static_cast<int>(i) != page) keepLines(from + static_cast<int>(i), std::move(read[i]));
+        keepLines(page, std::move(read[static_cast<size_t>(page - from)]));
+        found = lines_.find(page);
+        if (found == lines_.end()) return nullptr;
+    }
+    linesUsed_.remove(page);
+    linesUsed_.push_front(page);
+    return &found->second;
+}
+
+QSize TReportPreview::pageSize() const {
+    return QSize(std::max(1, int(std::lround(paper_.width() * zoom_))),
+                 std::max(1, int(std::lround(paper_.height() * zoom_))));
+}
+
+QImage TReportPreview::pageImage(int page) {
+    const auto found = pictures_.find(page);
+    if (found != pictures_.end()) {
+        picturesUsed_.remove(page);
+        picturesUsed_.push_front(page);
+        return found->second;
+    }
+    QImage image(pageSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    // The picture has the printer's resolution, so that the report's fonts take the sizes they
+    // take on paper; the painter scales the device's pixels down to the zoom.
+    const int dotsPerMeter = int(std::lround(printer_.resolution() / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.scale(zoom_, zoom_);
+        p.translate(margin_);
+        ReportPageDrawer drawer(doc_, layout_, p);
+        drawer.head(page);
+        if (const std::vector<PlacedReportLine>* lines = linesOf(page))
+            for (const PlacedReportLine& placed : *lines)
+                drawer.line(placed.at, placed.line);
+        drawer.foot(page);
+    }
+    picturesUsed_.remove(page);
+    picturesUsed_.push_front(page);
+    pictures_[page] = image;
+    while (picturesUsed_.size() > kPicturesKept) {
+        pictures_.erase(picturesUsed_.back());
+        picturesUsed_.pop_back();
+    }
+    return image;
+}
+
+void TReportPreview::layoutChanged() {
+    pictures_.clear();
+    picturesUsed_.clear();
+    const QSize page = pageSize();
+    const qint64 height = qint64(layout_.pages) * (page.height() + kGap) + kGap;
+    pages_->setFixedSize(page.width() + 2 * kGap, int(std::min<qint64>(height, QWIDGETSIZE_MAX)));
+    P_Page->setRange(1, std::max(1, layout_.pages));
+    pages_->update();
+    updatePageControls();
+}
+
+int TReportPreview::currentPage() const {
+    const int step = pageSize().height() + kGap;
+    // The page that fills the middle of the view.
+    const int middle = P_View->verticalScrollBar()->value() + P_View->viewport()->height() / 2;
+    return std::clamp(middle / std::max(1, step), 0, std::max(0, layout_.pages - 1));
+}
+
+void TReportPreview::updatePageControls() {
+    const int page = currentPage();
+    const QSignalBlocker block(P_Page);
+    P_Page->setValue(page + 1);
+    P_Count->setText(counted_ ? QStringLiteral("/ %1").arg(layout_.pages)
+                              : QStringLiteral("/ %1 …").arg(layout_.pages));
+    P_First->setEnabled(page > 0);
+    P_Prior->setEnabled(page > 0);
+    P_Next->setEnabled(page + 1 < layout_.pages);
+    P_Last->setEnabled(page + 1 < layout_.pages);
+}
+
+void TReportPreview::showPage(int page) {
+    page = std::clamp(page, 0, std::max(0, layout_.pages - 1));
+    P_View->verticalScrollBar()->setValue(page * (pageSize().height() + kGap));
+    updatePageControls();
+}
+
+void TReportPreview::fitWidth() {
+    fitting_ = true;
+    const int width = P_View->viewport()->width() - 2 * kGap;
+    const int page = currentPage();
+    zoom_ = clampZoom(width / paper_.width(), printer_.resolution());
+    layoutChanged();
+    showPage(page);
+}
+
+void TReportPreview::fitPage() {
+    fitting_ = false;
+    const int page = currentPage();
+    const QSize view = P_View->viewport()->size() - QSize(2 * kGap, 2 * kGap);
+    zoom_ = clampZoom(std::min(view.width() / paper_.width(), view.height() / paper_.height()),
+                      printer_.resolution());
+    layoutChanged();
+    showPage(page);
+}
+
+void TReportPreview::zoomBy(double factor) {
+    fitting_ = false;
+    const int page = currentPage();
+    zoom_ = clampZoom(zoom_ * factor, printer_.resolution());
+    layoutChanged();
+    showPage(page);
+}
+
+void TReportPreview::print() {
+    QPrintDialog dialog(&printer_, this);
+    if (RunModal(dialog) != QDialog::Accepted) return;
+    RenderReport(doc_, printer_);
+}
+
+void PreviewReport(const ReportDoc& doc, QWidget* parent) {
+    TReportPreview preview(doc, parent);
+    RunModal(preview);
+}
+
+} // namespace rotaworks

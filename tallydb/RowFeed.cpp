@@ -1,0 +1,284 @@
+// A long result read on a worker thread and handed to the calling thread row by row.
+#include "RowFeed.h"
+
+#include "Database.h"
+#include "Schema.h"
+#include "StreamedQuery.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <sqlite3.h>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+thread_local WaitingForRows* innermost = nullptr;
+
+using Params = std::vector<std::pair<QString, QVariant>>;
+
+// Rows handed over at once, and how many such batches may wait: a few thousand rows at most.
+constexpr size_t kBatchRows = 512;
+constexpr size_t kBatchesQueued = 8;
+// How long the caller waits for a batch before it runs the waiting handler again.
+constexpr auto kWaitSlice = std::chrono::milliseconds(50);
+
+void bind(QSqlQuery& q, const QString& sql, const Params& params) {
+    for (const auto& [name, value] : params)
+        if (sql.contains(name)) q.bindValue(name, DbValue(value));
+}
+
+sqlite3* sqliteHandle(const QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// Whether a connection of its own sees what this connection sees.
+bool anotherConnectionSees(const QSqlDatabase& db, const QString& statement) {
+    if (polldesk::ReadsConnectionWorkTable(statement)) return false;
+    if (db.driverName() != QLatin1String("QSQLITE")) return true;
+    const QString file = db.databaseName();
+    if (file.isEmpty() || file == QLatin1String(":memory:") || file.contains(QLatin1String("mode=memory")))
+        return false;
+    sqlite3* handle = sqliteHandle(db);
+    // Rows of a transaction still open here are not seen elsewhere.
+    return handle && sqlite3_get_autocommit(handle) != 0;
+}
+
+// What the worker and the caller share.
+struct Feed {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<std::vector<QVariantList>> batches;
+    QSqlRecord layout;
+    bool haveLayout = false;
+    bool done = false;
+    bool noCopy = false; // no second connection could be opened
+    bool stop = false;
+    QString error;
+    // How a running statement is cancelled: SQLite's interrupt, or the server's backend.
+    sqlite3* sqlite = nullptr;
+    qint64 backend = 0;
+};
+
+void readOnWorker(Feed& feed, const QString& connection, const QString& statement, const Params& params) {
+    QString error;
+    {
+        const ConnectionCopy copy(connection, &error);
+        if (copy.isOpen()) {
+            QSqlDatabase db = copy.database();
+            if (sqlite3* handle = sqliteHandle(db)) {
+                const std::lock_guard<std::mutex> hold(feed.lock);
+                feed.sqlite = handle;
+            } else {
+                QSqlQuery pid(db);
+                if (pid.exec(QStringLiteral("SELECT pg_backend_pid()")) && pid.next()) {
+                    const std::lock_guard<std::mutex> hold(feed.lock);
+                    feed.backend = pid.value(0).toLongLong();
+                }
+            }
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            bool ok = q.prepare(statement);
+            if (ok) {
+                bind(q, statement, params);
+                ok = q.exec();
+            }
+            if (ok) {
+                {
+                    const std::lock_guard<std::mutex> hold(feed.lock);
+                    feed.layout = q.record();
+                    feed.haveLayout = true;
+                }
+                feed.changed.notify_all();
+                const int columns = feed.layout.count();
+                std::vector<QVariantList> batch;
+                batch.reserve(kBatchRows);
+                const auto hand = [&] {
+                    std::unique_lock<std::mutex> hold(feed.lock);
+                    feed.changed.wait(hold,
+                                      [&] { return feed.stop || feed.batches.size() < kBatchesQueued; });
+                    if (feed.stop) return false;
+                    feed.batches.push_back(std::move(batch));
+                    batch = {};
+                    batch.reserve(kBatchRows);
+                    hold.unlock();
+                    feed.changed.notify_all();
+                    return true;
+                };
+                bool going = true;
+                while (going && q.next()) {
+                    QVariantList row;
+                    row.reserve(columns);
+                    for (int c = 0; c < columns; ++c)
+                        row.append(q.value(c));
+                    batch.push_back(std::move(row));
+                    if (batch.size() >= kBatchRows) going = hand();
+                }
+                if (going && !batch.empty()) hand();
+                if (going && q.lastError().isValid()) error = q.lastError().text();
+            } else {
+                error = q.lastError().text();
+            }
+            q.finish();
+            // The handle goes with the connection: nobody may interrupt it any more.
+            const std::lock_guard<std::mutex> hold(feed.lock);
+            feed.sqlite = nullptr;
+            feed.backend = 0;
+        } else {
+            const std::lock_guard<std::mutex> hold(feed.lock);
+            feed.noCopy = true;
+        }
+    }
+    {
+        const std::lock_guard<std::mutex> hold(feed.lock);
+        feed.done = true;
+        if (!feed.stop) feed.error = error;
+    }
+    feed.changed.notify_all();
+}
+
+// Stops the worker's statement where it is, the sort before the first row included.
+void cancel(Feed& feed, const QString& connection) {
+    qint64 backend = 0;
+    {
+        const std::lock_guard<std::mutex> hold(feed.lock);
+        feed.stop = true;
+        if (feed.sqlite) sqlite3_interrupt(feed.sqlite);
+        backend = feed.backend;
+    }
+    feed.changed.notify_all();
+    if (backend > 0) {
+        QSqlQuery q(QSqlDatabase::database(connection, false));
+        q.prepare(QStringLiteral("SELECT pg_cancel_backend(?)"));
+        q.addBindValue(backend);
+        q.exec();
+    }
+}
+
+bool readOnThisThread(const QSqlDatabase& db, const QString& statement, const Params& params,
+                      const std::function<bool(const QSqlRecord&)>& perRow, QString* error) {
+    StreamedQuery streamed(db, statement);
+    if (!streamed.prepare(error)) return false;
+    QSqlQuery& q = streamed.query();
+    bind(q, statement, params);
+    if (!q.exec()) {
+        if (error) *error = q.lastError().text();
+        return false;
+    }
+    QSqlRecord row = q.record();
+    const int columns = row.count();
+    while (q.next()) {
+        for (int c = 0; c < columns; ++c)
+            row.setValue(c, q.value(c));
+        if (!perRow(row)) return false;
+    }
+    if (q.lastError().isValid()) {
+        if (error) *error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+WaitingForRows::WaitingForRows(std::function<bool()> whileWaiting)
+    : whileWaiting_(std::move(whileWaiting)), outer_(innermost) {
+    innermost = this;
+}
+
+WaitingForRows::~WaitingForRows() {
+    innermost = outer_;
+}
+
+bool WaitingForRows::goOn() {
+    return !innermost || !innermost->whileWaiting_ || innermost->whileWaiting_();
+}
+
+bool RunWhileWaiting(const std::function<bool()>& work) {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done = false;
+    bool result = false;
+    std::thread worker([&] {
+        const bool ok = work();
+        const std::lock_guard<std::mutex> hold(lock);
+        result = ok;
+        done = true;
+        changed.notify_all();
+    });
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            if (changed.wait_for(hold, kWaitSlice, [&] { return done; })) break;
+        }
+        WaitingForRows::goOn();
+    }
+    worker.join();
+    return result;
+}
+
+bool ReadRows(const QString& connection, const QString& statement, const Params& params,
+              const std::function<bool(const QSqlRecord&)>& perRow, QString* error) {
+    const QSqlDatabase db = QSqlDatabase::database(connection, false);
+    if (!anotherConnectionSees(db, statement)) return readOnThisThread(db, statement, params, perRow, error);
+
+    Feed feed;
+    std::thread worker(
+        [&feed, connection, statement, params] { readOnWorker(feed, connection, statement, params); });
+    QSqlRecord row;
+    bool stopped = false;
+    for (;;) {
+        std::vector<QVariantList> batch;
+        bool finished = false;
+        {
+            std::unique_lock<std::mutex> hold(feed.lock);
+            feed.changed.wait_for(hold, kWaitSlice, [&] { return !feed.batches.empty() || feed.done; });
+            if (!feed.batches.empty()) {
+                batch = std::move(feed.batches.front());
+                feed.batches.pop_front();
+                if (row.isEmpty() && feed.haveLayout) row = feed.layout;
+            } else {
+                finished = feed.done;
+            }
+        }
+        if (finished) break;
+        if (batch.empty()) {
+            if (!WaitingForRows::goOn()) {
+                stopped = true;
+                break;
+            }
+            continue;
+        }
+        feed.changed.notify_all();
+        const int columns = row.count();
+        for (const QVariantList& values : batch) {
+            for (int c = 0; c < columns && c < values.size(); ++c)
+                row.setValue(c, values[c]);
+            if (!perRow(row)) {
+                stopped = true;
+                break;
+            }
+        }
+        if (stopped) break;
+    }
+    if (stopped) cancel(feed, connection);
+    worker.join();
+    if (stopped) return false;
+    if (feed.noCopy) return readOnThisThread(db, statement, params, perRow, error);
+    if (!feed.error.isEmpty()) {
+        if (error) *error = feed.error;
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform
