@@ -13,6 +13,7 @@
 #include "main/UnitMain.h"
 #include "widgets/Dialogs.h"
 #include "widgets/UnitProcess.h"
+#include "widgets/OfficeBoxes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,10 +28,6 @@ namespace {
 
 QString resText(const char* key, const QString& def) {
     return GetLangText(QStringLiteral("Resource"), QString::fromLatin1(key), def);
-}
-
-QString linkDbErrorText() {
-    return resText("LinkDBError", QStringLiteral("数据库连接失败，请重新配置数据库！"));
 }
 
 // The progress window of one maintenance command: shown at once, freed with the command.
@@ -84,7 +81,7 @@ bool TFrmmain::ReopenDatabase() {
     QString error;
     dbLinked_ = dm_.Connect(MainSettings.DBConnection, &error);
     if (!dbLinked_) {
-        platform::ShowMessage(platform::MsgKind::Warning, MainSettings.MsgCaption1, linkDbErrorText(), this);
+        platform::ShowMessage(platform::MsgKind::Warning, MainSettings.MsgCaption1, LinkDbErrorText(error), this);
         UpdateEntryStates();
     }
     return dbLinked_;
@@ -122,7 +119,7 @@ void TFrmmain::L1Click() {
 
 void TFrmmain::Y1Click() {
     if (!dbLinked_) {
-        platform::ShowMessage(platform::MsgKind::Warning, MainSettings.MsgCaption1, linkDbErrorText(), this);
+        platform::ShowMessage(platform::MsgKind::Warning, MainSettings.MsgCaption1, LinkDbErrorText(), this);
         return;
     }
     Progress progress(this, resText("CompactDBCaption", QStringLiteral("系统进程：压缩和修复数据库")),

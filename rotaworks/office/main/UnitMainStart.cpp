@@ -14,6 +14,7 @@
 #include "database/DataModule.h"
 #include "main/UnitMain.h"
 #include "widgets/Dialogs.h"
+#include "widgets/OfficeBoxes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -67,10 +68,7 @@ void TFrmmain::EnsureTemplateDir() {
 bool TFrmmain::ConnectDatabase() {
     QString error;
     if (!dm_.Connect(MainSettings.DBConnection, &error)) {
-        platform::ShowMessage(platform::MsgKind::Warning, MainSettings.MsgCaption1,
-                              GetLangText(kRes, QStringLiteral("LinkDBError"),
-                                          QStringLiteral("数据库连接失败，请重新配置数据库！")),
-                              this);
+        platform::ShowMessage(platform::MsgKind::Warning, MainSettings.MsgCaption1, LinkDbErrorText(error), this);
         return false;
     }
     QSqlDatabase db = dm_.db();

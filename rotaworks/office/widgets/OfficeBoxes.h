@@ -13,6 +13,11 @@ namespace rotaworks {
 inline QString ResText(const QString& key, const QString& def) {
     return GetLangText(QStringLiteral("Resource"), key, def);
 }
+// The connection message, with the driver's reason on a line of its own when there is one.
+inline QString LinkDbErrorText(const QString& reason = QString()) {
+    const QString text = ResText(QStringLiteral("LinkDBError"), QStringLiteral("数据库连接失败，请重新配置数据库！"));
+    return reason.isEmpty() ? text : text + QStringLiteral("\r\n") + reason;
+}
 inline void WarningBox(const QString& text, QWidget* parent) {
     platform::ShowMessage(platform::MsgKind::Warning, MainSettings.MsgCaption1, text, parent);
 }

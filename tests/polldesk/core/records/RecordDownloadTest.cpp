@@ -685,7 +685,9 @@ TEST_F(RecordDownloadTest, AnUnacknowledgedMarkOrEraseKeepsItsLineAndTheDownload
             terminal.pushFault(fault, Cmd::ClearRecordFlags);
             EXPECT_TRUE(DownloadNewRecords(host, kCaption, 1));
             EXPECT_EQ(count("SELECT count(*) FROM Checkinout"), 30);
-            if (!autoDel) EXPECT_EQ(int(sim.records().size()), 30); // a mark erases nothing
+            if (!autoDel) {
+                EXPECT_EQ(int(sim.records().size()), 30); // a mark erases nothing
+            }
             EXPECT_EQ(host.infoLines, QStringList({doneLine(30), line(autoDel ? "清除考勤记录失败"
                                                                               : "标记考勤记录已读失败")}));
         }

@@ -189,7 +189,10 @@ TEST_F(MaintenanceWindowTest, MovingToAServerLogsTheServerAndKeepsThePasswordSea
         return d.result();
     };
     trigger("L1");
-    EXPECT_EQ(messages.boxes, QStringList({"数据库连接失败，请重新配置数据库！"}));
+    // The message, then the driver's reason on a line of its own.
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_TRUE(messages.boxes[0].startsWith("数据库连接失败，请重新配置数据库！\r\n")) << messages.boxes[0].toStdString();
+    EXPECT_GT(messages.boxes[0].size(), QString("数据库连接失败，请重新配置数据库！\r\n").size());
     EXPECT_FALSE(window->DBLinked());
     EXPECT_TRUE(MainSettings.DBConnection.startsWith("Provider=PostgreSQL;Host=127.0.0.1;Port=1;Database=tally;"))
         << MainSettings.DBConnection.toStdString();
@@ -207,7 +210,10 @@ TEST_F(MaintenanceWindowTest, AFailedConnectionLeavesOnlyTheDialogAndTheExit) {
         return d.result();
     };
     trigger("L1");
-    EXPECT_EQ(messages.boxes, QStringList({"数据库连接失败，请重新配置数据库！"}));
+    // The message, then the driver's reason on a line of its own.
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_TRUE(messages.boxes[0].startsWith("数据库连接失败，请重新配置数据库！\r\n")) << messages.boxes[0].toStdString();
+    EXPECT_GT(messages.boxes[0].size(), QString("数据库连接失败，请重新配置数据库！\r\n").size());
     EXPECT_FALSE(window->DBLinked());
     QStringList enabled;
     for (const MainEntry& e : MainEntries())

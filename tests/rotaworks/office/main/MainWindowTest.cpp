@@ -209,7 +209,10 @@ TEST_F(MainWindowTest, AFailedConnectionLeavesOnlyTheExit) {
               "[SYSCONTROL]\r\nDBConnection=Provider=SQLite;Data Source=/no/such/folder/x.db\r\n");
     StartScript script;
     start(script);
-    EXPECT_EQ(messages.boxes, QStringList({"数据库连接失败，请重新配置数据库！"}));
+    // The message, then the driver's reason on a line of its own.
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_TRUE(messages.boxes[0].startsWith("数据库连接失败，请重新配置数据库！\r\n")) << messages.boxes[0].toStdString();
+    EXPECT_GT(messages.boxes[0].size(), QString("数据库连接失败，请重新配置数据库！\r\n").size());
     EXPECT_EQ(script.loginShown, 0);
     EXPECT_FALSE(window->DBLinked());
     provideAll();
@@ -409,7 +412,10 @@ TEST_F(MainWindowTest, WithoutAConnectionNoReportWindowIsMade) {
     StartScript script;
     start(script);
     EXPECT_EQ(CreateReportWindow(*window, *dm), nullptr);
-    EXPECT_EQ(messages.boxes, QStringList({"数据库连接失败，请重新配置数据库！"}));
+    // The message, then the driver's reason on a line of its own.
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_TRUE(messages.boxes[0].startsWith("数据库连接失败，请重新配置数据库！\r\n")) << messages.boxes[0].toStdString();
+    EXPECT_GT(messages.boxes[0].size(), QString("数据库连接失败，请重新配置数据库！\r\n").size());
 }
 
 TEST_F(MainWindowTest, EmployeeWindowAndBackgroundChooserOpenFromTheMainWindow) {
