@@ -1,6 +1,8 @@
 // Opens the database a benchmark's --db names, file or server, and throw-away databases on a server.
 #include "BenchDb.h"
 
+#include <QFile>
+
 #include "Database.h"
 
 #include <QSqlError>
@@ -14,13 +16,13 @@ namespace {
 bool onServer(const QString& serverSetting, const QString& sql) {
     const QString connection = QStringLiteral("bench-server-admin");
     QString error;
-    bool ok = platform::OpenDbConnection(connection, serverSetting, QString(), &error);
+    bool ok = tallydb::OpenDbConnection(connection, serverSetting, QString(), &error);
     if (ok) {
         QSqlQuery q(QSqlDatabase::database(connection, false));
         ok = q.exec(sql);
         if (!ok) error = q.lastError().text();
     }
-    platform::CloseDbConnection(connection);
+    tallydb::CloseDbConnection(connection);
     if (!ok) std::fprintf(stderr, "%s: %s\n", qPrintable(sql), qPrintable(error));
     return ok;
 }
@@ -30,25 +32,25 @@ bool onServer(const QString& serverSetting, const QString& sql) {
 QString BenchConnection(const QString& fileOrSetting) {
     return fileOrSetting.contains(QLatin1String("Provider="), Qt::CaseInsensitive)
                ? fileOrSetting
-               : platform::SqliteConnection(fileOrSetting);
+               : tallydb::SqliteConnection(fileOrSetting);
 }
 
 bool NamesServer(const QString& fileOrSetting) {
-    return platform::ParseServerConnection(BenchConnection(fileOrSetting));
+    return tallydb::ParseServerConnection(BenchConnection(fileOrSetting));
 }
 
 bool OpenBenchDatabase(const QString& name, const QString& fileOrSetting) {
     QString error;
     const QString setting = BenchConnection(fileOrSetting);
-    if (platform::OpenDbConnection(name, setting, QString(), &error)) return true;
-    std::fprintf(stderr, "database %s: %s\n", qPrintable(platform::DbDisplayName(setting, QString())),
+    if (tallydb::OpenDbConnection(name, setting, QString(), &error)) return true;
+    std::fprintf(stderr, "database %s: %s\n", qPrintable(tallydb::DbDisplayName(setting, QString())),
                  qPrintable(error));
     return false;
 }
 
 ThrowAwayDatabase::ThrowAwayDatabase(const QString& serverSetting) : server_(serverSetting) {
-    platform::ServerConnection server;
-    if (!platform::ParseServerConnection(serverSetting, &server)) {
+    tallydb::ServerConnection server;
+    if (!tallydb::ParseServerConnection(serverSetting, &server)) {
         std::fprintf(stderr, "not a server setting: %s\n", qPrintable(serverSetting));
         return;
     }
@@ -56,9 +58,28 @@ ThrowAwayDatabase::ThrowAwayDatabase(const QString& serverSetting) : server_(ser
     if (!onServer(serverSetting, QStringLiteral("CREATE DATABASE ") + name)) return;
     name_ = name;
     server.database = name;
-    setting_ = platform::ServerConnectionString(server);
+    setting_ = tallydb::ServerConnectionString(server);
 }
 
 ThrowAwayDatabase::~ThrowAwayDatabase() {
     if (ok()) onServer(server_, QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name_));
+}
+
+long long ProcStatusKb(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray name = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(name)) return line.mid(name.size()).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+double PeakMemoryMb() {
+    const long long kb = ProcStatusKb("VmHWM");
+    return kb < 0 ? -1 : double(kb) / 1024.0;
+}
+
+void ResetPeakMemory() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
 }

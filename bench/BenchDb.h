@@ -31,3 +31,10 @@ private:
     QString name_;
     QString setting_;
 };
+
+// A field of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 when it cannot be read.
+long long ProcStatusKb(const char* field);
+// The peak resident memory since the last ResetPeakMemory, in MB; -1 when it cannot be read.
+double PeakMemoryMb();
+// Starts the peak resident memory again from the present use.
+void ResetPeakMemory();

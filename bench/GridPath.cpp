@@ -98,10 +98,10 @@ GridPathFigures WalkGridPath(rotaworks::TDataSet& records, QTableView& view, int
 
 double PlainOrderByMs(const QString& fileOrSetting, const QString& statement) {
     const QString setting = BenchConnection(fileOrSetting);
-    platform::ServerConnection server;
+    tallydb::ServerConnection server;
     QString program;
     QStringList arguments;
-    if (platform::ParseServerConnection(setting, &server)) {
+    if (tallydb::ParseServerConnection(setting, &server)) {
         program = QStringLiteral("psql");
         arguments = {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"),
                      server.host,          QStringLiteral("-p"), QString::number(server.port),
@@ -109,7 +109,7 @@ double PlainOrderByMs(const QString& fileOrSetting, const QString& statement) {
                      server.database,      QStringLiteral("-c"), statement};
     } else {
         program = QStringLiteral("sqlite3");
-        arguments = {QStringLiteral("-readonly"), platform::DbPathFromConnection(setting, QString()),
+        arguments = {QStringLiteral("-readonly"), tallydb::DbPathFromConnection(setting, QString()),
                      statement};
     }
     if (QStandardPaths::findExecutable(program).isEmpty()) return -1;

@@ -250,15 +250,6 @@ CountSelection Everyone(QDate from, QDate to) {
     return s;
 }
 
-// A field of /proc/self/status in kB ("VmRSS", "VmHWM"), -1 when it cannot be read.
-long long StatusKb(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.compare(0, field.size() + 1, field + ":") == 0)
-            return std::stoll(line.substr(field.size() + 1));
-    return -1;
-}
 
 // How much the resident set grows above where it stood at start(): the heap's free pages go back to
 // the system first and the kernel's high-water mark is reset, so the peak is the measured code's own.
@@ -268,11 +259,11 @@ public:
         malloc_trim(0);
         std::ofstream reset("/proc/self/clear_refs");
         reset << "5" << std::flush;
-        if (reset) base_ = StatusKb("VmRSS");
+        if (reset) base_ = ProcStatusKb("VmRSS");
     }
     // In bytes; -1 when the system does not tell.
     double growth() const {
-        const long long peak = StatusKb("VmHWM");
+        const long long peak = ProcStatusKb("VmHWM");
         return base_ < 0 || peak < base_ ? -1.0 : double(peak - base_) * 1024.0;
     }
 
@@ -295,7 +286,7 @@ int Measure(int employees, int repeats, const QString& server) {
     QString error;
     {
         QSqlDatabase db = QSqlDatabase::database(name);
-        if (!polldesk::EnsureSchema(db, &error)) {
+        if (!tallydb::EnsureSchema(db, &error)) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }
@@ -342,7 +333,7 @@ int Measure(int employees, int repeats, const QString& server) {
         else
             std::printf("        peak memory not known (no /proc/self/clear_refs)\n");
     }
-    platform::CloseDbConnection(name);
+    tallydb::CloseDbConnection(name);
     return 0;
 }
 
@@ -352,7 +343,7 @@ int GenerateFile(const QString& file, int employees) {
     int status = 0;
     {
         QSqlDatabase db = QSqlDatabase::database(QStringLiteral("bench-generate"));
-        if (!polldesk::IsFreshDatabase(db) || !polldesk::EnsureSchema(db, &error)) {
+        if (!tallydb::IsFreshDatabase(db) || !tallydb::EnsureSchema(db, &error)) {
             std::fprintf(stderr, "%s: not a new database %s\n", qPrintable(file), qPrintable(error));
             status = 1;
         } else {
@@ -362,7 +353,7 @@ int GenerateFile(const QString& file, int employees) {
                         qPrintable(calctime::dateText(kTo)));
         }
     }
-    platform::CloseDbConnection(QStringLiteral("bench-generate"));
+    tallydb::CloseDbConnection(QStringLiteral("bench-generate"));
     return status;
 }
 
@@ -453,7 +444,7 @@ int RunOnDatabase(const QString& file, QDate from, QDate to, const QString& dump
             break;
         }
     }
-    platform::CloseDbConnection(QStringLiteral("bench-db"));
+    tallydb::CloseDbConnection(QStringLiteral("bench-db"));
     return status;
 }
 

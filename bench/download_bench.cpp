@@ -44,6 +44,7 @@
 #include <vector>
 
 using namespace polldesk;
+using namespace tallydb;
 
 namespace {
 
@@ -144,14 +145,14 @@ RunResult runOnce(Kind kind, int n, const QString& serverSetting) {
     const std::vector<termsim::SimRecord> punches = makePunches(n);
     if (kind == Kind::Floor) {
         const QString path = folder.filePath(QStringLiteral("Tallydb.db"));
-        platform::CloseDbConnection(kConnection);
+        tallydb::CloseDbConnection(kConnection);
         QElapsedTimer timer;
         timer.start();
         result.ok = storeFloor(path, punches);
         result.seconds = double(timer.nsecsElapsed()) / 1e9;
         openDatabase(path);
         result.rows = rowCount();
-        platform::CloseDbConnection(kConnection);
+        tallydb::CloseDbConnection(kConnection);
         platform::setAppPath(QString());
         return result;
     }
@@ -233,7 +234,7 @@ RunResult runOnce(Kind kind, int n, const QString& serverSetting) {
     }
     result.rows = rowCount();
     server.stop();
-    platform::CloseDbConnection(kConnection);
+    tallydb::CloseDbConnection(kConnection);
     platform::setAppPath(QString());
     return result;
 }
@@ -333,11 +334,11 @@ int runExternal(const QString& target, qint64 id, const QString& database, bool 
     prepareHost(host);
     if (!OpenDevice(host)) {
         std::fprintf(stderr, "cannot connect to %s\n", qPrintable(target));
-        platform::CloseDbConnection(kConnection);
+        tallydb::CloseDbConnection(kConnection);
         return 1;
     }
     const int rc = downloadOverLink(host, target, id, all);
-    platform::CloseDbConnection(kConnection);
+    tallydb::CloseDbConnection(kConnection);
     return rc;
 }
 
@@ -355,7 +356,7 @@ int runServer(int port, qint64 id, const QString& database, bool all, bool oldTi
     TTerminalServer server(items, host);
     if (!server.Start(static_cast<quint16>(port))) {
         std::fprintf(stderr, "cannot listen on port %d\n", port);
-        platform::CloseDbConnection(kConnection);
+        tallydb::CloseDbConnection(kConnection);
         return 1;
     }
     std::printf("listening on %d, waiting for terminal %lld\n", port, static_cast<long long>(id));
@@ -378,7 +379,7 @@ int runServer(int port, qint64 id, const QString& database, bool all, bool oldTi
         rc = downloadOverLink(host, name, id, all);
     }
     server.Stop();
-    platform::CloseDbConnection(kConnection);
+    tallydb::CloseDbConnection(kConnection);
     return rc;
 }
 

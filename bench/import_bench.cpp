@@ -88,17 +88,17 @@ public:
         if (!OpenBenchDatabase(kConnection, server_ ? server_->setting() : file)) return;
         QSqlDatabase db = database();
         QString error;
-        if (!polldesk::EnsureSchema(db, &error) || !polldesk::LoadStatusTable(db, &error)) {
+        if (!tallydb::EnsureSchema(db, &error) || !tallydb::LoadStatusTable(db, &error)) {
             std::fprintf(stderr, "schema: %s\n", qPrintable(error));
             return;
         }
-        polldesk::UpgradeSchema(db);
+        tallydb::UpgradeSchema(db);
         std::vector<QVariantList> rows;
         for (int e = 0; e < employees; ++e)
             rows.push_back({QString::number(1000 + e), QStringLiteral("E%1").arg(e)});
-        platform::DuplicateSkippingInsert insert(db, QStringLiteral("Userinfo"),
-                                                 {QStringLiteral("Userid"), QStringLiteral("Name")},
-                                                 {QStringLiteral("Userid")});
+        tallydb::DuplicateSkippingInsert insert(db, QStringLiteral("Userinfo"),
+                                                {QStringLiteral("Userid"), QStringLiteral("Name")},
+                                                {QStringLiteral("Userid")});
         std::vector<bool> added;
         QSqlError failure;
         if (!db.transaction() || !insert.Insert(rows, &added, &failure) || !db.commit()) {
@@ -107,14 +107,14 @@ public:
         }
         ok_ = true;
     }
-    ~FreshDatabase() { platform::CloseDbConnection(kConnection); }
+    ~FreshDatabase() { tallydb::CloseDbConnection(kConnection); }
     FreshDatabase(const FreshDatabase&) = delete;
     FreshDatabase& operator=(const FreshDatabase&) = delete;
 
     bool ok() const { return ok_; }
     // The connection setting of the database, for a program's own connection to it.
     QString setting(const QString& file) const {
-        return server_ ? server_->setting() : platform::SqliteConnection(file);
+        return server_ ? server_->setting() : tallydb::SqliteConnection(file);
     }
     static QSqlDatabase database() { return QSqlDatabase::database(kConnection, false); }
     static int punchesStored() {
@@ -216,19 +216,6 @@ bool runAll(const std::vector<BenchPunch>& punches, int employees, const QString
     return allOk;
 }
 
-// The peak resident memory of the process since the last reset, in MB.
-double peakMegabytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
-
-void resetPeakMemory() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-}
 
 // The record import window over a file of `n` lines that name no employee.
 bool runRefused(qint64 n, const QString& serverSetting) {
@@ -262,7 +249,7 @@ bool runRefused(qint64 n, const QString& serverSetting) {
     {
         rotaworks::TFrmInRecord form(dm);
         form.Flname->setText(file);
-        resetPeakMemory();
+        ResetPeakMemory();
         tick.start(10);
         sinceTick.start();
         seconds = timed(
@@ -275,7 +262,7 @@ bool runRefused(qint64 n, const QString& serverSetting) {
         tick.stop();
     }
     std::printf("%lld refused lines: %.2f s, peak %.0f MB, window silent at most %.2f s%s\n",
-                static_cast<long long>(n), seconds, peakMegabytes(), double(longestPause) / 1000.0,
+                static_cast<long long>(n), seconds, PeakMemoryMb(), double(longestPause) / 1000.0,
                 ok ? "" : "  FAILED");
     dm.Disconnect();
     platform::setAppPath(QString());

@@ -48,19 +48,6 @@ void check(bool ok, const QSqlQuery& q) {
     std::exit(1);
 }
 
-// Peak resident memory in MB since the last reset.
-double peakMb() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
-void resetPeak() {
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly)) f.write("5");
-}
 
 // N employees in ten departments below one root; M punches spread evenly over 2023, each employee's
 // punches at working times of its days.
@@ -126,10 +113,10 @@ void WalkAndPrintGridPath(TDataSet& records, TFieldGrid& grid, const QSqlDatabas
         path.longestCall = QStringLiteral("an event-loop turn while counting");
     }
     const QString plain = QStringLiteral("SELECT * FROM (%1) paged_rows ORDER BY %2")
-                              .arg(platform::PagedQueryModel::SplitOrderBy(statement).first, path.sortedBy)
+                              .arg(tallydb::PagedQueryModel::SplitOrderBy(statement).first, path.sortedBy)
                               .replace(QStringLiteral(":Rq1"), QLatin1Char('\'') + from + QLatin1Char('\''))
                               .replace(QStringLiteral(":Rq2"), QLatin1Char('\'') + to + QLatin1Char('\''));
-    const double peak = peakMb();
+    const double peak = PeakMemoryMb();
     PrintGridPath(path, PlainOrderByMs(dbArg, plain), peak);
 }
 
@@ -248,8 +235,8 @@ void previewFigures(const QString& statement) {
     }
     ReportDoc doc = monthReport(month);
     const ReportLineSource lines = doc.stream;
-    resetPeak();
-    const double before = peakMb();
+    ResetPeakMemory();
+    const double before = PeakMemoryMb();
     QElapsedTimer t;
     t.start();
     double firstPage = -1;
@@ -269,10 +256,10 @@ void previewFigures(const QString& statement) {
             preview.pageImage(page);
         std::printf("preview of a month, %d pages: first page %.0f ms, all pages counted %.0f ms, "
                     "20 pages shown across it %.0f ms, peak memory %.1f MB (%.1f MB before it)\n",
-                    preview.pageCount(), firstPage, whole, t.nsecsElapsed() / 1e6 - whole, peakMb(), before);
+                    preview.pageCount(), firstPage, whole, t.nsecsElapsed() / 1e6 - whole, PeakMemoryMb(), before);
     }
     doc.stream = lines;
-    resetPeak();
+    ResetPeakMemory();
     t.restart();
     {
         QPrinter printer(QPrinter::HighResolution);
@@ -284,7 +271,7 @@ void previewFigures(const QString& statement) {
         drawAll.updatePreview();
         std::printf("the same drawn whole before it shows (Qt's print preview): first page %.0f ms, "
                     "peak memory %.1f MB\n",
-                    t.nsecsElapsed() / 1e6, peakMb());
+                    t.nsecsElapsed() / 1e6, PeakMemoryMb());
     }
 }
 } // namespace
@@ -304,11 +291,11 @@ int main(int argc, char** argv) {
     if (!OpenBenchDatabase(kConnection, path)) return 1;
     {
         QSqlDatabase db = QSqlDatabase::database(kConnection, false);
-        if (polldesk::IsFreshDatabase(db)) {
+        if (tallydb::IsFreshDatabase(db)) {
             const int employees = arg(args, QStringLiteral("--employees"), QStringLiteral("5000")).toInt();
             const qint64 punches =
                 arg(args, QStringLiteral("--punches"), QStringLiteral("5000000")).toLongLong();
-            if (!polldesk::EnsureSchema(db, &error)) {
+            if (!tallydb::EnsureSchema(db, &error)) {
                 std::fprintf(stderr, "%s\n", qPrintable(error));
                 return 1;
             }
@@ -329,7 +316,7 @@ int main(int argc, char** argv) {
         const QString to = QStringLiteral("2999-12-31 23:59:59");
         const QString statement = TFrmRecord::SearchStatement(who);
         q.finish();
-        resetPeak();
+        ResetPeakMemory();
 
         // The first screen: the search as the browser runs it, then the cells of its first rows.
         TDataSet records(kConnection, statement);
@@ -419,7 +406,7 @@ int main(int argc, char** argv) {
         t.restart();
         bool textOk = false;
         {
-            const platform::WaitingForRows waiting([&textFreeze] { return textFreeze.answered(), true; });
+            const tallydb::WaitingForRows waiting([&textFreeze] { return textFreeze.answered(), true; });
             textOk = WriteGridText(
                 rows, temp.filePath(QStringLiteral("grid.txt")),
                 [&](int n) { return textFreeze.row(), textRows = n, true; }, &error);
@@ -431,14 +418,14 @@ int main(int argc, char** argv) {
         bool xlsxOk = false;
         int sheets = 0;
         {
-            const platform::WaitingForRows waiting([&xlsxFreeze] { return xlsxFreeze.answered(), true; });
+            const tallydb::WaitingForRows waiting([&xlsxFreeze] { return xlsxFreeze.answered(), true; });
             xlsxOk = WriteGridXlsx(
                 rows, temp.filePath(QStringLiteral("grid.xlsx")),
                 [&](int n) { return xlsxFreeze.row(), xlsxRows = n, true; }, &error, &sheets);
         }
         xlsxFreeze.end();
         const double xlsxMs = t.nsecsElapsed() / 1e6;
-        const double exportPeak = peakMb();
+        const double exportPeak = PeakMemoryMb();
         const qint64 lines = textLines(temp.filePath(QStringLiteral("grid.txt")));
         int sheetsInFile = 0;
         const qint64 cells = ::xlsxRows(temp.filePath(QStringLiteral("grid.xlsx")), &sheetsInFile);
@@ -460,6 +447,6 @@ int main(int argc, char** argv) {
         std::printf("peak memory of search and exports %.1f MB\n", exportPeak);
         previewFigures(statement);
     }
-    platform::CloseDbConnection(kConnection);
+    tallydb::CloseDbConnection(kConnection);
     return 0;
 }

@@ -15,22 +15,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <fstream>
 #include <malloc.h>
-#include <string>
 
 namespace {
 
 const QString kConnection = QStringLiteral("usb_refused_bench");
-
-long long statusKb(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.compare(0, field.size() + 1, field + ":") == 0)
-            return std::stoll(line.substr(field.size() + 1));
-    return -1;
-}
 
 // The file: a 3-byte count, then 14-byte punches of user 77 one minute apart.
 bool writeFile(const QString& path, qint64 records) {
@@ -72,7 +61,7 @@ int main(int argc, char** argv) {
     if (!OpenBenchDatabase(kConnection, folder.filePath(QStringLiteral("Tallydb.db")))) return 1;
     QString error;
     QSqlDatabase db = QSqlDatabase::database(kConnection);
-    if (!polldesk::EnsureSchema(db, &error) || !polldesk::LoadStatusTable(db, &error)) {
+    if (!tallydb::EnsureSchema(db, &error) || !tallydb::LoadStatusTable(db, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
@@ -84,13 +73,13 @@ int main(int argc, char** argv) {
     polldesk::UsbCounters counters;
     polldesk::BusyFlag = 1;
     malloc_trim(0);
-    std::ofstream(std::string("/proc/self/clear_refs")) << "5" << std::flush;
-    const long long base = statusKb("VmRSS");
+    ResetPeakMemory();
+    const long long base = ProcStatusKb("VmRSS");
     QElapsedTimer timer;
     timer.start();
     const bool ok = polldesk::ReadUsbRecordFile(host, file, 0, counters);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    const long long peak = statusKb("VmHWM");
+    const long long peak = ProcStatusKb("VmHWM");
     std::printf("%lld refused punches: %.2f s, %lld memo lines, peak growth %.1f MB%s\n", records, seconds,
                 static_cast<long long>(host.infoLines.size()), double(peak - base) / 1024.0,
                 ok ? "" : "  FAILED");
