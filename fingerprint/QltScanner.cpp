@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace polldesk {
+namespace fingerprint {
 
 int16_t ScannerIndex = 0;
 std::array<uint8_t, kScanImageSize> ScanImage{};
@@ -186,4 +186,4 @@ bool LoadTemplateFile(const QString& path, Feature& feature1, Feature& feature2,
     return QltUnpackFeature(raw, feature1.data(), feature2.data()) == 0;
 }
 
-} // namespace polldesk
+} // namespace fingerprint

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace polldesk {
+namespace fingerprint {
 
 // The desk fingerprint scanner: the library operations the enrolment and compare windows call, the
 // scanner buffers and the template cache of the duplicate check. The operations keep the library's
@@ -104,4 +104,4 @@ extern bool TemplateCacheLoaded;
 // so a caller tells an unreadable file from a refused one) or the file is not a template file.
 bool LoadTemplateFile(const QString& path, Feature& feature1, Feature& feature2, QString* error = nullptr);
 
-} // namespace polldesk
+} // namespace fingerprint

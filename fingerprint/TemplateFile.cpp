@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-namespace polldesk {
+namespace fingerprint {
 
 namespace {
 
@@ -145,4 +145,4 @@ bool ReadTemplateFile(const QString& path, FingerTemplate& out, QString* error) 
     return ParseTemplateFile(raw, out);
 }
 
-} // namespace polldesk
+} // namespace fingerprint

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace polldesk {
+namespace fingerprint {
 
 // A fingerprint template as terminals exchange it: two halves of 169 bytes.
 constexpr int kTemplateHalfSize = 169;
@@ -60,4 +60,4 @@ bool ReadTemplateFile(const QString& path, FingerTemplate& out, QString* error =
 // file cannot be read (reason in `error`) or is larger.
 bool ReadTemplateFileRaw(const QString& path, QByteArray& raw, QString* error = nullptr);
 
-} // namespace polldesk
+} // namespace fingerprint

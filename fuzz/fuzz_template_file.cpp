@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-using namespace polldesk;
+using namespace fingerprint;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray content(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

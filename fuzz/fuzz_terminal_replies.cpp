@@ -29,6 +29,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 using namespace polldesk;
+using namespace tallydb;
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <poll.h>
 #include <sqlite3.h>
 
-namespace platform {
+namespace tallydb {
 
 namespace {
 
@@ -61,7 +61,7 @@ bool ParseServerConnection(const QString& connection, ServerConnection* server) 
         server->user = settingValue(connection, QLatin1String("User ID"));
         // A password in clear is not taken: the setting never holds one.
         const QString sealed = settingValue(connection, QLatin1String("Password"));
-        if (UnprotectText(sealed, server->password) && !server->password.isEmpty())
+        if (platform::UnprotectText(sealed, server->password) && !server->password.isEmpty())
             server->sealedPassword = sealed;
     }
     return true;
@@ -72,7 +72,8 @@ QString ServerConnectionString(const ServerConnection& server) {
                           .arg(server.host)
                           .arg(server.port)
                           .arg(server.database, server.user);
-    const QString sealed = server.password.isEmpty() ? server.sealedPassword : ProtectText(server.password);
+    const QString sealed =
+        server.password.isEmpty() ? server.sealedPassword : platform::ProtectText(server.password);
     if (!sealed.isEmpty())
         setting += QStringLiteral(";Password=") + sealed;
     return setting;
@@ -319,9 +320,10 @@ QVariant DbValue(const QVariant& value) {
     case QMetaType::Bool:
         return value.toBool() ? 1 : 0;
     case QMetaType::QDateTime:
-        return value.toDateTime().isValid() ? QVariant(DateTimeText(value.toDateTime())) : QVariant();
+        return value.toDateTime().isValid() ? QVariant(platform::DateTimeText(value.toDateTime()))
+                                            : QVariant();
     case QMetaType::QDate:
-        return value.toDate().isValid() ? QVariant(DateText(value.toDate())) : QVariant();
+        return value.toDate().isValid() ? QVariant(platform::DateText(value.toDate())) : QVariant();
     default:
         return value;
     }
@@ -382,4 +384,4 @@ void SetLockWait(QSqlDatabase& db, int ms) {
     q.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(ms));
 }
 
-} // namespace platform
+} // namespace tallydb

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QVariant>
 
-namespace platform {
+namespace tallydb {
 
 // The database file named by a connection setting "Provider=SQLite;Data Source=<path>"; a relative
 // path is taken in `baseFolder`. Empty when the setting names no data source or another provider
@@ -112,4 +112,4 @@ private:
 // How long a statement of this connection waits for a lock another one holds before it fails.
 void SetLockWait(QSqlDatabase& db, int ms);
 
-} // namespace platform
+} // namespace tallydb

@@ -5,7 +5,7 @@
 
 #include <QSqlError>
 
-namespace platform {
+namespace tallydb {
 
 bool RunStatement(QSqlQuery& q, const QString& sql, const QVariantList& values, QString* error) {
     if (q.prepare(sql)) {
@@ -93,4 +93,4 @@ bool TDbSavepoint::exec(const QString& sql, QString* error) {
     return false;
 }
 
-} // namespace platform
+} // namespace tallydb

@@ -7,7 +7,7 @@
 #include <QVariant>
 #include <QVariantList>
 
-namespace platform {
+namespace tallydb {
 
 // Prepares `sql`, binds `values` in order (as BindValues does) and runs it; false with the
 // database's text in `error` when any step fails.
@@ -63,4 +63,4 @@ private:
     QString error_;
 };
 
-} // namespace platform
+} // namespace tallydb

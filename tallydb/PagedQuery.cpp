@@ -17,7 +17,7 @@
 #include <atomic>
 #include <limits>
 
-namespace platform {
+namespace tallydb {
 
 namespace {
 
@@ -469,4 +469,4 @@ QVariant PagedQueryModel::data(const QModelIndex& index, int role) const {
     return value(index.row(), index.column());
 }
 
-} // namespace platform
+} // namespace tallydb

@@ -15,7 +15,7 @@
 
 class QSqlQuery;
 
-namespace platform {
+namespace tallydb {
 
 // What a status bar shows while a grid's new order is read.
 inline const QString kSortingText = QStringLiteral("排序中…");
@@ -137,4 +137,4 @@ private:
     mutable std::list<int> recent_; // most recently used page first
 };
 
-} // namespace platform
+} // namespace tallydb

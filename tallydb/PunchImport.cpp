@@ -1,7 +1,7 @@
 // The punches of an import file appended to Checkinout, a share of the file at a time.
 #include "PunchImport.h"
 
-namespace platform {
+namespace tallydb {
 
 PunchImport::PunchImport(QSqlDatabase db, QStringList columns)
     : findEmployee_(db),
@@ -49,4 +49,4 @@ bool PunchImport::Store(const std::function<void(size_t entry, bool added)>& sto
     return ok;
 }
 
-} // namespace platform
+} // namespace tallydb

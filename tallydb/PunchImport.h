@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-namespace platform {
+namespace tallydb {
 
 // The punches of one import file into Checkinout, in the caller's transaction: each share of the
 // file's entries is stored in a few statements, since a statement per punch would cost a server a
@@ -44,4 +44,4 @@ private:
     std::vector<size_t> entries_; // the entry of each row
 };
 
-} // namespace platform
+} // namespace tallydb

@@ -16,7 +16,7 @@
 #include <sqlite3.h>
 #include <thread>
 
-namespace platform {
+namespace tallydb {
 
 namespace {
 
@@ -43,7 +43,7 @@ sqlite3* sqliteHandle(const QSqlDatabase& db) {
 
 // Whether a connection of its own sees what this connection sees.
 bool anotherConnectionSees(const QSqlDatabase& db, const QString& statement) {
-    if (polldesk::ReadsConnectionWorkTable(statement)) return false;
+    if (tallydb::ReadsConnectionWorkTable(statement)) return false;
     if (db.driverName() != QLatin1String("QSQLITE")) return true;
     const QString file = db.databaseName();
     if (file.isEmpty() || file == QLatin1String(":memory:") || file.contains(QLatin1String("mode=memory")))
@@ -281,4 +281,4 @@ bool ReadRows(const QString& connection, const QString& statement, const Params&
     return true;
 }
 
-} // namespace platform
+} // namespace tallydb

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
+namespace tallydb {
 
 // What the calling thread does while a read waits for the database: set by a window for the span
 // of an export or a report (it lets the window repaint and looks at its Stop button); false from
@@ -46,4 +46,4 @@ bool ReadRows(const QString& connection, const QString& statement,
               const std::vector<std::pair<QString, QVariant>>& params,
               const std::function<bool(const QSqlRecord&)>& perRow, QString* error = nullptr);
 
-} // namespace platform
+} // namespace tallydb

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <sqlite3.h>
 
-namespace platform {
+namespace tallydb {
 
 // What the main thread needs to stop a reading that runs in a worker: the SQLite connection to
 // interrupt, or the server process running the statement.
@@ -120,4 +120,4 @@ void RowKeyRead::cancel() {
     q.exec(QStringLiteral("SELECT pg_cancel_backend(%1)").arg(state_->serverProcess));
 }
 
-} // namespace platform
+} // namespace tallydb

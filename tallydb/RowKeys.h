@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
+namespace tallydb {
 
 using RowKeyList = std::vector<qint64>;
 
@@ -43,4 +43,4 @@ private:
     QFuture<std::shared_ptr<const RowKeyList>> future_;
 };
 
-} // namespace platform
+} // namespace tallydb

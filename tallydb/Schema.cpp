@@ -9,7 +9,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 
-namespace polldesk {
+namespace tallydb {
 
 std::array<StatusEntry, 16> StatusCache;
 
@@ -17,13 +17,13 @@ namespace {
 
 bool execQuietly(QSqlDatabase& db, const QString& sql) {
     QSqlQuery q(db);
-    return q.exec(platform::DialectSql(db, sql));
+    return q.exec(tallydb::DialectSql(db, sql));
 }
 
 // What the engine needs before the schema's own types can be used: a database made by an older
 // version on a server may lack it.
 void ensurePreamble(QSqlDatabase& db) {
-    for (const QString& sql : platform::DialectPreamble(db))
+    for (const QString& sql : tallydb::DialectPreamble(db))
         execQuietly(db, sql);
 }
 
@@ -49,7 +49,7 @@ QStringList SchemaStatements() {
 }
 
 bool IsFreshDatabase(const QSqlDatabase& db) {
-    return platform::HasNoTables(db);
+    return tallydb::HasNoTables(db);
 }
 
 bool CreateSchema(QSqlDatabase& db, QString* error) {
@@ -64,10 +64,10 @@ bool CreateSchema(QSqlDatabase& db, QString* error) {
             *error = db.lastError().text();
         return false;
     }
-    statements = platform::DialectPreamble(db) + statements;
+    statements = tallydb::DialectPreamble(db) + statements;
     for (const QString& sql : std::as_const(statements)) {
         QSqlQuery q(db);
-        if (!q.exec(platform::DialectSql(db, sql))) {
+        if (!q.exec(tallydb::DialectSql(db, sql))) {
             if (error)
                 *error = q.lastError().text() + QStringLiteral(": ") + sql.left(60);
             db.rollback();
@@ -93,13 +93,13 @@ bool EnsureSchema(QSqlDatabase& db, QString* error) {
 const QString kWorkTable = QStringLiteral("MemStat");
 
 bool CreateConnectionWorkTables(QSqlDatabase& db, QString* error) {
-    if (!platform::IsServerDatabase(db)) return true;
+    if (!tallydb::IsServerDatabase(db)) return true;
     static const QRegularExpression workTable(QStringLiteral("^CREATE\\s+TABLE\\s+%1\\b").arg(kWorkTable),
                                               QRegularExpression::CaseInsensitiveOption);
     for (const QString& sql : SchemaStatements()) {
         if (!workTable.match(sql).hasMatch()) continue;
         // The connection may come before the schema (a fresh database).
-        const QStringList steps = platform::DialectPreamble(db) << platform::CreateTempTable(db, sql);
+        const QStringList steps = tallydb::DialectPreamble(db) << tallydb::CreateTempTable(db, sql);
         for (const QString& step : steps) {
             QSqlQuery q(db);
             if (q.exec(step)) continue;
@@ -226,4 +226,4 @@ bool LoadStatusTable(QSqlDatabase& db, QString* error) {
     return true;
 }
 
-} // namespace polldesk
+} // namespace tallydb

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <array>
 
-namespace polldesk {
+namespace tallydb {
 
 // The statements of the one schema file, in order (tables, unique keys, indexes, views).
 QStringList SchemaStatements();
@@ -44,4 +44,4 @@ extern std::array<StatusEntry, 16> StatusCache;
 // edited. Returns false (with the database's message) when the table cannot be read or written.
 bool LoadStatusTable(QSqlDatabase& db, QString* error = nullptr);
 
-} // namespace polldesk
+} // namespace tallydb

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace platform {
+namespace tallydb {
 
 namespace {
 
@@ -390,4 +390,4 @@ DbCatalogue ReadCatalogue(const QSqlDatabase& db) {
     return c;
 }
 
-} // namespace platform
+} // namespace tallydb

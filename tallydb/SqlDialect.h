@@ -13,7 +13,7 @@
 // What differs between the two engines of the shared database: the SQLite file and a PostgreSQL
 // server. Every statement that would name something one engine does not know goes through here;
 // everything else is written once and runs on both.
-namespace platform {
+namespace tallydb {
 
 // True when the connection is to a PostgreSQL server.
 bool IsServerDatabase(const QSqlDatabase& db);
@@ -99,4 +99,4 @@ QStringList TableColumns(const QSqlDatabase& db, const QString& table);
 // True when the database holds no table or view yet.
 bool HasNoTables(const QSqlDatabase& db);
 
-} // namespace platform
+} // namespace tallydb

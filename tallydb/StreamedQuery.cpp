@@ -7,11 +7,11 @@
 
 #include <QSqlError>
 
-namespace platform {
+namespace tallydb {
 
 StreamedQuery::StreamedQuery(const QSqlDatabase& db, const QString& statement) : statement_(statement) {
     const bool server = IsServerDatabase(db);
-    if (server && !polldesk::ReadsConnectionWorkTable(statement)) {
+    if (server && !tallydb::ReadsConnectionWorkTable(statement)) {
         copy_.emplace(db.connectionName());
         if (!copy_->isOpen()) copy_.reset();
     }
@@ -27,4 +27,4 @@ bool StreamedQuery::prepare(QString* error) {
     return false;
 }
 
-} // namespace platform
+} // namespace tallydb

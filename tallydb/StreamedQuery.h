@@ -8,7 +8,7 @@
 #include <QString>
 #include <optional>
 
-namespace platform {
+namespace tallydb {
 
 // The query a caller walks forward, row by row, through a result that may hold millions of rows,
 // while its connection stays free for other statements (a grid repainting under a progress window, a
@@ -34,4 +34,4 @@ private:
     std::optional<QSqlQuery> query_;
 };
 
-} // namespace platform
+} // namespace tallydb

@@ -6,7 +6,7 @@
 #include <QHash>
 #include <QRegularExpression>
 
-namespace platform {
+namespace tallydb {
 
 namespace {
 
@@ -19,7 +19,7 @@ const QHash<QString, int>& widths() {
         static const QRegularExpression column(QStringLiteral(R"(^\s*(\w+)\s+(?:N?VAR)?CHAR\s*\((\d+)\))"),
                                                QRegularExpression::CaseInsensitiveOption |
                                                    QRegularExpression::MultilineOption);
-        for (const QString& statement : polldesk::SchemaStatements()) {
+        for (const QString& statement : tallydb::SchemaStatements()) {
             const QRegularExpressionMatch m = create.match(statement);
             if (!m.hasMatch()) continue;
             const QString name = m.captured(1).toLower();
@@ -52,4 +52,4 @@ bool FindTooLongText(const QString& table, const QList<QPair<QString, QVariant>>
     return false;
 }
 
-} // namespace platform
+} // namespace tallydb

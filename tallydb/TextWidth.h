@@ -7,7 +7,7 @@
 #include <QString>
 #include <QVariant>
 
-namespace platform {
+namespace tallydb {
 
 // The number of characters a text column of the schema holds; 0 for a column without a width
 // (numbers, dates, pictures) or one the schema does not know. Names are compared ignoring case.
@@ -17,4 +17,4 @@ int TextColumnWidth(const QString& table, const QString& column);
 bool FindTooLongText(const QString& table, const QList<QPair<QString, QVariant>>& values, QString* column,
                      int* width);
 
-} // namespace platform
+} // namespace tallydb

@@ -18,6 +18,8 @@
 
 namespace platform {
 
+using namespace tallydb;
+
 namespace {
 
 const QString kTestConnection = QStringLiteral("dblink-test");

@@ -62,13 +62,13 @@ protected:
     virtual QString LangText(const QString& key, const QString& builtIn) const;
 
 private:
-    ServerConnection EditedServer() const;
+    tallydb::ServerConnection EditedServer() const;
 
     QString connection_;
     QString baseFolder_;
     QString shown_;
     bool wasServer_ = false;
-    ServerConnection server_;
+    tallydb::ServerConnection server_;
 };
 
 } // namespace platform

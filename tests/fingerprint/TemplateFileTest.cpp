@@ -9,7 +9,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-using namespace polldesk;
+using namespace fingerprint;
 
 namespace {
 

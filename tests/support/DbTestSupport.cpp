@@ -11,9 +11,9 @@ bool RunSql(const QSqlDatabase& db, const QString& sql, const QVariantList& valu
     QSqlQuery q(db);
     bool ok = false;
     if (values.isEmpty()) {
-        ok = q.exec(platform::DialectSql(db, sql));
+        ok = q.exec(tallydb::DialectSql(db, sql));
     } else if (q.prepare(sql)) {
-        platform::BindValues(q, values);
+        tallydb::BindValues(q, values);
         ok = q.exec();
     }
     if (!ok && error) *error = q.lastError().text();
@@ -24,7 +24,7 @@ bool RefuseWrites(const QSqlDatabase& db, const QString& name, const QString& ev
                   const QString& when, const QString& message) {
     QString quoted = message;
     quoted.replace(QLatin1Char('\''), QLatin1String("''"));
-    if (!platform::IsServerDatabase(db)) {
+    if (!tallydb::IsServerDatabase(db)) {
         return RunSql(
             db, QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 %4 BEGIN SELECT RAISE(ABORT, '%5'); END")
                     .arg(name, event, table, when.isEmpty() ? QString() : QStringLiteral("WHEN ") + when,
@@ -40,7 +40,7 @@ bool RefuseWrites(const QSqlDatabase& db, const QString& name, const QString& ev
 }
 
 bool AllowWrites(const QSqlDatabase& db, const QString& name, const QString& table) {
-    if (!platform::IsServerDatabase(db)) return RunSql(db, QStringLiteral("DROP TRIGGER %1").arg(name));
+    if (!tallydb::IsServerDatabase(db)) return RunSql(db, QStringLiteral("DROP TRIGGER %1").arg(name));
     return RunSql(db, QStringLiteral("DROP TRIGGER %1 ON %2").arg(name, table)) &&
            RunSql(db, QStringLiteral("DROP FUNCTION %1_refuse()").arg(name));
 }
@@ -55,7 +55,7 @@ QStringList ColumnValues(const QSqlDatabase& db, const QString& sql) {
 }
 
 QStringList CatalogueLines(const QSqlDatabase& db) {
-    const platform::DbCatalogue c = platform::ReadCatalogue(db);
+    const tallydb::DbCatalogue c = tallydb::ReadCatalogue(db);
     QStringList lines;
     for (const QString& t : c.tables)
         lines << QStringLiteral("table ") + t + QLatin1Char(' ') + c.columns.value(t).join(QLatin1Char(',')) +

@@ -22,14 +22,13 @@ QString serverSetting() {
 
 // Runs one statement on the server's maintenance database.
 bool onServer(const QString& sql, QString* error) {
-    const bool ok = platform::OpenDbConnection(kAdminConnection, serverSetting(), QString(), error) &&
-                    [&] {
-                        QSqlQuery q(QSqlDatabase::database(kAdminConnection, false));
-                        if (q.exec(sql)) return true;
-                        *error = q.lastError().text();
-                        return false;
-                    }();
-    platform::CloseDbConnection(kAdminConnection);
+    const bool ok = tallydb::OpenDbConnection(kAdminConnection, serverSetting(), QString(), error) && [&] {
+        QSqlQuery q(QSqlDatabase::database(kAdminConnection, false));
+        if (q.exec(sql)) return true;
+        *error = q.lastError().text();
+        return false;
+    }();
+    tallydb::CloseDbConnection(kAdminConnection);
     return ok;
 }
 
@@ -94,8 +93,8 @@ QString TempAppFolder::dbConnection() {
         }
         serverDatabase_ = name;
     }
-    platform::ServerConnection server;
-    platform::ParseServerConnection(serverSetting(), &server);
+    tallydb::ServerConnection server;
+    tallydb::ParseServerConnection(serverSetting(), &server);
     server.database = serverDatabase_;
-    return platform::ServerConnectionString(server);
+    return tallydb::ServerConnectionString(server);
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace platform;
+using namespace tallydb;
 
 TEST(DateText, FormsAndParsing) {
     EXPECT_EQ(DateTimeText(QDateTime(QDate(2013, 5, 2), QTime(0, 0))), "2013-05-02 00:00:00");

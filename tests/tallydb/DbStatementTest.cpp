@@ -11,7 +11,7 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
-using namespace platform;
+using namespace tallydb;
 
 namespace {
 
@@ -22,7 +22,7 @@ protected:
         ASSERT_TRUE(OpenDbConnection(kName, folder.dbConnection(), folder.path(), &error))
             << error.toStdString();
         QSqlDatabase d = db();
-        ASSERT_TRUE(polldesk::CreateSchema(d, &error)) << error.toStdString();
+        ASSERT_TRUE(tallydb::CreateSchema(d, &error)) << error.toStdString();
     }
     void TearDown() override { CloseDbConnection(kName); }
     QSqlDatabase db() const { return QSqlDatabase::database(kName); }

@@ -15,7 +15,7 @@
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
-using platform::PagedQueryModel;
+using tallydb::PagedQueryModel;
 
 namespace {
 
@@ -31,10 +31,10 @@ class KeyedPagingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QString error;
-        ASSERT_TRUE(platform::OpenDbConnection("keyed", folder.dbConnection(), QString(), &error))
+        ASSERT_TRUE(tallydb::OpenDbConnection("keyed", folder.dbConnection(), QString(), &error))
             << error.toStdString();
         db = QSqlDatabase::database("keyed", false);
-        ASSERT_TRUE(polldesk::EnsureSchema(db, &error)) << error.toStdString();
+        ASSERT_TRUE(tallydb::EnsureSchema(db, &error)) << error.toStdString();
         ASSERT_TRUE(db.transaction());
         // Few terminals and types, so most rows tie on them; some of each are NULL.
         const QDateTime start(QDate(2026, 1, 1), QTime(8, 0));
@@ -47,7 +47,7 @@ protected:
     void TearDown() override {
         QThreadPool::globalInstance()->waitForDone();
         db = QSqlDatabase();
-        platform::CloseDbConnection("keyed");
+        tallydb::CloseDbConnection("keyed");
     }
     bool insert(const QString& userid, const QDateTime& at, const QVariant& type, const QVariant& sensor) {
         QString error;

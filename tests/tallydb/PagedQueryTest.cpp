@@ -10,7 +10,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-using platform::PagedQueryModel;
+using tallydb::PagedQueryModel;
 
 TEST(PagedQuery, SplitsOffOnlyTheOuterOrderBy) {
     const struct {
@@ -38,7 +38,7 @@ class PagedQueryTest : public ::testing::Test {
 protected:
     void fill(const std::function<int(int)>& key) {
         QString error;
-        ASSERT_TRUE(platform::OpenSqlite(QStringLiteral("paged"), folder.file("p.db"), &error))
+        ASSERT_TRUE(tallydb::OpenSqlite(QStringLiteral("paged"), folder.file("p.db"), &error))
             << error.toStdString();
         QSqlDatabase db = QSqlDatabase::database(QStringLiteral("paged"), false);
         QSqlQuery q(db);
@@ -48,7 +48,7 @@ protected:
             ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO t (k) VALUES (%1)").arg(key(i))));
         db.commit();
     }
-    void TearDown() override { platform::CloseDbConnection(QStringLiteral("paged")); }
+    void TearDown() override { tallydb::CloseDbConnection(QStringLiteral("paged")); }
     TempAppFolder folder;
 };
 

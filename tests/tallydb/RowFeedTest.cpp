@@ -20,11 +20,11 @@ class RowFeedTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QString error;
-        ASSERT_TRUE(platform::OpenDbConnection("feed", folder.dbConnection(), QString(), &error))
+        ASSERT_TRUE(tallydb::OpenDbConnection("feed", folder.dbConnection(), QString(), &error))
             << error.toStdString();
         db = QSqlDatabase::database("feed", false);
-        ASSERT_TRUE(polldesk::EnsureSchema(db, &error)) << error.toStdString();
-        ASSERT_TRUE(polldesk::CreateConnectionWorkTables(db, &error)) << error.toStdString();
+        ASSERT_TRUE(tallydb::EnsureSchema(db, &error)) << error.toStdString();
+        ASSERT_TRUE(tallydb::CreateConnectionWorkTables(db, &error)) << error.toStdString();
         ASSERT_TRUE(db.transaction());
         for (int i = 0; i < kRows; ++i)
             ASSERT_TRUE(RunSql(db, "INSERT INTO Checkinout (Userid, CheckTime) VALUES (?, ?)",
@@ -35,7 +35,7 @@ protected:
     }
     void TearDown() override {
         db = QSqlDatabase();
-        platform::CloseDbConnection("feed");
+        tallydb::CloseDbConnection("feed");
     }
     TempAppFolder folder;
     QSqlDatabase db;
@@ -51,7 +51,7 @@ TEST_F(RowFeedTest, EveryRowArrivesOnTheCallingThreadInOrder) {
     const QThread* caller = QThread::currentThread();
     bool onCaller = true;
     QString error;
-    ASSERT_TRUE(platform::ReadRows(
+    ASSERT_TRUE(tallydb::ReadRows(
         "feed", "SELECT Userid FROM Checkinout WHERE Logid > :low ORDER BY Logid", {{":low", 10}},
         [&](const QSqlRecord& row) {
             onCaller = onCaller && QThread::currentThread() == caller;
@@ -70,21 +70,21 @@ TEST_F(RowFeedTest, EveryRowArrivesOnTheCallingThreadInOrder) {
         RunSql(db, "INSERT INTO Checkinout (Userid, CheckTime) VALUES ('new', '2026-01-02 08:00:00')"));
     int count = 0;
     for (const char* statement : {"SELECT Userid FROM Checkinout", "SELECT Userid FROM MemStat"})
-        EXPECT_TRUE(platform::ReadRows("feed", statement, {}, [&](const QSqlRecord&) {
+        EXPECT_TRUE(tallydb::ReadRows("feed", statement, {}, [&](const QSqlRecord&) {
             return ++count, true;
         })) << statement;
     // A server's copy of the connection does not see the open transaction's row: there, as the
     // streamed reads always did, the rows are those committed.
-    EXPECT_EQ(count, kRows + (platform::IsServerDatabase(db) ? 0 : 1) + 1);
+    EXPECT_EQ(count, kRows + (tallydb::IsServerDatabase(db) ? 0 : 1) + 1);
     ASSERT_TRUE(db.rollback());
 
     // A row callback that says no stops the reading without a reason; a failing statement gives one.
     count = 0;
-    EXPECT_FALSE(platform::ReadRows(
+    EXPECT_FALSE(tallydb::ReadRows(
         "feed", "SELECT Userid FROM Checkinout", {}, [&](const QSqlRecord&) { return ++count < 5; }, &error));
     EXPECT_EQ(count, 5);
     EXPECT_TRUE(error.isEmpty());
-    EXPECT_FALSE(platform::ReadRows(
+    EXPECT_FALSE(tallydb::ReadRows(
         "feed", "SELECT nosuch FROM Checkinout", {}, [](const QSqlRecord&) { return true; }, &error));
     EXPECT_FALSE(error.isEmpty());
 }
@@ -94,7 +94,7 @@ TEST_F(RowFeedTest, EveryRowArrivesOnTheCallingThreadInOrder) {
 // a count to a billion).
 TEST_F(RowFeedTest, AStopWhileTheDatabaseWorksCancelsTheStatement) {
     const QString slow =
-        platform::IsServerDatabase(db)
+        tallydb::IsServerDatabase(db)
             ? "SELECT count(*) FROM generate_series(1, 1000000000)"
             : "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000000) "
               "SELECT max(x) FROM c";
@@ -102,8 +102,8 @@ TEST_F(RowFeedTest, AStopWhileTheDatabaseWorksCancelsTheStatement) {
     bool rowSeen = false;
     QString error;
     {
-        const platform::WaitingForRows waiting([&waits] { return ++waits < 3; });
-        EXPECT_FALSE(platform::ReadRows(
+        const tallydb::WaitingForRows waiting([&waits] { return ++waits < 3; });
+        EXPECT_FALSE(tallydb::ReadRows(
             "feed", slow, {}, [&](const QSqlRecord&) { return rowSeen = true; }, &error));
     }
     EXPECT_EQ(waits, 3);
@@ -111,8 +111,8 @@ TEST_F(RowFeedTest, AStopWhileTheDatabaseWorksCancelsTheStatement) {
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     // The connection goes on working.
     int count = 0;
-    EXPECT_TRUE(platform::ReadRows("feed", "SELECT Userid FROM Checkinout", {},
-                                   [&](const QSqlRecord&) { return ++count, true; }));
+    EXPECT_TRUE(tallydb::ReadRows("feed", "SELECT Userid FROM Checkinout", {},
+                                  [&](const QSqlRecord&) { return ++count, true; }));
     EXPECT_EQ(count, kRows);
 }
 
@@ -120,10 +120,10 @@ TEST_F(RowFeedTest, AStopWhileTheDatabaseWorksCancelsTheStatement) {
 // comes back.
 TEST(RunWhileWaitingTest, TheCallerAnswersUntilTheWorkIsDone) {
     int waits = 0;
-    const platform::WaitingForRows waiting([&waits] { return ++waits, false; });
+    const tallydb::WaitingForRows waiting([&waits] { return ++waits, false; });
     for (const bool result : {true, false}) {
         waits = 0;
-        EXPECT_EQ(platform::RunWhileWaiting([result] {
+        EXPECT_EQ(tallydb::RunWhileWaiting([result] {
                       QThread::msleep(300);
                       return result;
                   }),

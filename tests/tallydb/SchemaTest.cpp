@@ -10,13 +10,15 @@
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 
-using namespace polldesk;
+using namespace tallydb;
 
 namespace {
 class SchemaTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(platform::OpenDbConnection("schema-test", folder.dbConnection(), folder.path(), nullptr)); }
-    void TearDown() override { platform::CloseDbConnection("schema-test"); }
+    void SetUp() override {
+        ASSERT_TRUE(tallydb::OpenDbConnection("schema-test", folder.dbConnection(), folder.path(), nullptr));
+    }
+    void TearDown() override { tallydb::CloseDbConnection("schema-test"); }
     QSqlDatabase db() { return QSqlDatabase::database("schema-test"); }
     int count(const QString& sql) {
         QSqlQuery q(db());
@@ -24,7 +26,7 @@ protected:
         return q.next() ? q.value(0).toInt() : -1;
     }
     bool exec(const QString& sql) { return RunSql(db(), sql); }
-    QStringList columns(const QString& table) { return platform::TableColumns(db(), table); }
+    QStringList columns(const QString& table) { return tallydb::TableColumns(db(), table); }
     // What a start of the terminal program does to the database.
     void start() {
         auto d = db();
@@ -107,15 +109,15 @@ TEST_F(SchemaTest, OnlyTheUniqueKeyIsADuplicate) {
     q.addBindValue("12");
     q.addBindValue("2014-01-02 03:04:05");
     EXPECT_FALSE(q.exec());
-    EXPECT_TRUE(platform::IsUniqueViolation(q.lastError()));
+    EXPECT_TRUE(tallydb::IsUniqueViolation(q.lastError()));
 
     QSqlQuery n(db());
     n.prepare("INSERT INTO Checkinout (Userid, CheckTime) VALUES (NULL, '2014-01-02 03:04:05')");
     EXPECT_FALSE(n.exec());
-    EXPECT_FALSE(platform::IsUniqueViolation(n.lastError())); // NOT NULL is no duplicate
+    EXPECT_FALSE(tallydb::IsUniqueViolation(n.lastError())); // NOT NULL is no duplicate
     QSqlQuery m(db());
     EXPECT_FALSE(m.exec("INSERT INTO NoSuchTable VALUES (1)"));
-    EXPECT_FALSE(platform::IsUniqueViolation(m.lastError()));
+    EXPECT_FALSE(tallydb::IsUniqueViolation(m.lastError()));
     // Text keys compare without regard to case: A1 and a1 are one employee.
     ASSERT_TRUE(exec("INSERT INTO Userinfo (Userid, Name) VALUES ('A1', 'x')"));
     EXPECT_FALSE(exec("INSERT INTO Userinfo (Userid, Name) VALUES ('a1', 'y')"));

@@ -19,11 +19,11 @@ class StreamedQueryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QString error;
-        ASSERT_TRUE(platform::OpenDbConnection("streamed", folder.dbConnection(), QString(), &error))
+        ASSERT_TRUE(tallydb::OpenDbConnection("streamed", folder.dbConnection(), QString(), &error))
             << error.toStdString();
         db = QSqlDatabase::database("streamed", false);
-        ASSERT_TRUE(polldesk::EnsureSchema(db, &error)) << error.toStdString();
-        ASSERT_TRUE(polldesk::CreateConnectionWorkTables(db, &error)) << error.toStdString();
+        ASSERT_TRUE(tallydb::EnsureSchema(db, &error)) << error.toStdString();
+        ASSERT_TRUE(tallydb::CreateConnectionWorkTables(db, &error)) << error.toStdString();
         ASSERT_TRUE(db.transaction());
         for (int i = 0; i < kRows; ++i) {
             const QString id = QString::number(i);
@@ -38,7 +38,7 @@ protected:
     }
     void TearDown() override {
         db = QSqlDatabase();
-        platform::CloseDbConnection("streamed");
+        tallydb::CloseDbConnection("streamed");
     }
     TempAppFolder folder;
     QSqlDatabase db;
@@ -53,7 +53,7 @@ TEST_F(StreamedQueryTest, EveryRowArrivesWhileTheConnectionRunsOtherStatements) 
          {"SELECT Userid FROM Checkinout ORDER BY Logid", "SELECT Userid FROM MemStat ORDER BY Lsh"}) {
         SCOPED_TRACE(statement);
         ASSERT_TRUE(RunSql(db, "DELETE FROM Dept"));
-        platform::StreamedQuery streamed(db, statement);
+        tallydb::StreamedQuery streamed(db, statement);
         QString error;
         ASSERT_TRUE(streamed.prepare(&error)) << error.toStdString();
         QSqlQuery& q = streamed.query();
@@ -77,7 +77,7 @@ TEST_F(StreamedQueryTest, EveryRowArrivesWhileTheConnectionRunsOtherStatements) 
 // A grid's parameters are bound as the database stores them: a flag as 0 or 1, which a server's
 // integer column takes.
 TEST_F(StreamedQueryTest, GridParametersAreBoundAsTheDatabaseStoresThem) {
-    platform::PagedQueryModel m;
+    tallydb::PagedQueryModel m;
     QString error;
     ASSERT_TRUE(m.openQuery("streamed", "SELECT Userid FROM Checkinout WHERE Checked = :checked",
                             {{"checked", false}}, &error))

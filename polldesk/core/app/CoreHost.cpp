@@ -20,7 +20,7 @@ void CoreHost::AppendInfo(const QString& line) {
 
 // A connection the server closed (it restarted) is opened again here, before the operation uses it.
 QSqlDatabase CoreHost::Database() {
-    return platform::LiveDatabase(databaseConnection);
+    return tallydb::LiveDatabase(databaseConnection);
 }
 
 bool CoreHost::AddMemRecord(const MemRecordRow& row) {

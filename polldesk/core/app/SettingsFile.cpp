@@ -87,7 +87,7 @@ WindowSettings LoadSettingsFile(const QSize& screen) {
 
     Settings.SystemCodePage = ini.readInteger(kSysControl, QStringLiteral("SystemCodePage"), 936);
 
-    const QString defaultDb = platform::DefaultDbConnection(platform::AppPath());
+    const QString defaultDb = tallydb::DefaultDbConnection(platform::AppPath());
     Settings.DBConnection = ini.readString(kSysControl, QStringLiteral("DBConnection"), defaultDb);
     if (Settings.DBConnection.isEmpty()) Settings.DBConnection = defaultDb;
 

@@ -46,20 +46,20 @@ void TDM::DataModuleCreate() {
 }
 
 bool TDM::Open(const QString& connection, QString* error) {
-    return platform::OpenDbConnection(ConnectionName, connection, platform::AppPath(), error);
+    return tallydb::OpenDbConnection(ConnectionName, connection, platform::AppPath(), error);
 }
 
 void TDM::Close() {
-    platform::CloseDbConnection(ConnectionName);
+    tallydb::CloseDbConnection(ConnectionName);
 }
 
 bool TDM::IsOpen() const {
-    return platform::DbConnectionOpen(ConnectionName);
+    return tallydb::DbConnectionOpen(ConnectionName);
 }
 
 // A connection the server closed (it restarted) is opened again here, before the operation uses it.
 QSqlDatabase TDM::Database() const {
-    return platform::LiveDatabase(ConnectionName);
+    return tallydb::LiveDatabase(ConnectionName);
 }
 
 QSqlQuery TDM::Qry() const {

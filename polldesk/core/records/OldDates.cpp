@@ -18,7 +18,7 @@ const QString kPeriodStart = QStringLiteral("2011-01-01 00:00:00");
 const QString kPeriodEnd = QStringLiteral("2013-01-01 00:00:00");
 
 bool fail(QSqlDatabase& db, const QSqlError& e, QString* error) {
-    if (error) *error = platform::DbErrorText(e);
+    if (error) *error = tallydb::DbErrorText(e);
     db.rollback();
     return false;
 }
@@ -36,7 +36,7 @@ QString punchValues(const QString& checkTime) {
 // The check time one day earlier, time of day kept, as wall-clock text (no time zone can move it);
 // a date alone is its midnight.
 QString dayBeforeSql(const QSqlDatabase& db) {
-    if (platform::IsServerDatabase(db))
+    if (tallydb::IsServerDatabase(db))
         return QStringLiteral(
             "to_char(CAST(CheckTime AS timestamp) - interval '1 day', 'YYYY-MM-DD HH24:MI:SS')");
     return QStringLiteral("COALESCE(strftime('%Y-%m-%d %H:%M:%S', CheckTime, '-1 day'), CheckTime)");
@@ -46,7 +46,7 @@ QString dayBeforeSql(const QSqlDatabase& db) {
 bool run(QSqlDatabase& db, const QString& sql, const QVariantList& values, QString* error) {
     QSqlQuery q(db);
     if (q.prepare(sql)) {
-        platform::BindValues(q, values);
+        tallydb::BindValues(q, values);
         if (q.exec()) return true;
     }
     return fail(db, q.lastError(), error);
@@ -63,12 +63,12 @@ bool sampleStored(QSqlDatabase& db, const QString& client, const QString& order,
                            "ON c.Userid = s.Userid AND c.CheckTime = s.CheckTime")
                 .arg(order)
                 .arg(offset))) {
-        if (error) *error = platform::DbErrorText(q.lastError());
+        if (error) *error = tallydb::DbErrorText(q.lastError());
         return false;
     }
     q.addBindValue(client);
     if (!q.exec()) {
-        if (error) *error = platform::DbErrorText(q.lastError());
+        if (error) *error = tallydb::DbErrorText(q.lastError());
         return false;
     }
     *found = q.next();
@@ -154,7 +154,7 @@ bool RestoreOldDates(CoreHost& host, bool compare, QString* error) {
         // statements are set-based: their time does not grow with round trips per punch.
         const QString time = missing >= 2 ? dayBeforeSql(db) : QStringLiteral("CheckTime");
         if (!run(db,
-                 platform::InsertIgnoringDuplicates(
+                 tallydb::InsertIgnoringDuplicates(
                      QStringLiteral(
                          "INSERT INTO Checkinout (%1) SELECT %2 FROM T_Checkinout WHERE Sensorid = ? "
                          "ORDER BY Logid")
@@ -164,12 +164,11 @@ bool RestoreOldDates(CoreHost& host, bool compare, QString* error) {
             return false;
     }
     QSqlQuery mark(db);
-    if (!mark.prepare(platform::InsertIgnoringDuplicates(
+    if (!mark.prepare(tallydb::InsertIgnoringDuplicates(
             QStringLiteral("Insert into T_UpdateClient(Clientid) values(:Clientid)"))))
         return fail(db, mark.lastError(), error);
     mark.bindValue(QStringLiteral(":Clientid"), client);
-    if (platform::ExecInsert(mark) == platform::InsertOutcome::Failed)
-        return fail(db, mark.lastError(), error);
+    if (tallydb::ExecInsert(mark) == tallydb::InsertOutcome::Failed) return fail(db, mark.lastError(), error);
     if (!db.commit()) return fail(db, db.lastError(), error);
     return true;
 }

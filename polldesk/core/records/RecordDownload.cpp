@@ -276,7 +276,7 @@ bool RestoreRecordsToDevice(CoreHost& host, int64_t deviceId) {
     host.SetProgressPosition(0);
     // A large site holds millions of punches: each row is sent as it is read, never all held. The
     // window stays live meanwhile, and what it does may read on the same connection.
-    platform::StreamedQuery streamed(
+    tallydb::StreamedQuery streamed(
         db, QStringLiteral("Select Userid, CheckTime from Checkinout order by logid"));
     QSqlQuery& q = streamed.query();
     if (!streamed.prepare() || !q.exec()) return readFailed(q);

@@ -168,7 +168,7 @@ bool WriteRecordExport(const QString& path, const RecordRowSource& rows, const E
             return false;
         }
         // Packing millions of rows takes a while: the window answers meanwhile.
-        if (!platform::RunWhileWaiting([&] { return sheet.finish(error); })) return false;
+        if (!tallydb::RunWhileWaiting([&] { return sheet.finish(error); })) return false;
         if (sheets) *sheets = sheet.sheets();
         return true;
     }

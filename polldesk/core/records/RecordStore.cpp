@@ -20,6 +20,8 @@
 
 namespace polldesk {
 
+using namespace tallydb;
+
 namespace {
 
 PunchStore currentStore = &StorePunches;
@@ -80,12 +82,12 @@ bool ReadRecStatus(QSqlDatabase& db, int64_t deviceId, int* recStatus, QString* 
     QSqlQuery q(db);
     // The first statement of a download: a database that cannot be reached is named here.
     if (!q.prepare(QStringLiteral("SELECT RecStatus FROM FingerClient WHERE Clientid = :Clientid"))) {
-        *error = platform::DbErrorText(q);
+        *error = tallydb::DbErrorText(q);
         return false;
     }
     q.bindValue(QStringLiteral(":Clientid"), qint64(deviceId));
     if (!q.exec()) {
-        *error = platform::DbErrorText(q);
+        *error = tallydb::DbErrorText(q);
         return false;
     }
     *recStatus = q.next() ? q.value(0).toInt() : 0;
@@ -143,11 +145,11 @@ bool StorePunches(QSqlDatabase& db, const std::vector<Punch>& punches, std::vect
     }
     // A duplicate is skipped inside the statement: on a server, a failed statement would end the
     // whole transaction.
-    platform::DuplicateSkippingInsert insert(
-        db, QStringLiteral("Checkinout"),
-        {QStringLiteral("Userid"), QStringLiteral("CheckTime"), QStringLiteral("CheckType"),
-         QStringLiteral("Sensorid"), QStringLiteral("WorkType"), QStringLiteral("AttFlag")},
-        {QStringLiteral("Userid"), QStringLiteral("CheckTime")});
+    tallydb::DuplicateSkippingInsert insert(db, QStringLiteral("Checkinout"),
+                                            {QStringLiteral("Userid"), QStringLiteral("CheckTime"),
+                                             QStringLiteral("CheckType"), QStringLiteral("Sensorid"),
+                                             QStringLiteral("WorkType"), QStringLiteral("AttFlag")},
+                                            {QStringLiteral("Userid"), QStringLiteral("CheckTime")});
     if (insert.Insert(rows, &inserted, error)) {
         if (db.commit()) return true;
         *error = db.lastError();
@@ -159,7 +161,7 @@ bool StorePunches(QSqlDatabase& db, const std::vector<Punch>& punches, std::vect
 
 CheckpointHold::CheckpointHold(QSqlDatabase db) : db_(std::move(db)) {
     // The write-ahead log is the file's; a server keeps its own.
-    if (platform::IsServerDatabase(db_)) return;
+    if (tallydb::IsServerDatabase(db_)) return;
     QSqlQuery q(db_);
     if (q.exec(QStringLiteral("PRAGMA wal_autocheckpoint")) && q.next()) {
         saved_ = q.value(0).toInt();
@@ -207,7 +209,7 @@ bool StorePunchesRetrying(QSqlDatabase& db, const std::vector<Punch>& punches, s
         QSqlError failure;
         if (currentStore(db, punches, inserted, &failure)) return true;
         // Another program's long transaction (an import) holds the lock: wait for it, within reason.
-        if (!platform::IsLockedError(failure) || platform::monotonicMs() >= giveUp) {
+        if (!tallydb::IsLockedError(failure) || platform::monotonicMs() >= giveUp) {
             *error = failure.text();
             return false;
         }
@@ -334,7 +336,7 @@ bool PunchWriter::Failed(QString* error) {
 
 void PunchWriter::run(QString source) {
     QString why;
-    const platform::ConnectionCopy copy(source, &why);
+    const tallydb::ConnectionCopy copy(source, &why);
     if (!copy.isOpen()) {
         std::lock_guard<std::mutex> guard(lock_);
         failed_ = true;
@@ -344,7 +346,7 @@ void PunchWriter::run(QString source) {
     }
     {
         QSqlDatabase db = copy.database();
-        platform::SetLockWait(db, commitPolicy.lockWaitMs);
+        tallydb::SetLockWait(db, commitPolicy.lockWaitMs);
         CheckpointHold checkpoints(db);
         qint64 lastCommit = platform::monotonicMs();
         std::unique_lock<std::mutex> lock(lock_);

@@ -17,6 +17,8 @@
 
 namespace polldesk {
 
+using namespace fingerprint;
+
 namespace {
 
 DriveSource driveSource;
@@ -100,7 +102,8 @@ bool folderDeviceNumber(const QString& file, qint64* number) {
 
 QString punchType(uint8_t state) {
     // A state past the status table keeps its number as its punch type, as downloads do.
-    return state < StatusCache.size() ? StatusCache[state].StatusChar : QString::number(state);
+    return state < tallydb::StatusCache.size() ? tallydb::StatusCache[state].StatusChar
+                                               : QString::number(state);
 }
 
 bool openForReading(QFile& file) {

@@ -78,7 +78,7 @@ public:
 
 private:
     QString sensorid_;
-    platform::PunchImport punches_;
+    tallydb::PunchImport punches_;
 };
 
 // The longest name `Userinfo.Name` holds, in characters.

@@ -125,7 +125,7 @@ UsbTemplate DecodeUsbTemplate(const uint8_t* entry) {
     UsbTemplate t;
     t.UserId = bigEndian(entry, 5);
     t.Finger = entry[5];
-    std::copy(entry + 6, entry + 6 + kTemplateSize, t.Template.begin());
+    std::copy(entry + 6, entry + 6 + fingerprint::kTemplateSize, t.Template.begin());
     return t;
 }
 
@@ -160,7 +160,7 @@ bool BuildUsbUserEntry(const UsbUserFields& fields, UsbFileKind kind, QByteArray
     return true;
 }
 
-QByteArray BuildUsbTemplateEntry(uint64_t userId, int finger, const FingerTemplate& tmpl) {
+QByteArray BuildUsbTemplateEntry(uint64_t userId, int finger, const fingerprint::FingerTemplate& tmpl) {
     QByteArray out(kUsbMaxEntrySize, '\0');
     auto* p = reinterpret_cast<uint8_t*>(out.data());
     putBigEndian(p, 5, userId);

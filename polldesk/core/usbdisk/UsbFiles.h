@@ -71,7 +71,7 @@ UsbUser DecodeUsbUser(const uint8_t* entry, UsbFileKind kind);
 struct UsbTemplate {
     uint64_t UserId = 0;
     int Finger = 0; // as stored; 1..10 is a finger
-    FingerTemplate Template{};
+    fingerprint::FingerTemplate Template{};
 };
 UsbTemplate DecodeUsbTemplate(const uint8_t* entry);
 
@@ -91,7 +91,7 @@ struct UsbUserFields {
 // Writing such a field cut down would give the terminal another user, password or card.
 bool BuildUsbUserEntry(const UsbUserFields& fields, UsbFileKind kind, QByteArray* entry);
 // The entry of a template (finger 1..10).
-QByteArray BuildUsbTemplateEntry(uint64_t userId, int finger, const FingerTemplate& tmpl);
+QByteArray BuildUsbTemplateEntry(uint64_t userId, int finger, const fingerprint::FingerTemplate& tmpl);
 // A 3-byte count.
 QByteArray UsbCountBytes(uint32_t count);
 // The header of a "YG" file.

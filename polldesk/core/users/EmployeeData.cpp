@@ -106,9 +106,9 @@ bool InsertEmployee(const QSqlDatabase& db, const EmployeeRow& row, const QStrin
                         QStringLiteral(") VALUES (") +
                         QStringList(columns.size(), QStringLiteral("?")).join(',') + QLatin1Char(')');
     bool ok = q.prepare(sql);
-    platform::BindValues(q, vals);
+    tallydb::BindValues(q, vals);
     if (!ok || !q.exec()) {
-        *duplicate = platform::IsUniqueViolation(q.lastError());
+        *duplicate = tallydb::IsUniqueViolation(q.lastError());
         fail(q, error);
         conn.rollback();
         return false;
@@ -144,7 +144,7 @@ bool UpdateEmployee(const QSqlDatabase& db, const EmployeeRow& row, QString* err
     if (!q.prepare(QStringLiteral("UPDATE Userinfo SET ") + sets.join(QStringLiteral(", ")) +
                    QStringLiteral(" WHERE Userid = ?")))
         return fail(q, error);
-    platform::BindValues(q, vals);
+    tallydb::BindValues(q, vals);
     return q.exec() || fail(q, error);
 }
 

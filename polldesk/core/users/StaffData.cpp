@@ -11,8 +11,8 @@
 
 namespace polldesk {
 
-using platform::RunStatement;
-using platform::TDbTransaction;
+using tallydb::RunStatement;
+using tallydb::TDbTransaction;
 
 bool LoadDeptTree(const QSqlDatabase& db, const QString& rootName, std::vector<DeptRow>* rows,
                   QString* error) {
@@ -52,7 +52,7 @@ bool AddDept(const QSqlDatabase& db, const QString& name, int parentId, int* new
     QSqlQuery q(db);
     if (!RunStatement(q, QStringLiteral("INSERT INTO Dept (DeptName, SupDeptid) VALUES (?, ?)"),
                       {name, parentId}, error)) {
-        *duplicate = platform::IsUniqueViolation(q.lastError());
+        *duplicate = tallydb::IsUniqueViolation(q.lastError());
         return false;
     }
     *newId = q.lastInsertId().toInt();
@@ -65,7 +65,7 @@ bool RenameDept(const QSqlDatabase& db, int deptId, const QString& name, bool* d
     if (RunStatement(q, QStringLiteral("UPDATE Dept SET DeptName = ? WHERE Deptid = ?"), {name, deptId},
                      error))
         return true;
-    *duplicate = platform::IsUniqueViolation(q.lastError());
+    *duplicate = tallydb::IsUniqueViolation(q.lastError());
     return false;
 }
 
@@ -165,7 +165,7 @@ bool DeleteUserData(const QSqlDatabase& db, const QString& userId, QString* erro
     }
     if (!t.commit(error)) return false;
     for (int n = 0; n < 10; ++n) {
-        const QString path = UserTemplatePath(userId, n);
+        const QString path = fingerprint::UserTemplatePath(userId, n);
         if (!path.isEmpty()) QFile::remove(path);
     }
     return true;

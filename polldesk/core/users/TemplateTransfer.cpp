@@ -10,6 +10,8 @@
 
 namespace polldesk {
 
+using namespace fingerprint;
+
 namespace {
 
 bool validFinger(int finger, uint64_t userId) {

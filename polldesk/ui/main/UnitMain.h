@@ -363,7 +363,7 @@ private:
     void buildRibbonUsers();
     void buildStaffPage();
     bool FormShowUsers(QString* error);
-    bool openUsers(const QString& sql, const platform::PagedQueryModel::Params& params);
+    bool openUsers(const QString& sql, const tallydb::PagedQueryModel::Params& params);
     // `reads`: 0 nothing, 1 the model, 2 the model and the parameters.
     void userTransferRun(const TerminalStep& step, bool needUsers, int reads, const char* startKey,
                          const char* startDef, const char* perKey, const char* perDef, const char* endKey,
@@ -374,7 +374,7 @@ private:
     QTableView* cxGrid2DBTableView1;
     TUserGridModel* userGrid_;
     QString qryUserSql_;
-    platform::PagedQueryModel::Params qryUserParams_;
+    tallydb::PagedQueryModel::Params qryUserParams_;
     QMenu* dxPopupMenu2;
     QMenu* dxPopupMenu3;
     QAction* S_AddD;

@@ -134,11 +134,11 @@ QStringList TFrmMain::StatusTexts() const {
     // The table as the state-name dialog has just edited it (its rows by `Statusid`; a missing row
     // ends the list); the cache only when the table cannot be read.
     QStringList texts;
-    for (const StatusEntry& entry : StatusCache)
+    for (const tallydb::StatusEntry& entry : tallydb::StatusCache)
         texts << entry.StatusText;
     QSqlQuery q(const_cast<TFrmMain*>(this)->Database());
     if (!q.exec(QStringLiteral("SELECT Statusid, StatusText FROM Status ORDER BY Statusid"))) return texts;
-    QStringList stored(static_cast<qsizetype>(StatusCache.size()));
+    QStringList stored(static_cast<qsizetype>(tallydb::StatusCache.size()));
     while (q.next()) {
         const int state = q.value(0).toInt();
         if (state >= 0 && state < stored.size()) stored[state] = q.value(1).toString();

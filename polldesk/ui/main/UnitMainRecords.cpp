@@ -140,12 +140,12 @@ void TFrmMain::buildRibbonRecords() {
     cxGrid3->layout()->addWidget(cxGrid3DBTableView1);
     // While a header click's order is read the grid keeps the former one, and the status says so;
     // then the status shows again what it showed before, unless something else has been shown since.
-    connect(recordGrid_, &platform::PagedQueryModel::sortingChanged, this,
+    connect(recordGrid_, &tallydb::PagedQueryModel::sortingChanged, this,
             [this, before = std::make_shared<QString>()](bool sorting) {
                 if (sorting) {
                     *before = StatusPanelText();
-                    SetStatusText(platform::kSortingText);
-                } else if (StatusPanelText() == platform::kSortingText) {
+                    SetStatusText(tallydb::kSortingText);
+                } else if (StatusPanelText() == tallydb::kSortingText) {
                     SetStatusText(*before);
                 }
             });
@@ -209,7 +209,7 @@ bool TFrmMain::exportFile(const QString& file, QString* error) {
         return BusyFlag;
     };
     // While the database sorts or reads, the window answers and Stop is seen.
-    const platform::WaitingForRows waiting([this] {
+    const tallydb::WaitingForRows waiting([this] {
         showProgress();
         ProcessMessages();
         return BusyFlag;

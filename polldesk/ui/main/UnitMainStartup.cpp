@@ -33,6 +33,8 @@
 
 namespace polldesk {
 
+using namespace tallydb;
+
 namespace {
 const QString kResource = QStringLiteral("Resource");
 const QString kMessage = QStringLiteral("Message");

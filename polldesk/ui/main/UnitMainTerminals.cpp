@@ -40,7 +40,7 @@ bool TFrmMain::loadRows(const QString& sql, QString* error) {
     while (q.next()) {
         const QString number = q.value(QStringLiteral("ClientNumber")).toString();
         const QString name = q.value(QStringLiteral("ClientName")).toString();
-        const QString baud = platform::DbText(q.value(QStringLiteral("Baudrate")));
+        const QString baud = tallydb::DbText(q.value(QStringLiteral("Baudrate")));
         QStringList sub;
         sub << number << name << QString::number(q.value(QStringLiteral("Clientid")).toLongLong())
             << q.value(QStringLiteral("LinkMode")).toString()

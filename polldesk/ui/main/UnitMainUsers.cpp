@@ -207,7 +207,7 @@ bool TFrmMain::SetUserGridColumnVisible(const QString& name, bool shown) {
 
 // --- the department tree ---
 
-bool TFrmMain::openUsers(const QString& sql, const platform::PagedQueryModel::Params& params) {
+bool TFrmMain::openUsers(const QString& sql, const tallydb::PagedQueryModel::Params& params) {
     RequeryMachine();
     QString error;
     if (!DM || !userGrid_->Open(DM->Database(), sql, params, &error)) {

@@ -35,6 +35,8 @@
 
 namespace polldesk {
 
+using namespace fingerprint;
+
 namespace {
 const QString kSection = QStringLiteral("FrmEditUser");
 constexpr int kPhotoWidth = 100;

@@ -23,6 +23,8 @@
 
 namespace polldesk {
 
+using namespace fingerprint;
+
 namespace {
 constexpr int16_t kMatchLevel = 9;
 constexpr int kPollMs = 5;

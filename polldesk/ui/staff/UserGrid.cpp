@@ -90,8 +90,9 @@ QVariant TUserGridModel::data(const QModelIndex& index, int role) const {
     if (finger || c == PasswordColumn) {
         if (role != FlagRole && role != Qt::DecorationRole) return {};
         // Tested again at every repaint: files come and go while the grid shows.
-        const bool set = finger ? QFile::exists(UserTemplatePath(Text(index.row(), 0), c - FirstFingerColumn))
-                                : !Text(index.row(), 4).isEmpty();
+        const bool set =
+            finger ? QFile::exists(fingerprint::UserTemplatePath(Text(index.row(), 0), c - FirstFingerColumn))
+                   : !Text(index.row(), 4).isEmpty();
         if (role == FlagRole) return set;
         return PresenceIcon(set);
     }

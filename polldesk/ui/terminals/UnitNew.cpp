@@ -286,7 +286,7 @@ bool TFrmNew::save() {
     sub[SubLinkMode] = r.value(3).toString();
     sub[SubAddress] = r.value(4).toString();
     sub[SubOnline] = QStringLiteral("0");
-    sub[SubBaudRate] = platform::DbText(r.value(5));
+    sub[SubBaudRate] = tallydb::DbText(r.value(5));
     sub[SubRecStatus] = QString::number(r.value(6).toInt());
     sub[SubFloor] = QString::number(r.value(7).toInt());
     if (adding)

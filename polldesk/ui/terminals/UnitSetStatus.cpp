@@ -81,7 +81,7 @@ TFrmSetStatus::TFrmSetStatus(TFrmMain* main)
 void TFrmSetStatus::FormShow() {
     ApplyFormLanguage(this);
     C_Status->clear();
-    for (const StatusEntry& entry : StatusCache)
+    for (const tallydb::StatusEntry& entry : tallydb::StatusCache)
         C_Status->addItem(entry.StatusText);
     C_Status->setCurrentIndex(-1);
 }

@@ -30,7 +30,7 @@ enum StatusColumn { ColStatusid = 0, ColStatusChar = 1, ColStatusText = 2 };
 class StatusModel : public QSqlTableModel {
 public:
     StatusModel(QObject* parent, const QSqlDatabase& db) : QSqlTableModel(parent, db) {
-        setTable(platform::QuotableTableName(db, QStringLiteral("Status")));
+        setTable(tallydb::QuotableTableName(db, QStringLiteral("Status")));
         setSort(ColStatusid, Qt::AscendingOrder);
         setEditStrategy(QSqlTableModel::OnFieldChange);
     }
@@ -130,7 +130,7 @@ void TFrmStatus::FormClose() {
     QryStatus->clear();
     QSqlDatabase db = main_->Database();
     QString error;
-    if (!LoadStatusTable(db, &error)) main_->AppendInfo(MemoTimeStamp() + error);
+    if (!tallydb::LoadStatusTable(db, &error)) main_->AppendInfo(MemoTimeStamp() + error);
 }
 
 void TFrmStatus::done(int result) {

@@ -9,7 +9,7 @@ namespace polldesk {
 
 // A grid over a paged query with captions of its own: the columns are the captions', named
 // `<prefix>1`, `<prefix>2`, … (ColumnNameRole) for the language texts, which replace the captions.
-class PagedGridModel : public platform::PagedQueryModel {
+class PagedGridModel : public tallydb::PagedQueryModel {
 public:
     PagedGridModel(QStringList captions, QString columnPrefix, QObject* parent = nullptr);
 

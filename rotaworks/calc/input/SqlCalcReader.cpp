@@ -21,7 +21,7 @@ const QString kTimeColumns =
 
 // The server's reason alone: the statement can be kilobytes of parameters, and says nothing to the user.
 [[noreturn]] void fail(const QSqlQuery& q) {
-    throw CalcError(platform::DbErrorText(q));
+    throw CalcError(tallydb::DbErrorText(q));
 }
 
 void run(QSqlQuery& q) {
@@ -87,18 +87,17 @@ QString perEmployeeStatement(const QSqlDatabase& db, int table, qsizetype ids) {
     if (ids == 1)
         return QStringLiteral("select 0, %1 from %2 where %2.Userid=? and %3 order by %4")
             .arg(QLatin1String(s.columns), QLatin1String(s.table), QLatin1String(s.range), QLatin1String(s.order));
-    const QString id = platform::CaseIgnoringPlaceholder(db);
+    const QString id = tallydb::CaseIgnoringPlaceholder(db);
     QStringList values;
     values.reserve(ids);
     for (qsizetype n = 0; n < ids; ++n)
         values << QStringLiteral("(%1, %2)").arg(n).arg(id);
     const QString rows = QStringLiteral("%1 where %2.Userid=k.id and %3")
                              .arg(QLatin1String(s.table), QLatin1String(s.table), QLatin1String(s.range));
-    const QString from =
-        platform::IsServerDatabase(db)
-            ? QStringLiteral("t.* from k cross join lateral (select %1 from %2 offset 0) t")
-                  .arg(QLatin1String(s.columns), rows)
-            : QStringLiteral("%1 from k cross join %2").arg(QLatin1String(s.columns), rows);
+    const QString from = tallydb::IsServerDatabase(db)
+                             ? QStringLiteral("t.* from k cross join lateral (select %1 from %2 offset 0) t")
+                                   .arg(QLatin1String(s.columns), rows)
+                             : QStringLiteral("%1 from k cross join %2").arg(QLatin1String(s.columns), rows);
     return QStringLiteral("with k(n, id) as (values %1) select k.n, %2 order by k.n, %3")
         .arg(values.join(QStringLiteral(", ")), from, QLatin1String(s.order));
 }
@@ -106,9 +105,9 @@ QString perEmployeeStatement(const QSqlDatabase& db, int table, qsizetype ids) {
 } // namespace
 
 SqlCalcReader::SqlCalcReader(const QSqlDatabase& db, qsizetype blockEmployees)
-    : db_(db), blockEmployees_(blockEmployees > 0                  ? blockEmployees
-                               : platform::IsServerDatabase(db) ? kServerBlockEmployees
-                                                                 : 1) {}
+    : db_(db), blockEmployees_(blockEmployees > 0              ? blockEmployees
+                               : tallydb::IsServerDatabase(db) ? kServerBlockEmployees
+                                                               : 1) {}
 
 RunRows SqlCalcReader::readRun(QDate, QDate ToDate) {
     RunRows rows;

@@ -15,7 +15,7 @@ namespace {
 
 // The server's reason alone: the statement can be kilobytes of parameters, and says nothing to the user.
 [[noreturn]] void fail(const QSqlQuery& q) {
-    throw CalcError(platform::DbErrorText(q));
+    throw CalcError(tallydb::DbErrorText(q));
 }
 
 void exec(QSqlQuery& q, const QString& statement) {

@@ -39,12 +39,12 @@ public:
             setError(error, QStringLiteral("%1: no such database file").arg(path));
             return;
         }
-        if (!platform::OpenSqlite(kMaintConnection, path, error)) return;
+        if (!tallydb::OpenSqlite(kMaintConnection, path, error)) return;
         QSqlQuery q(db());
         ok_ = q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busyTimeoutMs));
         if (!ok_) setError(error, q.lastError().text());
     }
-    ~MaintConnection() { platform::CloseDbConnection(kMaintConnection); }
+    ~MaintConnection() { tallydb::CloseDbConnection(kMaintConnection); }
     MaintConnection(const MaintConnection&) = delete;
     MaintConnection& operator=(const MaintConnection&) = delete;
 
@@ -168,9 +168,9 @@ InitResult InitialiseDatabase(const QString& path, QString* error) {
                 QSqlQuery q(empty);
                 q.exec(QStringLiteral("PRAGMA page_size = %1").arg(pageSize));
             }
-            if (!polldesk::CreateSchema(empty, error))
+            if (!tallydb::CreateSchema(empty, error))
                 result = InitResult::NoEmptyDatabase;
-            else if (!platform::CopySqliteDatabase(empty, maint.db(), error))
+            else if (!tallydb::CopySqliteDatabase(empty, maint.db(), error))
                 result = InitResult::Failed;
             empty.close();
         }

@@ -19,7 +19,7 @@ bool fail(const QSqlQuery& q, QString* error) {
 }
 
 DeptWrite writeResult(const QSqlQuery& q, QString* error) {
-    if (platform::IsUniqueViolation(q.lastError())) return DeptWrite::SameName;
+    if (tallydb::IsUniqueViolation(q.lastError())) return DeptWrite::SameName;
     fail(q, error);
     return DeptWrite::Failed;
 }

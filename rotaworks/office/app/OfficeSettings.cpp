@@ -57,7 +57,7 @@ void ReadSettings() {
     SetLangCodePage(langInt(QStringLiteral("PageCode"), QStringLiteral("0")));
     platform::UseQtTexts(LangCodePage());
     s.DBConnection = ini.readString(kSys, QStringLiteral("DBConnection"));
-    if (s.DBConnection.trimmed().isEmpty()) s.DBConnection = platform::DefaultDbConnection(ExeDir());
+    if (s.DBConnection.trimmed().isEmpty()) s.DBConnection = tallydb::DefaultDbConnection(ExeDir());
     const QDate today = platform::now().date();
     Selinfo.SelectedDept = ini.readString(kOptions, QStringLiteral("Selected_Dept"));
     Selinfo.SelectedUser = readStrictInt(ini, kOptions, QStringLiteral("Selected_User"), 0);

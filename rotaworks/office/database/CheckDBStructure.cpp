@@ -31,7 +31,7 @@ std::vector<SchemaObject> schemaObjects() {
     static const QRegularExpression view(QStringLiteral("^CREATE\\s+VIEW\\s+(\\S+)\\s+AS"),
                                          QRegularExpression::CaseInsensitiveOption);
     std::vector<SchemaObject> objects;
-    for (const QString& sql : polldesk::SchemaStatements()) {
+    for (const QString& sql : tallydb::SchemaStatements()) {
         if (auto m = table.match(sql); m.hasMatch())
             objects.push_back({SchemaObject::Table, m.captured(1), {}, sql});
         else if (auto i = index.match(sql); i.hasMatch())
@@ -104,7 +104,7 @@ public:
     explicit Runner(QSqlDatabase& db) : db_(db) {}
     bool exec(const QString& sql) {
         QSqlQuery q(db_);
-        if (q.exec(platform::DialectSql(db_, sql))) return true;
+        if (q.exec(tallydb::DialectSql(db_, sql))) return true;
         fail(sql, q.lastError());
         return false;
     }
@@ -116,7 +116,7 @@ public:
         }
         for (const QString& sql : statements) {
             QSqlQuery q(db_);
-            if (!q.exec(platform::DialectSql(db_, sql))) {
+            if (!q.exec(tallydb::DialectSql(db_, sql))) {
                 fail(sql, q.lastError());
                 db_.rollback();
                 return false;
@@ -202,10 +202,10 @@ void rebuildTable(QSqlDatabase& db, Runner& run, const SchemaObject& table, cons
 
 void completeColumns(QSqlDatabase& db, Runner& run, const SchemaObject& table,
                      const std::vector<SchemaObject>& objects) {
-    QSet<QString> have = nameSet(platform::TableColumns(db, table.name));
+    QSet<QString> have = nameSet(tallydb::TableColumns(db, table.name));
     if (have.isEmpty()) return;
     const QStringList defs = columnDefinitions(table.sql);
-    const bool server = platform::IsServerDatabase(db);
+    const bool server = tallydb::IsServerDatabase(db);
     for (const QString& def : defs) {
         if (have.contains(columnName(def).toLower())) continue;
         if (server && def.contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive)) {
@@ -229,7 +229,7 @@ void completeColumns(QSqlDatabase& db, Runner& run, const SchemaObject& table,
 QStringList CheckDBStructure(QSqlDatabase& db) {
     Runner run(db);
     const std::vector<SchemaObject> objects = schemaObjects();
-    const QSet<QString> tables = nameSet(platform::ReadCatalogue(db).tables);
+    const QSet<QString> tables = nameSet(tallydb::ReadCatalogue(db).tables);
     for (const auto& o : objects) {
         if (o.kind != SchemaObject::Table) continue;
         if (tables.contains(o.name.toLower()))
@@ -237,7 +237,7 @@ QStringList CheckDBStructure(QSqlDatabase& db) {
         else
             run.exec(o.sql);
     }
-    const platform::DbCatalogue after = platform::ReadCatalogue(db);
+    const tallydb::DbCatalogue after = tallydb::ReadCatalogue(db);
     const QSet<QString> indexes = nameSet(after.indexes);
     for (const auto& o : objects)
         if (o.kind == SchemaObject::Index && !indexes.contains(o.name.toLower())) run.exec(o.sql);

@@ -109,9 +109,9 @@ void TDM::defineFields() {
 
 bool TDM::Connect(const QString& connectionString, QString* error) {
     Disconnect();
-    if (!platform::OpenDbConnection(ConnectionName, connectionString, ExeDir(), error)) return false;
+    if (!tallydb::OpenDbConnection(ConnectionName, connectionString, ExeDir(), error)) return false;
     QSqlDatabase connection = db();
-    if (polldesk::CreateConnectionWorkTables(connection, error)) return true;
+    if (tallydb::CreateConnectionWorkTables(connection, error)) return true;
     Disconnect();
     return false;
 }
@@ -120,16 +120,16 @@ void TDM::Disconnect() {
     for (TDataSet* d : {&QryDept, &QryUser, &Qryrecord, &QryOP, &QryRlog, &QryOlog, &QryFree, &Tableave,
                         &TabTime, &TabClass, &QryClasstime, &QryUserClass, &QryBClass, &Tabholiday, &TabProg})
         d->close();
-    platform::CloseDbConnection(ConnectionName);
+    tallydb::CloseDbConnection(ConnectionName);
 }
 
 bool TDM::Connected() const {
-    return platform::DbConnectionOpen(ConnectionName);
+    return tallydb::DbConnectionOpen(ConnectionName);
 }
 
 // A connection the server closed (it restarted) is opened again here, before the operation uses it.
 QSqlDatabase TDM::db() const {
-    return platform::LiveDatabase(ConnectionName);
+    return tallydb::LiveDatabase(ConnectionName);
 }
 
 void TDM::CreateWorkTables() {

@@ -29,7 +29,7 @@ void TDataSet::setStatement(const QString& sql) {
 void TDataSet::setParam(const QString& name, const QVariant& value) {
     // Bound as the database stores it: a check box's bool or a date edit's date would otherwise
     // reach the statement in the driver's own form, which a server refuses or compares differently.
-    const QVariant bound = platform::DbValue(value);
+    const QVariant bound = tallydb::DbValue(value);
     for (auto& p : params_)
         if (p.first == name) {
             p.second = bound;

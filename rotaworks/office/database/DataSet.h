@@ -14,7 +14,7 @@ namespace rotaworks {
 // them, lookup and calculated fields computed from each row. Grids show it as a table model that
 // reads the rows it is asked for a page at a time; sorting by a column reads them again in that
 // column's order.
-class TDataSet : public platform::PagedQueryModel {
+class TDataSet : public tallydb::PagedQueryModel {
     Q_OBJECT
 public:
     using FieldFunction = std::function<QVariant(const QSqlRecord&)>;
@@ -24,7 +24,7 @@ public:
     QString statement() const { return statement_; }
     // Replaces the statement; the parameters and the sorting are cleared and the data set is closed.
     void setStatement(const QString& sql);
-    // Sets a named parameter, bound as platform::DbValue gives it.
+    // Sets a named parameter, bound as tallydb::DbValue gives it.
     void setParam(const QString& name, const QVariant& value);
 
     // Runs the statement, in the order its grid is sorted by; false with the database's message when

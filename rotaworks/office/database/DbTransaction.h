@@ -5,6 +5,6 @@
 
 namespace rotaworks {
 
-using platform::TDbTransaction;
+using tallydb::TDbTransaction;
 
 } // namespace rotaworks

@@ -15,8 +15,8 @@ namespace rotaworks {
 
 namespace {
 
-using platform::RunStatement;
-using platform::TDbTransaction;
+using tallydb::RunStatement;
+using tallydb::TDbTransaction;
 
 QVariant dateOrNull(const QString& text) {
     return text.isEmpty() ? QVariant() : QVariant(text);
@@ -52,7 +52,7 @@ SaveResult SaveEmployee(QSqlDatabase& db, SaveMode mode, int deptId, const Emplo
         {QStringLiteral("Mobile"), form.Mobile},     {QStringLiteral("NativePlace"), form.NativePlace},
         {QStringLiteral("Address"), form.Address},   {QStringLiteral("Polity"), form.Polity}};
     TooLongField longField;
-    if (platform::FindTooLongText(QStringLiteral("Userinfo"), texts, &longField.column, &longField.width)) {
+    if (tallydb::FindTooLongText(QStringLiteral("Userinfo"), texts, &longField.column, &longField.width)) {
         if (tooLong) *tooLong = longField;
         return SaveResult::TooLong;
     }
@@ -201,7 +201,8 @@ bool DeleteEmployees(QSqlDatabase& db, const QStringList& userIds, const QString
     }
     for (const QString& id : userIds)
         for (int n = 0; n < 2; ++n)
-            if (const QString path = polldesk::UserTemplatePath(id, n); !path.isEmpty()) QFile::remove(path);
+            if (const QString path = fingerprint::UserTemplatePath(id, n); !path.isEmpty())
+                QFile::remove(path);
     WriteOpLog(db, logText);
     return true;
 }

@@ -157,14 +157,14 @@ private:
 
     TDM& dm_;
     // Capture, preview and template buffers of the scanner.
-    std::array<uint8_t, polldesk::kScanImageSize> image_{};
-    std::array<uint8_t, polldesk::kScanImageSize> work_{};
-    polldesk::Feature feature_{};
-    polldesk::Feature template1_{};
-    polldesk::Feature template2_{};
-    std::array<uint8_t, polldesk::kScanImageSize> previewImage_{};
-    std::array<uint8_t, polldesk::kScanImageSize> previewWork_{};
-    polldesk::Feature previewFeature_{};
+    std::array<uint8_t, fingerprint::kScanImageSize> image_{};
+    std::array<uint8_t, fingerprint::kScanImageSize> work_{};
+    fingerprint::Feature feature_{};
+    fingerprint::Feature template1_{};
+    fingerprint::Feature template2_{};
+    std::array<uint8_t, fingerprint::kScanImageSize> previewImage_{};
+    std::array<uint8_t, fingerprint::kScanImageSize> previewWork_{};
+    fingerprint::Feature previewFeature_{};
 };
 
 } // namespace rotaworks

@@ -25,7 +25,7 @@
 
 namespace rotaworks {
 
-using namespace polldesk;
+using namespace fingerprint;
 
 namespace {
 

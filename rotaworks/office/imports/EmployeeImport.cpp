@@ -20,9 +20,9 @@ const char* const kSheetColumns[] = {"Duty",        "EmployDate", "Telephone", "
                                      "NativePlace", "Cardnum",    "Mobile",    "IDCard",  "Educated"};
 
 TEmployeeImport::Result dbFailure(const QSqlQuery& q, QString* error) {
-    if (error) *error = platform::DbErrorText(q.lastError());
-    return platform::IsRefusedRow(q.lastError()) ? TEmployeeImport::Result::Rejected
-                                                 : TEmployeeImport::Result::Failed;
+    if (error) *error = tallydb::DbErrorText(q.lastError());
+    return tallydb::IsRefusedRow(q.lastError()) ? TEmployeeImport::Result::Rejected
+                                                : TEmployeeImport::Result::Failed;
 }
 
 } // namespace
@@ -53,7 +53,7 @@ TEmployeeImport::TEmployeeImport(QSqlDatabase db, const QString& deptIds)
 TEmployeeImport::~TEmployeeImport() = default;
 
 bool TEmployeeImport::Begin(QString* error) {
-    transaction_ = std::make_unique<platform::TDbTransaction>(db_);
+    transaction_ = std::make_unique<tallydb::TDbTransaction>(db_);
     if (!transaction_->begun(error)) return false;
     // Does the operator hold every department there is?
     QStringList ids;
@@ -82,7 +82,7 @@ bool TEmployeeImport::inScope(const QVariant& deptid, bool* reached, QString* er
         return true;
     }
     QSqlQuery q(db_);
-    if (!platform::RunStatement(q, QStringLiteral("SELECT 1 FROM Dept WHERE Deptid = ?"), {deptid}, error))
+    if (!tallydb::RunStatement(q, QStringLiteral("SELECT 1 FROM Dept WHERE Deptid = ?"), {deptid}, error))
         return false;
     *reached = !q.next();
     return true;
@@ -124,15 +124,14 @@ TEmployeeImport::Result TEmployeeImport::write(const QString& updateSql, const Q
     QList<QPair<QString, QVariant>> texts;
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         texts.append({it.key(), it.value()});
-    if (platform::FindTooLongText(QStringLiteral("Userinfo"), texts, nullptr, nullptr))
-        return Result::TooLong;
+    if (tallydb::FindTooLongText(QStringLiteral("Userinfo"), texts, nullptr, nullptr)) return Result::TooLong;
 
     bool reached = false;
     if (!inScope(values.value(QStringLiteral("Deptid")), &reached, error)) return Result::Failed;
     if (!reached) return Result::OutOfScope;
     QSqlQuery q(db_);
-    if (!platform::RunStatement(q, QStringLiteral("SELECT Deptid FROM Userinfo WHERE Userid = ?"),
-                                {values.value(QStringLiteral("Userid"))}, error))
+    if (!tallydb::RunStatement(q, QStringLiteral("SELECT Deptid FROM Userinfo WHERE Userid = ?"),
+                               {values.value(QStringLiteral("Userid"))}, error))
         return Result::Failed;
     const bool exists = q.next();
     if (exists) {
@@ -142,11 +141,11 @@ TEmployeeImport::Result TEmployeeImport::write(const QString& updateSql, const Q
     q.finish();
 
     // A refused row is undone alone: on a server it would abort the whole import otherwise.
-    platform::TDbSavepoint part(db_);
+    tallydb::TDbSavepoint part(db_);
     if (!part.begun(error)) return Result::Failed;
     if (!q.prepare(exists ? updateSql : insertSql)) return dbFailure(q, error);
     for (auto it = values.cbegin(); it != values.cend(); ++it)
-        q.bindValue(QLatin1Char(':') + it.key(), platform::DbValue(it.value()));
+        q.bindValue(QLatin1Char(':') + it.key(), tallydb::DbValue(it.value()));
     if (!q.exec()) {
         const Result r = dbFailure(q, error);
         part.rollback();

@@ -70,7 +70,7 @@ private:
     QSqlDatabase db_;
     QList<int> scope_;
     bool wholeCompany_ = false;
-    std::unique_ptr<platform::TDbTransaction> transaction_;
+    std::unique_ptr<tallydb::TDbTransaction> transaction_;
 };
 
 } // namespace rotaworks

@@ -75,7 +75,7 @@ bool TRecordImport::importShare(const QStringList& lines, std::vector<Result>* r
         const RecordLine r = SplitRecordLine(lines[k]);
         bool known = false;
         if (!punches_.IsEmployee(r.Userid, &known, &failure)) {
-            if (error) *error = platform::DbErrorText(failure);
+            if (error) *error = tallydb::DbErrorText(failure);
             return false;
         }
         if (!known) {
@@ -91,7 +91,7 @@ bool TRecordImport::importShare(const QStringList& lines, std::vector<Result>* r
     }
     const auto stored = [&](size_t k, bool added) { (*results)[k] = added ? Result::Imported : Result::Duplicate; };
     if (punches_.Store(stored, &failure)) return true;
-    if (error) *error = platform::DbErrorText(failure);
+    if (error) *error = tallydb::DbErrorText(failure);
     return false;
 }
 

@@ -53,7 +53,7 @@ private:
     bool importShare(const QStringList& lines, std::vector<Result>* results, QString* error);
 
     QSqlDatabase db_;
-    platform::PunchImport punches_;
+    tallydb::PunchImport punches_;
 };
 
 // The raw record text of one punch row, as the record browser writes and the import reads it: a

@@ -51,7 +51,7 @@ private:
 };
 
 QString databasePath() {
-    return platform::DbPathFromConnection(MainSettings.DBConnection, ExeDir());
+    return tallydb::DbPathFromConnection(MainSettings.DBConnection, ExeDir());
 }
 
 // The failure's own words under the command's text.
@@ -102,7 +102,7 @@ void TFrmmain::L1Click() {
     // Into the database that is being left.
     if (dbLinked_)
         logAction(resText("WriteOPLog1", QStringLiteral("将数据库连接到：")) +
-                  platform::DbDisplayName(connection, ExeDir()));
+                  tallydb::DbDisplayName(connection, ExeDir()));
     MainSettings.DBConnection = connection;
     dbLinked_ = ConnectDatabase();
     if (!dbLinked_) {

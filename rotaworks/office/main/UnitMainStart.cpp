@@ -72,7 +72,7 @@ bool TFrmmain::ConnectDatabase() {
         return false;
     }
     QSqlDatabase db = dm_.db();
-    if (!polldesk::EnsureSchema(db, &error)) {
+    if (!tallydb::EnsureSchema(db, &error)) {
         platform::ErrorBox(MainSettings.MsgCaption1, error, this);
         dm_.Disconnect();
         return false;
@@ -84,7 +84,7 @@ bool TFrmmain::ConnectDatabase() {
                                                    QStringLiteral("数据库结构升级未完成：\n%s")),
                                        {failed.join(QStringLiteral("\n"))}),
                               this);
-    if (platform::ParseServerConnection(MainSettings.DBConnection)) HideFileMaintenance();
+    if (tallydb::ParseServerConnection(MainSettings.DBConnection)) HideFileMaintenance();
     return true;
 }
 

@@ -108,7 +108,7 @@ bool ForEachReportPunch(const QSqlDatabase& db, const QString& from, const QStri
     sql += QStringLiteral("ORDER BY c.Userid, c.CheckTime");
     // Read on a worker: the caller's window answers (and may stop) while the database sorts, and
     // grids may read on the same connection meanwhile.
-    return platform::ReadRows(
+    return tallydb::ReadRows(
         db.connectionName(), sql,
         {{QStringLiteral(":Rq1"), from}, {QStringLiteral(":Rq2"), to}, {QStringLiteral(":Userid"), userid}},
         [&](const QSqlRecord& row) {

@@ -38,7 +38,7 @@ PunchWrite AddHandPunch(QSqlDatabase& db, const QString& userid, const QString& 
     punch.addBindValue(checkTime);
     punch.addBindValue(checkType);
     if (!punch.exec()) {
-        if (platform::IsUniqueViolation(punch.lastError())) return PunchWrite::Duplicate;
+        if (tallydb::IsUniqueViolation(punch.lastError())) return PunchWrite::Duplicate;
         setError(punch, error);
         return PunchWrite::Failed;
     }
@@ -85,7 +85,7 @@ bool RestoreChanges(QSqlDatabase& db, const std::vector<CheckLogEntry>& entries,
             break;
         case PunchDeleted:
             // A punch that is back already needs no undoing.
-            sql = platform::InsertIgnoringDuplicates(QStringLiteral(
+            sql = tallydb::InsertIgnoringDuplicates(QStringLiteral(
                 "INSERT INTO Checkinout (Userid, CheckTime, CheckType, Sensorid) VALUES (?, ?, ?, ?)"));
             values = {e.Userid, e.Checktime, e.Checktype, e.Sensorid};
             break;
@@ -96,7 +96,7 @@ bool RestoreChanges(QSqlDatabase& db, const std::vector<CheckLogEntry>& entries,
             setError(q, error);
             return false;
         }
-        platform::BindValues(q, values);
+        tallydb::BindValues(q, values);
         if (!q.exec()) {
             setError(q, error);
             return false;

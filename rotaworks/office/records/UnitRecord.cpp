@@ -263,7 +263,7 @@ void TFrmRecord::S_SearchClick() {
 }
 
 void TFrmRecord::showSorting(bool sorting) {
-    SB_Panel2->setText(sorting ? platform::kSortingText : QString());
+    SB_Panel2->setText(sorting ? tallydb::kSortingText : QString());
 }
 
 void TFrmRecord::showCount() {

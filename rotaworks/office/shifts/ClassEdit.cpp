@@ -169,7 +169,7 @@ TableWrite SaveTimeTable(QSqlDatabase& db, int timeid, const TimeTableFields& f,
         fail(q, error);
         return TableWrite::Failed;
     }
-    platform::BindValues(q, values);
+    tallydb::BindValues(q, values);
     if (!q.exec()) {
         fail(q, error);
         return TableWrite::Failed;

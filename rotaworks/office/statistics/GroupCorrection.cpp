@@ -71,15 +71,15 @@ bool correctOne(QSqlDatabase& db, const QString& userid, const GroupCorrection& 
         if (!remove.exec()) return fail(remove);
     }
 
-    if (!add.prepare(platform::InsertIgnoringDuplicates(
+    if (!add.prepare(tallydb::InsertIgnoringDuplicates(
             QStringLiteral("INSERT INTO Checkinout (Userid, CheckTime, CheckType) VALUES (?, ?, ?)"))))
         return fail(add);
     add.addBindValue(userid);
     add.addBindValue(c.Corrected);
     add.addBindValue(c.CheckType);
-    const platform::InsertOutcome outcome = platform::ExecInsert(add);
-    if (outcome == platform::InsertOutcome::Failed) return fail(add);
-    const bool added = outcome == platform::InsertOutcome::Stored;
+    const tallydb::InsertOutcome outcome = tallydb::ExecInsert(add);
+    if (outcome == tallydb::InsertOutcome::Failed) return fail(add);
+    const bool added = outcome == tallydb::InsertOutcome::Stored;
     if (added && !logRow(log, userid, c.Corrected, c.CheckType, QVariant(), PunchAdded, c, stamp))
         return fail(log);
     if (!tx.commit(error)) return false;

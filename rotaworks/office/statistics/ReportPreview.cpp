@@ -157,7 +157,7 @@ void TReportPreview::countPages() {
     int complete = 0; // pages whose lines are all read
     platform::ProgressThrottle throttle;
     // While the database sorts or reads, the window answers and may be closed.
-    const platform::WaitingForRows waiting([this] {
+    const tallydb::WaitingForRows waiting([this] {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
         return !closed_;
     });

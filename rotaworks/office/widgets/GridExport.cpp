@@ -126,7 +126,7 @@ bool WriteGridXlsx(const GridRows& rows, const QString& path, const ExportProgre
         return false;
     }
     // Packing millions of rows takes a while: the window answers meanwhile.
-    if (!platform::RunWhileWaiting([&] { return sheet.finish(error); })) return false;
+    if (!tallydb::RunWhileWaiting([&] { return sheet.finish(error); })) return false;
     if (sheets) *sheets = sheet.sheets();
     return true;
 }

@@ -93,7 +93,7 @@ bool RunWithProgress(QWidget* parent, int count,
     platform::ProgressThrottle throttle;
     QApplication::setOverrideCursor(Qt::BusyCursor);
     // While the database sorts or reads, the window answers and Stop is seen.
-    const platform::WaitingForRows waiting([&window] {
+    const tallydb::WaitingForRows waiting([&window] {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
         return !window.stopped();
     });

@@ -19,14 +19,14 @@ int counter = 0;
 
 CalcDb::CalcDb() : name_(QStringLiteral("calc-test-%1").arg(++counter)) {
     QString error;
-    EXPECT_TRUE(platform::OpenDbConnection(name_, folder_.dbConnection(), folder_.path(), &error))
+    EXPECT_TRUE(tallydb::OpenDbConnection(name_, folder_.dbConnection(), folder_.path(), &error))
         << error.toStdString();
     QSqlDatabase d = db();
-    EXPECT_TRUE(polldesk::EnsureSchema(d, &error)) << error.toStdString();
+    EXPECT_TRUE(tallydb::EnsureSchema(d, &error)) << error.toStdString();
 }
 
 CalcDb::~CalcDb() {
-    platform::CloseDbConnection(name_);
+    tallydb::CloseDbConnection(name_);
 }
 
 QSqlDatabase CalcDb::db() const {

@@ -52,7 +52,7 @@ void OfficeTest::connect() {
     ASSERT_TRUE(dm->Connect(folder.dbConnection(), &error))
         << error.toStdString();
     QSqlDatabase d = db();
-    ASSERT_TRUE(polldesk::EnsureSchema(d, &error)) << error.toStdString();
+    ASSERT_TRUE(tallydb::EnsureSchema(d, &error)) << error.toStdString();
 }
 
 bool OfficeTest::exec(const QString& sql) {
@@ -69,5 +69,5 @@ QVariant OfficeTest::scalar(const QString& sql) {
 }
 
 QStringList OfficeTest::columns(const QString& table) {
-    return platform::TableColumns(db(), table);
+    return tallydb::TableColumns(db(), table);
 }

@@ -107,7 +107,7 @@ TEST_F(SettingsFileTest, FlagsStyleWindowAndConnection) {
     EXPECT_TRUE(Settings.EnableTTS);
     EXPECT_FALSE(Settings.AutoDelRec);
     EXPECT_EQ(Settings.AdminPwd, "ABCD");
-    EXPECT_EQ(Settings.DBConnection, platform::DefaultDbConnection(folder.path()));
+    EXPECT_EQ(Settings.DBConnection, tallydb::DefaultDbConnection(folder.path()));
 
     writeFile("[System]\r\nStyle=Silver\r\nFormHeight=2000\r\n");
     const WindowSettings s = LoadSettingsFile(kScreen);

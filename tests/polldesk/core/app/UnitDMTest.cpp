@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace polldesk;
+using namespace tallydb;
 
 namespace {
 class UnitDMTest : public ::testing::Test {

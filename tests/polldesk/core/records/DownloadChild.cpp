@@ -17,6 +17,7 @@
 #include <cstdio>
 
 using namespace polldesk;
+using namespace tallydb;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
 
     platform::setAppPath(parser.value("app"));
     QString error;
-    if (!platform::OpenDbConnection("child", parser.value("db"), parser.value("app"), &error)) {
+    if (!tallydb::OpenDbConnection("child", parser.value("db"), parser.value("app"), &error)) {
         std::fprintf(stderr, "database: %s\n", qPrintable(error));
         return 2;
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 using namespace polldesk;
+using namespace tallydb;
 
 namespace {
 

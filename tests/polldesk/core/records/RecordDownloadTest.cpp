@@ -22,6 +22,7 @@
 #include <thread>
 
 using namespace polldesk;
+using namespace tallydb;
 
 namespace {
 
@@ -321,14 +322,14 @@ TEST_F(RecordDownloadTest, LockedDatabaseDelaysTheCommitOrEndsTheDownloadUnmarke
         return std::thread([path, ms, &held] {
             {
                 QString error;
-                ASSERT_TRUE(platform::OpenSqlite("other-program", path, &error));
+                ASSERT_TRUE(tallydb::OpenSqlite("other-program", path, &error));
                 QSqlQuery lock(QSqlDatabase::database("other-program"));
                 ASSERT_TRUE(lock.exec("BEGIN IMMEDIATE"));
                 held = true;
                 std::this_thread::sleep_for(std::chrono::milliseconds(ms));
                 lock.exec("ROLLBACK");
             }
-            platform::CloseDbConnection("other-program");
+            tallydb::CloseDbConnection("other-program");
         });
     };
     for (const bool outlasts : {false, true}) {
@@ -737,7 +738,7 @@ TEST_F(RecordDownloadTest, TheDownloadAfterAServerRestartStoresItsPunches) {
     OwnPgServer own;
     QString error;
     ASSERT_TRUE(own.Start(&error)) << error.toStdString();
-    ASSERT_TRUE(platform::OpenDbConnection(kConnection, own.Setting(), folder.path(), &error))
+    ASSERT_TRUE(tallydb::OpenDbConnection(kConnection, own.Setting(), folder.path(), &error))
         << error.toStdString();
     QSqlDatabase d = db();
     ASSERT_TRUE(EnsureSchema(d, &error)) << error.toStdString();
@@ -763,5 +764,5 @@ TEST_F(RecordDownloadTest, TheDownloadAfterAServerRestartStoresItsPunches) {
     ASSERT_TRUE(own.Start(&error)) << error.toStdString();
     EXPECT_TRUE(DownloadNewRecords(host, kCaption, 1));
     EXPECT_EQ(count("SELECT count(*) FROM Checkinout"), 25);
-    platform::CloseDbConnection(kConnection);
+    tallydb::CloseDbConnection(kConnection);
 }

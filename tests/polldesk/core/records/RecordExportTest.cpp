@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace polldesk;
+using namespace tallydb;
 
 namespace {
 
@@ -244,7 +245,8 @@ TEST(RecordExport, AFailedReadReportsItsReason) {
 TEST(RecordExport, SearchRangeRunsToMidnightAfterTheLastDay) {
     TempAppFolder folder;
     QString error;
-    ASSERT_TRUE(platform::OpenDbConnection(QStringLiteral("export-test"), folder.dbConnection(), folder.path(), &error));
+    ASSERT_TRUE(tallydb::OpenDbConnection(QStringLiteral("export-test"), folder.dbConnection(), folder.path(),
+                                          &error));
     {
         QSqlDatabase db = QSqlDatabase::database(QStringLiteral("export-test"), false);
         ASSERT_TRUE(EnsureSchema(db, &error)) << error.toStdString();
@@ -280,5 +282,5 @@ TEST(RecordExport, SearchRangeRunsToMidnightAfterTheLastDay) {
         EXPECT_EQ(rows[0].Statustext, QStringLiteral("1"));
         EXPECT_EQ(rows[0].AttFlag.toInt(), 12);
     }
-    platform::CloseDbConnection(QStringLiteral("export-test"));
+    tallydb::CloseDbConnection(QStringLiteral("export-test"));
 }

@@ -259,7 +259,7 @@ TEST_F(RecordStoreTest, TwoProgramsStoringTheSamePunchesStoreEachOnce) {
     std::atomic<int> added{0};
     const auto program = [&](bool backwards) {
         QString error;
-        const platform::ConnectionCopy copy(source, &error);
+        const tallydb::ConnectionCopy copy(source, &error);
         ASSERT_TRUE(copy.isOpen()) << error.toStdString();
         QSqlDatabase own = copy.database();
         for (int b = 0; b < kPunches / kBatch; ++b) {

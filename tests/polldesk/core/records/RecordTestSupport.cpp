@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 
 using namespace polldesk;
+using namespace tallydb;
 
 void RecordTest::SetUp() {
     Settings = SettingsGlobals{};
@@ -29,7 +30,7 @@ void RecordTest::SetUp() {
     platform::setClock([] { return QDateTime(QDate(2014, 1, 2), QTime(3, 4, 5)); });
 
     QString error;
-    ASSERT_TRUE(platform::OpenDbConnection(kConnection, folder.dbConnection(), folder.path(), &error))
+    ASSERT_TRUE(tallydb::OpenDbConnection(kConnection, folder.dbConnection(), folder.path(), &error))
         << error.toStdString();
     QSqlDatabase d = db();
     ASSERT_TRUE(EnsureSchema(d, &error)) << error.toStdString();
@@ -53,7 +54,7 @@ void RecordTest::TearDown() {
     SetCommitPolicy({});
     if (LinkOpenFlag) CloseDevice(host);
     server.stop();
-    platform::CloseDbConnection(kConnection);
+    tallydb::CloseDbConnection(kConnection);
     platform::setClock(nullptr);
     polldesk::BusyFlag = 0;
 }

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 
 using namespace polldesk;
+using namespace tallydb;
 using termsim::Request;
 using termsim::Response;
 

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 using namespace polldesk;
+using namespace fingerprint;
+using namespace tallydb;
 
 namespace {
 
@@ -58,7 +60,7 @@ protected:
         Settings = SettingsGlobals{};
         platform::setClock([] { return QDateTime(QDate(2014, 1, 2), QTime(3, 4, 5)); });
         QString error;
-        ASSERT_TRUE(platform::OpenDbConnection(kConnection, folder.dbConnection(), folder.path(), &error))
+        ASSERT_TRUE(tallydb::OpenDbConnection(kConnection, folder.dbConnection(), folder.path(), &error))
             << error.toStdString();
         QSqlDatabase d = db();
         ASSERT_TRUE(EnsureSchema(d, &error)) << error.toStdString();
@@ -72,7 +74,7 @@ protected:
     }
     void TearDown() override {
         BusyFlag = 0;
-        platform::CloseDbConnection(kConnection);
+        tallydb::CloseDbConnection(kConnection);
         platform::setClock(nullptr);
         Settings = SettingsGlobals{};
     }
@@ -88,7 +90,7 @@ protected:
         while (q.next()) {
             QStringList cells;
             for (int i = 0; i < q.record().count(); ++i)
-                cells << platform::DbText(q.value(i));
+                cells << tallydb::DbText(q.value(i));
             out << cells.join(QLatin1Char('|'));
         }
         return out;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace polldesk;
+using namespace fingerprint;
 
 namespace {
 

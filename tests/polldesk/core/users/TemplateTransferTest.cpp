@@ -7,6 +7,7 @@
 #include <QFile>
 
 using namespace polldesk;
+using namespace fingerprint;
 using termsim::Request;
 using termsim::Response;
 

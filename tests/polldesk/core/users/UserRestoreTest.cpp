@@ -6,6 +6,7 @@
 #include <QDir>
 
 using namespace polldesk;
+using namespace fingerprint;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <QSqlRecord>
 
 using namespace polldesk;
+using namespace tallydb;
 
 void UserTest::SetUp() {
     DeviceTest::SetUp();

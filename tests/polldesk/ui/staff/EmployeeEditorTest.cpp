@@ -13,6 +13,7 @@
 #include <QTest>
 
 using namespace polldesk;
+using namespace fingerprint;
 
 namespace {
 class EmployeeEditorTest : public StaffTest {

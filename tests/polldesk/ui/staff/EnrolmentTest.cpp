@@ -11,6 +11,7 @@
 #include <QTabWidget>
 
 using namespace polldesk;
+using namespace fingerprint;
 
 namespace {
 // A file-backed scanner whose images are the whole script: a poll after the last one finds no finger

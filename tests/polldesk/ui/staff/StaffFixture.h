@@ -94,7 +94,7 @@ protected:
     }
     void writeTemplate(const QString& user, int n) {
         QDir().mkpath(platform::AppPath() + "Template");
-        QFile f(polldesk::UserTemplatePath(user, n));
+        QFile f(fingerprint::UserTemplatePath(user, n));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("x");
     }

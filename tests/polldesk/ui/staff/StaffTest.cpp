@@ -9,6 +9,7 @@
 #include "widgets/GridColumns.h"
 
 using namespace polldesk;
+using namespace fingerprint;
 
 TEST_F(StaffTest, AnEmptyDeptTableGetsItsRootAndTheGridStartsWithEveryone) {
     EXPECT_EQ(treeTexts(), QStringList{"总公司"});

@@ -6,6 +6,7 @@
 #include "staff/StaffFixture.h"
 
 using namespace polldesk;
+using namespace fingerprint;
 
 namespace {
 class UserTransferTest : public StaffTest {

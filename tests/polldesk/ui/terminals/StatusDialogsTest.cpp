@@ -16,6 +16,7 @@
 #include <QTimeEdit>
 
 using namespace polldesk;
+using namespace tallydb;
 
 namespace {
 

@@ -48,7 +48,7 @@ protected:
         path = folder.file("Tallydb.db");
     }
     void TearDown() override {
-        platform::CloseDbConnection("other-program");
+        tallydb::CloseDbConnection("other-program");
         setMaintenanceBusyTimeout(5000);
         setProgressPause(1000);
         OfficeTest::TearDown();
@@ -57,7 +57,7 @@ protected:
     QSqlDatabase other() {
         if (!QSqlDatabase::contains("other-program")) {
             QString error;
-            EXPECT_TRUE(platform::OpenSqlite("other-program", path, &error)) << error.toStdString();
+            EXPECT_TRUE(tallydb::OpenSqlite("other-program", path, &error)) << error.toStdString();
             QSqlQuery(QSqlDatabase::database("other-program")).exec("PRAGMA busy_timeout = 50");
         }
         return QSqlDatabase::database("other-program");
@@ -161,14 +161,14 @@ TEST_F(MaintenanceTest, BackupCopiesWhatIsCommittedAndReplacesOnlyWhenComplete) 
     ASSERT_TRUE(BackupDatabase(path, folder.file("Backup.db"), &error)) << error.toStdString();
     otherExec("COMMIT");
     {
-        ASSERT_TRUE(platform::OpenSqlite("backup-check", folder.file("Backup.db"), &error));
+        ASSERT_TRUE(tallydb::OpenSqlite("backup-check", folder.file("Backup.db"), &error));
         QSqlQuery q(QSqlDatabase::database("backup-check"));
         ASSERT_TRUE(q.exec("SELECT group_concat(Userid) FROM Userinfo") && q.next());
         EXPECT_EQ(q.value(0).toString(), "1");
         ASSERT_TRUE(q.exec("PRAGMA integrity_check") && q.next());
         EXPECT_EQ(q.value(0).toString(), "ok");
     }
-    platform::CloseDbConnection("backup-check");
+    tallydb::CloseDbConnection("backup-check");
 
     // A failed copy leaves the existing file as it was, and no part file behind.
     writeFile("Old.db", "keep me");

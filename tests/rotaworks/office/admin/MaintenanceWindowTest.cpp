@@ -78,8 +78,8 @@ protected:
     }
     void TearDown() override {
         window.reset();
-        platform::CloseDbConnection("other-program");
-        platform::CloseDbConnection("check");
+        tallydb::CloseDbConnection("other-program");
+        tallydb::CloseDbConnection("check");
         platform::setClock(nullptr);
         setOpenFileHandler(nullptr);
         setMaintenanceBusyTimeout(5000);
@@ -100,19 +100,19 @@ protected:
     // The communication program's connection to the same file.
     QSqlDatabase other() {
         if (!QSqlDatabase::contains("other-program")) {
-            EXPECT_TRUE(platform::OpenSqlite("other-program", folder.file("Tallydb.db"), nullptr));
+            EXPECT_TRUE(tallydb::OpenSqlite("other-program", folder.file("Tallydb.db"), nullptr));
             QSqlQuery(QSqlDatabase::database("other-program")).exec("PRAGMA busy_timeout = 50");
         }
         return QSqlDatabase::database("other-program");
     }
     QVariant scalarIn(const QString& file, const QString& sql) {
-        platform::CloseDbConnection("check");
-        EXPECT_TRUE(platform::OpenSqlite("check", file, nullptr));
+        tallydb::CloseDbConnection("check");
+        EXPECT_TRUE(tallydb::OpenSqlite("check", file, nullptr));
         QSqlQuery q(QSqlDatabase::database("check"));
         EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
         const QVariant v = q.next() ? q.value(0) : QVariant();
         q = QSqlQuery();
-        platform::CloseDbConnection("check");
+        tallydb::CloseDbConnection("check");
         return v;
     }
     // The entries of "设备管理(&O)" after "连接考勤机(&L)".

@@ -153,9 +153,9 @@ TEST_F(OfficeTest, CheckDBStructureKeepsColumnsItDoesNotKnow) {
 TEST_F(OfficeTest, CheckDBStructureCompletesTheTerminalProgramsDatabase) {
     ASSERT_TRUE(dm->Connect(folder.dbConnection()));
     QSqlDatabase d = db();
-    ASSERT_TRUE(polldesk::EnsureSchema(d));
-    polldesk::UpgradeSchema(d);
-    polldesk::EnsureUserCtrlLog(d);
+    ASSERT_TRUE(tallydb::EnsureSchema(d));
+    tallydb::UpgradeSchema(d);
+    tallydb::EnsureUserCtrlLog(d);
     exec("DROP TABLE OPinfo");
     exec("DROP VIEW 考勤记录");
     CheckDBStructure(d);

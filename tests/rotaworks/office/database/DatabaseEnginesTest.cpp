@@ -19,19 +19,19 @@
 namespace {
 
 // What both programs do to a database when they start on it.
-platform::DbCatalogue startBothPrograms(const QString& name, const QString& connection) {
+tallydb::DbCatalogue startBothPrograms(const QString& name, const QString& connection) {
     QString error;
-    EXPECT_TRUE(platform::OpenDbConnection(name, connection, QString(), &error)) << error.toStdString();
+    EXPECT_TRUE(tallydb::OpenDbConnection(name, connection, QString(), &error)) << error.toStdString();
     QSqlDatabase db = QSqlDatabase::database(name, false);
-    EXPECT_TRUE(polldesk::EnsureSchema(db, &error)) << error.toStdString();
-    polldesk::UpgradeSchema(db);
-    polldesk::EnsureUserCtrlLog(db);
-    EXPECT_TRUE(polldesk::LoadStatusTable(db, &error)) << error.toStdString();
+    EXPECT_TRUE(tallydb::EnsureSchema(db, &error)) << error.toStdString();
+    tallydb::UpgradeSchema(db);
+    tallydb::EnsureUserCtrlLog(db);
+    EXPECT_TRUE(tallydb::LoadStatusTable(db, &error)) << error.toStdString();
     // V_Class is made again at every start; nothing else may fail on a fresh database.
     EXPECT_EQ(rotaworks::CheckDBStructure(db), QStringList()) << name.toStdString();
-    const platform::DbCatalogue catalogue = platform::ReadCatalogue(db);
+    const tallydb::DbCatalogue catalogue = tallydb::ReadCatalogue(db);
     db = QSqlDatabase();
-    platform::CloseDbConnection(name);
+    tallydb::CloseDbConnection(name);
     return catalogue;
 }
 
@@ -40,9 +40,9 @@ platform::DbCatalogue startBothPrograms(const QString& name, const QString& conn
 TEST(DatabaseEngines, ServerCatalogueEqualsTheFiles) {
     if (!ServerTests()) GTEST_SKIP() << "needs a PostgreSQL server (TALLY_TEST_PG)";
     TempAppFolder folder;
-    const platform::DbCatalogue file =
+    const tallydb::DbCatalogue file =
         startBothPrograms("engines-file", "Provider=SQLite;Data Source=" + folder.file("Tallydb.db"));
-    const platform::DbCatalogue server = startBothPrograms("engines-server", folder.dbConnection());
+    const tallydb::DbCatalogue server = startBothPrograms("engines-server", folder.dbConnection());
     ASSERT_FALSE(file.tables.isEmpty());
     EXPECT_EQ(server.tables, file.tables);
     EXPECT_EQ(server.views, file.views);
@@ -58,14 +58,14 @@ class DatabaseEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QString error;
-        ASSERT_TRUE(platform::OpenDbConnection("engines", folder.dbConnection(), QString(), &error))
+        ASSERT_TRUE(tallydb::OpenDbConnection("engines", folder.dbConnection(), QString(), &error))
             << error.toStdString();
         db = QSqlDatabase::database("engines", false);
-        ASSERT_TRUE(polldesk::EnsureSchema(db, &error)) << error.toStdString();
+        ASSERT_TRUE(tallydb::EnsureSchema(db, &error)) << error.toStdString();
     }
     void TearDown() override {
         db = QSqlDatabase();
-        platform::CloseDbConnection("engines");
+        tallydb::CloseDbConnection("engines");
     }
     TempAppFolder folder;
     QSqlDatabase db;
@@ -77,7 +77,7 @@ TEST_F(DatabaseEngineTest, TextIgnoresCaseAndMomentsStayText) {
         ASSERT_TRUE(q.exec("INSERT INTO Dept (DeptName, SupDeptid) VALUES ('Workshop', 0)"));
         // The unique key ignores case, as lookups do.
         EXPECT_FALSE(q.exec("INSERT INTO Dept (DeptName, SupDeptid) VALUES ('WORKSHOP', 0)"));
-        EXPECT_TRUE(platform::IsUniqueViolation(q.lastError())) << q.lastError().text().toStdString();
+        EXPECT_TRUE(tallydb::IsUniqueViolation(q.lastError())) << q.lastError().text().toStdString();
         ASSERT_TRUE(q.exec("SELECT count(*) FROM Dept WHERE DeptName = 'workshop' AND DeptName LIKE 'work%'") &&
                     q.next());
         EXPECT_EQ(q.value(0).toInt(), 1);
@@ -115,7 +115,7 @@ TEST_F(DatabaseEngineTest, ADuplicateIsSkippedInsideATransactionAndOnlyADuplicat
     {
         ASSERT_TRUE(db.transaction());
         QSqlQuery q(db);
-        ASSERT_TRUE(q.prepare(platform::InsertIgnoringDuplicates(
+        ASSERT_TRUE(q.prepare(tallydb::InsertIgnoringDuplicates(
             "INSERT INTO Checkinout (Userid, CheckTime, CheckType) VALUES (?, ?, 'I')")));
         const struct {
             QVariant userid;
@@ -153,14 +153,14 @@ TEST_F(DatabaseEngineTest, ADuplicateIsSkippedInsideATransactionAndOnlyADuplicat
 TEST_F(DatabaseEngineTest, ManyRowsAtOnceTellExactlyWhichWereNew) {
     QSqlQuery q(db);
     ASSERT_TRUE(q.exec("INSERT INTO Checkinout (Userid, CheckTime) VALUES ('7', '2024-03-01 08:00:00')"));
-    platform::DuplicateSkippingInsert insert(
+    tallydb::DuplicateSkippingInsert insert(
         db, "Checkinout", {"Userid", "CheckTime", "CheckType", "Sensorid", "WorkType", "AttFlag"},
         {"Userid", "CheckTime"});
     auto moment = [](int minute) {
         return QDate(2024, 3, 2).addDays(minute / 1440).toString("yyyy-MM-dd") +
                QTime(0, 0).addSecs(60 * (minute % 1440)).toString(" HH:mm:ss");
     };
-    const int perStatement = int(platform::DuplicateSkippingInsert::kRowsPerStatement);
+    const int perStatement = int(tallydb::DuplicateSkippingInsert::kRowsPerStatement);
     auto row = [&](const QVariant& userid, int minute) {
         return QVariantList{userid, moment(minute), "I", "1", qint64(0), 1};
     };
@@ -209,7 +209,7 @@ TEST_F(DatabaseEngineTest, ManyRowsAtOnceTellExactlyWhichWereNew) {
                            i));
     EXPECT_FALSE(insertAll(more, &added, &error));
     EXPECT_TRUE(error.isValid());
-    EXPECT_FALSE(platform::IsUniqueViolation(error)) << error.text().toStdString();
+    EXPECT_FALSE(tallydb::IsUniqueViolation(error)) << error.text().toStdString();
     EXPECT_EQ(stored(), punches + 1);
 }
 
@@ -249,7 +249,7 @@ TEST_F(DatabaseEngineTest, ManyRowsAtOnceKeepHostileTextExactly) {
     rows.push_back({"nulls", "2024-03-01 09:00:00", null, QString(""), qint64(0), 1});
     expected.push_back(true);
 
-    platform::DuplicateSkippingInsert insert(
+    tallydb::DuplicateSkippingInsert insert(
         db, "Checkinout", {"Userid", "CheckTime", "CheckType", "Sensorid", "WorkType", "AttFlag"},
         {"Userid", "CheckTime"});
     std::vector<bool> added;
@@ -285,10 +285,10 @@ TEST_F(DatabaseEngineTest, ManyRowsAtOnceKeepHostileTextExactly) {
 TEST_F(DatabaseEngineTest, ANullInAKeyIsNoEmptyText) {
     QSqlQuery q(db);
     ASSERT_TRUE(
-        q.exec(platform::DialectSql(db, "CREATE TABLE KeyCheck (a VARCHAR(10) COLLATE NOCASE, b TEXT)")));
+        q.exec(tallydb::DialectSql(db, "CREATE TABLE KeyCheck (a VARCHAR(10) COLLATE NOCASE, b TEXT)")));
     ASSERT_TRUE(q.exec("CREATE UNIQUE INDEX KeyCheckAB ON KeyCheck (a, b)"));
     ASSERT_TRUE(q.exec("INSERT INTO KeyCheck (a, b) VALUES ('', 'x')"));
-    platform::DuplicateSkippingInsert insert(db, "KeyCheck", {"a", "b"}, {"a", "b"});
+    tallydb::DuplicateSkippingInsert insert(db, "KeyCheck", {"a", "b"}, {"a", "b"});
     // Nulls never make a duplicate; the empty text does.
     const QVariant null(QMetaType(QMetaType::QString));
     const std::vector<QVariantList> rows = {{"", "x"}, {null, "x"}, {null, "x"}, {"", "y"}};
@@ -302,12 +302,12 @@ TEST_F(DatabaseEngineTest, ANullInAKeyIsNoEmptyText) {
 // on a server two offices computing at once each keep their own.
 TEST_F(DatabaseEngineTest, StatisticsStayWhereTheirReadersFindThem) {
     QString error;
-    ASSERT_TRUE(platform::OpenDbConnection("engines-second", folder.dbConnection(), folder.path(), &error))
+    ASSERT_TRUE(tallydb::OpenDbConnection("engines-second", folder.dbConnection(), folder.path(), &error))
         << error.toStdString();
     {
         QSqlDatabase second = QSqlDatabase::database("engines-second", false);
-        ASSERT_TRUE(polldesk::CreateConnectionWorkTables(db, &error)) << error.toStdString();
-        ASSERT_TRUE(polldesk::CreateConnectionWorkTables(second, &error)) << error.toStdString();
+        ASSERT_TRUE(tallydb::CreateConnectionWorkTables(db, &error)) << error.toStdString();
+        ASSERT_TRUE(tallydb::CreateConnectionWorkTables(second, &error)) << error.toStdString();
         auto stat = [](const char* id) {
             rotaworks::MemStat s;
             s.Ucode = id;
@@ -322,7 +322,7 @@ TEST_F(DatabaseEngineTest, StatisticsStayWhereTheirReadersFindThem) {
             return ids;
         };
         rotaworks::WriteMemStat(db, {stat("1"), stat("2")});
-        if (platform::IsServerDatabase(db)) {
+        if (tallydb::IsServerDatabase(db)) {
             rotaworks::WriteMemStat(second, {stat("3")});
             // A second run of the first office replaces its own rows only.
             rotaworks::WriteMemStat(db, {stat("2")});
@@ -335,7 +335,7 @@ TEST_F(DatabaseEngineTest, StatisticsStayWhereTheirReadersFindThem) {
             EXPECT_EQ(userids(db), QStringList({"3"}));
         }
     }
-    platform::CloseDbConnection("engines-second");
+    tallydb::CloseDbConnection("engines-second");
 }
 
 TEST_F(DatabaseEngineTest, WidgetValuesAreBoundAsTheDatabaseStoresThem) {
@@ -364,7 +364,7 @@ TEST_F(DatabaseEngineTest, WidgetValuesAreBoundAsTheDatabaseStoresThem) {
         row[QStringList({"Userid", "CheckTime", "Sensorid", "Checked"}).indexOf(column)] = c.value;
         ASSERT_TRUE(
             q.prepare("INSERT INTO Checkinout (Userid, CheckTime, Sensorid, Checked) VALUES (?, ?, ?, ?)"));
-        platform::BindValues(q, row);
+        tallydb::BindValues(q, row);
         ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
         ASSERT_TRUE(q.exec("SELECT " + column + " FROM Checkinout") && q.next());
         EXPECT_EQ(q.value(0).isNull(), !c.stored);

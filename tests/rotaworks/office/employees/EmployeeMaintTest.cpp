@@ -200,7 +200,7 @@ TEST_F(EmployeeMaintTest, DeleteCascadesAndLogsOnce) {
     QDir().mkpath(ExeDir() + "Template");
     for (const QString& id : {QStringLiteral("1"), QStringLiteral("4")})
         for (int n : {0, 1, 2}) {
-            QFile f(polldesk::UserTemplatePath(id, n));
+            QFile f(fingerprint::UserTemplatePath(id, n));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         }
 
@@ -211,10 +211,10 @@ TEST_F(EmployeeMaintTest, DeleteCascadesAndLogsOnce) {
          {"Userinfo", "Checkinout", "CheckLog", "Usershift", "UserTempshift", "UserLeave"})
         EXPECT_EQ(ColumnValues(d, QStringLiteral("SELECT Userid FROM ") + table), QStringList{"4"}) << table;
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM UserPower").toInt(), 4);
-    EXPECT_FALSE(QFile::exists(polldesk::UserTemplatePath("1", 0)));
-    EXPECT_FALSE(QFile::exists(polldesk::UserTemplatePath("1", 1)));
-    EXPECT_TRUE(QFile::exists(polldesk::UserTemplatePath("1", 2)));
-    EXPECT_TRUE(QFile::exists(polldesk::UserTemplatePath("4", 0)));
+    EXPECT_FALSE(QFile::exists(fingerprint::UserTemplatePath("1", 0)));
+    EXPECT_FALSE(QFile::exists(fingerprint::UserTemplatePath("1", 1)));
+    EXPECT_TRUE(QFile::exists(fingerprint::UserTemplatePath("1", 2)));
+    EXPECT_TRUE(QFile::exists(fingerprint::UserTemplatePath("4", 0)));
     EXPECT_EQ(ColumnValues(d, "SELECT OPid || '|' || OPlog FROM OPLog"),
               QStringList{"7|进行员工维护，删除员工"});
 }

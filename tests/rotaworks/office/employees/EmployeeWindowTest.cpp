@@ -57,7 +57,7 @@ protected:
     }
     void TearDown() override {
         form.reset();
-        polldesk::SetScannerDevice(nullptr);
+        fingerprint::SetScannerDevice(nullptr);
         OpsTest::TearDown();
     }
     void open() {
@@ -87,7 +87,7 @@ protected:
                 first = false;
             }
     }
-    QString templatePath(const QString& id, int n) { return polldesk::UserTemplatePath(id, n); }
+    QString templatePath(const QString& id, int n) { return fingerprint::UserTemplatePath(id, n); }
 
     int root = 0, sub = 0, team = 0, hidden = 0;
     std::unique_ptr<TFrmUser> form;
@@ -281,7 +281,7 @@ TEST_F(EmployeeWindowTest, WithoutAScannerTheFingerprintTabStaysShut) {
 
 TEST_F(EmployeeWindowTest, FingersAreEnrolledAndComparedWithTheScanner) {
     const auto image = [this](const char* name, char grey) {
-        QByteArray bytes(polldesk::kScanImageSize, grey);
+        QByteArray bytes(fingerprint::kScanImageSize, grey);
         bytes[7] = char(grey + 1);
         writeBytes(name, bytes);
         return folder.file(name);
@@ -289,11 +289,11 @@ TEST_F(EmployeeWindowTest, FingersAreEnrolledAndComparedWithTheScanner) {
     const QString a = image("a.raw", 10);
     const QString b = image("b.raw", 20);
     const QString flat = folder.file("flat.raw");
-    writeBytes("flat.raw", QByteArray(polldesk::kScanImageSize, 5)); // no feature in it
+    writeBytes("flat.raw", QByteArray(fingerprint::kScanImageSize, 5)); // no feature in it
     // Each capture takes the next picture; an empty entry is a moment without a finger.
-    auto scanner = std::make_unique<polldesk::FileScanner>(QStringList{a, "", flat, "", a, b});
-    polldesk::FileScanner* device = scanner.get();
-    polldesk::SetScannerDevice(std::move(scanner));
+    auto scanner = std::make_unique<fingerprint::FileScanner>(QStringList{a, "", flat, "", a, b});
+    fingerprint::FileScanner* device = scanner.get();
+    fingerprint::SetScannerDevice(std::move(scanner));
     open();
     ASSERT_TRUE(form->ScannerReady);
     EXPECT_TRUE(device->isOpen);
@@ -343,9 +343,10 @@ TEST_F(EmployeeWindowTest, FingersAreEnrolledAndComparedWithTheScanner) {
 }
 
 TEST_F(EmployeeWindowTest, EnrolmentWhileEnteringUsesTheNumberTypedSoFar) {
-    const QByteArray finger(polldesk::kScanImageSize, 'x');
+    const QByteArray finger(fingerprint::kScanImageSize, 'x');
     writeBytes("f.raw", QByteArray(finger).replace(0, 1, "y"));
-    polldesk::SetScannerDevice(std::make_unique<polldesk::FileScanner>(QStringList{folder.file("f.raw")}));
+    fingerprint::SetScannerDevice(
+        std::make_unique<fingerprint::FileScanner>(QStringList{folder.file("f.raw")}));
     open();
     form->T_InsertClick();
     form->L_bh->setText("55");

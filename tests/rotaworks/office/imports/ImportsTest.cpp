@@ -380,7 +380,7 @@ TEST_F(ImportsTest, TheImportAfterAServerRestartGoesIn) {
     dm->Disconnect();
     ASSERT_TRUE(dm->Connect(own.Setting(), &error)) << error.toStdString();
     QSqlDatabase d = db();
-    ASSERT_TRUE(polldesk::EnsureSchema(d, &error)) << error.toStdString();
+    ASSERT_TRUE(tallydb::EnsureSchema(d, &error)) << error.toStdString();
     employee("1001", "Ann", 0);
     const auto import = [&](const QString& time) {
         writeFile("rec.txt", "1001\t" + time + "\t3\tI\n");

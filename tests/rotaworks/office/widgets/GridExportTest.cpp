@@ -146,7 +146,7 @@ TEST_F(OfficeTest, StopWorksBeforeTheFirstRowArrives) {
     connect();
     // Counted at once, but ordered by a value that takes the database a long time.
     const QString slow =
-        platform::IsServerDatabase(db())
+        tallydb::IsServerDatabase(db())
             ? "SELECT 1 AS x ORDER BY (SELECT count(*) FROM generate_series(1, 1000000000))"
             : "SELECT 1 AS x ORDER BY (WITH RECURSIVE c(y) AS (SELECT 1 UNION ALL SELECT y + 1 FROM c "
               "WHERE y < 1000000000) SELECT max(y) FROM c)";
