@@ -73,8 +73,9 @@ TEST_F(RowFeedTest, EveryRowArrivesOnTheCallingThreadInOrder) {
         EXPECT_TRUE(tallydb::ReadRows("feed", statement, {}, [&](const QSqlRecord&) {
             return ++count, true;
         })) << statement;
-    // A server's copy of the connection does not see the open transaction's row: there, as the
-    // streamed reads always did, the rows are those committed.
+    // On a server the rows come through a copy of the connection, which cannot see this open
+    // transaction's row: only committed rows are read there. The work table is the connection's own
+    // and is read on it.
     EXPECT_EQ(count, kRows + (tallydb::IsServerDatabase(db) ? 0 : 1) + 1);
     ASSERT_TRUE(db.rollback());
 

@@ -4,6 +4,7 @@
 #include "TextCodec.h"
 #include "app/Globals.h"
 #include "app/LangText.h"
+#include "app/StopScope.h"
 #include "link/Command.h"
 #include "link/Link.h"
 #include "records/AttRecord.h"
@@ -56,24 +57,6 @@ void stepProgress(CoreHost& host) {
     if (host.ProgressPosition() >= 100) host.SetProgressPosition(0);
     host.StepProgress();
 }
-
-// Clears the busy flag and the Stop button however the download ends.
-class DownloadScope {
-public:
-    explicit DownloadScope(CoreHost& host) : host_(host) {
-        BusyFlag = 1;
-        host_.SetStopEnabled(true);
-    }
-    ~DownloadScope() {
-        BusyFlag = 0;
-        host_.SetStopEnabled(false);
-    }
-    DownloadScope(const DownloadScope&) = delete;
-    DownloadScope& operator=(const DownloadScope&) = delete;
-
-private:
-    CoreHost& host_;
-};
 
 } // namespace
 
@@ -141,7 +124,7 @@ bool DownloadOperationLog(CoreHost& host, const QString& caption, int64_t device
         return false;
     };
     host.SetProgress(0, 100);
-    const DownloadScope scope(host);
+    const StopScope scope(host);
     QString cutOff;
     if (!OperationLogCutOff(host, deviceId, cutOff)) return failed();
     int received = 0;

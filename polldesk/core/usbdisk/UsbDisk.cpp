@@ -6,6 +6,7 @@
 #include "Schema.h"
 #include "app/Globals.h"
 #include "app/LangText.h"
+#include "app/StopScope.h"
 #include "terminal/TextEncoding.h"
 #include "users/UserRecords.h"
 
@@ -143,25 +144,6 @@ void reportCountMismatch(CoreHost& host, const UsbFileHead& head) {
     host.AppendInfo(FillText(text("UsbCountMismatch", "文件中的数目 %d 与文件所含的条目数 %d 不符！"),
                              {QString::number(head.count), QString::number(head.held)}));
 }
-
-// Stop (`SP_Stop`) works while a command reads the disk: the busy flag is up, and the monitor's timer
-// waits, until the command ends.
-class StopScope {
-public:
-    explicit StopScope(CoreHost& host) : host_(host) {
-        BusyFlag = 1;
-        host_.SetStopEnabled(true);
-    }
-    ~StopScope() {
-        BusyFlag = 0;
-        host_.SetStopEnabled(false);
-    }
-    StopScope(const StopScope&) = delete;
-    StopScope& operator=(const StopScope&) = delete;
-
-private:
-    CoreHost& host_;
-};
 
 } // namespace
 
