@@ -47,8 +47,11 @@ void TWorkGridModel::refresh() {
     const int n = count_ ? count_() : 0;
     for (int i = 0; i < n; ++i)
         if (!filter_ || filter_(i)) shown_.push_back(i);
-    applySort();
+    // A large table keeps its rows in table order until the worker's order lands, as after a click.
+    const bool later = sortable() && int(shown_.size()) >= sortedAtOnce_;
+    if (!later) applySort();
     endResetModel();
+    if (later) startSort();
 }
 
 namespace {
@@ -83,13 +86,21 @@ std::vector<int> sortedRows(const std::vector<int>& rows, const std::vector<QVar
 void TWorkGridModel::sort(int column, Qt::SortOrder order) {
     sortColumn_ = column;
     sortOrder_ = order;
-    if (int(shown_.size()) < sortedAtOnce_ || column < 0 || size_t(column) >= columns_.size() || !value_) {
+    if (int(shown_.size()) < sortedAtOnce_ || !sortable()) {
         beginResetModel();
         sortWatcher_.reset();
         applySort();
         endResetModel();
         return;
     }
+    startSort();
+}
+
+bool TWorkGridModel::sortable() const {
+    return sortColumn_ >= 0 && size_t(sortColumn_) < columns_.size() && value_;
+}
+
+void TWorkGridModel::startSort() {
     // The values are taken here, where the table is; the worker sorts its own copies, and its order
     // lands only if nothing changed the rows meanwhile (a refresh or another click drops it).
     auto promise = std::make_shared<QPromise<std::vector<int>>>();
@@ -103,7 +114,7 @@ void TWorkGridModel::sort(int column, Qt::SortOrder order) {
     });
     sortWatcher_->setFuture(promise->future());
     promise->start();
-    QThreadPool::globalInstance()->start([promise, rows = shown_, values = sortValues(), order] {
+    QThreadPool::globalInstance()->start([promise, rows = shown_, values = sortValues(), order = sortOrder_] {
         promise->addResult(sortedRows(rows, values, order));
         promise->finish();
     });
@@ -118,7 +129,7 @@ std::vector<QVariant> TWorkGridModel::sortValues() const {
 }
 
 void TWorkGridModel::applySort() {
-    if (sortColumn_ < 0 || size_t(sortColumn_) >= columns_.size() || !value_) return;
+    if (!sortable()) return;
     shown_ = sortedRows(shown_, sortValues(), sortOrder_);
 }
 

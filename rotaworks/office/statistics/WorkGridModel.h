@@ -40,7 +40,8 @@ public:
     // An empty filter shows every row.
     void setFilter(Filter filter);
     void setBackground(Background background) { background_ = std::move(background); }
-    // Re-reads the table: rows, filter and values.
+    // Re-reads the table: rows, filter and values. A large table sorted by a column shows its rows
+    // in table order until the worker has put them in the column's order, as after a click.
     void refresh();
 
     // The table row shown at a model row, and back (-1 when not shown).
@@ -61,7 +62,9 @@ public:
     bool sorting() const { return sortWatcher_ != nullptr; }
 
 private:
+    bool sortable() const;
     void applySort();
+    void startSort();
     std::vector<QVariant> sortValues() const;
     int sortedAtOnce_ = kSortedAtOnce;
     std::unique_ptr<QFutureWatcher<std::vector<int>>> sortWatcher_;

@@ -65,7 +65,8 @@ TEST(WorkGridSort, ALargeGridSortsInTheBackgroundAsItWouldAtOnce) {
 }
 
 // A second click while the first sort runs: only the second order lands. A refresh while a sort
-// runs sorts the new rows at once, and the sort that ran over the former rows never lands.
+// runs shows the new rows in table order and sorts them in the worker too; the sort that ran over
+// the former rows never lands.
 TEST(WorkGridSort, NothingStaleLands) {
     const Table t;
     TWorkGridModel expected;
@@ -85,10 +86,30 @@ TEST(WorkGridSort, NothingStaleLands) {
     expected.sort(0, Qt::AscendingOrder);
     expected.setFilter([](int row) { return row % 2 == 0; });
     m.setFilter([](int row) { return row % 2 == 0; });
-    EXPECT_FALSE(m.sorting());
-    EXPECT_EQ(rows(m), rows(expected));
+    EXPECT_TRUE(m.sorting());
+    std::vector<int> tableOrder;
+    for (int row = 0; row < 60; row += 2)
+        tableOrder.push_back(row);
+    EXPECT_EQ(rows(m), tableOrder);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.sorting(); }, 20000));
     QThreadPool::globalInstance()->waitForDone();
     QTest::qWait(1);
     EXPECT_EQ(rows(m), rows(expected));
     EXPECT_EQ(m.rowCount(), 30);
+}
+
+// A small table is sorted again within the refresh itself.
+TEST(WorkGridSort, ASmallTableIsSortedWithinTheRefresh) {
+    const Table t;
+    TWorkGridModel expected;
+    setUp(expected, t, 1000);
+    expected.setFilter([](int row) { return row % 3 != 0; });
+    expected.sort(1, Qt::AscendingOrder);
+
+    TWorkGridModel m;
+    setUp(m, t, 1000);
+    m.sort(1, Qt::AscendingOrder);
+    m.setFilter([](int row) { return row % 3 != 0; });
+    EXPECT_FALSE(m.sorting());
+    EXPECT_EQ(rows(m), rows(expected));
 }
