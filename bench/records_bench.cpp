@@ -7,7 +7,7 @@
 // .xlsx exports against a plain read of the same rows into a TAB file (the floor) with their ratios, whether
 // every export holds every row found, and the peak memory of the search and the exports.
 // --employees N (default 5000), --punches M (default 5000000), --keep FILE keeps the generated
-// database for later runs with --db.
+// database for later runs with --db; --preview-only gives the preview figures alone.
 
 #include "BenchDb.h"
 #include "Database.h"
@@ -316,6 +316,10 @@ int main(int argc, char** argv) {
         const QString to = QStringLiteral("2999-12-31 23:59:59");
         const QString statement = TFrmRecord::SearchStatement(who);
         q.finish();
+        if (args.contains(QStringLiteral("--preview-only"))) {
+            previewFigures(statement);
+            return 0;
+        }
         ResetPeakMemory();
 
         // The first screen: the search as the browser runs it, then the cells of its first rows.

@@ -135,9 +135,7 @@ void CloseDbConnection(const QString& name) {
     QSqlDatabase::removeDatabase(name);
 }
 
-namespace {
-// The driver's own handle; null when the connection is not open on the SQLite driver.
-sqlite3* sqliteHandle(const QSqlDatabase& db) {
+sqlite3* SqliteHandle(const QSqlDatabase& db) {
     if (!db.isOpen() || !db.driver())
         return nullptr;
     const QVariant handle = db.driver()->handle();
@@ -145,11 +143,20 @@ sqlite3* sqliteHandle(const QSqlDatabase& db) {
         return nullptr;
     return *static_cast<sqlite3* const*>(handle.constData());
 }
-} // namespace
+
+PGconn* ServerHandle(const QSqlDatabase& db) {
+    if (!db.isValid() || !db.driver()) return nullptr;
+    const QVariant handle = db.driver()->handle();
+    // Qt names the type by the structure behind libpq's typedef.
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
 
 bool CopySqliteDatabase(const QSqlDatabase& source, const QSqlDatabase& target, QString* error) {
-    sqlite3* from = sqliteHandle(source);
-    sqlite3* to = sqliteHandle(target);
+    sqlite3* from = SqliteHandle(source);
+    sqlite3* to = SqliteHandle(target);
     if (!from || !to) {
         if (error)
             *error = QStringLiteral("no open SQLite connection");
@@ -220,17 +227,6 @@ bool openServer(const QString& name, const ServerConnection& server, QString* er
 
 namespace {
 
-// The driver's own handle; null when the connection is not on the PostgreSQL driver.
-PGconn* serverHandle(const QSqlDatabase& db) {
-    if (!db.isValid() || !db.driver()) return nullptr;
-    const QVariant handle = db.driver()->handle();
-    // Qt names the type by the structure behind libpq's typedef.
-    if (!handle.isValid() ||
-        (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn* const*>(handle.constData());
-}
-
 // True when the server has closed the connection. A server that stops or restarts ends each
 // session with a last message and closes it; that is seen here without a round trip, and only on
 // an idle connection (one in a transaction is left for its statement to fail).
@@ -254,7 +250,7 @@ bool ReopenIfClosed(QSqlDatabase& db, QString* error) {
         if (error) *error = QStringLiteral("no database connection");
         return false;
     }
-    PGconn* conn = serverHandle(db);
+    PGconn* conn = ServerHandle(db);
     const bool server = db.driverName() == QLatin1String("QPSQL");
     // An open connection whose handle cannot be looked at is left as it is.
     if (db.isOpen() && (!server || !conn || !serverClosed(conn))) return true;

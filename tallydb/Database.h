@@ -7,6 +7,9 @@
 #include <QString>
 #include <QVariant>
 
+struct sqlite3;
+struct pg_conn;
+
 namespace tallydb {
 
 // The database file named by a connection setting "Provider=SQLite;Data Source=<path>"; a relative
@@ -60,6 +63,10 @@ bool OpenDbConnection(const QString& name, const QString& connection, const QStr
                       QString* error);
 // True while connection `name` exists and is open.
 bool DbConnectionOpen(const QString& name);
+// The driver's own handle of a connection: SQLite's of an open file, libpq's (a pg_conn) of a
+// server connection; null on the other engine.
+sqlite3* SqliteHandle(const QSqlDatabase& db);
+pg_conn* ServerHandle(const QSqlDatabase& db);
 
 // Opens `db` again when it was closed, or when its server closed it (a server that stopped or
 // restarted): once, with the session settings of the programs' own. False with the driver's reason

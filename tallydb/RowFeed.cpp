@@ -3,6 +3,7 @@
 
 #include "Database.h"
 #include "Schema.h"
+#include "ServerCursor.h"
 #include "StreamedQuery.h"
 
 #include <QSqlDatabase>
@@ -35,12 +36,6 @@ void bind(QSqlQuery& q, const QString& sql, const Params& params) {
         if (sql.contains(name)) q.bindValue(name, DbValue(value));
 }
 
-sqlite3* sqliteHandle(const QSqlDatabase& db) {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
-}
-
 // Whether a connection of its own sees what this connection sees.
 bool anotherConnectionSees(const QSqlDatabase& db, const QString& statement) {
     if (tallydb::ReadsConnectionWorkTable(statement)) return false;
@@ -48,7 +43,7 @@ bool anotherConnectionSees(const QSqlDatabase& db, const QString& statement) {
     const QString file = db.databaseName();
     if (file.isEmpty() || file == QLatin1String(":memory:") || file.contains(QLatin1String("mode=memory")))
         return false;
-    sqlite3* handle = sqliteHandle(db);
+    sqlite3* handle = SqliteHandle(db);
     // Rows of a transaction still open here are not seen elsewhere.
     return handle && sqlite3_get_autocommit(handle) != 0;
 }
@@ -69,13 +64,99 @@ struct Feed {
     qint64 backend = 0;
 };
 
+// Rows of a server read with one round trip: a few batches.
+constexpr int kServerFetchRows = int(kBatchRows) * 4;
+
+// Hands the worker's rows to the caller a batch at a time.
+class Handing {
+public:
+    explicit Handing(Feed& feed) : feed_(feed) { batch_.reserve(kBatchRows); }
+
+    // The columns of the rows to come, known once the statement ran.
+    void layout(const QSqlRecord& record) {
+        {
+            const std::lock_guard<std::mutex> hold(feed_.lock);
+            feed_.layout = record;
+            feed_.haveLayout = true;
+        }
+        columns_ = record.count();
+        feed_.changed.notify_all();
+    }
+    // Takes the rows of `q` that are left; false once the caller stopped the read. `taken` counts them.
+    bool take(QSqlQuery& q, int* taken = nullptr) {
+        int rows = 0;
+        while (q.next()) {
+            ++rows;
+            QVariantList row;
+            row.reserve(columns_);
+            for (int c = 0; c < columns_; ++c)
+                row.append(q.value(c));
+            batch_.push_back(std::move(row));
+            if (batch_.size() >= kBatchRows && !hand()) return false;
+        }
+        if (taken) *taken = rows;
+        return true;
+    }
+    // Hands the last rows over; false when the caller stopped the read.
+    bool finish() { return batch_.empty() || hand(); }
+
+private:
+    bool hand() {
+        std::unique_lock<std::mutex> hold(feed_.lock);
+        feed_.changed.wait(hold, [&] { return feed_.stop || feed_.batches.size() < kBatchesQueued; });
+        if (feed_.stop) return false;
+        feed_.batches.push_back(std::move(batch_));
+        batch_ = {};
+        batch_.reserve(kBatchRows);
+        hold.unlock();
+        feed_.changed.notify_all();
+        return true;
+    }
+
+    Feed& feed_;
+    int columns_ = 0;
+    std::vector<QVariantList> batch_;
+};
+
+// The rows of a file, or of a server through a forward-only query; the database's reason when it fails.
+QString readForward(Handing& handing, const QSqlDatabase& db, const QString& statement, const Params& params) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    bool ok = q.prepare(statement);
+    if (ok) {
+        bind(q, statement, params);
+        ok = q.exec();
+    }
+    if (!ok) return q.lastError().text();
+    handing.layout(q.record());
+    if (handing.take(q) && handing.finish() && q.lastError().isValid()) return q.lastError().text();
+    return {};
+}
+
+// The rows of a server through a cursor, planned for the first rows: a report shows its first page
+// while the server still reads the rest.
+QString readThroughCursor(Handing& handing, const QSqlDatabase& db, const QString& statement,
+                          const Params& params) {
+    ServerCursor cursor(db, statement, params, ServerCursor::Plan::FirstRows);
+    QSqlQuery q(db);
+    for (bool first = true;; first = false) {
+        if (!cursor.fetch(q, kServerFetchRows)) return cursor.error();
+        if (first) handing.layout(q.record());
+        int taken = 0;
+        if (!handing.take(q, &taken)) return {};
+        if (taken < kServerFetchRows) break;
+    }
+    handing.finish();
+    return {};
+}
+
 void readOnWorker(Feed& feed, const QString& connection, const QString& statement, const Params& params) {
     QString error;
     {
         const ConnectionCopy copy(connection, &error);
         if (copy.isOpen()) {
             QSqlDatabase db = copy.database();
-            if (sqlite3* handle = sqliteHandle(db)) {
+            if (sqlite3* handle = SqliteHandle(db)) {
                 const std::lock_guard<std::mutex> hold(feed.lock);
                 feed.sqlite = handle;
             } else {
@@ -85,50 +166,9 @@ void readOnWorker(Feed& feed, const QString& connection, const QString& statemen
                     feed.backend = pid.value(0).toLongLong();
                 }
             }
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            bool ok = q.prepare(statement);
-            if (ok) {
-                bind(q, statement, params);
-                ok = q.exec();
-            }
-            if (ok) {
-                {
-                    const std::lock_guard<std::mutex> hold(feed.lock);
-                    feed.layout = q.record();
-                    feed.haveLayout = true;
-                }
-                feed.changed.notify_all();
-                const int columns = feed.layout.count();
-                std::vector<QVariantList> batch;
-                batch.reserve(kBatchRows);
-                const auto hand = [&] {
-                    std::unique_lock<std::mutex> hold(feed.lock);
-                    feed.changed.wait(hold,
-                                      [&] { return feed.stop || feed.batches.size() < kBatchesQueued; });
-                    if (feed.stop) return false;
-                    feed.batches.push_back(std::move(batch));
-                    batch = {};
-                    batch.reserve(kBatchRows);
-                    hold.unlock();
-                    feed.changed.notify_all();
-                    return true;
-                };
-                bool going = true;
-                while (going && q.next()) {
-                    QVariantList row;
-                    row.reserve(columns);
-                    for (int c = 0; c < columns; ++c)
-                        row.append(q.value(c));
-                    batch.push_back(std::move(row));
-                    if (batch.size() >= kBatchRows) going = hand();
-                }
-                if (going && !batch.empty()) hand();
-                if (going && q.lastError().isValid()) error = q.lastError().text();
-            } else {
-                error = q.lastError().text();
-            }
-            q.finish();
+            Handing handing(feed);
+            error = ServerHandle(db) ? readThroughCursor(handing, db, statement, params)
+                                     : readForward(handing, db, statement, params);
             // The handle goes with the connection: nobody may interrupt it any more.
             const std::lock_guard<std::mutex> hold(feed.lock);
             feed.sqlite = nullptr;

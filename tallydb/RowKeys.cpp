@@ -2,6 +2,7 @@
 #include "RowKeys.h"
 
 #include "Database.h"
+#include "ServerCursor.h"
 
 #include <QPromise>
 #include <QSqlDatabase>
@@ -28,19 +29,15 @@ namespace {
 
 // How often the reading looks whether it was cancelled while it takes in keys.
 constexpr size_t kCancelCheckRows = 4096;
-
-sqlite3* sqliteHandle(const QSqlDatabase& db) {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
-}
+// Keys a server hands over at once (under a megabyte of text).
+constexpr int kServerBatchRows = 65536;
 
 // Makes the copy's statement reachable from the main thread while it runs, and unreachable before
 // the copy closes.
 class Interruptible {
 public:
     Interruptible(RowKeyRead::State& state, const QSqlDatabase& db) : state_(state) {
-        sqlite3* file = sqliteHandle(db);
+        sqlite3* file = SqliteHandle(db);
         qint64 process = 0;
         if (!file) {
             QSqlQuery q(db);
@@ -72,6 +69,20 @@ std::shared_ptr<const RowKeyList> readKeys(const QString& connection, const QStr
     if (state.cancelled) return nullptr;
     auto keys = std::make_shared<RowKeyList>();
     keys->reserve(static_cast<size_t>(std::max<qsizetype>(0, expectedRows)));
+    if (ServerHandle(copy.database())) {
+        ServerCursor cursor(copy.database(), statement, params, ServerCursor::Plan::WholeResult);
+        QSqlQuery q(copy.database());
+        for (;;) {
+            if (!cursor.fetch(q, kServerBatchRows)) return nullptr;
+            int rows = 0;
+            for (; q.next(); ++rows)
+                keys->push_back(q.value(0).toLongLong());
+            if (state.cancelled) return nullptr;
+            if (rows < kServerBatchRows) break;
+        }
+        keys->shrink_to_fit();
+        return keys;
+    }
     QSqlQuery q(copy.database());
     q.setForwardOnly(true);
     if (!q.prepare(statement)) return nullptr;

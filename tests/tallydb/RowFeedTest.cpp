@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "DbTestSupport.h"
 #include "Schema.h"
+#include "ServerCursor.h"
 #include "SqlDialect.h"
 #include "TempAppFolder.h"
 
@@ -88,6 +89,51 @@ TEST_F(RowFeedTest, EveryRowArrivesOnTheCallingThreadInOrder) {
     EXPECT_FALSE(tallydb::ReadRows(
         "feed", "SELECT nosuch FROM Checkinout", {}, [](const QSqlRecord&) { return true; }, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A parameter used twice, and a quoted text that looks like one: on a server the rows come through
+// a cursor whose statement takes the parameters by position.
+TEST_F(RowFeedTest, ParametersKeepTheirMeaning) {
+    QStringList seen;
+    QString error;
+    ASSERT_TRUE(tallydb::ReadRows(
+        "feed",
+        "SELECT Userid, ':low' AS Shown FROM Checkinout WHERE Logid > :low AND Logid <= :low + 2 "
+        "AND Userid <> :skip ORDER BY Logid",
+        {{":skip", "11"}, {":low", 10}, {":unused", 1}},
+        [&](const QSqlRecord& row) {
+            seen << row.value(0).toString() + row.value(1).toString();
+            return true;
+        },
+        &error))
+        << error.toStdString();
+    EXPECT_EQ(seen, QStringList{"10:low"});
+}
+
+// The server's positions for named parameters, as the cursor declares its statement.
+TEST(PositionalStatement, NamesBecomePositionsInTheOrderTheyFirstAppear) {
+    const std::vector<std::pair<QString, QVariant>> params = {
+        {":b", 2}, {":a", "x"}, {":flag", true}, {":none", QVariant()}};
+    const struct {
+        const char* statement;
+        const char* expected;
+        QVariantList values;
+    } cases[] = {
+        {"SELECT * FROM t WHERE a = :a AND b = :b", "SELECT * FROM t WHERE a = $1 AND b = $2", {"x", 2}},
+        {"WHERE a = :a OR c = :a", "WHERE a = $1 OR c = $1", {"x"}},
+        {"WHERE a = ':a' AND \":b\" = :b", "WHERE a = ':a' AND \":b\" = $1", {2}},
+        {"WHERE a = 'it''s :a' AND b = :b", "WHERE a = 'it''s :a' AND b = $1", {2}},
+        {"SELECT x::text FROM t WHERE a=:a", "SELECT x::text FROM t WHERE a=$1", {"x"}},
+        {"WHERE a = :ab AND f = :flag", "WHERE a = :ab AND f = $1", {1}},
+        {"WHERE n = :none", "WHERE n = $1", {QVariant()}},
+        {"WHERE t > '10:30'", "WHERE t > '10:30'", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        QVariantList values;
+        EXPECT_EQ(tallydb::PositionalStatement(c.statement, params, &values), c.expected);
+        EXPECT_EQ(values, c.values);
+    }
 }
 
 // A statement that works for a long time before its first row: the caller's waiting handler runs
