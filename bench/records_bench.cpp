@@ -32,6 +32,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -257,6 +258,23 @@ void previewFigures(const QString& statement) {
         std::printf("preview of a month, %d pages: first page %.0f ms, all pages counted %.0f ms, "
                     "20 pages shown across it %.0f ms, peak memory %.1f MB (%.1f MB before it)\n",
                     preview.pageCount(), firstPage, whole, t.nsecsElapsed() / 1e6 - whole, PeakMemoryMb(), before);
+        // The last page as the view reaches it: read after the paint, with the window answering.
+        Freeze silence;
+        bool read = false;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            silence.answered();
+            read = read || preview.readingPages();
+        });
+        probe.start(5);
+        t.restart();
+        preview.P_Last->trigger();
+        while (t.elapsed() < 120000 && !(read && !preview.readingPages()))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        silence.end();
+        std::printf("the last page shown from the first: its lines drawn after %.0f ms, the window silent at "
+                    "most %.0f ms\n",
+                    t.nsecsElapsed() / 1e6, silence.longestMs());
     }
     doc.stream = lines;
     ResetPeakMemory();

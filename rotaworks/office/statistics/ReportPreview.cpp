@@ -41,7 +41,7 @@ protected:
         const int first = std::max(0, (event->rect().top() - TReportPreview::kGap) / step);
         const int last = std::min(preview_->pageCount() - 1, event->rect().bottom() / step);
         for (int n = first; n <= last; ++n)
-            p.drawImage(QPoint(x, TReportPreview::kGap + n * step), preview_->pageImage(n));
+            p.drawImage(QPoint(x, TReportPreview::kGap + n * step), preview_->shownPageImage(n));
     }
 
 private:
@@ -202,18 +202,16 @@ void TReportPreview::keepLines(int page, std::vector<PlacedReportLine> lines) {
     }
 }
 
-const std::vector<PlacedReportLine>* TReportPreview::linesOf(int page) {
+const std::vector<PlacedReportLine>* TReportPreview::linesOf(int page, bool wait) {
     auto found = lines_.find(page);
     if (found == lines_.end()) {
         // While the count runs, only the pages it kept are drawn: the report is read once at a time.
         if (!counted_) return nullptr;
-        // The pages around it come with it: those a reader turns to next, forward or back.
-        const int from = std::max(0, std::min(page - kPagesRead / 2, layout_.pages - kPagesRead));
-        std::vector<std::vector<PlacedReportLine>> read =
-            ReportPageLines(doc_, layout_.geometry, from, std::min(kPagesRead, layout_.pages - from));
-        for (size_t i = 0; i < read.size(); ++i)
-            if (from + static_cast<int>(i) != page) keepLines(from + static_cast<int>(i), std::move(read[i]));
-        keepLines(page, std::move(read[static_cast<size_t>(page - from)]));
+        if (!wait || reading_) {
+            want(page);
+            return nullptr;
+        }
+        readAround(page, false);
         found = lines_.find(page);
         if (found == lines_.end()) return nullptr;
     }
@@ -222,12 +220,85 @@ const std::vector<PlacedReportLine>* TReportPreview::linesOf(int page) {
     return &found->second;
 }
 
+ReportDoc TReportPreview::answeringDoc(QEventLoop::ProcessEventsFlags input,
+                                       const std::function<bool()>& goOn) const {
+    ReportDoc doc = doc_;
+    if (!doc_.stream) return doc;
+    doc.stream = [source = doc_.stream, input, goOn](const ReportLineSink& sink) {
+        platform::ProgressThrottle throttle;
+        return source([&](const ReportLine& line) {
+            if (throttle.due()) QApplication::processEvents(input);
+            return goOn() && sink(line);
+        });
+    };
+    return doc;
+}
+
+bool TReportPreview::readAround(int page, bool forView) {
+    // The pages around it come with it: those a reader turns to next, forward or back.
+    const int from = std::max(0, std::min(page - kPagesRead / 2, layout_.pages - kPagesRead));
+    const int count = std::min(kPagesRead, layout_.pages - from);
+    // A view that moved on to a page out of this reach makes its reading pointless.
+    const auto goOn = [this, from, count, forView] {
+        return !closed_ && (!forView || wanted_ < 0 || (wanted_ >= from && wanted_ < from + count));
+    };
+    reading_ = true;
+    std::vector<std::vector<PlacedReportLine>> read;
+    bool whole = false;
+    {
+        const tallydb::WaitingForRows waiting([&goOn] {
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+            return goOn();
+        });
+        read = ReportPageLines(answeringDoc(QEventLoop::AllEvents, goOn), layout_.geometry, from, count);
+        whole = goOn();
+    }
+    reading_ = false;
+    if (whole)
+        for (size_t i = 0; i < read.size(); ++i)
+            if (from + static_cast<int>(i) != page) keepLines(from + static_cast<int>(i), std::move(read[i]));
+    // Kept last, as the most recent.
+    if (whole && size_t(page - from) < read.size()) keepLines(page, std::move(read[size_t(page - from)]));
+    // A page the view asked for meanwhile, while nobody was going to read it.
+    if (wanted_ >= 0) want(wanted_);
+    return whole;
+}
+
+void TReportPreview::want(int page) {
+    wanted_ = page;
+    if (readScheduled_) return;
+    readScheduled_ = true;
+    QTimer::singleShot(0, this, &TReportPreview::readWanted);
+}
+
+void TReportPreview::readWanted() {
+    readScheduled_ = false;
+    // A read or a print that runs looks at the wanted page when it ends.
+    if (reading_ || printing_) return;
+    while (!closed_ && wanted_ >= 0 && lines_.find(wanted_) == lines_.end()) {
+        const int page = wanted_;
+        const bool read = readAround(page, true);
+        pages_->update();
+        // Read, or failed where the view stands: the next paint asks again if it must.
+        if (read || wanted_ == page) break;
+    }
+    wanted_ = -1;
+}
+
 QSize TReportPreview::pageSize() const {
     return QSize(std::max(1, int(std::lround(paper_.width() * zoom_))),
                  std::max(1, int(std::lround(paper_.height() * zoom_))));
 }
 
 QImage TReportPreview::pageImage(int page) {
+    return drawPage(page, true);
+}
+
+QImage TReportPreview::shownPageImage(int page) {
+    return drawPage(page, false);
+}
+
+QImage TReportPreview::drawPage(int page, bool wait) {
     const auto found = pictures_.find(page);
     if (found != pictures_.end()) {
         picturesUsed_.remove(page);
@@ -236,6 +307,7 @@ QImage TReportPreview::pageImage(int page) {
     }
     QImage image(pageSize(), QImage::Format_RGB32);
     image.fill(Qt::white);
+    const std::vector<PlacedReportLine>* lines = nullptr;
     // The picture has the printer's resolution, so that the report's fonts take the sizes they
     // take on paper; the painter scales the device's pixels down to the zoom.
     const int dotsPerMeter = int(std::lround(printer_.resolution() / 0.0254));
@@ -249,11 +321,14 @@ QImage TReportPreview::pageImage(int page) {
         p.translate(margin_);
         ReportPageDrawer drawer(doc_, layout_, p);
         drawer.head(page);
-        if (const std::vector<PlacedReportLine>* lines = linesOf(page))
+        lines = linesOf(page, wait);
+        if (lines)
             for (const PlacedReportLine& placed : *lines)
                 drawer.line(placed.at, placed.line);
         drawer.foot(page);
     }
+    // A page drawn before its lines were read is drawn again once they are.
+    if (!lines && counted_) return image;
     picturesUsed_.remove(page);
     picturesUsed_.push_front(page);
     pictures_[page] = image;
@@ -330,7 +405,20 @@ void TReportPreview::zoomBy(double factor) {
 void TReportPreview::print() {
     QPrintDialog dialog(&printer_, this);
     if (RunModal(dialog) != QDialog::Accepted) return;
-    RenderReport(doc_, printer_);
+    // Thousands of pages take a while: the window goes on painting, without taking input.
+    printing_ = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    {
+        const auto goOn = [] { return true; };
+        const tallydb::WaitingForRows waiting([] {
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+            return true;
+        });
+        RenderReport(answeringDoc(QEventLoop::ExcludeUserInputEvents, goOn), printer_);
+    }
+    QApplication::restoreOverrideCursor();
+    printing_ = false;
+    if (wanted_ >= 0) want(wanted_);
 }
 
 void PreviewReport(const ReportDoc& doc, QWidget* parent) {

@@ -4,9 +4,11 @@
 #include "statistics/StatReports.h"
 
 #include <QDialog>
+#include <QEventLoop>
 #include <QImage>
 #include <QPrinter>
 #include <list>
+#include <functional>
 #include <map>
 
 class QAction;
@@ -48,8 +50,14 @@ public:
     void print();
     size_t pagesKept() const { return lines_.size(); }
 
-    // The picture of a page at the current zoom (white paper, margins included).
+    // The picture of a page at the current zoom (white paper, margins included), its lines read
+    // first when they are not kept (the window answers meanwhile).
     QImage pageImage(int page);
+    // The same for the view: a page whose lines are not kept is drawn without them, not kept, and its
+    // lines are read after the paint, with the window answering.
+    QImage shownPageImage(int page);
+    // True while lines of pages far from the kept ones are read for the view.
+    bool readingPages() const { return reading_; }
     QSize pageSize() const; // at the current zoom
     static constexpr int kGap = 12;
 
@@ -73,7 +81,15 @@ protected:
     void done(int result) override;
 
 private:
-    const std::vector<PlacedReportLine>* linesOf(int page);
+    QImage drawPage(int page, bool wait);
+    const std::vector<PlacedReportLine>* linesOf(int page, bool wait);
+    // Reads the lines of the pages around `page` with the window answering; false when it was cut
+    // short: the window closed, or, for the view, the view went on to a page out of their reach.
+    bool readAround(int page, bool forView);
+    void want(int page);
+    void readWanted();
+    // The report, its rows read with the window answering: `input` says which events it takes.
+    ReportDoc answeringDoc(QEventLoop::ProcessEventsFlags input, const std::function<bool()>& goOn) const;
     void keepLines(int page, std::vector<PlacedReportLine> lines);
     void layoutChanged();
     void updatePageControls();
@@ -88,6 +104,10 @@ private:
     bool counting_ = false;
     bool counted_ = false;
     bool closed_ = false;
+    bool reading_ = false; // lines read for a page not kept
+    bool printing_ = false;
+    bool readScheduled_ = false;
+    int wanted_ = -1; // a page the view shows without its lines
     std::map<int, std::vector<PlacedReportLine>> lines_;
     std::list<int> linesUsed_; // most recent first
     std::map<int, QImage> pictures_;

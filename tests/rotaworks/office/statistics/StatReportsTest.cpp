@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QStandardItemModel>
+#include <QTest>
 
 using namespace rotaworks;
 
@@ -330,6 +331,68 @@ TEST_F(ReportTest, ThePreviewDrawsOnlyThePagesItShows) {
     ASSERT_FALSE(printed.isEmpty());
     EXPECT_GT(QFile(printed).size(), 1000);
     EXPECT_TRUE(preview.isVisible());
+}
+
+// A page the view reaches far from the pages kept is drawn at once without its lines, and its lines
+// are read after the paint, with the window answering; a view that moves on to a page out of that
+// reading's reach cuts it short and has its own page read instead.
+TEST_F(ReportTest, ThePreviewReadsAFarPageAfterThePaint) {
+    constexpr int kLines = 30000;
+    int read = 0;
+    int readsStarted = 0;
+    int jumpTo = -1;
+    TReportPreview* shown = nullptr;
+    const auto inked = [](const QImage& image) {
+        int ink = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2)
+                ink += image.pixel(x, y) != qRgb(255, 255, 255);
+        return ink;
+    };
+    ReportDoc doc;
+    doc.title = "T";
+    doc.columnWidths = {1, 1};
+    doc.stream = [&](const ReportLineSink& sink) {
+        ++readsStarted;
+        for (int i = 0; i < kLines; ++i) {
+            ++read;
+            // A paint of a far page while the view's reading runs.
+            if (i == 100 && jumpTo >= 0 && shown->readingPages()) {
+                shown->shownPageImage(jumpTo);
+                jumpTo = -1;
+            }
+            if (!sink({ReportLine::Detail, {QStringLiteral("row%1").arg(i), "x"}})) return false;
+        }
+        return true;
+    };
+    TReportPreview preview(doc);
+    shown = &preview;
+    preview.resize(1200, 900);
+    preview.show();
+    preview.countPages();
+    ASSERT_TRUE(preview.counted());
+    const int pages = preview.pageCount();
+    ASSERT_GT(pages, 300);
+
+    read = 0;
+    readsStarted = 0;
+    const int middle = pages / 2;
+    // The page's frame alone: the page number, no lines.
+    const int frame = inked(preview.shownPageImage(middle));
+    EXPECT_EQ(read, 0);
+    jumpTo = pages - 1;
+    // The reading for the middle page stops at the jump; the last page's reading follows.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readsStarted == 2 && !preview.readingPages(); }, 20000));
+    EXPECT_EQ(read, 101 + kLines);
+    read = 0;
+    EXPECT_GT(inked(preview.shownPageImage(pages - 1)), frame + 100);
+    EXPECT_EQ(read, 0);
+    // The middle page was never kept: it is still to be read.
+    EXPECT_EQ(inked(preview.shownPageImage(middle)), frame);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readsStarted == 3 && !preview.readingPages(); }, 20000));
+    read = 0;
+    EXPECT_GT(inked(preview.shownPageImage(middle)), frame + 100);
+    EXPECT_EQ(read, 0);
 }
 
 } // namespace
