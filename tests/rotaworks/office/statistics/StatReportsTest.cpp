@@ -265,6 +265,15 @@ TEST_F(ReportTest, EveryColumnTakesTheWidthOfItsCaptionAndValues) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
 }
 
+// The pixels of a page that are not white, one in four looked at.
+int inked(const QImage& image) {
+    int ink = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            ink += image.pixel(x, y) != qRgb(255, 255, 255);
+    return ink;
+}
+
 // A report of hundreds of pages read from a source: the preview opens maximised and fitted to the
 // width, shows the first page while the rest are still counted, reads no page it does not show,
 // keeps a bounded number of pages however many it shows, and stays open after printing.
@@ -273,13 +282,6 @@ TEST_F(ReportTest, ThePreviewDrawsOnlyThePagesItShows) {
     int read = 0;
     bool firstPageDuringCount = false;
     TReportPreview* shown = nullptr;
-    const auto inked = [](const QImage& image) {
-        int ink = 0;
-        for (int y = 0; y < image.height(); y += 2)
-            for (int x = 0; x < image.width(); x += 2)
-                ink += image.pixel(x, y) != qRgb(255, 255, 255);
-        return ink;
-    };
     ReportDoc doc;
     doc.title = "T";
     doc.columnWidths = {1, 1};
@@ -342,13 +344,6 @@ TEST_F(ReportTest, ThePreviewReadsAFarPageAfterThePaint) {
     int readsStarted = 0;
     int jumpTo = -1;
     TReportPreview* shown = nullptr;
-    const auto inked = [](const QImage& image) {
-        int ink = 0;
-        for (int y = 0; y < image.height(); y += 2)
-            for (int x = 0; x < image.width(); x += 2)
-                ink += image.pixel(x, y) != qRgb(255, 255, 255);
-        return ink;
-    };
     ReportDoc doc;
     doc.title = "T";
     doc.columnWidths = {1, 1};
