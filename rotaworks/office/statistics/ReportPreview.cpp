@@ -128,7 +128,12 @@ TReportPreview::TReportPreview(const ReportDoc& doc, QWidget* parent) : QDialog(
     layoutChanged();
 }
 
-TReportPreview::~TReportPreview() = default;
+TReportPreview::~TReportPreview() {
+    // The dialog's own end takes the focus from the page number and may move the scroll bar: what
+    // they signal then must not reach this part of the window, which is gone by then.
+    P_Page->disconnect(this);
+    P_View->verticalScrollBar()->disconnect(this);
+}
 
 void TReportPreview::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
