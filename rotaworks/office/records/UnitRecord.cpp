@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "CodePageFile.h"
 #include "DialogParts.h"
+#include "RowFeed.h"
 #include "app/LangCaptions.h"
 #include "app/OfficeGlobals.h"
 #include "database/DataModule.h"
@@ -309,7 +310,9 @@ bool TFrmRecord::writeRawRecords(const QString& path, const ExportProgress& prog
             return !writeFailed && (!progress || progress(++written));
         },
         error);
-    if (read && file.commit()) return true;
+    // Making a large file durable waits for the disk a good part of a second or more; the window answers
+    // meanwhile.
+    if (read && tallydb::RunWhileWaiting([&file] { return file.commit(); })) return true;
     if (error && (writeFailed || read)) *error = file.errorString();
     file.cancel();
     return false;

@@ -1,5 +1,6 @@
 // Tests grid exports to text and spreadsheet files, cancelled and failed ones included.
 #include "widgets/GridExport.h"
+#include "DiskSync.h"
 #include "OfficeFixture.h"
 #include "SqlDialect.h"
 #include "ZipMember.h"
@@ -58,6 +59,18 @@ TEST_F(OfficeTest, TextExportSeparatesByTabAndBlanksControlCharacters) {
     EXPECT_EQ(folder.readText("out.txt"), "1\t张 三\t8\r\n=1+1\t+SUM(A1)\t2.5\r\n-2\t@x  y\t\r\n");
     ASSERT_TRUE(WriteGridText(GridRowsOf(*model, {2, 0}), folder.file("two.txt")));
     EXPECT_EQ(folder.readText("two.txt"), "8\t1\r\n2.5\t=1+1\r\n\t-2\r\n");
+}
+
+// Making a large file durable waits for the disk (a third of a second for 270 MB here, seconds on a
+// slow disk): the text export leaves that wait to a worker, as the workbook's packing, so that the
+// window answers meanwhile.
+TEST_F(OfficeTest, TextExportWaitsForTheDiskOffTheWindowsThread) {
+    QObject owner;
+    const QStandardItemModel* model = sampleModel(&owner);
+    ForgetDiskSync();
+    ASSERT_TRUE(WriteGridText(GridRowsOf(*model, {0, 1, 2}), folder.file("out.txt")));
+    EXPECT_NE(LastDiskSyncThread(), std::thread::id());
+    EXPECT_NE(LastDiskSyncThread(), std::this_thread::get_id());
 }
 
 TEST_F(OfficeTest, SpreadsheetExportKeepsFormulaLikeTextAsText) {
