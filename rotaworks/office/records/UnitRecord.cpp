@@ -216,6 +216,7 @@ void TFrmRecord::done(int result) {
     Selinfo.SelectedUser = U_Code->currentIndex();
     Selinfo.FromDate = S_Date->date();
     Selinfo.EndDate = E_Date->date();
+    const RegistryBatch batch;
     for (int i = 0; i < kMenuColumns; ++i)
         SetColumnVisible(ColumnKey(kGrid, QStringLiteral("DB_RecordColumn%1").arg(i + 1)),
                          !DB_Record->isColumnHidden(i));

@@ -11,6 +11,7 @@
 #include "database/DataSet.h"
 #include "statistics/WorkGridModel.h"
 #include "widgets/Dialogs.h"
+#include "widgets/GridLayout.h"
 #include "widgets/GridTools.h"
 #include "widgets/Registry.h"
 #include "widgets/UnitProcess.h"
@@ -20,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -255,6 +257,31 @@ TEST_F(OfficeTest, ColumnVisibilityAndToggle) {
     ToggleColumn(&item, &grid, 1);
     EXPECT_TRUE(item.isChecked());
     EXPECT_FALSE(grid.isColumnHidden(1));
+}
+
+// A grid's layout is three values a column; the store's file is written once for all of them, not
+// once a value (closing the statistics window wrote it hundreds of times, a third of a second), and
+// what a batch wrote is read back through it and after it.
+TEST_F(OfficeTest, StoringAGridLayoutWritesTheStoreOnce) {
+    QTableView grid;
+    grid.setModel(sampleModel(&grid));
+    grid.setColumnHidden(1, true);
+    grid.horizontalHeader()->resizeSection(2, 77);
+    ForgetDiskSync();
+    SetColumnVisible(ColumnKey("Layout", "A"), true); // one writing of the file
+    const int oneWriting = DiskSyncs();
+    ASSERT_GT(oneWriting, 0);
+    ForgetDiskSync();
+    StoreGridLayout(&grid, "Layout", {"A", "B", "C"});
+    EXPECT_EQ(DiskSyncs(), oneWriting);
+    EXPECT_FALSE(IsColumnVisible(ColumnKey("Layout", "B")));
+    EXPECT_EQ(ReadColumnValue(ColumnKey("Layout", "C"), "Width"), "77");
+    {
+        const RegistryBatch batch;
+        SetColumnVisible(ColumnKey("Layout", "B"), true);
+        EXPECT_TRUE(IsColumnVisible(ColumnKey("Layout", "B")));
+    }
+    EXPECT_TRUE(IsColumnVisible(ColumnKey("Layout", "B")));
 }
 
 TEST_F(OfficeTest, OperatorLogRowsCarryTheOperator) {
