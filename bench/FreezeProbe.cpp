@@ -2,6 +2,7 @@
 #include "FreezeProbe.h"
 
 #include <QDir>
+#include <QThread>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,8 +33,26 @@ FreezeProbe::~FreezeProbe() {
     if (watcher_.joinable()) watcher_.join();
 }
 
+void FreezeProbe::profileSteps(const QRegularExpression& steps, const QString& dir) {
+    profiled_ = steps;
+    profileDir_ = dir;
+    QDir().mkpath(dir);
+}
+
 void FreezeProbe::begin(const QString& step) {
     if (active_) end();
+    if (!profileDir_.isEmpty() && profiled_.isValid() && profiled_.match(step).hasMatch()) {
+        const QString file =
+            QDir(profileDir_)
+                .filePath(QStringLiteral("perf-%1.data").arg(++profiles_, 2, 10, QLatin1Char('0')));
+        perf_.start(QStringLiteral("perf"),
+                    {QStringLiteral("record"), QStringLiteral("-F"), QStringLiteral("997"),
+                     QStringLiteral("--call-graph"), QStringLiteral("dwarf,16384"), QStringLiteral("-p"),
+                     QString::number(getpid()), QStringLiteral("-o"), file});
+        // perf needs a moment to attach before the step's clock starts.
+        if (perf_.waitForStarted()) QThread::msleep(700);
+        std::printf("  profile of \"%s\" in %s\n", qPrintable(step), qPrintable(file));
+    }
     current_ = Step{step, 0, 0, {}};
     marks_.clear();
     {
@@ -66,6 +85,10 @@ void FreezeProbe::end() {
     std::printf("  done in %.0f ms, longest gap %.0f ms\n", current_.wallMs, current_.longestMs);
     std::fflush(stdout);
     steps_.push_back(current_);
+    if (perf_.state() != QProcess::NotRunning) {
+        perf_.terminate();
+        perf_.waitForFinished(60000);
+    }
 }
 
 void FreezeProbe::note(const QString& text) {

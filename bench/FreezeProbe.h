@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -35,6 +37,10 @@ public:
 
     // Gaps while held (the walk's own pictures) count for nothing.
     void hold(bool held);
+
+    // Steps whose name matches `steps` are sampled by `perf record` (with call stacks) into a file of
+    // the step in `dir`, to be read with `perf report`; perf starts before the step's clock does.
+    void profileSteps(const QRegularExpression& steps, const QString& dir);
 
     // step | wall time | longest gap, and the notes.
     void printTable() const;
@@ -78,4 +84,8 @@ private:
     std::mutex nameLock_;
     QString stepName_; // the watcher's copy of the current step's name
     std::thread watcher_;
+    QRegularExpression profiled_;
+    QString profileDir_;
+    QProcess perf_;
+    int profiles_ = 0;
 };

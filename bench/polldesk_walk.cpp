@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
 #include <cstdio>
@@ -171,12 +172,18 @@ int main(int argc, char** argv) {
         {QStringLiteral("backtrace-ms"),
          QStringLiteral("Take the main thread's stack with gdb once it stands still this long (0: never)."),
          QStringLiteral("MS"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("profile"),
+                      QStringLiteral("Sample the steps whose names match this pattern with perf record."),
+                      QStringLiteral("PATTERN")});
     parser.process(app);
     platform::setAppPath(parser.value(QStringLiteral("folder")));
     platform::setDataProtectionKeyFile(parser.value(QStringLiteral("folder")) +
                                        QStringLiteral("/userconfig/datakey"));
     Walk walk(parser.value(QStringLiteral("out")), parser.value(QStringLiteral("backtrace-ms")).toInt());
     FreezeProbe& probe = walk.probe();
+    if (parser.isSet(QStringLiteral("profile")))
+        probe.profileSteps(QRegularExpression(parser.value(QStringLiteral("profile"))),
+                           parser.value(QStringLiteral("out")));
 
     ResetPeakMemory();
     probe.begin(QStringLiteral("start"));

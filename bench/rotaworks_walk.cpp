@@ -39,6 +39,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -385,6 +386,9 @@ int main(int argc, char** argv) {
         {QStringLiteral("backtrace-ms"),
          QStringLiteral("Take the main thread's stack with gdb once it stands still this long (0: never)."),
          QStringLiteral("MS"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("profile"),
+                      QStringLiteral("Sample the steps whose names match this pattern with perf record."),
+                      QStringLiteral("PATTERN")});
     parser.process(app);
     platform::setAppPath(parser.value(QStringLiteral("folder")));
     platform::setDataProtectionKeyFile(parser.value(QStringLiteral("folder")) +
@@ -392,6 +396,9 @@ int main(int argc, char** argv) {
     Walk walk(parser.value(QStringLiteral("out")), parser.value(QStringLiteral("backtrace-ms")).toInt());
     ScreenWalker& walker = walk.walker();
     FreezeProbe& probe = walk.probe();
+    if (parser.isSet(QStringLiteral("profile")))
+        probe.profileSteps(QRegularExpression(parser.value(QStringLiteral("profile"))),
+                           parser.value(QStringLiteral("out")));
 
     TDM dm;
     DM = &dm;

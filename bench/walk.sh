@@ -4,28 +4,31 @@
 # a freeze a user notices). Each program runs in a fresh temporary program folder under its own X
 # server (Xvfb, 1366x768) with a window manager (openbox); a picture is taken after each step.
 #
-#   bench/walk.sh [--backtrace-ms MS] [--only rotaworks|polldesk] DATABASE [OUTDIR] [BUILDDIR]
+#   bench/walk.sh [--backtrace-ms MS] [--profile PATTERN] [--only rotaworks|polldesk] DATABASE [OUTDIR] [BUILDDIR]
 #
 # DATABASE is an SQLite file or a server setting as DBConnection keeps it
 # (Provider=PostgreSQL;Host=…;Database=…;User ID=…). The walk writes to it (the first
 # administrator, a weekly shift for every employee when none has one, the statistics' work tables):
 # walk a copy. A file that does not exist is made by the programs, empty.
 # --backtrace-ms takes the main thread's stack with gdb whenever it stands still that long (the
-# stacks go to OUTDIR/<program>/backtrace-*.txt).
+# stacks go to OUTDIR/<program>/backtrace-*.txt); --profile samples the steps whose names match the
+# pattern with perf record (OUTDIR/<program>/perf-*.data, read with perf report -i FILE).
 # OUTDIR (default /tmp/walk) gets rotaworks/ and polldesk/ with the pictures, the exports (their
 # rows are counted here and the files then removed) and the output with the table of steps.
 # Needs the Debian packages xvfb and openbox: apt-get install xvfb openbox
 set -euo pipefail
 backtrace=0
+profile=()
 only=
 while [ $# -gt 0 ]; do
   case "$1" in
     --backtrace-ms) backtrace="$2"; shift 2 ;;
+    --profile) profile=(--profile "$2"); shift 2 ;;
     --only) only="$2"; shift 2 ;;
     *) break ;;
   esac
 done
-[ $# -ge 1 ] || { sed -n '2,18p' "$0" >&2; exit 2; }
+[ $# -ge 1 ] || { sed -n '2,20p' "$0" >&2; exit 2; }
 root="$(cd "$(dirname "$0")/.." && pwd)"
 database="$1"
 out="$(realpath -m "${2:-/tmp/walk}")"
@@ -90,7 +93,7 @@ walk() {
   printf '[SYSCONTROL]\r\nDBConnection=%s\r\n' "$connection" >"$work/$program/RotaCheck.dat"
   local rc=0
   DISPLAY=$display QT_QPA_PLATFORM=xcb LANG=C.UTF-8 "$bin/${program}_walk" --folder "$work/$program" \
-    --out "$out/$program" --backtrace-ms "$backtrace" "$@" 2>&1 | tee "$out/$program/walk.log" || rc=$?
+    --out "$out/$program" --backtrace-ms "$backtrace" "${profile[@]}" "$@" 2>&1 | tee "$out/$program/walk.log" || rc=$?
   for file in "$out/$program"/exports/*; do count_rows "$file"; done | tee -a "$out/$program/walk.log"
   kill "$wm" "$xvfb" 2>/dev/null || true
   return $rc
