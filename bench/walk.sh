@@ -11,8 +11,10 @@
 # administrator, a weekly shift for every employee when none has one, the statistics' work tables):
 # walk a copy. A file that does not exist is made by the programs, empty.
 # --backtrace-ms takes the main thread's stack with gdb whenever it stands still that long (the
-# stacks go to OUTDIR/<program>/backtrace-*.txt); --profile samples the steps whose names match the
-# pattern with perf record (OUTDIR/<program>/perf-*.data, read with perf report -i FILE).
+# stacks go to OUTDIR/<program>/backtrace-*.txt; gdb stops the process, so a step with a stack may
+# show a longer gap than it has: take the figures from a walk without). --profile samples the steps
+# whose names match the pattern with perf record (OUTDIR/<program>/perf-*.data, read with
+# perf report -i FILE --children).
 # OUTDIR (default /tmp/walk) gets rotaworks/ and polldesk/ with the pictures, the exports (their
 # rows are counted here and the files then removed) and the output with the table of steps.
 # Needs the Debian packages xvfb and openbox: apt-get install xvfb openbox
@@ -28,7 +30,7 @@ while [ $# -gt 0 ]; do
     *) break ;;
   esac
 done
-[ $# -ge 1 ] || { sed -n '2,20p' "$0" >&2; exit 2; }
+[ $# -ge 1 ] || { sed -n '2,22p' "$0" >&2; exit 2; }
 root="$(cd "$(dirname "$0")/.." && pwd)"
 database="$1"
 out="$(realpath -m "${2:-/tmp/walk}")"
