@@ -90,6 +90,7 @@ static void reportSquashed(QWidget* window, const QString& file) {
 void ScreenWalker::shoot(QWidget* window, const QString& name) {
     settle();
     if (!window->isVisible()) return;
+    if (pictureHook_) pictureHook_(true);
     const QRect frame = window->frameGeometry();
     QScreen* screen = window->screen();
     const QPixmap picture = screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
@@ -99,6 +100,7 @@ void ScreenWalker::shoot(QWidget* window, const QString& name) {
     std::printf("%s\n", qPrintable(file));
     reportSquashed(window, file);
     std::fflush(stdout);
+    if (pictureHook_) pictureHook_(false);
 }
 
 void ScreenWalker::closeWindow(QWidget* window) {

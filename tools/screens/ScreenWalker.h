@@ -39,6 +39,10 @@ public:
 
     int pictures() const { return count_; }
 
+    // Called with true before a picture is grabbed and written and with false after it, so that a
+    // caller timing the event loop leaves the walk's own pictures out.
+    void setPictureHook(std::function<void(bool taking)> hook) { pictureHook_ = std::move(hook); }
+
 private:
     void poll();
     void handle(QWidget* modal);
@@ -52,4 +56,5 @@ private:
     QList<bool> accept_;
     int depth_ = 0;
     int count_ = 0;
+    std::function<void(bool)> pictureHook_;
 };

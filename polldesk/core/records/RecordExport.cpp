@@ -186,7 +186,9 @@ bool WriteRecordExport(const QString& path, const RecordRowSource& rows, const E
                 return !writeFailed;
             },
             &readError);
-    if (read && f.commit()) return true;
+    // Making a large file durable waits for the disk a good part of a second or more; the window answers
+    // meanwhile.
+    if (read && tallydb::RunWhileWaiting([&f] { return f.commit(); })) return true;
     // A reading that ended without a reason, and not for a failed write, was stopped (also while it
     // waited for rows).
     const bool stopped = cancelled || (!read && !writeFailed && readError.isEmpty());

@@ -377,6 +377,7 @@ void TFrmUser::FormShow() {
 }
 
 void TFrmUser::FormClose() {
+    const RegistryBatch batch;
     for (int i = 0; i < 12; ++i)
         SetColumnVisible(ColumnKey(kGrid, QStringLiteral("DB_UserColumn%1").arg(i + 1)), !DB_User->isColumnHidden(i));
     dm_.QryUser.close();

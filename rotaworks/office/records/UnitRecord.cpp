@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "CodePageFile.h"
 #include "DialogParts.h"
+#include "RowFeed.h"
 #include "app/LangCaptions.h"
 #include "app/OfficeGlobals.h"
 #include "database/DataModule.h"
@@ -215,6 +216,7 @@ void TFrmRecord::done(int result) {
     Selinfo.SelectedUser = U_Code->currentIndex();
     Selinfo.FromDate = S_Date->date();
     Selinfo.EndDate = E_Date->date();
+    const RegistryBatch batch;
     for (int i = 0; i < kMenuColumns; ++i)
         SetColumnVisible(ColumnKey(kGrid, QStringLiteral("DB_RecordColumn%1").arg(i + 1)),
                          !DB_Record->isColumnHidden(i));
@@ -309,7 +311,9 @@ bool TFrmRecord::writeRawRecords(const QString& path, const ExportProgress& prog
             return !writeFailed && (!progress || progress(++written));
         },
         error);
-    if (read && file.commit()) return true;
+    // Making a large file durable waits for the disk a good part of a second or more; the window answers
+    // meanwhile.
+    if (read && tallydb::RunWhileWaiting([&file] { return file.commit(); })) return true;
     if (error && (writeFailed || read)) *error = file.errorString();
     file.cancel();
     return false;

@@ -95,7 +95,9 @@ bool WriteGridText(const GridRows& rows, const QString& path, const ExportProgre
                                     },
                                     &cancelled),
                                 &readError);
-    if (read && f.commit()) return true;
+    // Making a large file durable waits for the disk a good part of a second or more; the window answers
+    // meanwhile.
+    if (read && tallydb::RunWhileWaiting([&f] { return f.commit(); })) return true;
     // A reading that ended without a reason, and not for a failed write, was stopped while it
     // waited for rows.
     const bool stopped = cancelled || (!read && !writeFailed && readError.isEmpty());

@@ -12,6 +12,7 @@ namespace rotaworks {
 
 void StoreGridLayout(const QTableView* grid, const QString& gridKey, const QStringList& names) {
     const QHeaderView* header = grid->horizontalHeader();
+    const RegistryBatch batch;
     for (int c = 0; c < names.size() && c < header->count(); ++c) {
         const QString key = ColumnKey(gridKey, names[c]);
         const bool hidden = header->isSectionHidden(c);

@@ -19,6 +19,17 @@ void SetColumnVisible(const QString& key, bool visible);
 QString ReadColumnValue(const QString& key, const QString& name);
 void WriteColumnValue(const QString& key, const QString& name, const QString& value);
 
+// While one lives, the store's values are read and written through one open store, whose file is
+// written once when the outermost batch ends instead of once per value written: a grid's layout is
+// dozens of values, and each writing of the file waits for the disk. For the main thread.
+class RegistryBatch {
+public:
+    RegistryBatch();
+    ~RegistryBatch();
+    RegistryBatch(const RegistryBatch&) = delete;
+    RegistryBatch& operator=(const RegistryBatch&) = delete;
+};
+
 // A string value of the program's machine-wide parameters (empty when missing). They are kept per
 // user here: an ordinary user cannot write the system-wide store.
 QString ReadRegString(const QString& key, const QString& name);

@@ -1,6 +1,7 @@
 // The record export: date patterns, export lines, the files and the search range.
 #include "records/RecordExport.h"
 #include "Database.h"
+#include "DiskSync.h"
 #include "Schema.h"
 #include "TempAppFolder.h"
 #include "ZipMember.h"
@@ -163,6 +164,25 @@ TEST(RecordExport, FilesAndStop) {
     o.kind = ExportKind::Text;
     EXPECT_FALSE(WriteRecordExport(folder.file("none/out.txt"), listed(rows), o, kFieldTexts, all, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// Making a large file durable waits for the disk (a third of a second for 270 MB here, seconds on a
+// slow disk): text and CSV files leave that wait to a worker, as the workbook's packing, so that the
+// window answers meanwhile.
+TEST(RecordExport, TextFilesWaitForTheDiskOffTheCallingThread) {
+    TempAppFolder folder;
+    const std::vector<RecordRow> rows{sampleRow()};
+    const auto all = [] { return true; };
+    for (const ExportKind kind : {ExportKind::Text, ExportKind::Csv}) {
+        ExportOptions o;
+        o.kind = kind;
+        QString error;
+        ForgetDiskSync();
+        ASSERT_TRUE(WriteRecordExport(folder.file("out"), listed(rows), o, kFieldTexts, all, &error))
+            << error.toStdString();
+        EXPECT_NE(LastDiskSyncThread(), std::thread::id()) << int(kind);
+        EXPECT_NE(LastDiskSyncThread(), std::this_thread::get_id()) << int(kind);
+    }
 }
 
 // Text and CSV files are written in the PC's code page, as a spreadsheet program of that PC reads

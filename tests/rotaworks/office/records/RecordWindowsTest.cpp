@@ -1,5 +1,6 @@
 // Tests the record browser, its searches, exports and report.
 #include "Clock.h"
+#include "DiskSync.h"
 #include "OpsFixture.h"
 #include "TextCodec.h"
 #include "ZipMember.h"
@@ -151,6 +152,19 @@ TEST_F(RecordWindowsTest, RawExportWritesTheRecordTextFile) {
     form.S_ExportClick();
     ASSERT_EQ(messages.boxes.size(), before + 1);
     EXPECT_EQ(messages.boxes.last(), "此文件夹中已包含一个名为\" raw.txt \"的文件,\r\n是否替换现有文件?");
+}
+
+// Making a large file durable waits for the disk; the window answers meanwhile.
+TEST_F(RecordWindowsTest, RawExportWaitsForTheDiskOffTheWindowsThread) {
+    punch("1", "2024-03-01 08:00:00", "I");
+    TFrmRecord form(*dm);
+    form.show();
+    saveTo("raw.txt", 3);
+    ForgetDiskSync();
+    form.S_ExportClick();
+    EXPECT_TRUE(QFile::exists(folder.file("raw.txt")));
+    EXPECT_NE(LastDiskSyncThread(), std::thread::id());
+    EXPECT_NE(LastDiskSyncThread(), std::this_thread::get_id());
 }
 
 TEST_F(RecordWindowsTest, ReportGroupsPunchesByEmployee) {

@@ -1,5 +1,6 @@
 // Tests grid exports to text and spreadsheet files, cancelled and failed ones included.
 #include "widgets/GridExport.h"
+#include "DiskSync.h"
 #include "OfficeFixture.h"
 #include "SqlDialect.h"
 #include "ZipMember.h"
@@ -10,6 +11,7 @@
 #include "database/DataSet.h"
 #include "statistics/WorkGridModel.h"
 #include "widgets/Dialogs.h"
+#include "widgets/GridLayout.h"
 #include "widgets/GridTools.h"
 #include "widgets/Registry.h"
 #include "widgets/UnitProcess.h"
@@ -19,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -58,6 +61,18 @@ TEST_F(OfficeTest, TextExportSeparatesByTabAndBlanksControlCharacters) {
     EXPECT_EQ(folder.readText("out.txt"), "1\t张 三\t8\r\n=1+1\t+SUM(A1)\t2.5\r\n-2\t@x  y\t\r\n");
     ASSERT_TRUE(WriteGridText(GridRowsOf(*model, {2, 0}), folder.file("two.txt")));
     EXPECT_EQ(folder.readText("two.txt"), "8\t1\r\n2.5\t=1+1\r\n\t-2\r\n");
+}
+
+// Making a large file durable waits for the disk (a third of a second for 270 MB here, seconds on a
+// slow disk): the text export leaves that wait to a worker, as the workbook's packing, so that the
+// window answers meanwhile.
+TEST_F(OfficeTest, TextExportWaitsForTheDiskOffTheWindowsThread) {
+    QObject owner;
+    const QStandardItemModel* model = sampleModel(&owner);
+    ForgetDiskSync();
+    ASSERT_TRUE(WriteGridText(GridRowsOf(*model, {0, 1, 2}), folder.file("out.txt")));
+    EXPECT_NE(LastDiskSyncThread(), std::thread::id());
+    EXPECT_NE(LastDiskSyncThread(), std::this_thread::get_id());
 }
 
 TEST_F(OfficeTest, SpreadsheetExportKeepsFormulaLikeTextAsText) {
@@ -242,6 +257,31 @@ TEST_F(OfficeTest, ColumnVisibilityAndToggle) {
     ToggleColumn(&item, &grid, 1);
     EXPECT_TRUE(item.isChecked());
     EXPECT_FALSE(grid.isColumnHidden(1));
+}
+
+// A grid's layout is three values a column; the store's file is written once for all of them, not
+// once a value (closing the statistics window wrote it hundreds of times, a third of a second), and
+// what a batch wrote is read back through it and after it.
+TEST_F(OfficeTest, StoringAGridLayoutWritesTheStoreOnce) {
+    QTableView grid;
+    grid.setModel(sampleModel(&grid));
+    grid.setColumnHidden(1, true);
+    grid.horizontalHeader()->resizeSection(2, 77);
+    ForgetDiskSync();
+    SetColumnVisible(ColumnKey("Layout", "A"), true); // one writing of the file
+    const int oneWriting = DiskSyncs();
+    ASSERT_GT(oneWriting, 0);
+    ForgetDiskSync();
+    StoreGridLayout(&grid, "Layout", {"A", "B", "C"});
+    EXPECT_EQ(DiskSyncs(), oneWriting);
+    EXPECT_FALSE(IsColumnVisible(ColumnKey("Layout", "B")));
+    EXPECT_EQ(ReadColumnValue(ColumnKey("Layout", "C"), "Width"), "77");
+    {
+        const RegistryBatch batch;
+        SetColumnVisible(ColumnKey("Layout", "B"), true);
+        EXPECT_TRUE(IsColumnVisible(ColumnKey("Layout", "B")));
+    }
+    EXPECT_TRUE(IsColumnVisible(ColumnKey("Layout", "B")));
 }
 
 TEST_F(OfficeTest, OperatorLogRowsCarryTheOperator) {
