@@ -333,6 +333,12 @@ void PagedQueryModel::keysRead(const std::shared_ptr<const RowKeyList>& keys, co
     const int total = static_cast<int>(std::min<size_t>(keys->size(), std::numeric_limits<int>::max()));
     const bool wasCounting = counting_;
     counting_ = false;
+    if (!wasCounting && keys_ && total == count_) {
+        // The same rows in a new order: the current cell and the selection follow their rows.
+        reorder(keys, by);
+        endSorting();
+        return;
+    }
     // The keys land as a new result: a grid takes millions of inserted rows one header section
     // at a time, but a reset at once.
     beginResetModel();
@@ -344,6 +350,29 @@ void PagedQueryModel::keysRead(const std::shared_ptr<const RowKeyList>& keys, co
     endResetModel();
     if (wasCounting) emit counted();
     endSorting();
+}
+
+void PagedQueryModel::reorder(const std::shared_ptr<const RowKeyList>& keys, const QString& by) {
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    // Where each of those rows went: one pass over the new order, looking up the rows wanted.
+    QHash<qint64, QList<int>> wanted; // a row's key, and the persistent indexes on it
+    for (int i = 0; i < before.size(); ++i)
+        if (size_t(before[i].row()) < keys_->size()) wanted[(*keys_)[size_t(before[i].row())]].append(i);
+    QModelIndexList after(before.size());
+    for (size_t row = 0; row < keys->size() && !wanted.isEmpty(); ++row) {
+        const auto found = wanted.constFind((*keys)[row]);
+        if (found == wanted.cend()) continue;
+        for (const int i : *found)
+            after[i] = index(int(row), before[i].column());
+        wanted.erase(found);
+    }
+    keys_ = keys;
+    shownOrder_ = by;
+    pages_.clear();
+    recent_.clear();
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void PagedQueryModel::endSorting() {
@@ -467,6 +496,32 @@ int PagedQueryModel::columnCount(const QModelIndex& parent) const {
 QVariant PagedQueryModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
     return value(index.row(), index.column());
+}
+
+RowOrderRelay::RowOrderRelay(QAbstractItemModel* source, QAbstractItemModel* model, Persistent persistent,
+                             Change change)
+    : QObject(model), model_(model) {
+    connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this,
+            [this, source, persistent](const QList<QPersistentModelIndex>&,
+                                       QAbstractItemModel::LayoutChangeHint hint) {
+                emit model_->layoutAboutToBeChanged({}, hint);
+                held_ = persistent();
+                sourceRows_.clear();
+                for (const QModelIndex& index : held_)
+                    sourceRows_ << QPersistentModelIndex(source->index(index.row(), 0));
+            });
+    connect(source, &QAbstractItemModel::layoutChanged, this,
+            [this, change](const QList<QPersistentModelIndex>&, QAbstractItemModel::LayoutChangeHint hint) {
+                QModelIndexList moved;
+                moved.reserve(held_.size());
+                for (qsizetype i = 0; i < held_.size(); ++i)
+                    moved << (sourceRows_[i].isValid() ? model_->index(sourceRows_[i].row(), held_[i].column())
+                                                       : QModelIndex());
+                change(held_, moved);
+                held_.clear();
+                sourceRows_.clear();
+                emit model_->layoutChanged({}, hint);
+            });
 }
 
 } // namespace tallydb

@@ -106,6 +106,7 @@ private:
     QString keyOrder() const;
     void readKeys();
     void keysRead(const std::shared_ptr<const RowKeyList>& keys, const QString& by);
+    void reorder(const std::shared_ptr<const RowKeyList>& keys, const QString& by);
     void stopReadingKeys(bool endsSorting = true);
     void endSorting();
     std::vector<QSqlRecord> readPage(int index) const;
@@ -135,6 +136,21 @@ private:
     std::unique_ptr<QFutureWatcher<std::shared_ptr<const RowKeyList>>> keyWatcher_;
     mutable std::map<int, std::vector<QSqlRecord>> pages_;
     mutable std::list<int> recent_; // most recently used page first
+};
+
+// Makes a model that shows the rows of another one by one (a grid's columns over a data set)
+// follow a new order of its source's rows: the source's layout change passes on, and the model's own
+// current cell and selection go with their rows. The model hands over its two protected functions.
+class RowOrderRelay : public QObject {
+public:
+    using Persistent = std::function<QModelIndexList()>;
+    using Change = std::function<void(const QModelIndexList& from, const QModelIndexList& to)>;
+    RowOrderRelay(QAbstractItemModel* source, QAbstractItemModel* model, Persistent persistent, Change change);
+
+private:
+    QAbstractItemModel* model_;
+    QModelIndexList held_;                      // the model's own, before the change
+    QList<QPersistentModelIndex> sourceRows_;  // the source's row of each
 };
 
 } // namespace tallydb

@@ -134,13 +134,13 @@ TEST_F(KeyedPagingTest, ANewOrderCancelsTheFormerReading) {
     EXPECT_EQ(shown(m), expected("Sensorid"));
 
     QSignalSpy sorting(&m, &PagedQueryModel::sortingChanged);
-    QSignalSpy reset(&m, &QAbstractItemModel::modelReset);
+    QSignalSpy landed(&m, &QAbstractItemModel::layoutChanged);
     ASSERT_TRUE(m.setOrder("CheckType"));
     ASSERT_TRUE(m.setOrder("CheckTime DESC"));
     waitWhile(m, &PagedQueryModel::sorting);
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
-    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(landed.count(), 1);
     ASSERT_EQ(sorting.count(), 2);
     EXPECT_TRUE(sorting[0][0].toBool());
     EXPECT_FALSE(sorting[1][0].toBool());
@@ -152,8 +152,35 @@ TEST_F(KeyedPagingTest, ANewOrderCancelsTheFormerReading) {
     EXPECT_FALSE(m.sorting());
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
-    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(landed.count(), 1);
     EXPECT_EQ(shown(m), expected("CheckTime DESC"));
+}
+
+// A new order of the same rows: the current cell and the selected rows follow their rows (the grid
+// at the end stays on its row, now elsewhere), and the grid is not reset.
+TEST_F(KeyedPagingTest, TheCurrentCellAndTheSelectionFollowTheirRows) {
+    PagedQueryModel m;
+    ASSERT_TRUE(open(m));
+    waitWhile(m, &PagedQueryModel::counting);
+    const QList<int> rows = {0, 7, kRows - 1};
+    QList<QPersistentModelIndex> held;
+    QStringList keys;
+    for (const int row : rows) {
+        held << QPersistentModelIndex(m.index(row, 2));
+        keys << m.value(row, 0).toString();
+    }
+    QSignalSpy reset(&m, &QAbstractItemModel::modelReset);
+    ASSERT_TRUE(m.setOrder("CheckTime DESC"));
+    waitWhile(m, &PagedQueryModel::sorting);
+    EXPECT_EQ(reset.count(), 0);
+    const QStringList now = expected("CheckTime DESC");
+    ASSERT_EQ(shown(m), now);
+    for (int i = 0; i < held.size(); ++i) {
+        SCOPED_TRACE(rows[i]);
+        ASSERT_TRUE(held[i].isValid());
+        EXPECT_EQ(held[i].row(), now.indexOf(keys[i]));
+        EXPECT_EQ(held[i].column(), 2);
+    }
 }
 
 // Rows deleted and written while a new order is read: the rows that show are in the order of the

@@ -2,6 +2,7 @@
 #include "widgets/FieldGrid.h"
 
 #include "DialogParts.h"
+#include "PagedQuery.h"
 #include "app/OfficeLang.h"
 #include "database/DataSet.h"
 
@@ -31,6 +32,11 @@ void TGridColumns::setSource(TDataSet* source, std::vector<GridColumn> columns) 
     connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             [this](const QModelIndex&, int first, int last) { beginRemoveRows({}, first, last); });
     connect(source, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); });
+    // A new order of the same rows keeps the grid's current cell and selection on their rows.
+    delete relay_;
+    relay_ = new tallydb::RowOrderRelay(
+        source, this, [this] { return persistentIndexList(); },
+        [this](const QModelIndexList& from, const QModelIndexList& to) { changePersistentIndexList(from, to); });
     endResetModel();
 }
 

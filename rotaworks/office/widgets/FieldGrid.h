@@ -7,6 +7,10 @@
 #include <functional>
 #include <vector>
 
+namespace tallydb {
+class RowOrderRelay;
+}
+
 namespace rotaworks {
 
 class TDataSet;
@@ -49,6 +53,7 @@ public:
 private:
     int sourceColumn(int column) const;
     TDataSet* dataSet_ = nullptr;
+    tallydb::RowOrderRelay* relay_ = nullptr; // a child
     std::vector<GridColumn> columns_;
     BackgroundRule rule_;
 };

@@ -223,12 +223,23 @@ TEST_F(RecordWindowsTest, GridAndExportsHoldEveryRowFound) {
     EXPECT_EQ(form.DB_Record->model()->rowCount(), kRows);
     // A header click reads all rows again in the database's order of that column: in the
     // background, the status saying so meanwhile.
+    // The current cell, at the end before the click, stays on its punch wherever the new order
+    // puts it, and the next Ctrl+End goes to the end of the new order.
+    const QAbstractItemModel* grid = form.DB_Record->model();
     for (const Qt::SortOrder order : {Qt::DescendingOrder, Qt::AscendingOrder}) {
+        form.DB_Record->setCurrentIndex(grid->index(kRows - 1, 3));
+        const QString current = shown(form.DB_Record, {1, 3}).last();
         form.DB_Record->sortByColumn(1, order); // the employee number, as a number
         EXPECT_EQ(form.SB_Panel2->text(), "排序中…");
         ASSERT_TRUE(QTest::qWaitFor([this] { return !dm->Qryrecord.sorting(); }, 60000));
         EXPECT_EQ(form.SB_Panel2->text(), "");
         const QStringList sorted = shown(form.DB_Record, {1, 3});
+        const QModelIndex at = form.DB_Record->currentIndex();
+        ASSERT_TRUE(at.isValid());
+        EXPECT_EQ(at.column(), 3);
+        EXPECT_EQ(sorted[at.row()], current);
+        QTest::keyClick(form.DB_Record, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(form.DB_Record->currentIndex().row(), kRows - 1);
         QStringList expected;
         QSqlQuery all(db());
         ASSERT_TRUE(all.exec(QString("SELECT Userid || '|' || CheckTime FROM Checkinout ORDER BY "
