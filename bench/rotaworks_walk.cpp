@@ -56,6 +56,8 @@ const QString kPassword = QStringLiteral("walk");
 constexpr int kLongWait = 30 * 60 * 1000; // no step of the walk should come near it
 // A paint starts at once after its action, however long it then takes.
 constexpr int kPaintWait = 3000;
+// How long a page far from the kept ones may take to be read.
+constexpr int kReadWait = 120000;
 
 void type(QWidget* window, const char* edit, const QString& text) {
     if (auto* e = window->findChild<QLineEdit*>(QLatin1String(edit))) e->setText(text);
@@ -247,7 +249,15 @@ public:
                 state->waiting.start();
                 state->step = 2;
                 p->P_Last->trigger();
-            } else if (state->step == 2 &&
+            } else if (state->step == 2 && (p->linesKept(p->pageCount() - 1) || state->waiting.hasExpired(kReadWait))) {
+                // The page's lines are read after the paint that first showed it; the paint after them.
+                probe_.note(p->linesKept(p->pageCount() - 1) ? QStringLiteral("lines read after %1 ms; ")
+                                                                    .arg(state->waiting.elapsed())
+                                                              : QStringLiteral("lines not read within the wait; "));
+                state->paintsBefore = paints->count();
+                state->waiting.start();
+                state->step = 3;
+            } else if (state->step == 3 &&
                        (paints->count() > state->paintsBefore || state->waiting.hasExpired(kPaintWait))) {
                 probe_.note(QStringLiteral("page %1 of %2; ").arg(p->currentPage() + 1).arg(p->pageCount()) +
                             memory());

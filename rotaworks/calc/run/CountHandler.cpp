@@ -112,26 +112,37 @@ QList<CalcEmployee> SelectEmployees(const QSqlDatabase& db, const CountSelection
 }
 
 void WriteMemStat(const QSqlDatabase& db, const ViewRows<MemStat>& rows) {
+    // Many rows a statement: a server answers each statement over the network, and thousands of
+    // one-row statements kept the window waiting after the run.
+    constexpr int kRowsAtOnce = 200;
+    constexpr int kColumns = 17;
     QSqlDatabase connection = db;
     if (!connection.transaction())
         throw CalcError(QStringLiteral("MemStat: %1").arg(connection.lastError().text()));
     try {
         QSqlQuery q(connection);
         if (!q.exec(QStringLiteral("delete from MemStat"))) fail(q);
-        if (!q.prepare(
-                QStringLiteral("insert into MemStat (Userid, Udept, Uname, Normal, Actual, Latetime, "
-                               "Earlytime, Absenttime, Overtime, Freeovertime, Leave, Awaytime, BLeave, "
-                               "Noin, Noout, Worktime, Attrate) "
-                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
-            fail(q);
-        for (const MemStat& r : rows) {
-            for (const QVariant& v :
-                 {QVariant(r.Ucode), QVariant(r.Udept), QVariant(r.Uname), QVariant(r.Normal),
-                  QVariant(r.Actual), QVariant(r.Latetime), QVariant(r.Earlytime), QVariant(r.Absenttime),
-                  QVariant(r.Overtime), QVariant(r.Freeovertime), QVariant(r.Leave), QVariant(r.Awaytime),
-                  QVariant(r.Busyleave), QVariant(r.Noin), QVariant(r.Noout), QVariant(r.Worktime),
-                  QVariant(r.Attrate)})
-                q.addBindValue(v);
+        const QString row =
+            QStringLiteral("(") + QStringList(kColumns, QStringLiteral("?")).join(QLatin1Char(',')) + QStringLiteral(")");
+        const auto statement = [&row](int count) {
+            return QStringLiteral("insert into MemStat (Userid, Udept, Uname, Normal, Actual, Latetime, "
+                                  "Earlytime, Absenttime, Overtime, Freeovertime, Leave, Awaytime, BLeave, "
+                                  "Noin, Noout, Worktime, Attrate) values ") +
+                   QStringList(count, row).join(QLatin1Char(','));
+        };
+        for (size_t first = 0; first < rows.size(); first += kRowsAtOnce) {
+            const size_t count = std::min<size_t>(kRowsAtOnce, rows.size() - first);
+            if (!q.prepare(statement(int(count)))) fail(q);
+            for (size_t i = first; i < first + count; ++i) {
+                const MemStat& r = rows[i];
+                for (const QVariant& v :
+                     {QVariant(r.Ucode), QVariant(r.Udept), QVariant(r.Uname), QVariant(r.Normal),
+                      QVariant(r.Actual), QVariant(r.Latetime), QVariant(r.Earlytime), QVariant(r.Absenttime),
+                      QVariant(r.Overtime), QVariant(r.Freeovertime), QVariant(r.Leave), QVariant(r.Awaytime),
+                      QVariant(r.Busyleave), QVariant(r.Noin), QVariant(r.Noout), QVariant(r.Worktime),
+                      QVariant(r.Attrate)})
+                    q.addBindValue(v);
+            }
             if (!q.exec()) fail(q);
         }
         if (!connection.commit())

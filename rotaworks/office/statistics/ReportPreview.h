@@ -49,6 +49,7 @@ public:
     // Prints through the print dialog (a PDF by printing to a file); the window stays open.
     void print();
     size_t pagesKept() const { return lines_.size(); }
+    bool linesKept(int page) const { return lines_.count(page) != 0; }
 
     // The picture of a page at the current zoom (white paper, margins included), its lines read
     // first when they are not kept (the window answers meanwhile).

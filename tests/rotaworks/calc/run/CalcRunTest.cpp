@@ -752,3 +752,36 @@ TEST(CalcRun, SortViewTablesOrdersByKeysAndKeepsTiesInRunOrder) {
     EXPECT_EQ(slotOrder.join(' '), "2 4 1 3 5 0");
     EXPECT_EQ(dayOrder.join(' '), "1 2 4 3 0 5");
 }
+
+// The statistics of a run of hundreds of employees go to the database table whole, in their order,
+// each with its values; a second run's replace the first's.
+TEST(CalcRun, WriteMemStatStoresEveryRowInItsOrder) {
+    CalcDb d;
+    const auto write = [&d](int count) {
+        ViewRows<MemStat> rows;
+        for (int i = 0; i < count; ++i) {
+            MemStat s;
+            s.Ucode = QString::number(1000 + i);
+            s.Udept = "D";
+            s.Uname = QStringLiteral("员工%1").arg(i);
+            s.Normal = i / 2.0;
+            s.Noin = i % 3;
+            rows.push_back(s);
+        }
+        WriteMemStat(d.db(), rows);
+    };
+    write(450);
+    QStringList stored = storedStats(d);
+    ASSERT_EQ(stored.size(), 450);
+    for (const int i : {0, 199, 200, 449}) {
+        SCOPED_TRACE(i);
+        const QStringList v = stored[i].split(' ');
+        ASSERT_GE(v.size(), 14);
+        EXPECT_EQ(v[0], QString::number(1000 + i));
+        EXPECT_EQ(v[2], QStringLiteral("员工%1").arg(i));
+        EXPECT_DOUBLE_EQ(v[3].toDouble(), i / 2.0);
+        EXPECT_EQ(v[13].toInt(), i % 3);
+    }
+    write(3);
+    EXPECT_EQ(storedStats(d).size(), 3);
+}
