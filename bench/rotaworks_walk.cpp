@@ -225,7 +225,7 @@ public:
     // from a timer, each returning at once, so that the reading goes on between them.
     void previewSteps(TReportPreview* p) {
         auto* timer = new QTimer(p);
-        auto* paints = new PaintCounter(p->P_View->widget());
+        auto* paints = new PaintCounter(p->P_View->viewport());
         struct State {
             int step = 0;
             bool busy = false;

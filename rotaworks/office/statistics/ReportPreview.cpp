@@ -11,7 +11,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QScrollArea>
+#include <QAbstractScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTimer>
@@ -19,29 +19,57 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace rotaworks {
 
-// The pages one under the other; only those in sight are drawn.
-class TReportPages : public QWidget {
+// The pages one under the other; only those in sight are drawn. The view scrolls over the pages'
+// whole height without a widget that tall, so a report of any length and zoom reaches its last page.
+class TReportPages : public QAbstractScrollArea {
 public:
-    explicit TReportPages(TReportPreview* preview) : QWidget(preview), preview_(preview) {
-        setObjectName(QStringLiteral("P_Pages"));
-        setAttribute(Qt::WA_OpaquePaintEvent);
+    explicit TReportPages(TReportPreview* preview) : QAbstractScrollArea(preview), preview_(preview) {
+        setObjectName(QStringLiteral("P_View"));
+        viewport()->setObjectName(QStringLiteral("P_Pages"));
+        viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+    // The scroll ranges for the pages as they are now (their number, the zoom).
+    void layoutPages() {
+        const QSize page = preview_->pageSize();
+        const qint64 height = qint64(preview_->pageCount()) * (page.height() + TReportPreview::kGap) +
+                              TReportPreview::kGap;
+        const int width = page.width() + 2 * TReportPreview::kGap;
+        QScrollBar* vertical = verticalScrollBar();
+        vertical->setRange(0, int(std::clamp<qint64>(height - viewport()->height(), 0,
+                                                     std::numeric_limits<int>::max())));
+        vertical->setPageStep(viewport()->height());
+        vertical->setSingleStep(std::max(1, page.height() / 20));
+        horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
+        horizontalScrollBar()->setPageStep(viewport()->width());
+        viewport()->update();
     }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QAbstractScrollArea::resizeEvent(event);
+        layoutPages();
+    }
+    void scrollContentsBy(int, int) override { viewport()->update(); }
     void paintEvent(QPaintEvent* event) override {
-        QPainter p(this);
+        QPainter p(viewport());
         p.fillRect(event->rect(), palette().color(QPalette::Dark));
         const QSize page = preview_->pageSize();
-        const int step = page.height() + TReportPreview::kGap;
+        const qint64 step = page.height() + TReportPreview::kGap;
         if (step <= 0) return;
-        const int x = std::max(TReportPreview::kGap, (width() - page.width()) / 2);
-        const int first = std::max(0, (event->rect().top() - TReportPreview::kGap) / step);
-        const int last = std::min(preview_->pageCount() - 1, event->rect().bottom() / step);
-        for (int n = first; n <= last; ++n)
-            p.drawImage(QPoint(x, TReportPreview::kGap + n * step), preview_->shownPageImage(n));
+        const qint64 top = verticalScrollBar()->value();
+        // Centred while narrower than the view.
+        const int x = page.width() + 2 * TReportPreview::kGap <= viewport()->width()
+                          ? (viewport()->width() - page.width()) / 2
+                          : TReportPreview::kGap - horizontalScrollBar()->value();
+        const qint64 first = std::max<qint64>(0, (top + event->rect().top() - TReportPreview::kGap) / step);
+        const qint64 last = std::min<qint64>(preview_->pageCount() - 1, (top + event->rect().bottom()) / step);
+        for (qint64 n = first; n <= last; ++n)
+            p.drawImage(QPoint(x, int(TReportPreview::kGap + n * step - top)), preview_->shownPageImage(int(n)));
     }
 
 private:
@@ -101,10 +129,7 @@ TReportPreview::TReportPreview(const ReportDoc& doc, QWidget* parent) : QDialog(
     P_Close = addTool(bar, "P_Close", QStringLiteral("关闭"));
 
     pages_ = new TReportPages(this);
-    P_View = new QScrollArea(this);
-    P_View->setObjectName(QStringLiteral("P_View"));
-    P_View->setWidget(pages_);
-    P_View->setAlignment(Qt::AlignHCenter);
+    P_View = pages_;
     P_View->setBackgroundRole(QPalette::Dark);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -283,7 +308,7 @@ void TReportPreview::readWanted() {
     while (!closed_ && wanted_ >= 0 && lines_.find(wanted_) == lines_.end()) {
         const int page = wanted_;
         const bool read = readAround(page, true);
-        pages_->update();
+        pages_->viewport()->update();
         // Read, or failed where the view stands: the next paint asks again if it must.
         if (read || wanted_ == page) break;
     }
@@ -347,11 +372,8 @@ QImage TReportPreview::drawPage(int page, bool wait) {
 void TReportPreview::layoutChanged() {
     pictures_.clear();
     picturesUsed_.clear();
-    const QSize page = pageSize();
-    const qint64 height = qint64(layout_.pages) * (page.height() + kGap) + kGap;
-    pages_->setFixedSize(page.width() + 2 * kGap, int(std::min<qint64>(height, QWIDGETSIZE_MAX)));
+    pages_->layoutPages();
     P_Page->setRange(1, std::max(1, layout_.pages));
-    pages_->update();
     updatePageControls();
 }
 

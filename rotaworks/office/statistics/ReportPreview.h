@@ -13,7 +13,7 @@
 
 class QAction;
 class QLabel;
-class QScrollArea;
+class QAbstractScrollArea;
 class QSpinBox;
 
 namespace rotaworks {
@@ -74,7 +74,7 @@ public:
     QAction* P_FitPage;
     QAction* P_Print;
     QAction* P_Close;
-    QScrollArea* P_View;
+    QAbstractScrollArea* P_View;
 
 protected:
     void showEvent(QShowEvent* event) override;

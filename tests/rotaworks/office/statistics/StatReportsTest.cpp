@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTest>
 
@@ -388,6 +389,31 @@ TEST_F(ReportTest, ThePreviewReadsAFarPageAfterThePaint) {
     read = 0;
     EXPECT_GT(inked(preview.shownPageImage(middle)), frame + 100);
     EXPECT_EQ(read, 0);
+}
+
+// A report whose pages at the largest zoom run far taller than any widget may be: the view still
+// scrolls to its last page.
+TEST_F(ReportTest, ThePreviewReachesTheLastPageOfAVeryLongReport) {
+    constexpr int kLines = 320000;
+    ReportDoc doc;
+    doc.title = "T";
+    doc.columnWidths = {1, 1};
+    doc.stream = [&](const ReportLineSink& sink) {
+        for (int i = 0; i < kLines; ++i)
+            if (!sink({ReportLine::Detail, {QStringLiteral("row%1").arg(i), "x"}})) return false;
+        return true;
+    };
+    TReportPreview preview(doc);
+    preview.resize(1200, 900);
+    preview.show();
+    preview.countPages();
+    ASSERT_TRUE(preview.counted());
+    preview.zoomBy(1000); // as far as it goes
+    const qint64 height = qint64(preview.pageCount()) * (preview.pageSize().height() + TReportPreview::kGap);
+    ASSERT_GT(height, qint64(QWIDGETSIZE_MAX));
+    preview.P_Last->trigger();
+    EXPECT_EQ(preview.currentPage(), preview.pageCount() - 1);
+    EXPECT_EQ(preview.P_Page->value(), preview.pageCount());
 }
 
 } // namespace
