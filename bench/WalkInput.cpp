@@ -1,8 +1,12 @@
 // What a walk through the windows does as a user would: keys, header clicks, waiting for a paint.
 #include "WalkInput.h"
 
+#include "AppPath.h"
+#include "DataProtect.h"
+
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -10,6 +14,32 @@
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
+
+WalkOptions ReadWalkOptions(const QStringList& arguments, const QList<QCommandLineOption>& own) {
+    QCommandLineParser parser;
+    parser.addOption({QStringLiteral("folder"), QStringLiteral("Program folder."), QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("out"), QStringLiteral("Folder for the pictures, exports and stacks."),
+                      QStringLiteral("DIR")});
+    parser.addOption(
+        {QStringLiteral("backtrace-ms"),
+         QStringLiteral("Take the main thread's stack with gdb once it stands still this long (0: never)."),
+         QStringLiteral("MS"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("profile"),
+                      QStringLiteral("Sample the steps whose names match this pattern with perf record."),
+                      QStringLiteral("PATTERN")});
+    parser.addOptions(own);
+    parser.process(arguments);
+    const QString folder = parser.value(QStringLiteral("folder"));
+    platform::setAppPath(folder);
+    platform::setDataProtectionKeyFile(folder + QStringLiteral("/userconfig/datakey"));
+    WalkOptions options;
+    options.out = parser.value(QStringLiteral("out"));
+    options.backtraceMs = parser.value(QStringLiteral("backtrace-ms")).toInt();
+    options.profile = parser.value(QStringLiteral("profile"));
+    for (const QCommandLineOption& option : own)
+        if (parser.isSet(option)) options.flags << option.names().constFirst();
+    return options;
+}
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
     if (done()) return true;

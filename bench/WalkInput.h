@@ -1,11 +1,25 @@
 // What a walk through the windows does as a user would: keys, header clicks, waiting for a paint.
 #pragma once
 
+#include <QCommandLineOption>
+#include <QList>
 #include <QObject>
+#include <QString>
+#include <QStringList>
 #include <functional>
 
 class QTableView;
 class QWidget;
+
+// What a walk is told on its command line. The program folder becomes the program's own, with its
+// data key; `flags` holds those of the walk's own options that were given.
+struct WalkOptions {
+    QString out; // the pictures, exports and stacks
+    int backtraceMs = 0;
+    QString profile; // the steps sampled with perf
+    QStringList flags;
+};
+WalkOptions ReadWalkOptions(const QStringList& arguments, const QList<QCommandLineOption>& own = {});
 
 // Turns the event loop until `done` holds or `timeoutMs` passes; whether it holds.
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs);

@@ -3,14 +3,12 @@
 // screen, a header sort while at the end, the exports). A picture after each step. Started by
 // bench/walk.sh, which provides the X server, the window manager and the program folder naming the
 // database; no terminal is needed.
-#include "AppPath.h"
 #include "BenchDb.h"
-#include "DataProtect.h"
 #include "FreezeProbe.h"
-#include "MessageBox.h"
 #include "PagedQuery.h"
 #include "ScreenWalker.h"
 #include "WalkInput.h"
+#include "WalkSession.h"
 #include "app/UnitDM.h"
 #include "main/UnitMain.h"
 #include "widgets/SaveDialog.h"
@@ -18,11 +16,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QCommandLineParser>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -34,52 +30,14 @@ using namespace polldesk;
 namespace {
 
 constexpr int kLongWait = 30 * 60 * 1000; // no step of the walk should come near it
-// A paint starts at once after its action, however long it then takes.
-constexpr int kPaintWait = 3000;
 
-QString memory() {
-    return QStringLiteral("memory: %1 MB now, peak %2 MB")
-        .arg(double(ProcStatusKb("VmRSS")) / 1024, 0, 'f', 0)
-        .arg(PeakMemoryMb(), 0, 'f', 0);
-}
-
-class Walk {
+class Walk : public WalkSession {
 public:
-    Walk(const QString& out, int backtraceMs)
-        : out_(out), walker_(out + QStringLiteral("/pictures")), probe_(out, backtraceMs) {
-        walker_.setPictureHook([this](bool taking) { probe_.hold(taking); });
-        QDir().mkpath(exportDir());
-        // The boxes are answered with OK and written down with the step they came in.
-        platform::setMessageHandler([this](platform::MsgKind, const QString& caption, const QString& text) {
-            probe_.note(QStringLiteral("box \"%1\": %2")
-                            .arg(caption, QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
-            return true;
-        });
-    }
-    ScreenWalker& walker() { return walker_; }
-    FreezeProbe& probe() { return probe_; }
-    QString exportDir() const { return out_ + QStringLiteral("/exports"); }
-
-    void shoot(QWidget* window, const QString& name) {
-        probe_.end();
-        walker_.shoot(window, name);
-    }
+    using WalkSession::WalkSession;
 
     void lastScreen(TFrmMain& w, QTableView* grid, const QString& step, const QString& picture) {
         PaintCounter paints(grid);
-        probe_.begin(step);
-        PressKey(grid, Qt::Key_End, Qt::ControlModifier);
-        waitForScreen(paints);
-        probe_.note(QStringLiteral("current row %1 of %2")
-                        .arg(grid->currentIndex().row() + 1)
-                        .arg(grid->model()->rowCount()));
-        // Without a current row (a new order drops it) the key goes to the first cell; a user presses again.
-        if (grid->currentIndex().row() + 1 < grid->model()->rowCount()) {
-            PressKey(grid, Qt::Key_End, Qt::ControlModifier);
-            waitForScreen(paints);
-            probe_.note(QStringLiteral("pressed again: current row %1").arg(grid->currentIndex().row() + 1));
-        }
-        shoot(&w, picture);
+        WalkSession::lastScreen(&w, grid, paints, step, picture);
     }
 
     void records(TFrmMain& w) {
@@ -131,10 +89,6 @@ public:
 
 private:
     // The paint an action asked for; a screen that did not change (no rows) gets none.
-    void waitForScreen(PaintCounter& paints) {
-        if (!paints.waitForNext(kPaintWait)) probe_.note(QStringLiteral("no paint within the wait"));
-    }
-
     void exportRecords(TFrmMain& w, const QString& file, int format, const QString& step) {
         const QString path = QDir(exportDir()).filePath(file);
         QFile::remove(path);
@@ -147,43 +101,19 @@ private:
         probe_.mark(QStringLiteral("Stop enabled"), [stop] { return stop->isEnabled(); });
         QTimer::singleShot(3000, &w, [this, &w] { walker_.shoot(&w, QStringLiteral("export-progress")); });
         w.findChild<QAction*>(QStringLiteral("S_Export"))->trigger();
-        probe_.note(QStringLiteral("%1: %2 bytes; peak memory %3 MB")
-                        .arg(path)
-                        .arg(QFileInfo(path).size())
-                        .arg(PeakMemoryMb(), 0, 'f', 0));
-        probe_.end();
+        endExport(path);
         SetSaveDialogHandler(nullptr);
     }
-
-    QString out_;
-    ScreenWalker walker_;
-    FreezeProbe probe_;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.addOption({QStringLiteral("folder"), QStringLiteral("Program folder."), QStringLiteral("DIR")});
-    parser.addOption({QStringLiteral("out"), QStringLiteral("Folder for the pictures, exports and stacks."),
-                      QStringLiteral("DIR")});
-    parser.addOption(
-        {QStringLiteral("backtrace-ms"),
-         QStringLiteral("Take the main thread's stack with gdb once it stands still this long (0: never)."),
-         QStringLiteral("MS"), QStringLiteral("0")});
-    parser.addOption({QStringLiteral("profile"),
-                      QStringLiteral("Sample the steps whose names match this pattern with perf record."),
-                      QStringLiteral("PATTERN")});
-    parser.process(app);
-    platform::setAppPath(parser.value(QStringLiteral("folder")));
-    platform::setDataProtectionKeyFile(parser.value(QStringLiteral("folder")) +
-                                       QStringLiteral("/userconfig/datakey"));
-    Walk walk(parser.value(QStringLiteral("out")), parser.value(QStringLiteral("backtrace-ms")).toInt());
+    const WalkOptions options = ReadWalkOptions(app.arguments());
+    Walk walk(options.out, options.backtraceMs);
     FreezeProbe& probe = walk.probe();
-    if (parser.isSet(QStringLiteral("profile")))
-        probe.profileSteps(QRegularExpression(parser.value(QStringLiteral("profile"))),
-                           parser.value(QStringLiteral("out")));
+    if (!options.profile.isEmpty()) probe.profileSteps(QRegularExpression(options.profile), options.out);
 
     ResetPeakMemory();
     probe.begin(QStringLiteral("start"));
@@ -195,7 +125,7 @@ int main(int argc, char** argv) {
     window.show();
     window.FormShow();
     WaitUntil([&] { return window.isVisible(); }, 5000);
-    probe.note(memory());
+    probe.note(MemoryNote());
     walk.shoot(&window, QStringLiteral("main"));
 
     // The staff grid of every employee, when the first tab shows it.

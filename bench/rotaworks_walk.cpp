@@ -4,13 +4,11 @@
 // statistics window (a month for every employee, a sort of its punch grid, the memory it gives back
 // when closed) and the employee window. A picture after each step. Started by bench/walk.sh, which
 // provides the X server, the window manager and the program folder naming the database.
-#include "AppPath.h"
 #include "BenchDb.h"
-#include "DataProtect.h"
 #include "FreezeProbe.h"
-#include "MessageBox.h"
 #include "ScreenWalker.h"
 #include "WalkInput.h"
+#include "WalkSession.h"
 #include "admin/OperatorWindows.h"
 #include "database/DataModule.h"
 #include "employees/EmployeeWindows.h"
@@ -32,7 +30,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QCommandLineParser>
 #include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
@@ -54,8 +51,6 @@ namespace {
 
 const QString kPassword = QStringLiteral("walk");
 constexpr int kLongWait = 30 * 60 * 1000; // no step of the walk should come near it
-// A paint starts at once after its action, however long it then takes.
-constexpr int kPaintWait = 3000;
 // How long a page far from the kept ones may take to be read.
 constexpr int kReadWait = 120000;
 
@@ -64,12 +59,6 @@ void type(QWidget* window, const char* edit, const QString& text) {
 }
 void press(QWidget* window, const char* button) {
     if (auto* b = window->findChild<QAbstractButton*>(QLatin1String(button))) b->click();
-}
-
-QString memory() {
-    return QStringLiteral("memory: %1 MB now, peak %2 MB")
-        .arg(double(ProcStatusKb("VmRSS")) / 1024, 0, 'f', 0)
-        .arg(PeakMemoryMb(), 0, 'f', 0);
 }
 
 // A time table of two periods and a weekly shift of it for every employee, for a database that has
@@ -130,28 +119,9 @@ void InModal(const char* name, const std::function<void()>& open, const std::fun
     open();
 }
 
-class Walk {
+class Walk : public WalkSession {
 public:
-    Walk(const QString& out, int backtraceMs)
-        : out_(out), walker_(out + QStringLiteral("/pictures")), probe_(out, backtraceMs) {
-        walker_.setPictureHook([this](bool taking) { probe_.hold(taking); });
-        QDir().mkpath(exportDir());
-        // The boxes are answered with OK and written down with the step they came in.
-        platform::setMessageHandler([this](platform::MsgKind, const QString& caption, const QString& text) {
-            probe_.note(QStringLiteral("box \"%1\": %2")
-                            .arg(caption, QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
-            return true;
-        });
-    }
-
-    ScreenWalker& walker() { return walker_; }
-    FreezeProbe& probe() { return probe_; }
-    QString exportDir() const { return out_ + QStringLiteral("/exports"); }
-
-    void shoot(QWidget* window, const QString& name) {
-        probe_.end();
-        walker_.shoot(window, name);
-    }
+    using WalkSession::WalkSession;
 
     // The record browser, all of its steps.
     void records(TFrmRecord* w, TDM& dm, QDate month) {
@@ -211,7 +181,7 @@ public:
         ResetPeakMemory();
         probe_.begin(QStringLiteral("records: report preview of the month"));
         const double before = PeakMemoryMb();
-        probe_.note(QStringLiteral("before the preview: ") + memory());
+        probe_.note(QStringLiteral("before the preview: ") + MemoryNote());
         InModal(
             "ReportPreview", [w] { w->S_Report->trigger(); },
             [this](QWidget* window) { previewSteps(qobject_cast<TReportPreview*>(window)); }, false);
@@ -237,12 +207,12 @@ public:
             if (state->busy) return;
             state->busy = true;
             if (state->step == 0 && p->pagesKept() > 0) {
-                probe_.note(QStringLiteral("first page read; ") + memory());
+                probe_.note(QStringLiteral("first page read; ") + MemoryNote());
                 shoot(p, QStringLiteral("preview-first-page"));
                 probe_.begin(QStringLiteral("preview: count the pages"));
                 state->step = 1;
             } else if (state->step == 1 && p->counted()) {
-                probe_.note(QStringLiteral("%1 pages; ").arg(p->pageCount()) + memory());
+                probe_.note(QStringLiteral("%1 pages; ").arg(p->pageCount()) + MemoryNote());
                 shoot(p, QStringLiteral("preview-counted"));
                 probe_.begin(QStringLiteral("preview: last page"));
                 state->paintsBefore = paints->count();
@@ -260,7 +230,7 @@ public:
             } else if (state->step == 3 &&
                        (paints->count() > state->paintsBefore || state->waiting.hasExpired(kPaintWait))) {
                 probe_.note(QStringLiteral("page %1 of %2; ").arg(p->currentPage() + 1).arg(p->pageCount()) +
-                            memory());
+                            MemoryNote());
                 shoot(p, QStringLiteral("preview-last-page"));
                 probe_.begin(QStringLiteral("preview: close"));
                 timer->stop();
@@ -281,13 +251,13 @@ public:
         w->CloseDelayMs = 0;
         ResetPeakMemory();
         probe_.begin(QStringLiteral("statistics: compute the month"));
-        probe_.note(QStringLiteral("before: ") + memory());
+        probe_.note(QStringLiteral("before: ") + MemoryNote());
         w->S_Count->trigger();
         probe_.note(QStringLiteral("punch rows %1, shift rows %2, statistics rows %3; ")
                         .arg(w->RecModel->rowCount())
                         .arg(w->ClassModel->rowCount())
                         .arg(w->CountModel->rowCount()) +
-                    memory());
+                    MemoryNote());
         w->PageControl1->setCurrentIndex(0);
         shoot(w, QStringLiteral("statistics-computed"));
 
@@ -311,7 +281,7 @@ public:
         }
         w->PageControl1->setCurrentIndex(0);
         probe_.begin(QStringLiteral("statistics: close the window"));
-        probe_.note(QStringLiteral("before closing: ") + memory());
+        probe_.note(QStringLiteral("before closing: ") + MemoryNote());
         w->reject();
     }
 
@@ -326,27 +296,6 @@ public:
 
 private:
     // The paint an action asked for; a screen that did not change (no rows) gets none.
-    void waitForScreen(PaintCounter& paints) {
-        if (!paints.waitForNext(kPaintWait)) probe_.note(QStringLiteral("no paint within the wait"));
-    }
-
-    void lastScreen(QWidget* w, QTableView* grid, PaintCounter& paints, const QString& step,
-                    const QString& picture) {
-        probe_.begin(step);
-        PressKey(grid, Qt::Key_End, Qt::ControlModifier);
-        waitForScreen(paints);
-        probe_.note(QStringLiteral("current row %1 of %2")
-                        .arg(grid->currentIndex().row() + 1)
-                        .arg(grid->model()->rowCount()));
-        // Without a current row (a new order drops it) the key goes to the first cell; a user presses again.
-        if (grid->currentIndex().row() + 1 < grid->model()->rowCount()) {
-            PressKey(grid, Qt::Key_End, Qt::ControlModifier);
-            waitForScreen(paints);
-            probe_.note(QStringLiteral("pressed again: current row %1").arg(grid->currentIndex().row() + 1));
-        }
-        shoot(w, picture);
-    }
-
     void exportRecords(TFrmRecord* w, const QString& file, int filterIndex, const QString& step) {
         const QString path = QDir(exportDir()).filePath(file);
         QFile::remove(path);
@@ -368,47 +317,23 @@ private:
                     walker_.shoot(top, QStringLiteral("export-progress"));
         });
         w->S_Export->trigger();
-        probe_.note(QStringLiteral("%1: %2 bytes; peak memory %3 MB")
-                        .arg(path)
-                        .arg(QFileInfo(path).size())
-                        .arg(PeakMemoryMb(), 0, 'f', 0));
-        probe_.end();
+        endExport(path);
         setSaveFileHandler(nullptr);
     }
-
-    QString out_;
-    ScreenWalker walker_;
-    FreezeProbe probe_;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.addOption({QStringLiteral("folder"), QStringLiteral("Program folder."), QStringLiteral("DIR")});
-    parser.addOption({QStringLiteral("out"), QStringLiteral("Folder for the pictures, exports and stacks."),
-                      QStringLiteral("DIR")});
-    parser.addOption(
-        {QStringLiteral("add-shift"),
-         QStringLiteral("Give every employee a weekly shift when none has one (changes the database).")});
-    parser.addOption(
-        {QStringLiteral("backtrace-ms"),
-         QStringLiteral("Take the main thread's stack with gdb once it stands still this long (0: never)."),
-         QStringLiteral("MS"), QStringLiteral("0")});
-    parser.addOption({QStringLiteral("profile"),
-                      QStringLiteral("Sample the steps whose names match this pattern with perf record."),
-                      QStringLiteral("PATTERN")});
-    parser.process(app);
-    platform::setAppPath(parser.value(QStringLiteral("folder")));
-    platform::setDataProtectionKeyFile(parser.value(QStringLiteral("folder")) +
-                                       QStringLiteral("/userconfig/datakey"));
-    Walk walk(parser.value(QStringLiteral("out")), parser.value(QStringLiteral("backtrace-ms")).toInt());
+    const WalkOptions options = ReadWalkOptions(
+        app.arguments(),
+        {{QStringLiteral("add-shift"),
+          QStringLiteral("Give every employee a weekly shift when none has one (changes the database).")}});
+    Walk walk(options.out, options.backtraceMs);
     ScreenWalker& walker = walk.walker();
     FreezeProbe& probe = walk.probe();
-    if (parser.isSet(QStringLiteral("profile")))
-        probe.profileSteps(QRegularExpression(parser.value(QStringLiteral("profile"))),
-                           parser.value(QStringLiteral("out")));
+    if (!options.profile.isEmpty()) probe.profileSteps(QRegularExpression(options.profile), options.out);
 
     TDM dm;
     DM = &dm;
@@ -439,10 +364,10 @@ int main(int argc, char** argv) {
     CreateReportWindow(window, dm);
     window.showMaximized();
     WaitUntil([&] { return window.isVisible(); }, 5000);
-    probe.note(memory());
+    probe.note(MemoryNote());
     walk.shoot(&window, QStringLiteral("main"));
 
-    if (parser.isSet(QStringLiteral("add-shift"))) addShift(dm.db());
+    if (options.flags.contains(QStringLiteral("add-shift"))) addShift(dm.db());
     const QDate month = newestMonth(dm.db());
     std::printf("the month walked: %s\n", qPrintable(month.toString(QStringLiteral("yyyy-MM"))));
 
@@ -456,7 +381,7 @@ int main(int argc, char** argv) {
         "FrmCheck", [&] { window.Entry(QStringLiteral("K1"))->trigger(); },
         [&](QWidget* w) { walk.statistics(qobject_cast<TFrmCheck*>(w), month); });
     WaitUntil([] { return false; }, 500);
-    probe.note(QStringLiteral("after closing: ") + memory());
+    probe.note(QStringLiteral("after closing: ") + MemoryNote());
     probe.end();
 
     probe.begin(QStringLiteral("employees: open the window"));
@@ -466,6 +391,6 @@ int main(int argc, char** argv) {
     probe.end();
 
     probe.printTable();
-    std::printf("%d pictures in %s\n", walker.pictures(), qPrintable(parser.value(QStringLiteral("out"))));
+    std::printf("%d pictures in %s\n", walker.pictures(), qPrintable(options.out));
     return 0;
 }
