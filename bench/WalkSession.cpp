@@ -20,8 +20,8 @@ WalkSession::WalkSession(const QString& out, int backtraceMs)
     walker_.setPictureHook([this](bool taking) { probe_.hold(taking); });
     QDir().mkpath(exportDir());
     platform::setMessageHandler([this](platform::MsgKind, const QString& caption, const QString& text) {
-        probe_.note(
-            QStringLiteral("box \"%1\": %2").arg(caption, QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        probe_.note(QStringLiteral("box \"%1\": %2")
+                        .arg(caption, QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
         return true;
     });
 }
@@ -48,8 +48,9 @@ void WalkSession::lastScreen(QWidget* window, QTableView* grid, PaintCounter& pa
     probe_.begin(step);
     PressKey(grid, Qt::Key_End, Qt::ControlModifier);
     waitForScreen(paints);
-    probe_.note(
-        QStringLiteral("current row %1 of %2").arg(grid->currentIndex().row() + 1).arg(grid->model()->rowCount()));
+    probe_.note(QStringLiteral("current row %1 of %2")
+                    .arg(grid->currentIndex().row() + 1)
+                    .arg(grid->model()->rowCount()));
     // Without a current row the key goes to the first cell; a user presses again.
     if (grid->currentIndex().row() + 1 < grid->model()->rowCount()) {
         PressKey(grid, Qt::Key_End, Qt::ControlModifier);

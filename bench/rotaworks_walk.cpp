@@ -219,11 +219,12 @@ public:
                 state->waiting.start();
                 state->step = 2;
                 p->P_Last->trigger();
-            } else if (state->step == 2 && (p->linesKept(p->pageCount() - 1) || state->waiting.hasExpired(kReadWait))) {
+            } else if (state->step == 2 &&
+                       (p->linesKept(p->pageCount() - 1) || state->waiting.hasExpired(kReadWait))) {
                 // The page's lines are read after the paint that first showed it; the paint after them.
-                probe_.note(p->linesKept(p->pageCount() - 1) ? QStringLiteral("lines read after %1 ms; ")
-                                                                    .arg(state->waiting.elapsed())
-                                                              : QStringLiteral("lines not read within the wait; "));
+                probe_.note(p->linesKept(p->pageCount() - 1)
+                                ? QStringLiteral("lines read after %1 ms; ").arg(state->waiting.elapsed())
+                                : QStringLiteral("lines not read within the wait; "));
                 state->paintsBefore = paints->count();
                 state->waiting.start();
                 state->step = 3;

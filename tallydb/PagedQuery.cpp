@@ -515,8 +515,9 @@ RowOrderRelay::RowOrderRelay(QAbstractItemModel* source, QAbstractItemModel* mod
                 QModelIndexList moved;
                 moved.reserve(held_.size());
                 for (qsizetype i = 0; i < held_.size(); ++i)
-                    moved << (sourceRows_[i].isValid() ? model_->index(sourceRows_[i].row(), held_[i].column())
-                                                       : QModelIndex());
+                    moved << (sourceRows_[i].isValid()
+                                  ? model_->index(sourceRows_[i].row(), held_[i].column())
+                                  : QModelIndex());
                 change(held_, moved);
                 held_.clear();
                 sourceRows_.clear();

@@ -145,12 +145,13 @@ class RowOrderRelay : public QObject {
 public:
     using Persistent = std::function<QModelIndexList()>;
     using Change = std::function<void(const QModelIndexList& from, const QModelIndexList& to)>;
-    RowOrderRelay(QAbstractItemModel* source, QAbstractItemModel* model, Persistent persistent, Change change);
+    RowOrderRelay(QAbstractItemModel* source, QAbstractItemModel* model, Persistent persistent,
+                  Change change);
 
 private:
     QAbstractItemModel* model_;
-    QModelIndexList held_;                      // the model's own, before the change
-    QList<QPersistentModelIndex> sourceRows_;  // the source's row of each
+    QModelIndexList held_;                    // the model's own, before the change
+    QList<QPersistentModelIndex> sourceRows_; // the source's row of each
 };
 
 } // namespace tallydb

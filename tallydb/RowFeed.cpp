@@ -119,7 +119,8 @@ private:
 };
 
 // The rows of a file, or of a server through a forward-only query; the database's reason when it fails.
-QString readForward(Handing& handing, const QSqlDatabase& db, const QString& statement, const Params& params) {
+QString readForward(Handing& handing, const QSqlDatabase& db, const QString& statement,
+                    const Params& params) {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     bool ok = q.prepare(statement);

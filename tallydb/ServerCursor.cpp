@@ -55,8 +55,8 @@ QString PositionalStatement(const QString& statement, const std::vector<std::pai
         while (end < statement.size() && isNamePart(statement[end]))
             ++end;
         const QString name = statement.mid(i, end - i);
-        const auto param = std::find_if(params.begin(), params.end(),
-                                        [&name](const auto& p) { return p.first == name; });
+        const auto param =
+            std::find_if(params.begin(), params.end(), [&name](const auto& p) { return p.first == name; });
         if (param == params.end()) {
             out += name;
         } else {
@@ -87,8 +87,7 @@ ServerCursor::ServerCursor(const QSqlDatabase& db, const QString& statement, con
     inTransaction_ = true;
     QSqlQuery setting(db_);
     // A cursor is planned for its first tenth unless told otherwise.
-    if (plan == Plan::WholeResult &&
-        !setting.exec(QStringLiteral("SET LOCAL cursor_tuple_fraction = 1"))) {
+    if (plan == Plan::WholeResult && !setting.exec(QStringLiteral("SET LOCAL cursor_tuple_fraction = 1"))) {
         error_ = DbErrorText(setting);
         return;
     }

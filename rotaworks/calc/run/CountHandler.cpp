@@ -122,8 +122,9 @@ void WriteMemStat(const QSqlDatabase& db, const ViewRows<MemStat>& rows) {
     try {
         QSqlQuery q(connection);
         if (!q.exec(QStringLiteral("delete from MemStat"))) fail(q);
-        const QString row =
-            QStringLiteral("(") + QStringList(kColumns, QStringLiteral("?")).join(QLatin1Char(',')) + QStringLiteral(")");
+        const QString row = QStringLiteral("(") +
+                            QStringList(kColumns, QStringLiteral("?")).join(QLatin1Char(',')) +
+                            QStringLiteral(")");
         const auto statement = [&row](int count) {
             return QStringLiteral("insert into MemStat (Userid, Udept, Uname, Normal, Actual, Latetime, "
                                   "Earlytime, Absenttime, Overtime, Freeovertime, Leave, Awaytime, BLeave, "

@@ -5,13 +5,13 @@
 #include "RowFeed.h"
 #include "widgets/Dialogs.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QAbstractScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTimer>
@@ -36,12 +36,12 @@ public:
     // The scroll ranges for the pages as they are now (their number, the zoom).
     void layoutPages() {
         const QSize page = preview_->pageSize();
-        const qint64 height = qint64(preview_->pageCount()) * (page.height() + TReportPreview::kGap) +
-                              TReportPreview::kGap;
+        const qint64 height =
+            qint64(preview_->pageCount()) * (page.height() + TReportPreview::kGap) + TReportPreview::kGap;
         const int width = page.width() + 2 * TReportPreview::kGap;
         QScrollBar* vertical = verticalScrollBar();
-        vertical->setRange(0, int(std::clamp<qint64>(height - viewport()->height(), 0,
-                                                     std::numeric_limits<int>::max())));
+        vertical->setRange(
+            0, int(std::clamp<qint64>(height - viewport()->height(), 0, std::numeric_limits<int>::max())));
         vertical->setPageStep(viewport()->height());
         vertical->setSingleStep(std::max(1, page.height() / 20));
         horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
@@ -67,9 +67,11 @@ protected:
                           ? (viewport()->width() - page.width()) / 2
                           : TReportPreview::kGap - horizontalScrollBar()->value();
         const qint64 first = std::max<qint64>(0, (top + event->rect().top() - TReportPreview::kGap) / step);
-        const qint64 last = std::min<qint64>(preview_->pageCount() - 1, (top + event->rect().bottom()) / step);
+        const qint64 last =
+            std::min<qint64>(preview_->pageCount() - 1, (top + event->rect().bottom()) / step);
         for (qint64 n = first; n <= last; ++n)
-            p.drawImage(QPoint(x, int(TReportPreview::kGap + n * step - top)), preview_->shownPageImage(int(n)));
+            p.drawImage(QPoint(x, int(TReportPreview::kGap + n * step - top)),
+                        preview_->shownPageImage(int(n)));
     }
 
 private:

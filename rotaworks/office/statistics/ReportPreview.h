@@ -7,8 +7,8 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QPrinter>
-#include <list>
 #include <functional>
+#include <list>
 #include <map>
 
 class QAction;

@@ -36,7 +36,9 @@ void TGridColumns::setSource(TDataSet* source, std::vector<GridColumn> columns) 
     delete relay_;
     relay_ = new tallydb::RowOrderRelay(
         source, this, [this] { return persistentIndexList(); },
-        [this](const QModelIndexList& from, const QModelIndexList& to) { changePersistentIndexList(from, to); });
+        [this](const QModelIndexList& from, const QModelIndexList& to) {
+            changePersistentIndexList(from, to);
+        });
     endResetModel();
 }
 
