@@ -334,6 +334,11 @@ void BindValues(QSqlQuery& q, const QVariantList& values) {
         q.addBindValue(DbValue(v));
 }
 
+void BindNamed(QSqlQuery& q, const QString& statement, const NamedValues& values) {
+    for (const auto& [name, value] : values)
+        if (statement.contains(name)) q.bindValue(name, DbValue(value));
+}
+
 bool IsLockedError(const QSqlError& error) {
     if (error.type() == QSqlError::NoError)
         return false;

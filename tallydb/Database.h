@@ -6,6 +6,8 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct pg_conn;
@@ -95,6 +97,10 @@ QVariant DbValue(const QVariant& value);
 QString DbText(const QVariant& value);
 // Binds `values` in order to the placeholders of the prepared `q`, each as DbValue gives it.
 void BindValues(QSqlQuery& q, const QVariantList& values);
+// Named values (":name") of a statement; a name the statement lacks is passed over.
+using NamedValues = std::vector<std::pair<QString, QVariant>>;
+// Binds those of `values` that the prepared `statement` names, each as DbValue gives it.
+void BindNamed(QSqlQuery& q, const QString& statement, const NamedValues& values);
 
 // True when the database refused a statement because another connection holds its lock.
 bool IsLockedError(const QSqlError& error);

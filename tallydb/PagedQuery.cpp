@@ -25,11 +25,6 @@ const QString kLimit = QStringLiteral(":paged_limit");
 const QString kOffset = QStringLiteral(":paged_offset");
 const QString kKeys = QStringLiteral(":paged_keys");
 
-void bindParams(QSqlQuery& q, const QString& sql, const PagedQueryModel::Params& params) {
-    for (const auto& [name, value] : params)
-        if (sql.contains(name)) q.bindValue(name, DbValue(value));
-}
-
 // The count on a connection of its own, for a worker thread; -1 when it fails.
 qint64 countOnClone(const QString& connection, const QString& sql, const PagedQueryModel::Params& params) {
     const ConnectionCopy copy(connection);
@@ -37,7 +32,7 @@ qint64 countOnClone(const QString& connection, const QString& sql, const PagedQu
     QSqlQuery q(copy.database());
     q.setForwardOnly(true);
     if (!q.prepare(sql)) return -1;
-    bindParams(q, sql, params);
+    BindNamed(q, sql, params);
     return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
 }
 
@@ -101,7 +96,7 @@ bool PagedQueryModel::prepare(QSqlQuery& q, const QString& sql, QString* error) 
         if (error) *error = q.lastError().text();
         return false;
     }
-    bindParams(q, sql, params_);
+    BindNamed(q, sql, params_);
     return true;
 }
 

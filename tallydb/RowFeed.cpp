@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "Schema.h"
 #include "ServerCursor.h"
+#include "StatementStop.h"
 #include "StreamedQuery.h"
 
 #include <QSqlDatabase>
@@ -31,11 +32,6 @@ constexpr size_t kBatchesQueued = 8;
 // How long the caller waits for a batch before it runs the waiting handler again.
 constexpr auto kWaitSlice = std::chrono::milliseconds(50);
 
-void bind(QSqlQuery& q, const QString& sql, const Params& params) {
-    for (const auto& [name, value] : params)
-        if (sql.contains(name)) q.bindValue(name, DbValue(value));
-}
-
 // Whether a connection of its own sees what this connection sees.
 bool anotherConnectionSees(const QSqlDatabase& db, const QString& statement) {
     if (tallydb::ReadsConnectionWorkTable(statement)) return false;
@@ -59,9 +55,7 @@ struct Feed {
     bool noCopy = false; // no second connection could be opened
     bool stop = false;
     QString error;
-    // How a running statement is cancelled: SQLite's interrupt, or the server's backend.
-    sqlite3* sqlite = nullptr;
-    qint64 backend = 0;
+    StatementStop statement;
 };
 
 // Rows of a server read with one round trip: a few batches.
@@ -125,7 +119,7 @@ QString readForward(Handing& handing, const QSqlDatabase& db, const QString& sta
     q.setForwardOnly(true);
     bool ok = q.prepare(statement);
     if (ok) {
-        bind(q, statement, params);
+        BindNamed(q, statement, params);
         ok = q.exec();
     }
     if (!ok) return q.lastError().text();
@@ -157,23 +151,10 @@ void readOnWorker(Feed& feed, const QString& connection, const QString& statemen
         const ConnectionCopy copy(connection, &error);
         if (copy.isOpen()) {
             QSqlDatabase db = copy.database();
-            if (sqlite3* handle = SqliteHandle(db)) {
-                const std::lock_guard<std::mutex> hold(feed.lock);
-                feed.sqlite = handle;
-            } else {
-                QSqlQuery pid(db);
-                if (pid.exec(QStringLiteral("SELECT pg_backend_pid()")) && pid.next()) {
-                    const std::lock_guard<std::mutex> hold(feed.lock);
-                    feed.backend = pid.value(0).toLongLong();
-                }
-            }
+            const StatementStop::Reachable reachable(feed.statement, db);
             Handing handing(feed);
             error = ServerHandle(db) ? readThroughCursor(handing, db, statement, params)
                                      : readForward(handing, db, statement, params);
-            // The handle goes with the connection: nobody may interrupt it any more.
-            const std::lock_guard<std::mutex> hold(feed.lock);
-            feed.sqlite = nullptr;
-            feed.backend = 0;
         } else {
             const std::lock_guard<std::mutex> hold(feed.lock);
             feed.noCopy = true;
@@ -189,20 +170,12 @@ void readOnWorker(Feed& feed, const QString& connection, const QString& statemen
 
 // Stops the worker's statement where it is, the sort before the first row included.
 void cancel(Feed& feed, const QString& connection) {
-    qint64 backend = 0;
     {
         const std::lock_guard<std::mutex> hold(feed.lock);
         feed.stop = true;
-        if (feed.sqlite) sqlite3_interrupt(feed.sqlite);
-        backend = feed.backend;
     }
     feed.changed.notify_all();
-    if (backend > 0) {
-        QSqlQuery q(QSqlDatabase::database(connection, false));
-        q.prepare(QStringLiteral("SELECT pg_cancel_backend(?)"));
-        q.addBindValue(backend);
-        q.exec();
-    }
+    feed.statement.stop(connection);
 }
 
 bool readOnThisThread(const QSqlDatabase& db, const QString& statement, const Params& params,
@@ -210,7 +183,7 @@ bool readOnThisThread(const QSqlDatabase& db, const QString& statement, const Pa
     StreamedQuery streamed(db, statement);
     if (!streamed.prepare(error)) return false;
     QSqlQuery& q = streamed.query();
-    bind(q, statement, params);
+    BindNamed(q, statement, params);
     if (!q.exec()) {
         if (error) *error = q.lastError().text();
         return false;

@@ -3,26 +3,19 @@
 
 #include "Database.h"
 #include "ServerCursor.h"
+#include "StatementStop.h"
 
 #include <QPromise>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThreadPool>
-#include <atomic>
-#include <mutex>
-#include <sqlite3.h>
 
 namespace tallydb {
 
-// What the main thread needs to stop a reading that runs in a worker: the SQLite connection to
-// interrupt, or the server process running the statement.
+// What the main thread needs to stop a reading that runs in a worker.
 struct RowKeyRead::State {
-    std::atomic<bool> cancelled{false};
-    std::mutex mutex;
-    sqlite3* file = nullptr;
-    qint64 serverProcess = 0;
+    StatementStop stop;
 };
 
 namespace {
@@ -32,41 +25,13 @@ constexpr size_t kCancelCheckRows = 4096;
 // Keys a server hands over at once (under a megabyte of text).
 constexpr int kServerBatchRows = 65536;
 
-// Makes the copy's statement reachable from the main thread while it runs, and unreachable before
-// the copy closes.
-class Interruptible {
-public:
-    Interruptible(RowKeyRead::State& state, const QSqlDatabase& db) : state_(state) {
-        sqlite3* file = SqliteHandle(db);
-        qint64 process = 0;
-        if (!file) {
-            QSqlQuery q(db);
-            if (q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next())
-                process = q.value(0).toLongLong();
-        }
-        const std::lock_guard lock(state_.mutex);
-        state_.file = file;
-        state_.serverProcess = process;
-    }
-    ~Interruptible() {
-        const std::lock_guard lock(state_.mutex);
-        state_.file = nullptr;
-        state_.serverProcess = 0;
-    }
-    Interruptible(const Interruptible&) = delete;
-    Interruptible& operator=(const Interruptible&) = delete;
-
-private:
-    RowKeyRead::State& state_;
-};
-
 std::shared_ptr<const RowKeyList> readKeys(const QString& connection, const QString& statement,
                                            const RowKeyRead::Params& params, qsizetype expectedRows,
                                            RowKeyRead::State& state) {
     const ConnectionCopy copy(connection);
     if (!copy.isOpen()) return nullptr;
-    const Interruptible interruptible(state, copy.database());
-    if (state.cancelled) return nullptr;
+    const StatementStop::Reachable reachable(state.stop, copy.database());
+    if (state.stop.stopped()) return nullptr;
     auto keys = std::make_shared<RowKeyList>();
     keys->reserve(static_cast<size_t>(std::max<qsizetype>(0, expectedRows)));
     if (ServerHandle(copy.database())) {
@@ -77,7 +42,7 @@ std::shared_ptr<const RowKeyList> readKeys(const QString& connection, const QStr
             int rows = 0;
             for (; q.next(); ++rows)
                 keys->push_back(q.value(0).toLongLong());
-            if (state.cancelled) return nullptr;
+            if (state.stop.stopped()) return nullptr;
             if (rows < kServerBatchRows) break;
         }
         keys->shrink_to_fit();
@@ -86,14 +51,13 @@ std::shared_ptr<const RowKeyList> readKeys(const QString& connection, const QStr
     QSqlQuery q(copy.database());
     q.setForwardOnly(true);
     if (!q.prepare(statement)) return nullptr;
-    for (const auto& [name, value] : params)
-        if (statement.contains(name)) q.bindValue(name, DbValue(value));
+    BindNamed(q, statement, params);
     if (!q.exec()) return nullptr;
     while (q.next()) {
         keys->push_back(q.value(0).toLongLong());
-        if (keys->size() % kCancelCheckRows == 0 && state.cancelled) return nullptr;
+        if (keys->size() % kCancelCheckRows == 0 && state.stop.stopped()) return nullptr;
     }
-    if (q.lastError().isValid() || state.cancelled) return nullptr;
+    if (q.lastError().isValid() || state.stop.stopped()) return nullptr;
     keys->shrink_to_fit();
     return keys;
 }
@@ -120,15 +84,7 @@ std::shared_ptr<RowKeyRead> RowKeyRead::start(const QString& connection, const Q
 }
 
 void RowKeyRead::cancel() {
-    state_->cancelled = true;
-    const std::lock_guard lock(state_->mutex);
-    if (state_->file) sqlite3_interrupt(state_->file);
-    if (state_->serverProcess == 0) return;
-    // The server stops the statement of that process; the copy itself is the worker's to close.
-    QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    if (!db.isOpen()) return;
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("SELECT pg_cancel_backend(%1)").arg(state_->serverProcess));
+    state_->stop.stop(connection_);
 }
 
 } // namespace tallydb
