@@ -9,15 +9,12 @@
 #include "ScreenWalker.h"
 #include "WalkInput.h"
 #include "WalkSession.h"
-#include "admin/OperatorWindows.h"
 #include "database/DataModule.h"
-#include "employees/EmployeeWindows.h"
 #include "employees/UnitUser.h"
+#include "main/ProgramWindows.h"
 #include "main/UnitMain.h"
-#include "records/CollectiveWindows.h"
 #include "records/RecordWindows.h"
 #include "records/UnitRecord.h"
-#include "schedules/ScheduleWindows.h"
 #include "statistics/ReportPreview.h"
 #include "statistics/StatWindows.h"
 #include "statistics/UnitCheck.h"
@@ -349,13 +346,7 @@ int main(int argc, char** argv) {
         press(w, "SP_OK");
     });
     TFrmmain window(dm);
-    window.InstallMaintenanceEntries();
-    RegisterOperatorWindows(window, dm);
-    RegisterScheduleWindows(window, dm);
-    RegisterStatWindows(window, dm);
-    RegisterRecordWindows(window, dm);
-    RegisterCollectiveWindows(window, dm);
-    RegisterEmployeeWindows(window, dm);
+    RegisterProgramWindows(window, dm);
 
     ResetPeakMemory();
     probe.begin(QStringLiteral("start and login"));

@@ -6,13 +6,10 @@
 #include "AppPath.h"
 #include "DataProtect.h"
 #include "ScreenWalker.h"
-#include "admin/OperatorWindows.h"
 #include "database/DataModule.h"
-#include "employees/EmployeeWindows.h"
+#include "main/ProgramWindows.h"
 #include "main/UnitMain.h"
-#include "records/CollectiveWindows.h"
 #include "records/RecordWindows.h"
-#include "schedules/ScheduleWindows.h"
 #include "statistics/StatWindows.h"
 
 #include <QAbstractButton>
@@ -95,13 +92,7 @@ int main(int argc, char** argv) {
         press(w, "SP_OK");
     });
     TFrmmain window(dm);
-    window.InstallMaintenanceEntries();
-    RegisterOperatorWindows(window, dm);
-    RegisterScheduleWindows(window, dm);
-    RegisterStatWindows(window, dm);
-    RegisterRecordWindows(window, dm);
-    RegisterCollectiveWindows(window, dm);
-    RegisterEmployeeWindows(window, dm);
+    RegisterProgramWindows(window, dm);
     // The employee window: its fingerprint tab and the transfer dialog besides the window itself.
     walker.onWindow(QStringLiteral("FrmUser"), [&walker](QWidget* w) {
         auto* pages = w->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
