@@ -135,6 +135,13 @@ void CloseDbConnection(const QString& name) {
     QSqlDatabase::removeDatabase(name);
 }
 
+bool SharedByConnections(const QSqlDatabase& db) {
+    if (db.driverName() != QLatin1String("QSQLITE")) return true;
+    const QString file = db.databaseName();
+    return !file.isEmpty() && file != QLatin1String(":memory:") &&
+           !file.contains(QLatin1String("mode=memory"));
+}
+
 sqlite3* SqliteHandle(const QSqlDatabase& db) {
     if (!db.isOpen() || !db.driver())
         return nullptr;

@@ -65,6 +65,9 @@ bool OpenDbConnection(const QString& name, const QString& connection, const QStr
                       QString* error);
 // True while connection `name` exists and is open.
 bool DbConnectionOpen(const QString& name);
+// True when a copy of the connection reaches the same database: not so for an SQLite database
+// held in the connection's own memory.
+bool SharedByConnections(const QSqlDatabase& db);
 // The driver's own handle of a connection: SQLite's of an open file, libpq's (a pg_conn) of a
 // server connection; null on the other engine.
 sqlite3* SqliteHandle(const QSqlDatabase& db);

@@ -36,14 +36,6 @@ qint64 countOnClone(const QString& connection, const QString& sql, const PagedQu
     return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
 }
 
-// Another connection sees the same rows: not so for a database held in this connection's memory.
-bool sharedByConnections(const QSqlDatabase& db) {
-    if (db.driverName() != QLatin1String("QSQLITE")) return true;
-    const QString file = db.databaseName();
-    return !file.isEmpty() && file != QLatin1String(":memory:") &&
-           !file.contains(QLatin1String("mode=memory"));
-}
-
 } // namespace
 
 PagedQueryModel::PagedQueryModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -136,7 +128,7 @@ bool PagedQueryModel::openQuery(const QString& connection, const QString& statem
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     const QString countSql = QStringLiteral("SELECT COUNT(*) FROM (%1) paged_rows").arg(body_);
     // In the background only the first rows are counted at once; the rest when there are more.
-    const bool background = background_ && sharedByConnections(db);
+    const bool background = background_ && SharedByConnections(db);
     QSqlQuery count(db);
     bool ok = prepare(count,
                       background

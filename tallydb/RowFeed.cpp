@@ -34,11 +34,8 @@ constexpr auto kWaitSlice = std::chrono::milliseconds(50);
 
 // Whether a connection of its own sees what this connection sees.
 bool anotherConnectionSees(const QSqlDatabase& db, const QString& statement) {
-    if (tallydb::ReadsConnectionWorkTable(statement)) return false;
+    if (tallydb::ReadsConnectionWorkTable(statement) || !SharedByConnections(db)) return false;
     if (db.driverName() != QLatin1String("QSQLITE")) return true;
-    const QString file = db.databaseName();
-    if (file.isEmpty() || file == QLatin1String(":memory:") || file.contains(QLatin1String("mode=memory")))
-        return false;
     sqlite3* handle = SqliteHandle(db);
     // Rows of a transaction still open here are not seen elsewhere.
     return handle && sqlite3_get_autocommit(handle) != 0;
