@@ -396,6 +396,7 @@ void TFrmCheck::buildGrids() {
     DB_Rec = makeGrid(this, QStringLiteral("DB_Rec"), RecModel, true);
     DB_Class = makeGrid(this, QStringLiteral("DB_Class"), ClassModel, false);
     DB_abnor = makeGrid(this, QStringLiteral("DB_abnor"), AbnorModel, false);
+    AbnorModel->setMultiSort(true);
     DB_Count = makeGrid(this, QStringLiteral("DB_Count"), CountModel, false);
     tab("TabSheet1", u"考勤记录异常情况", DB_Rec);
     tab("TabSheet2", u"班次异常情况", DB_Class);

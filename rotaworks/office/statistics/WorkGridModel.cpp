@@ -3,6 +3,7 @@
 
 #include "tables/DecimalRound.h"
 
+#include <QGuiApplication>
 #include <QPromise>
 #include <QThreadPool>
 #include <algorithm>
@@ -56,24 +57,28 @@ void TWorkGridModel::refresh() {
 
 namespace {
 
-// `rows` ordered by `values` (one per row, in the same positions) as the grids order a column:
-// texts without regard to case, numbers by value; rows of equal values keep their order.
-std::vector<int> sortedRows(const std::vector<int>& rows, const std::vector<QVariant>& values,
-                            Qt::SortOrder order) {
+// `rows` ordered by the columns of `keys`, the first deciding, as the grids order a column: texts
+// without regard to case, numbers by value; rows of equal values keep their order. `values` holds
+// one list per key, with a value per row in the same positions as `rows`.
+std::vector<int> sortedRows(const std::vector<int>& rows, const std::vector<std::vector<QVariant>>& values,
+                            const std::vector<TWorkGridModel::SortKey>& keys) {
     std::vector<int> at(rows.size());
     for (size_t i = 0; i < at.size(); ++i)
         at[i] = int(i);
-    auto less = [&values](int a, int b) {
-        const QVariant& x = values[size_t(a)];
-        const QVariant& y = values[size_t(b)];
+    const auto compare = [](const QVariant& x, const QVariant& y) {
         if (x.typeId() == QMetaType::QString || y.typeId() == QMetaType::QString)
-            return x.toString().compare(y.toString(), Qt::CaseInsensitive) < 0;
-        return x.toDouble() < y.toDouble();
+            return x.toString().compare(y.toString(), Qt::CaseInsensitive);
+        const double a = x.toDouble();
+        const double b = y.toDouble();
+        return a < b ? -1 : (b < a ? 1 : 0);
     };
-    if (order == Qt::AscendingOrder)
-        std::stable_sort(at.begin(), at.end(), less);
-    else
-        std::stable_sort(at.begin(), at.end(), [&less](int a, int b) { return less(b, a); });
+    std::stable_sort(at.begin(), at.end(), [&](int a, int b) {
+        for (size_t k = 0; k < keys.size(); ++k) {
+            const int c = compare(values[k][size_t(a)], values[k][size_t(b)]);
+            if (c != 0) return keys[k].order == Qt::AscendingOrder ? c < 0 : c > 0;
+        }
+        return false;
+    });
     std::vector<int> sorted;
     sorted.reserve(rows.size());
     for (const int i : at)
@@ -84,8 +89,16 @@ std::vector<int> sortedRows(const std::vector<int>& rows, const std::vector<QVar
 } // namespace
 
 void TWorkGridModel::sort(int column, Qt::SortOrder order) {
-    sortColumn_ = column;
-    sortOrder_ = order;
+    // A click with Ctrl held adds its column to the order, or turns one already in it.
+    const bool adding = multiSort_ && (QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
+    const auto known = std::find_if(sortKeys_.begin(), sortKeys_.end(),
+                                    [column](const SortKey& k) { return k.column == column; });
+    if (!adding)
+        sortKeys_ = {{column, order}};
+    else if (known != sortKeys_.end())
+        known->order = order;
+    else
+        sortKeys_.push_back({column, order});
     if (int(shown_.size()) < sortedAtOnce_ || !sortable()) {
         beginResetModel();
         sortWatcher_.reset();
@@ -97,7 +110,10 @@ void TWorkGridModel::sort(int column, Qt::SortOrder order) {
 }
 
 bool TWorkGridModel::sortable() const {
-    return sortColumn_ >= 0 && size_t(sortColumn_) < columns_.size() && value_;
+    if (sortKeys_.empty() || !value_) return false;
+    for (const SortKey& k : sortKeys_)
+        if (k.column < 0 || size_t(k.column) >= columns_.size()) return false;
+    return true;
 }
 
 void TWorkGridModel::startSort() {
@@ -114,23 +130,25 @@ void TWorkGridModel::startSort() {
     });
     sortWatcher_->setFuture(promise->future());
     promise->start();
-    QThreadPool::globalInstance()->start([promise, rows = shown_, values = sortValues(), order = sortOrder_] {
-        promise->addResult(sortedRows(rows, values, order));
+    QThreadPool::globalInstance()->start([promise, rows = shown_, values = sortValues(), keys = sortKeys_] {
+        promise->addResult(sortedRows(rows, values, keys));
         promise->finish();
     });
 }
 
-std::vector<QVariant> TWorkGridModel::sortValues() const {
-    std::vector<QVariant> values;
-    values.reserve(shown_.size());
-    for (const int row : shown_)
-        values.push_back(value_(row, sortColumn_));
+std::vector<std::vector<QVariant>> TWorkGridModel::sortValues() const {
+    std::vector<std::vector<QVariant>> values(sortKeys_.size());
+    for (size_t k = 0; k < sortKeys_.size(); ++k) {
+        values[k].reserve(shown_.size());
+        for (const int row : shown_)
+            values[k].push_back(value_(row, sortKeys_[k].column));
+    }
     return values;
 }
 
 void TWorkGridModel::applySort() {
     if (!sortable()) return;
-    shown_ = sortedRows(shown_, sortValues(), sortOrder_);
+    shown_ = sortedRows(shown_, sortValues(), sortKeys_);
 }
 
 int TWorkGridModel::tableRow(int modelRow) const {

@@ -58,6 +58,14 @@ public:
     // their former order until it lands; a new click or a refresh drops a sort still running.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     static constexpr int kSortedAtOnce = 20000;
+    // With several sort columns on, a header click with Ctrl held adds its column to the order (or
+    // turns the direction of a column already in it); a click alone orders by its column only.
+    void setMultiSort(bool on) { multiSort_ = on; }
+    struct SortKey {
+        int column;
+        Qt::SortOrder order;
+    };
+    const std::vector<SortKey>& sortKeys() const { return sortKeys_; }
     void setSortedAtOnce(int rows) { sortedAtOnce_ = rows; }
     bool sorting() const { return sortWatcher_ != nullptr; }
 
@@ -65,11 +73,11 @@ private:
     bool sortable() const;
     void applySort();
     void startSort();
-    std::vector<QVariant> sortValues() const;
+    std::vector<std::vector<QVariant>> sortValues() const;
     int sortedAtOnce_ = kSortedAtOnce;
     std::unique_ptr<QFutureWatcher<std::vector<int>>> sortWatcher_;
-    int sortColumn_ = -1;
-    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    std::vector<SortKey> sortKeys_;
+    bool multiSort_ = false;
     RowCount count_;
     Value value_;
     Filter filter_;

@@ -2,6 +2,8 @@
 // former order until it lands, and nothing stale landing after a refresh or another click.
 #include "statistics/WorkGridModel.h"
 
+#include <QHeaderView>
+#include <QTableView>
 #include <QTest>
 #include <QThreadPool>
 #include <gtest/gtest.h>
@@ -112,4 +114,56 @@ TEST(WorkGridSort, ASmallTableIsSortedWithinTheRefresh) {
     m.setFilter([](int row) { return row % 3 != 0; });
     EXPECT_FALSE(m.sorting());
     EXPECT_EQ(rows(m), rows(expected));
+}
+
+// The grid that sorts on several columns: a header click orders by its column alone, a click with
+// Ctrl held adds its column after those already in the order, and a second such click on it turns
+// its direction; a plain click starts again.
+TEST(WorkGridSort, CtrlClicksAddColumnsToTheOrder) {
+    const Table t;
+    TWorkGridModel m;
+    setUp(m, t, 1000);
+    m.setMultiSort(true);
+    QTableView grid;
+    grid.setModel(&m);
+    grid.setSortingEnabled(true);
+    grid.resize(400, 300);
+    grid.show();
+    QHeaderView* header = grid.horizontalHeader();
+    const auto click = [header](int column, Qt::KeyboardModifiers modifiers) {
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers, at);
+    };
+    // The rows of `from` ordered by these keys, ties keeping their order.
+    const auto ordered = [&t](std::vector<int> rows, std::initializer_list<std::pair<int, Qt::SortOrder>> keys) {
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+            for (const auto& [column, order] : keys) {
+                const int c = column == 0 ? t.names[size_t(a)].compare(t.names[size_t(b)], Qt::CaseInsensitive)
+                                          : (t.hours[size_t(a)] < t.hours[size_t(b)]   ? -1
+                                             : t.hours[size_t(b)] < t.hours[size_t(a)] ? 1
+                                                                                       : 0);
+                if (c != 0) return order == Qt::AscendingOrder ? c < 0 : c > 0;
+            }
+            return false;
+        });
+        return rows;
+    };
+    std::vector<int> before = rows(m);
+    click(1, Qt::NoModifier);
+    const Qt::SortOrder first = header->sortIndicatorOrder();
+    EXPECT_EQ(rows(m), ordered(before, {{1, first}}));
+    before = rows(m);
+    click(0, Qt::ControlModifier);
+    const Qt::SortOrder second = header->sortIndicatorOrder();
+    ASSERT_EQ(m.sortKeys().size(), 2u);
+    EXPECT_EQ(rows(m), ordered(before, {{1, first}, {0, second}}));
+    before = rows(m);
+    click(0, Qt::ControlModifier);
+    EXPECT_NE(header->sortIndicatorOrder(), second);
+    EXPECT_EQ(rows(m), ordered(before, {{1, first}, {0, header->sortIndicatorOrder()}}));
+    before = rows(m);
+    click(0, Qt::NoModifier);
+    EXPECT_EQ(m.sortKeys().size(), 1u);
+    EXPECT_EQ(rows(m), ordered(before, {{0, header->sortIndicatorOrder()}}));
 }
