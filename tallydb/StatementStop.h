@@ -1,4 +1,4 @@
-// A statement running on a copy of a connection in a worker thread, stopped from the thread that owns the connection.
+// A statement on a connection copy in a worker thread, stopped from the thread that owns the connection.
 #pragma once
 
 #include <QSqlDatabase>

@@ -135,7 +135,7 @@ TEST(WorkGridSort, CtrlClicksAddColumnsToTheOrder) {
                         header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers, at);
     };
-    // The rows of `from` ordered by these keys, ties keeping their order.
+    // These rows ordered by these keys, ties keeping their order.
     const auto ordered = [&t](std::vector<int> rows, std::initializer_list<std::pair<int, Qt::SortOrder>> keys) {
         std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
             for (const auto& [column, order] : keys) {
