@@ -136,13 +136,15 @@ TEST(WorkGridSort, CtrlClicksAddColumnsToTheOrder) {
         QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers, at);
     };
     // These rows ordered by these keys, ties keeping their order.
-    const auto ordered = [&t](std::vector<int> rows, std::initializer_list<std::pair<int, Qt::SortOrder>> keys) {
+    const auto ordered = [&t](std::vector<int> rows,
+                              std::initializer_list<std::pair<int, Qt::SortOrder>> keys) {
         std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
             for (const auto& [column, order] : keys) {
-                const int c = column == 0 ? t.names[size_t(a)].compare(t.names[size_t(b)], Qt::CaseInsensitive)
-                                          : (t.hours[size_t(a)] < t.hours[size_t(b)]   ? -1
-                                             : t.hours[size_t(b)] < t.hours[size_t(a)] ? 1
-                                                                                       : 0);
+                const int c = column == 0
+                                  ? t.names[size_t(a)].compare(t.names[size_t(b)], Qt::CaseInsensitive)
+                                  : (t.hours[size_t(a)] < t.hours[size_t(b)]   ? -1
+                                     : t.hours[size_t(b)] < t.hours[size_t(a)] ? 1
+                                                                               : 0);
                 if (c != 0) return order == Qt::AscendingOrder ? c < 0 : c > 0;
             }
             return false;
