@@ -35,11 +35,11 @@ public:
         host_.AppendInfo(failText_ + QLatin1Char('(') + id + QLatin1Char(')') + reason);
     }
 
-    // A password or card that is no number cannot be converted for the record: the operation, and
-    // the pass over the terminals, end.
+    // A password or card that is no number cannot be converted for the record: the operation ends
+    // as a failed command (the busy flag stays set, so the run takes the terminal for offline and
+    // does not report a stop).
     bool endOnNumber(const QString& id, const QString& reason) {
         reportUser(id, reason);
-        BusyFlag = 0;
         return false;
     }
 

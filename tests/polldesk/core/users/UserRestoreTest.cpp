@@ -192,8 +192,8 @@ TEST_F(UserRestoreTest, UploadOfSelectedUsers) {
     EXPECT_EQ(host.infoLines, QStringList({" 上传人员资料失败(5)", line(kCaption, "上传人员和指纹完成")}));
 }
 
-// A password or card that is not a decimal number ends the operation and the pass over the
-// terminals with its line; the users before it in an unsent batch are not sent.
+// A password or card that is not a decimal number ends the operation as a failed command with its
+// line (the busy flag stays set: no stop); the users before it in an unsent batch are not sent.
 TEST_F(UserRestoreTest, APasswordOrCardThatIsNoNumberEndsTheOperation) {
     ASSERT_TRUE(connect("KR700"));
     const struct {
@@ -214,7 +214,7 @@ TEST_F(UserRestoreTest, APasswordOrCardThatIsNoNumberEndsTheOperation) {
         host.infoLines.clear();
         BusyFlag = 1;
         EXPECT_FALSE(RestoreUsers30(host, kCaption, 1)) << c.line;
-        EXPECT_EQ(BusyFlag, 0) << c.line;
+        EXPECT_EQ(BusyFlag, 1) << c.line;
         EXPECT_EQ(host.infoLines, QStringList({QString::fromUtf8(c.line)}));
         EXPECT_TRUE(sent(Cmd::WriteUsers30).empty()) << c.line;
     }

@@ -121,3 +121,18 @@ TEST_F(UserTransferTest, RestoreSendsTheTerminalsEmployeesAndDownloadFetchesTemp
     EXPECT_FALSE(QFile::exists(UserTemplatePath("7", 0)));
     EXPECT_FALSE(QFile::exists(UserTemplatePath("8", 1)));
 }
+
+// A restore that meets a password that is no number fails on that terminal: the user's line, the
+// terminal offline, and the run's own end, not the text of a stop.
+TEST_F(UserTransferTest, RestoreEndedByAPasswordThatIsNoNumberFailsTheTerminal) {
+    addUser("7", "Seven", 1, "12a");
+    addPower("7", "1");
+    trigger("S_Restore");
+    EXPECT_TRUE(simIds().isEmpty());
+    const QStringList texts = memoTexts();
+    EXPECT_TRUE(window->infoLines.contains(" 恢复人员资料失败(7)：密码不是数字"))
+        << texts.join('\n').toStdString();
+    EXPECT_FALSE(texts.contains("结束当前操作")) << texts.join('\n').toStdString();
+    EXPECT_NE(window->StatusPanelText(), "结束当前操作");
+    EXPECT_EQ(itemImage(0), ImageOffline);
+}
