@@ -23,6 +23,9 @@ namespace polldesk {
 
 namespace {
 
+// The shortest listen queue. The server takes connections on the window thread: while it is busy,
+// a burst of calls waits in this queue, so it holds as many as the server may serve, and a call
+// beyond it is not left half open but taken and closed.
 constexpr int kListenQueue = 20;
 constexpr int kPeerIpWidth = 20;
 // How long the registration query waits after the connection opened.
@@ -100,7 +103,9 @@ QString peerAddressText(int fd) {
 } // namespace
 
 struct TTerminalServer::Connection {
-    Connection(quint64 id, int fd) : serial(id), peer(std::make_shared<TPeerInfo>()), socket(std::make_shared<PeerSocket>(fd)), assembler(*peer) {}
+    Connection(quint64 id, int fd)
+        : serial(id), peer(std::make_shared<TPeerInfo>()), socket(std::make_shared<PeerSocket>(fd)),
+          assembler(*peer) {}
 
     const quint64 serial;
     const PeerPtr peer;
@@ -117,7 +122,8 @@ struct TTerminalServer::Connection {
 class TTerminalServer::Worker {
 public:
     explicit Worker(TTerminalServer& server)
-        : server_(server), epoll_(::epoll_create1(EPOLL_CLOEXEC)), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+        : server_(server), epoll_(::epoll_create1(EPOLL_CLOEXEC)),
+          wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
         epoll_event e{};
         e.events = EPOLLIN;
         e.data.u64 = kWakeKey;
@@ -316,7 +322,7 @@ bool TTerminalServer::Start(quint16 port) {
     idleTimeoutMs_ = qint64(Settings.NETIdleTimeout) * 1000;
     QHostAddress address(QHostAddress::Any);
     if (!Settings.NETListenAddress.isEmpty() && !address.setAddress(Settings.NETListenAddress)) return false;
-    setListenBacklogSize(kListenQueue);
+    setListenBacklogSize(std::max(kListenQueue, maxConnections_));
     if (!listen(address, port)) return false;
     startPool();
     return true;
@@ -371,9 +377,9 @@ void TTerminalServer::incomingConnection(qintptr socketDescriptor) {
     std::shared_ptr<Connection> c;
     {
         std::lock_guard<std::mutex> guard(connectionsLock_);
-        const auto fromThere = std::count_if(connections_.begin(), connections_.end(), [&](const auto& entry) {
-            return entry.second->peer->PeerIP == address;
-        });
+        const auto fromThere =
+            std::count_if(connections_.begin(), connections_.end(),
+                          [&](const auto& entry) { return entry.second->peer->PeerIP == address; });
         if (pool_.empty() || int(connections_.size()) >= maxConnections_ || fromThere >= maxPerAddress_) {
             ::close(fd);
             return;
@@ -385,7 +391,9 @@ void TTerminalServer::incomingConnection(qintptr socketDescriptor) {
     }
     int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    c->peer->Send = [socket = c->socket](const uint8_t* data, int count) { return socket->Write(data, count); };
+    c->peer->Send = [socket = c->socket](const uint8_t* data, int count) {
+        return socket->Write(data, count);
+    };
     c->peer->Disconnect = [socket = c->socket] { socket->Shutdown(); };
     pool_[nextWorker_++ % pool_.size()]->Add(std::move(c));
 }

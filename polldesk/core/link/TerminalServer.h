@@ -35,7 +35,8 @@ public:
     ~TTerminalServer() override;
 
     // Listens on `port` (0: any free port) of the address `NETListenAddress` (empty: all local
-    // addresses), listen queue 20, with the limits of the settings as they are now; false when the
+    // addresses), with a listen queue as long as `NETMaxConnections` (at least 20) and the limits of
+    // the settings as they are now; false when the
     // port cannot be bound or the address is none of this computer's.
     bool Start(quint16 port);
     // Closes every connection, waits for their threads, then stops listening.

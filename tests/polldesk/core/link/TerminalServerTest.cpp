@@ -1,20 +1,21 @@
 // Tests the server: registration, many exchanges, unknown and repeated connections.
 #include "link/LinkTestSupport.h"
 
-#include "link/TerminalServer.h"
 #include "Clock.h"
 #include "link/Command.h"
+#include "link/TerminalServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QThread>
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <atomic>
 #include <functional>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace polldesk;
 using termsim::ClientLink;
@@ -515,8 +516,8 @@ TEST_F(TerminalServerTest, ConnectionsBeyondTheCapsAreClosedAtOnce) {
         const char* from;
         bool kept;
     } cases[] = {
-        {"127.0.0.1", true}, {"127.0.0.1", true}, {"127.0.0.1", false}, // the third from one address
-        {"127.0.0.2", true}, {"127.0.0.3", false},                      // the fourth of all
+        {"127.0.0.1", true}, {"127.0.0.1", true},  {"127.0.0.1", false}, // the third from one address
+        {"127.0.0.2", true}, {"127.0.0.3", false},                       // the fourth of all
     };
     std::vector<std::unique_ptr<Terminal>> terminals;
     std::vector<std::unique_ptr<ClientLink>> links;
@@ -585,6 +586,46 @@ TEST_F(TerminalServerTest, ConnectionsCostNoThreadEach) {
         ASSERT_TRUE(waitFor([&] { return server.ConnectionCount() == i + 1; }));
     }
     EXPECT_EQ(threads(), before);
+    for (const int fd : sockets)
+        ::close(fd);
+}
+
+// Terminals calling while the window thread is busy wait in the listen queue; a queue shorter than
+// the connections allowed would leave the calls beyond it unanswered (a call that the system drops
+// is tried again only a second later at the earliest, and a half-open one may never be served).
+TEST_F(TerminalServerTest, ABurstOfCallsWhileTheWindowIsBusyIsServedWhole) {
+    constexpr int kCalls = 60;
+    std::vector<int> sockets;
+    for (int i = 0; i < kCalls; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(port);
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        sockets.push_back(fd);
+    }
+    // No event is processed yet: the calls are in the listen queue or nowhere.
+    int connected = 0;
+    for (const int fd : sockets) {
+        pollfd p{fd, POLLOUT, 0};
+        int error = 0;
+        socklen_t len = sizeof error;
+        if (::poll(&p, 1, 300) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 &&
+            error == 0)
+            ++connected;
+    }
+    EXPECT_EQ(connected, kCalls);
+    ASSERT_TRUE(waitFor([&] { return server.ConnectionCount() == kCalls; })) << server.ConnectionCount();
+    // Each is sent the query.
+    int queried = 0;
+    for (const int fd : sockets) {
+        pollfd p{fd, POLLIN, 0};
+        uint8_t buf[16];
+        if (::poll(&p, 1, 3000) == 1 && ::recv(fd, buf, sizeof buf, 0) == 10 && buf[5] == Cmd::Query)
+            ++queried;
+    }
+    EXPECT_EQ(queried, kCalls);
     for (const int fd : sockets)
         ::close(fd);
 }
