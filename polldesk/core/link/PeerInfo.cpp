@@ -40,10 +40,10 @@ void HandOverReply(TPeerInfo& peer) {
     peer.ReplyReady.store(0, std::memory_order_release);
 }
 
-void HandOverDamaged(TPeerInfo& peer, uint8_t code) {
+void HandOverDamaged(TPeerInfo& peer) {
     if (!isCurrent(peer)) return;
     std::lock_guard<std::mutex> lock(peer.ReplyLock);
-    peer.DamagedCode = code;
+    peer.Damaged = true;
     peer.ReplyChanged.notify_all();
 }
 
@@ -51,7 +51,7 @@ void ClearPeerReply(TPeerInfo& peer) {
     peer.StartClean.store(true, std::memory_order_release);
     std::lock_guard<std::mutex> lock(peer.ReplyLock);
     peer.ReplyReady.store(0, std::memory_order_release);
-    peer.DamagedCode = 0;
+    peer.Damaged = false;
     peer.ReplyChanged.notify_all();
 }
 
@@ -70,9 +70,9 @@ PeerReply TakePeerReply(TPeerInfo& peer, uint8_t expectedCode, qint64 deadlineMs
             peer.ReplyChanged.notify_all();
             if (ours) return PeerReply::Taken;
         }
-        if (peer.DamagedCode != 0) {
-            reply[5] = peer.DamagedCode;
-            peer.DamagedCode = 0;
+        if (peer.Damaged) {
+            reply[5] = expectedCode;
+            peer.Damaged = false;
             return PeerReply::Damaged;
         }
         if (peer.Closed.load()) return PeerReply::Closed;

@@ -29,9 +29,10 @@ struct TPeerInfo {
     uint8_t Frame[kFrameBufferSize] = {};
     int32_t Remaining = 0;
     int32_t Received = 0;
-    // The code byte of a frame dropped for its checksum or length while this connection was
-    // current (0: none since the last request); the waiting exchange takes it as a damaged reply.
-    uint8_t DamagedCode = 0;
+    // A frame was dropped for its checksum or length while this connection was current (since the
+    // last request); the waiting exchange takes it as a damaged reply to its request, whatever the
+    // dropped bytes held where a code would be.
+    bool Damaged = false;
     // Set by the UI thread before each request: the connection thread drops the frame it is
     // assembling before it takes the next bytes, so a false start never holds the new reply.
     std::atomic<bool> StartClean{false};
@@ -67,16 +68,16 @@ extern std::mutex ServerLock;
 // current or closed. Leaves `Received` and `ReplyReady` at 0.
 void HandOverReply(TPeerInfo& peer);
 // Connection thread: a frame of this connection was dropped (checksum or length). While the
-// connection is current, the waiting exchange ends as on a damaged reply carrying `code`.
-void HandOverDamaged(TPeerInfo& peer, uint8_t code);
+// connection is current, the waiting exchange ends as on a damaged reply to its request.
+void HandOverDamaged(TPeerInfo& peer);
 
 // UI thread, before a request: forgets whatever was handed over for an earlier one and has the
 // assembly start clean with the next bytes that arrive.
 void ClearPeerReply(TPeerInfo& peer);
 enum class PeerReply { Taken, Damaged, Closed, TimedOut };
 // UI thread: waits until `deadlineMs` (monotonic) for a reply whose code is `expectedCode`, copying
-// it into `reply`; frames with another code are let go. A damaged frame leaves its code in reply
-// byte 5. `idle` runs between waits (the window's messages).
+// it into `reply`; frames with another code are let go. A damaged frame leaves `expectedCode` in
+// reply byte 5, so the request may be asked for again. `idle` runs between waits (the window's messages).
 PeerReply TakePeerReply(TPeerInfo& peer, uint8_t expectedCode, qint64 deadlineMs, uint8_t* reply,
                         const std::function<void()>& idle);
 

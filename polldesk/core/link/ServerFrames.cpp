@@ -18,7 +18,7 @@ void ServerFrameAssembler::Feed(const uint8_t* data, int count, const std::funct
     if (peer_.StartClean.exchange(false, std::memory_order_acq_rel)) {
         peer_.Received = 0;
         peer_.Remaining = 0;
-        damagedCode_ = 0;
+        damaged_ = false;
     }
     int next = 0;
     for (;;) {
@@ -33,9 +33,9 @@ void ServerFrameAssembler::Feed(const uint8_t* data, int count, const std::funct
     }
     // A dropped frame counts as a damaged reply (asked for again, as on the other links) unless a
     // whole frame was found behind it.
-    if (damagedCode_ != 0) {
-        HandOverDamaged(peer_, damagedCode_);
-        damagedCode_ = 0;
+    if (damaged_) {
+        HandOverDamaged(peer_);
+        damaged_ = false;
     }
 }
 
@@ -62,7 +62,7 @@ void ServerFrameAssembler::accept(uint8_t byte, const std::function<void()>& onF
         drop();
         return;
     }
-    damagedCode_ = 0;
+    damaged_ = false;
     onFrame();
     peer_.Received = 0;
     peer_.Remaining = 0;
@@ -71,7 +71,7 @@ void ServerFrameAssembler::accept(uint8_t byte, const std::function<void()>& onF
 
 void ServerFrameAssembler::drop() {
     ++dropped_;
-    damagedCode_ = peer_.Frame[5];
+    damaged_ = true;
     // The bytes after the dropped start byte are searched again, before what was still pending.
     // Both come from one stretch of at most 600 received bytes, so they fit the buffer.
     uint8_t again[kFrameBufferSize];

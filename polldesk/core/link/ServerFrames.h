@@ -40,8 +40,8 @@ private:
     int pendingHead_ = 0;
     int pendingCount_ = 0;
     int dropped_ = 0;
-    // Code byte of the last dropped frame not yet followed by a whole one.
-    uint8_t damagedCode_ = 0;
+    // A dropped frame not yet followed by a whole one.
+    bool damaged_ = false;
 };
 
 } // namespace polldesk

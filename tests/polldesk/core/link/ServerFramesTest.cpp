@@ -114,7 +114,7 @@ TEST(ServerFrameAssembler, AFalseStartInDamagedDataNeverHoldsTheNextReply) {
     };
     ClearPeerReply(peer);
     feed(withCrcBroken(intact));
-    EXPECT_EQ(peer.DamagedCode, Cmd::ReadRecords + 0x80);
+    EXPECT_TRUE(peer.Damaged);
     EXPECT_TRUE(frames.empty());
     // The request that asks again.
     ClearPeerReply(peer);

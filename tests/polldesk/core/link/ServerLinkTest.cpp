@@ -28,8 +28,7 @@ protected:
         Settings.NET_RespTimeout = 1;
     }
     void TearDown() override {
-        if (filler.joinable())
-            filler.join();
+        if (filler.joinable()) filler.join();
         LinkTest::TearDown();
     }
     void replyAfter(int ms, const QByteArray& frame) {
@@ -116,7 +115,7 @@ TEST_F(ServerLinkTest, TakesOnlyItsOwnReplyAndLearnsOfDamagedOnes) {
 
     filler = std::thread([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        HandOverDamaged(*peer, 0xAF);
+        HandOverDamaged(*peer);
     });
     QElapsedTimer t;
     t.start();

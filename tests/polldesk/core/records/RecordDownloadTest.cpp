@@ -355,7 +355,8 @@ TEST_F(RecordDownloadTest, LockedDatabaseDelaysTheCommitOrEndsTheDownloadUnmarke
         EXPECT_EQ(sim.readCount(), 0);
         EXPECT_EQ(int(sim.records().size()), 60);
         ASSERT_EQ(host.infoLines.size(), 1);
-        EXPECT_TRUE(host.infoLines[0].startsWith(line("保存考勤记录失败："))) << host.infoLines[0].toStdString();
+        EXPECT_TRUE(host.infoLines[0].startsWith(line("保存考勤记录失败：")))
+            << host.infoLines[0].toStdString();
         EXPECT_TRUE(host.infoLines[0].contains("locked")) << host.infoLines[0].toStdString();
 
         // Once the lock is gone the same punches come again and are stored once.
@@ -533,7 +534,8 @@ enum class Via { Tcp, Serial, Server };
 // Opens the link of `via` to the test's terminal (TCP is open already).
 class LinkSwitch {
 public:
-    LinkSwitch(Via via, CoreHost& host, termsim::Terminal& terminal) : via_(via), host_(host), pty_(terminal), callingIn_(terminal) {
+    LinkSwitch(Via via, CoreHost& host, termsim::Terminal& terminal)
+        : via_(via), host_(host), pty_(terminal), callingIn_(terminal) {
         if (via == Via::Tcp) return;
         CloseDevice(host);
         if (via == Via::Serial) {
@@ -593,7 +595,8 @@ QStringList readKeys(const termsim::SimRecords& sim) {
 // no later request takes the late reply for its own, every punch marked read is stored, and the
 // next download brings the rest without doubling a punch.
 TEST_F(RecordDownloadTest, LateReplyAfterABusyFrameNeverShiftsTheBatches) {
-    const std::pair<const char*, Via> links[] = {{"tcp", Via::Tcp}, {"serial", Via::Serial}, {"server", Via::Server}};
+    const std::pair<const char*, Via> links[] = {
+        {"tcp", Via::Tcp}, {"serial", Via::Serial}, {"server", Via::Server}};
     for (const auto& [name, via] : links) {
         for (const int lateBatch : {0, 1, 2}) {
             SCOPED_TRACE(testing::Message() << name << ", late batch " << lateBatch);
@@ -639,29 +642,43 @@ TEST_F(RecordDownloadTest, LateReplyAfterABusyFrameNeverShiftsTheBatches) {
     }
 }
 
-// A reply damaged on its way whose data holds 0xA5: the punches of users 42240 to 42495 with a
-// state other than 0 hold one at record byte 3, and the bytes behind it announce 267 bytes. On
-// every link the batch is asked for again at once and stored on the first download.
+// A reply damaged on its way whose data holds 0xA5 at record byte 3 (users 42240 to 42495): the
+// bytes behind it make a false frame head. On every link the batch is asked for again at once and
+// stored on the first download, whatever that head holds: a length that waits for bytes that never
+// come, or one beyond any frame with 0x00 where the reply code would be.
 TEST_F(RecordDownloadTest, ADamagedReplyHoldingAStartByteIsAskedForAgainOnEveryLink) {
+    const uint32_t eight = termsim::NewFormatTime("2014-01-02 08:00:00");
+    const struct {
+        const char* name;
+        uint32_t time;
+        uint8_t state;
+    } heads[] = {
+        // Code byte: the time's last byte; length: the state and the first work-code byte.
+        {"a head announcing 267 bytes", eight, 1},
+        {"a head announcing 779 bytes with code 0", eight & 0xFFFFFF00u, 3},
+    };
     const std::pair<const char*, Via> links[] = {
         {"tcp", Via::Tcp}, {"serial", Via::Serial}, {"server", Via::Server}};
     for (const auto& [name, via] : links) {
-        SCOPED_TRACE(name);
-        ASSERT_TRUE(exec("DELETE FROM Checkinout"));
-        sim.clear();
-        for (const uint64_t user : {42240u, 42495u})
-            sim.add({.userId = user, .time = termsim::NewFormatTime("2014-01-02 08:00:00"), .state = 1});
-        sim.setBatchFault(0, damaged(1));
-        const size_t before = requests(Cmd::ReadRecords).size();
-        LinkSwitch link(via, host, terminal);
-        host.infoLines.clear();
-        EXPECT_TRUE(DownloadNewRecords(host, kCaption, 1));
-        const auto sent = requests(Cmd::ReadRecords);
-        EXPECT_EQ(std::vector<QByteArray>(sent.begin() + long(before), sent.end()),
-                  (std::vector<QByteArray>{batch(2, 2), batch(0x10, 2)}));
-        EXPECT_EQ(punchKeys(), QStringList({"42240|2014-01-02 08:00:00", "42495|2014-01-02 08:00:00"}));
-        EXPECT_EQ(sim.readCount(), 2);
-        EXPECT_EQ(host.infoLines, QStringList{doneLine(2)});
+        for (const auto& head : heads) {
+            SCOPED_TRACE(testing::Message() << name << ", " << head.name);
+            ASSERT_TRUE(exec("DELETE FROM Checkinout"));
+            sim.clear();
+            for (const uint64_t user : {42240u, 42495u})
+                sim.add({.userId = user, .time = head.time, .state = head.state});
+            sim.setBatchFault(0, damaged(1));
+            const size_t before = requests(Cmd::ReadRecords).size();
+            LinkSwitch link(via, host, terminal);
+            host.infoLines.clear();
+            EXPECT_TRUE(DownloadNewRecords(host, kCaption, 1));
+            const auto sent = requests(Cmd::ReadRecords);
+            EXPECT_EQ(std::vector<QByteArray>(sent.begin() + long(before), sent.end()),
+                      (std::vector<QByteArray>{batch(2, 2), batch(0x10, 2)}));
+            const QString at = NewFormatTimeText(head.time);
+            EXPECT_EQ(punchKeys(), QStringList({"42240|" + at, "42495|" + at}));
+            EXPECT_EQ(sim.readCount(), 2);
+            EXPECT_EQ(host.infoLines, QStringList{doneLine(2)});
+        }
     }
 }
 
