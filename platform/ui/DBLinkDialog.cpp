@@ -2,12 +2,12 @@
 #include "DBLinkDialog.h"
 
 #include "DialogParts.h"
+#include "FileDialog.h"
 #include "MessageBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -158,9 +158,10 @@ QString TDBLinkDialog::ConnectionString() const {
 }
 
 void TDBLinkDialog::S_BrowseClick() {
-    const QString file = QFileDialog::getSaveFileName(this, windowTitle(), E_DataSource->text(),
-                                                      QStringLiteral("SQLite (*.db *.sqlite);;* (*)"),
-                                                      nullptr, QFileDialog::DontConfirmOverwrite);
+    // The database is what is chosen here: its file is only named, never opened but by SQLite.
+    const QString file = GetSaveFileName(this, windowTitle(), E_DataSource->text(),
+                                         QStringLiteral("SQLite (*.db *.sqlite);;* (*)"),
+                                         QFileDialog::DontConfirmOverwrite, true);
     if (!file.isEmpty()) E_DataSource->setText(file);
 }
 

@@ -108,7 +108,8 @@ CREATE TABLE UserCtrlLog (
   ULog VARCHAR(150) COLLATE NOCASE
 )
 ;;
--- One row: the parameters of the attendance calculation and the scheduled download.
+-- One row: the parameters of the attendance calculation and the scheduled download. Decimal
+-- numbers are NUMERIC without a scale, so that both engines keep every digit that is typed.
 CREATE TABLE BasePara (
   Company VARCHAR(100) COLLATE NOCASE,
   Twoday INTEGER DEFAULT 0,
@@ -119,9 +120,9 @@ CREATE TABLE BasePara (
   Leavetime INTEGER DEFAULT 0,
   Overtime INTEGER DEFAULT 0,
   Workdaylong INTEGER DEFAULT 480,
-  WOvertime NUMERIC(18,1) DEFAULT 1,
-  HOvertime NUMERIC(18,1) DEFAULT 1,
-  FOvertime NUMERIC(18,1) DEFAULT 1,
+  WOvertime NUMERIC DEFAULT 1,
+  HOvertime NUMERIC DEFAULT 1,
+  FOvertime NUMERIC DEFAULT 1,
   IsovertimeIn INTEGER DEFAULT 0,
   OvertimeIn INTEGER DEFAULT 0,
   DeductIn INTEGER DEFAULT 0,
@@ -173,7 +174,7 @@ CREATE TABLE TimeTable (
   EOuttime VARCHAR(8) COLLATE NOCASE,
   Latetime INTEGER DEFAULT 0,
   Leavetime INTEGER DEFAULT 0,
-  WorkDays NUMERIC(18,1) DEFAULT 1,
+  WorkDays NUMERIC DEFAULT 1,
   Longtime INTEGER DEFAULT 0,
   MustIn INTEGER DEFAULT 1,
   MustOut INTEGER DEFAULT 1,
@@ -248,7 +249,7 @@ CREATE TABLE Statitems (
   Itemid INTEGER PRIMARY KEY AUTOINCREMENT,
   Itemname VARCHAR(20) COLLATE NOCASE,
   Units INTEGER,
-  MinUnit NUMERIC(18,1),
+  MinUnit NUMERIC,
   SRControl INTEGER,
   Isaddup INTEGER,
   Istimes INTEGER,

@@ -1,9 +1,9 @@
 // Edits an employee photo taken from a file or from the editor's current photo.
 #include "staff/UnitPicture.h"
 
+#include "FileDialog.h"
 #include "staff/PhotoView.h"
 
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QToolButton>
@@ -38,7 +38,7 @@ void TFrmPicture::S_SelectClick() {
     const QString filter =
         QStringLiteral("一般图像文件 (*.tif *.gif *.jpg *.jpeg *.pcx *.bmp *.ico *.cur *.png "
                        "*.tga *.pbm *.pgm *.ppm *.wbmp *.jp2 *.psd *.webp *.svg)");
-    const QString path = QFileDialog::getOpenFileName(this, windowTitle(), QString(), filter);
+    const QString path = platform::GetOpenFileName(this, windowTitle(), QString(), filter);
     if (!path.isEmpty()) LoadFile(path);
 }
 

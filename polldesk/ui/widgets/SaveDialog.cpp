@@ -1,7 +1,7 @@
 // The save dialog of the exports, with a seam that lets tests give the answer.
 #include "widgets/SaveDialog.h"
 
-#include <QFileDialog>
+#include "FileDialog.h"
 
 namespace polldesk {
 
@@ -18,7 +18,7 @@ QString RunSaveDialog(QWidget* parent, const QString& filter) {
         filters << parts[i].trimmed() + (parts[i].contains(QLatin1Char('('))
                                              ? QString()
                                              : QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')'));
-    return QFileDialog::getSaveFileName(parent, QString(), QString(), filters.join(QStringLiteral(";;")));
+    return platform::GetSaveFileName(parent, QString(), QString(), filters.join(QStringLiteral(";;")));
 }
 
 void SetSaveDialogHandler(SaveDialogHandler h) {

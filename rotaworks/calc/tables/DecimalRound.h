@@ -20,9 +20,8 @@ double RoundHalfEven(double value);
 // in at least `width` characters: FormatFixed(7.25, 1) is "7.3", FormatFixed(0.25, 1, 8) "     0.3".
 QString FormatFixed(double value, int decimals, int width = 0);
 
-// value as a column with `decimals` digits after the point (NUMERIC(18,1)) holds it, rounded as
-// FormatFixed rounds: a server rounds such a column itself while the SQLite file keeps every digit,
-// so a value is rounded before it is bound and both store, and read back, the same.
+// value with `decimals` digits after the point, rounded as FormatFixed rounds: a field that shows one
+// decimal stores the value it shows.
 double RoundFixed(double value, int decimals);
 
 } // namespace rotaworks

@@ -224,6 +224,42 @@ void completeColumns(QSqlDatabase& db, Runner& run, const SchemaObject& table,
             run.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table.name, addableDefinition(def)));
 }
 
+// A server keeps a decimal column of the schema with the scale an older schema gave it (one
+// decimal: 0.25 stored as 0.3, where the file keeps 0.25). Such a column loses its scale, with the
+// schema's views that name its table made again around the change; the file never rounded.
+void dropNumericScales(QSqlDatabase& db, Runner& run, const std::vector<SchemaObject>& objects) {
+    if (!tallydb::IsServerDatabase(db)) return;
+    static const QRegularExpression unscaled(QStringLiteral("^\\S+\\s+NUMERIC\\b(?!\\s*\\()"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QSet<QString> scaled;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT table_name, column_name FROM information_schema.columns WHERE "
+                               "table_schema = current_schema() AND data_type = 'numeric' AND "
+                               "numeric_scale IS NOT NULL")))
+        return;
+    while (q.next())
+        scaled.insert(q.value(0).toString().toLower() + QLatin1Char('.') + q.value(1).toString().toLower());
+    for (const auto& table : objects) {
+        if (table.kind != SchemaObject::Table) continue;
+        QStringList steps;
+        for (const QString& def : columnDefinitions(table.sql))
+            if (unscaled.match(def).hasMatch() &&
+                scaled.contains(table.name.toLower() + QLatin1Char('.') + columnName(def).toLower()))
+                steps << QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE NUMERIC")
+                             .arg(table.name, columnName(def));
+        if (steps.isEmpty()) continue;
+        const QRegularExpression names(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(table.name)),
+                                       QRegularExpression::CaseInsensitiveOption);
+        QStringList views;
+        for (const auto& view : objects)
+            if (view.kind == SchemaObject::View && view.sql.contains(names)) {
+                steps.prepend(QStringLiteral("DROP VIEW IF EXISTS %1").arg(view.name));
+                views << view.sql;
+            }
+        run.transaction(steps + views);
+    }
+}
+
 } // namespace
 
 QStringList CheckDBStructure(QSqlDatabase& db) {
@@ -237,6 +273,7 @@ QStringList CheckDBStructure(QSqlDatabase& db) {
         else
             run.exec(o.sql);
     }
+    dropNumericScales(db, run, objects);
     const tallydb::DbCatalogue after = tallydb::ReadCatalogue(db);
     const QSet<QString> indexes = nameSet(after.indexes);
     for (const auto& o : objects)

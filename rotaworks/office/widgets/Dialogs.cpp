@@ -1,8 +1,9 @@
 // Seams for the modal parts of the windows, so tests drive them without blocking.
 #include "widgets/Dialogs.h"
 
+#include "FileDialog.h"
+
 #include <QDialog>
-#include <QFileDialog>
 #include <QStringList>
 
 namespace rotaworks {
@@ -43,7 +44,7 @@ QString GetSaveFileName(QWidget* parent, const QString& filter, int* filterIndex
                         bool confirmOverwrite) {
     if (saveHandler()) return saveHandler()(filter, filterIndex);
     const QStringList filters = qtFilters(filter);
-    QFileDialog dialog(parent);
+    platform::FileDialog dialog(parent);
     if (!title.isEmpty()) dialog.setWindowTitle(title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters(filters);
@@ -61,7 +62,7 @@ void setSaveFileHandler(std::function<QString(const QString&, int*)> handler) {
 QString GetOpenFileName(QWidget* parent, const QString& filter, int* filterIndex, const QString& title) {
     if (openHandler()) return openHandler()(filter, filterIndex);
     const QStringList filters = qtFilters(filter);
-    QFileDialog dialog(parent);
+    platform::FileDialog dialog(parent);
     if (!title.isEmpty()) dialog.setWindowTitle(title);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);

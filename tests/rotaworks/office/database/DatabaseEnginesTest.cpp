@@ -379,3 +379,54 @@ TEST_F(DatabaseEngineTest, WidgetValuesAreBoundAsTheDatabaseStoresThem) {
         found.close();
     }
 }
+
+// The decimal rules (a time table's workdays, a statistic item's least unit, the overtime rates)
+// read back as typed on both engines, also after the upgrade of a server made by an older schema
+// that kept one decimal.
+TEST_F(DatabaseEngineTest, DecimalRulesKeepEveryTypedDigit) {
+    const struct {
+        const char* table;
+        const char* column;
+    } columns[] = {{"TimeTable", "WorkDays"},
+                   {"Statitems", "MinUnit"},
+                   {"BasePara", "WOvertime"},
+                   {"BasePara", "HOvertime"},
+                   {"BasePara", "FOvertime"}};
+    const auto roundTrip = [this, &columns](const char* when) {
+        for (const auto& c : columns) {
+            SCOPED_TRACE(std::string(when) + " " + c.table + "." + c.column);
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM %1").arg(c.table)));
+            // The editors hand the typed text to the column.
+            ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(c.table, c.column)));
+            q.addBindValue(QStringLiteral("0.25"));
+            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT %1 FROM %2").arg(c.column, c.table)) && q.next());
+            EXPECT_EQ(q.value(0).toDouble(), 0.25);
+            EXPECT_EQ(q.value(0).toString(), "0.25");
+        }
+        // The calculation reads the workdays through V_Class.
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("INSERT INTO Schedule (Schname, Cycles, Units) VALUES ('S', 1, 0)"));
+        ASSERT_TRUE(q.exec("INSERT INTO SchTime (Schid, BeginDay, Timeid) SELECT Schid, 0, Timeid FROM "
+                           "Schedule, TimeTable"));
+        ASSERT_TRUE(q.exec("SELECT WorkDays FROM V_Class") && q.next()) << q.lastError().text().toStdString();
+        EXPECT_EQ(q.value(0).toDouble(), 0.25) << when;
+        ASSERT_TRUE(q.exec("DELETE FROM SchTime") && q.exec("DELETE FROM Schedule"));
+    };
+    roundTrip("fresh");
+    if (!tallydb::IsServerDatabase(db)) return;
+    {
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("DROP VIEW V_Class"));
+        for (const auto& c : columns)
+            ASSERT_TRUE(q.exec(
+                QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE NUMERIC(18,1)").arg(c.table, c.column)))
+                << q.lastError().text().toStdString();
+        // The older view stands on the column, which the upgrade must get past.
+        ASSERT_TRUE(q.exec("CREATE VIEW V_Class AS SELECT Schedule.Schid, TimeTable.WorkDays FROM Schedule, "
+                           "TimeTable"));
+    }
+    EXPECT_EQ(rotaworks::CheckDBStructure(db), QStringList());
+    roundTrip("upgraded");
+}

@@ -1,0 +1,155 @@
+// Tests that the file dialogs list the folder of an open database without taking its locks away,
+// and that its files cannot be chosen.
+#include "FileDialog.h"
+#include "Database.h"
+#include "TempAppFolder.h"
+
+#include <QAbstractItemView>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+const QString kConnection = QStringLiteral("file_dialog_test");
+
+// The POSIX locks this process holds on `path`, as the kernel lists them for every process.
+int locksHeldOn(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray pid = QByteArray::number(::getpid());
+    const QByteArray inode = ':' + QByteArray::number(static_cast<qulonglong>(st.st_ino));
+    int held = 0;
+    // "1: POSIX  ADVISORY  READ 4242 08:01:131090 128 128"
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 6 && fields[1] == "POSIX" && fields[4] == pid && fields[5].endsWith(inode))
+            ++held;
+    }
+    return held;
+}
+
+// A folder with a WAL database open in this process, holding its locks, beside an unrelated folder.
+class OpenWalDatabase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SKIP_ON_SERVER("the locks of the database file");
+        ASSERT_TRUE(QDir(folder_.path()).mkpath(QStringLiteral("other")));
+        QString error;
+        ASSERT_TRUE(tallydb::OpenSqlite(kConnection, db(), &error)) << error.toStdString();
+        QSqlQuery q(QSqlDatabase::database(kConnection, false));
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE t (a INTEGER)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO t VALUES (1)")));
+        ASSERT_TRUE(QFile::exists(db() + QStringLiteral("-wal")));
+        shmLocks_ = locksHeldOn(db() + QStringLiteral("-shm"));
+        ASSERT_GT(shmLocks_, 0);
+    }
+    void TearDown() override { tallydb::CloseDbConnection(kConnection); }
+
+    QString db() const { return folder_.file(QStringLiteral("Tallydb.db")); }
+    // The locks SQLite holds on the shared memory tell the other programs that this one still
+    // uses the WAL: without them the last of them to close deletes it.
+    void expectLocksKept(const char* after) const {
+        EXPECT_EQ(locksHeldOn(db() + QStringLiteral("-shm")), shmLocks_) << after;
+        QSqlQuery q(QSqlDatabase::database(kConnection, false));
+        EXPECT_TRUE(q.exec(QStringLiteral("INSERT INTO t VALUES (2)"))) << after;
+        EXPECT_EQ(locksHeldOn(db() + QStringLiteral("-shm")), shmLocks_) << after;
+    }
+
+    TempAppFolder folder_;
+    int shmLocks_ = 0;
+};
+
+// Runs the dialog's event loop until the type of every database file has been looked for, which
+// is where Qt's own dialog opens each file it lists.
+void waitUntilListed(QFileDialog& dialog, const QString& folder) {
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    const QDeadlineTimer deadline(10000);
+    const auto typed = [&] {
+        for (const char* name : {"Tallydb.db", "Tallydb.db-wal", "Tallydb.db-shm"}) {
+            const QModelIndex index = model->index(QDir(folder).filePath(QString::fromLatin1(name)));
+            if (!index.isValid() || model->type(index).isEmpty()) return false;
+        }
+        return true;
+    };
+    while (!typed() && !deadline.hasExpired())
+        QTest::qWait(20);
+    ASSERT_TRUE(typed()) << "the folder was not listed";
+    QTest::qWait(200);
+}
+
+TEST_F(OpenWalDatabase, ListingItsFolderKeepsTheLocks) {
+    FileDialog dialog(nullptr, QString(), folder_.path());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.show();
+    waitUntilListed(dialog, folder_.path());
+    expectLocksKept("listed");
+
+    dialog.setViewMode(QFileDialog::Detail);
+    QTest::qWait(300);
+    expectLocksKept("in the detailed view");
+
+    // The name field completes from what is typed: a folder, the database's own names, another folder.
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    for (const QString& typed :
+         {folder_.path(), folder_.file(QStringLiteral("Tallydb.db-")), folder_.file(QStringLiteral("other/")),
+          QStringLiteral("../"), QStringLiteral("Tal")}) {
+        name->clear();
+        QTest::keyClicks(name, typed);
+        QTest::qWait(300);
+        expectLocksKept(qPrintable(QStringLiteral("typed ") + typed));
+    }
+    dialog.setDirectory(folder_.file(QStringLiteral("other")));
+    QTest::qWait(200);
+    dialog.setDirectory(folder_.path());
+    waitUntilListed(dialog, folder_.path());
+    expectLocksKept("back in the folder");
+}
+
+TEST_F(OpenWalDatabase, ItsFilesCannotBeChosen) {
+    QFile other(folder_.file(QStringLiteral("records.txt")));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    const struct {
+        const char* name;
+        QFileDialog::AcceptMode mode;
+        bool databaseChoosable;
+        bool accepted;
+    } cases[] = {
+        {"Tallydb.db", QFileDialog::AcceptOpen, false, false},
+        {"Tallydb.db-wal", QFileDialog::AcceptOpen, false, false},
+        {"Tallydb.db-shm", QFileDialog::AcceptOpen, false, false},
+        {"Tallydb.db", QFileDialog::AcceptSave, false, false},
+        {"other/../Tallydb.db", QFileDialog::AcceptSave, false, false},
+        {"records.txt", QFileDialog::AcceptOpen, false, true},
+        {"new.txt", QFileDialog::AcceptSave, false, true},
+        // The connection dialog names the database itself.
+        {"Tallydb.db", QFileDialog::AcceptSave, true, true},
+    };
+    for (const auto& c : cases) {
+        FileDialog dialog(nullptr, QString(), folder_.path(), QString(), c.databaseChoosable);
+        dialog.setAcceptMode(c.mode);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog.show();
+        dialog.selectFile(folder_.file(QString::fromLatin1(c.name)));
+        dialog.accept();
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted) << c.name << " " << c.mode;
+        EXPECT_EQ(dialog.isVisible(), !c.accepted) << c.name;
+    }
+    expectLocksKept("chosen");
+}
+
+} // namespace
