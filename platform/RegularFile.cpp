@@ -34,4 +34,14 @@ bool OpenRegularFile(QFile& file, const QString& path, qint64 maxBytes, QString*
     return fail(why);
 }
 
+bool ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, QString* error) {
+    QFile file;
+    if (!OpenRegularFile(file, path, maxBytes, error)) return false;
+    *bytes = file.read(maxBytes + 1);
+    if (bytes->size() <= maxBytes) return true;
+    bytes->clear();
+    if (error) *error = path + QStringLiteral(": file too large");
+    return false;
+}
+
 } // namespace platform

@@ -11,4 +11,8 @@ namespace platform {
 // writer or reading a byte of it; so is a larger file. False with the reason in `error`.
 bool OpenRegularFile(QFile& file, const QString& path, qint64 maxBytes, QString* error);
 
+// The whole of a regular file of at most `maxBytes`, read to that bound only (a file that grows
+// meanwhile is refused too); false with the reason as OpenRegularFile gives it.
+bool ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, QString* error);
+
 } // namespace platform
