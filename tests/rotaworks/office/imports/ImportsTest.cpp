@@ -252,10 +252,9 @@ TEST_F(ImportsTest, RecordImportOfAnEmptyFileStillLogs) {
 TEST_F(ImportsTest, RecordImportStoresNothingWhenTheDatabaseFails) {
     QStringList longFile;
     for (int i = 0; i < 1500; ++i)
-        longFile
-            << "1001\t" +
-                   QDateTime(QDate(2024, 4, 1), QTime(0, 0)).addSecs(60 * i).toString("yyyy-MM-dd HH:mm:ss") +
-                   "\t3\tI";
+        longFile << "1001\t" +
+                        QDateTime(QDate(2024, 4, 1), QTime(0, 0)).addSecs(60 * i).toString("yyyy-MM-dd HH:mm:ss") +
+                        "\t3\tI";
     const struct {
         QString file;
         const char* refused;
@@ -825,10 +824,8 @@ TEST(SheetRead, TheLegacyReadersAnswerIsKeptWithinItsBounds) {
         const char* error;
     } cases[] = {
         {"complete", good + "E", true, ""},
-        {"no end: the reader died on the way", good, false,
-         "the .xls reader gave no complete answer: the file is damaged"},
-        {"bytes after the end", good + "EE", false,
-         "the .xls reader gave no complete answer: the file is damaged"},
+        {"no end: the reader died on the way", good, false, "the .xls reader gave no complete answer: the file is damaged"},
+        {"bytes after the end", good + "EE", false, "the .xls reader gave no complete answer: the file is damaged"},
         {"a row beyond the bound", good + cell('I', 10, 0, seven) + "E", false,
          "the .xls reader gave no complete answer: the file is damaged"},
         {"a column beyond the bound", good + cell('I', 0, 2, seven) + "E", false,
@@ -837,8 +834,7 @@ TEST(SheetRead, TheLegacyReadersAnswerIsKeptWithinItsBounds) {
          "the .xls reader gave no complete answer: the file is damaged"},
         {"a text longer than any cell", text(0, 0, "", 0x7fffffff) + "E", false,
          "the .xls reader gave no complete answer: the file is damaged"},
-        {"an unknown record", good + "Q", false,
-         "the .xls reader gave no complete answer: the file is damaged"},
+        {"an unknown record", good + "Q", false, "the .xls reader gave no complete answer: the file is damaged"},
         {"a reported failure", "F\x04", false, "damaged workbook"},
         {"a protected workbook", "F\x02", false, "protected workbook"},
         {"nothing", "", false, "the .xls reader gave no complete answer: the file is damaged"},
