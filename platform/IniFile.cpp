@@ -1,9 +1,11 @@
 // Reads and writes INI files as the Windows profile functions do, keeping foreign keys and order.
 #include "IniFile.h"
 
+#include "RegularFile.h"
 #include "TextCodec.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace platform {
@@ -31,12 +33,15 @@ IniFile::IniFile(const QString& path) { load(path); }
 
 bool IniFile::load(const QString& path) {
     path_ = path;
+    refused_.clear();
     preamble_.clear();
     sections_.clear();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!QFileInfo::exists(path))
         return false;
-    parse(f.readAll());
+    QByteArray bytes;
+    if (!ReadRegularFile(path, kMaxFileBytes, &bytes, &refused_))
+        return false;
+    parse(bytes);
     return true;
 }
 
@@ -93,7 +98,7 @@ QByteArray IniFile::serialize() const {
 
 bool IniFile::save(const QString& path) const {
     const QString target = path.isEmpty() ? path_ : path;
-    if (target.isEmpty())
+    if (target.isEmpty() || (target == path_ && !refused_.isEmpty()))
         return false;
     QSaveFile f(target);
     if (!f.open(QIODevice::WriteOnly))

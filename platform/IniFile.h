@@ -18,9 +18,17 @@ public:
     IniFile() = default;
     explicit IniFile(const QString& path);
 
-    // Reads the file; a missing file gives an empty profile (and creates nothing).
+    // Settings and language files are small: a larger file is not read.
+    static constexpr qint64 kMaxFileBytes = 1024 * 1024;
+
+    // Reads the file; a missing file gives an empty profile (and creates nothing). A file that is
+    // there but cannot be read, is larger than kMaxFileBytes or is no regular file (a FIFO, a
+    // device: either could block or never end) gives an empty profile too, and refused() the reason.
     bool load(const QString& path);
-    // Writes the whole profile back to the file it was loaded from (or `path`).
+    // Why the file loaded last was not read although it is there; empty when it was read or missing.
+    QString refused() const { return refused_; }
+    // Writes the whole profile back to the file it was loaded from (or `path`). A refused file is
+    // never written over: what it holds was not read.
     bool save(const QString& path = QString()) const;
 
     QString path() const { return path_; }
@@ -57,6 +65,7 @@ private:
     const Section* findSection(const QString& name) const;
 
     QString path_;
+    QString refused_;
     std::vector<Line> preamble_; // lines before the first section
     std::vector<Section> sections_;
 };

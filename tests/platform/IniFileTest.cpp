@@ -3,8 +3,10 @@
 #include "TextCodec.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using platform::IniFile;
 
@@ -44,7 +46,7 @@ TEST(IniFile, WriteKeepsOrderCaseAndForeignKeys) {
     IniFile ini(path);
     ini.writeString("SYSTEM", "language", "Chinese"); // existing key keeps its spelling and place
     ini.writeString("System", "Style", "1");          // new key after the last key of the section
-    ini.writeInteger("SYSCONTROL", "NETPort", 5010);   // new section at the end
+    ini.writeInteger("SYSCONTROL", "NETPort", 5010);  // new section at the end
     ASSERT_TRUE(ini.save());
     EXPECT_EQ(readAll(path), QByteArray("[System]\r\nLanguage=Chinese\r\nStyle=1\r\n\r\n[OPTIONS]\r\n"
                                         "Foreign=keep me\r\n[SYSCONTROL]\r\nNETPort=5010\r\n"));
@@ -56,6 +58,41 @@ TEST(IniFile, MissingFileReadsEmptyAndCreatesNothing) {
     IniFile ini(path);
     EXPECT_EQ(ini.readInteger("A", "b", 3), 3);
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// A file that is no regular file could block (a FIFO) or never end (a device), and no settings or
+// language file is nearly a megabyte: such a file is not read and the profile is empty, the reason
+// is given, and the file is never written over. A missing file is no refusal.
+TEST(IniFile, FilesThatCannotBeBoundedAreRefusedAndKept) {
+    QTemporaryDir dir;
+    const QByteArray fits = "[A]\r\nb=1\r\n;" + QByteArray(IniFile::kMaxFileBytes - 11, 'x');
+    ASSERT_EQ(fits.size(), IniFile::kMaxFileBytes);
+    writeAll(dir.filePath("fits.ini"), fits);
+    writeAll(dir.filePath("large.ini"), fits + "x");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("fifo.ini")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", dir.filePath("zero.ini")));
+    const struct {
+        const char* name;
+        const char* refused;
+    } cases[] = {
+        {"fits.ini", nullptr},
+        {"none.ini", nullptr},
+        {"large.ini", "file too large"},
+        {"fifo.ini", "not a regular file"},
+        {"zero.ini", "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(c.name);
+        IniFile ini(path);
+        EXPECT_EQ(ini.readInteger("A", "b", 3), QString(c.name) == "fits.ini" ? 1 : 3);
+        EXPECT_EQ(ini.refused(), c.refused ? path + ": " + c.refused : QString());
+        if (!c.refused) continue;
+        ini.writeInteger("A", "b", 2);
+        EXPECT_FALSE(ini.save());
+    }
+    EXPECT_EQ(readAll(dir.filePath("large.ini")).size(), IniFile::kMaxFileBytes + 1);
+    EXPECT_TRUE(QFileInfo(dir.filePath("zero.ini")).isSymLink());
 }
 
 TEST(IniFile, ReadsUtf8AndFallsBackToGbk) {

@@ -63,6 +63,12 @@ QString CurrentLanguage() {
     return c.name;
 }
 
+QString LanguageFileRefused() {
+    LanguageCache& c = cache();
+    QMutexLocker g(&c.lock);
+    return c.file.refused();
+}
+
 QString GetLangText(const QString& section, const QString& key, const QString& def) {
     QString value;
     {

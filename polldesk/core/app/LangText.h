@@ -31,6 +31,9 @@ extern QString ApplicationTitle;
 // lookups use it until the next selection.
 void SetCurrentLanguage(const QString& name);
 QString CurrentLanguage();
+// Why the current language file was not read although it is there (IniFile::refused); its texts
+// are then the built-in ones.
+QString LanguageFileRefused();
 
 // The text of `key` in `section` of the current language file, or `def`. Every "\r\n" of the text
 // becomes a line break, except at its very start; a text that is empty (or only line breaks) gives

@@ -42,6 +42,7 @@ QString SettingsFilePath() {
 WindowSettings LoadSettingsFile(const QSize& screen) {
     const platform::IniFile ini(SettingsFilePath());
     WindowSettings w;
+    w.Refused = ini.refused();
 
     const QString style = ini.readString(kSystem, QStringLiteral("Style"), QStringLiteral("Blue"));
     w.Style = (style == QLatin1String("Black") || style == QLatin1String("Silver")) ? style

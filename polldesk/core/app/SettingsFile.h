@@ -16,6 +16,7 @@ struct WindowSettings {
     QString Language; // saved language name (a language file without ".ini")
     int FormWidth = 0;
     int FormHeight = 0;
+    QString Refused; // why the settings file was not read although it is there (IniFile::refused)
 };
 
 // Reads every key of Polldesk into `Settings` (defaults for what is missing, out-of-range values

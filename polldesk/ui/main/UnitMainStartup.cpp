@@ -154,11 +154,21 @@ void TFrmMain::LoadSettings() {
     const int index = C_Language->findText(w.Language, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index >= 0) {
         C_Language->setCurrentIndex(index);
-        return;
+    } else {
+        SetBuiltInLanguageState();
+        setWindowTitle(windowTitle() + MainCaptionVersion);
+        ApplicationTitle = windowTitle();
     }
-    SetBuiltInLanguageState();
-    setWindowTitle(windowTitle() + MainCaptionVersion);
-    ApplicationTitle = windowTitle();
+    // A file that is there but was not read leaves the program on its defaults: the user is told.
+    const auto refused = [](const char* key, const char* def, const QString& why) {
+        if (!why.isEmpty())
+            platform::ShowMessage(platform::MsgKind::Warning, InfoCaption,
+                                  FillText(GetLangText(QStringLiteral("Resource"), QString::fromLatin1(key),
+                                                       QString::fromUtf8(def)),
+                                           {why}));
+    };
+    refused("SettingsFileRefused", "设置文件未读取，程序按默认设置运行：%s", w.Refused);
+    refused("LangFileRefused", "语言文件未读取，程序使用内置的文字：%s", LanguageFileRefused());
 }
 
 bool TFrmMain::EnsureFolders(QString* error) {

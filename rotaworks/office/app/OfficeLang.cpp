@@ -3,11 +3,13 @@
 
 #include "IniFile.h"
 #include "LangRules.h"
+#include "RegularFile.h"
 #include "TextCodec.h"
 #include "app/OfficeGlobals.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace rotaworks {
 
@@ -30,6 +32,14 @@ QString decodeLangFile(const QByteArray& raw) {
     QString text;
     if (platform::decodeStrict(bytes, "UTF-8", &text)) return text;
     return platform::decodeCodePage(bytes, langCodePage == 0 ? 936 : langCodePage);
+}
+
+// The language file's bytes, read as the settings files are bounded; false when it is missing or
+// was refused (`refused` then says why).
+bool readLangFile(QByteArray* bytes, QString* refused) {
+    const QString path = LangFilePath();
+    if (!QFileInfo::exists(path)) return false;
+    return platform::ReadRegularFile(path, platform::IniFile::kMaxFileBytes, bytes, refused);
 }
 
 QString decodeNarrow(const QByteArray& bytes, int codePage) {
@@ -84,12 +94,20 @@ QByteArray WideToAnsi(const QString& wide, int count, int codePage) {
     return out;
 }
 
+QString LangFileRefused() {
+    QByteArray bytes;
+    QString refused;
+    readLangFile(&bytes, &refused);
+    return refused;
+}
+
 QString GetLangText(const QString& section, const QString& key, const QString& def) {
     QString value = def.left(kMaxChars);
-    QFile f(LangFilePath());
-    if (f.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    QString refused;
+    if (readLangFile(&bytes, &refused)) {
         platform::IniFile ini;
-        ini.parse(decodeLangFile(f.readAll()).toUtf8());
+        ini.parse(decodeLangFile(bytes).toUtf8());
         const QString sec = section.left(kMaxChars);
         const QString k = key.left(kMaxChars);
         if (ini.hasKey(sec, k)) value = ini.readString(sec, k).left(kMaxChars);

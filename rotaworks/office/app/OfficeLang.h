@@ -23,6 +23,9 @@ int LangCodePage();
 // The language file: the program folder, the language name and ".sta", whatever the case of the
 // name on disk.
 QString LangFilePath();
+// Why the language file was not read although it is there (too large, or no regular file: see
+// platform::IniFile::load); its texts are then the defaults.
+QString LangFileRefused();
 
 // The text narrowed to the code page as the profile read hands it over: at most `count` characters
 // of `wide` (and never more than 511), cut at the first NUL, encoded into at most twice as many

@@ -43,7 +43,7 @@ QString SettingsFilePath() {
     return FindFileIgnoringCase(ExeDir(), QStringLiteral("RotaCheck.dat"));
 }
 
-void ReadSettings() {
+QString ReadSettings() {
     const platform::IniFile ini(SettingsFilePath());
     TMainSettings& s = MainSettings;
     s.LoginType = ini.readString(kSys, QStringLiteral("LoginType"), QStringLiteral("1"));
@@ -81,6 +81,7 @@ void ReadSettings() {
     Syshint.Hour = GetLangText(res, QStringLiteral("Hour"), QStringLiteral("小时"));
     Syshint.Minute = GetLangText(res, QStringLiteral("Minute"), QStringLiteral("分钟"));
     Syshint.Day = GetLangText(res, QStringLiteral("Day"), QStringLiteral("工作日"));
+    return ini.refused();
 }
 
 bool WriteOptions() {

@@ -15,7 +15,7 @@ struct TMainSettings {
     int ClassShiftType = 1;
     QString DBConnection;
     bool ViewMenuConnDev = true;
-    int OpPwdKey = 5174; // key of the legacy operator-password scrambler
+    int OpPwdKey = 5174;      // key of the legacy operator-password scrambler
     int SystemCodePage = 936; // the PC's "ANSI code page" of the files it reads, as Polldesk's
     QString ApplicationTitle;
 
@@ -34,7 +34,9 @@ QString SettingsFilePath();
 
 // Reads every key (defaults for missing ones, for integers that are not numbers and for dates that
 // do not parse), the language code page and the common texts into MainSettings, Selinfo and Syshint.
-void ReadSettings();
+// Returns why the settings file was not read although it is there (IniFile::refused): every key then
+// has its default.
+QString ReadSettings();
 
 // Writes Selinfo to section OPTIONS; every other key of the file stays as it is on disk.
 bool WriteOptions();

@@ -157,6 +157,7 @@ TEmployeeImport::Result TEmployeeImport::write(const QString& updateSql, const Q
 TEmployeeImport::Result TEmployeeImport::ImportLine(const QString& line, QString* error) {
     const EmployeeLine e = SplitEmployeeLine(line);
     if (e.Userid.isEmpty() || HasNulCharacter(line)) return Result::Invalid;
+    if (IsTooLongLine(line)) return Result::TooLong;
     QVariant deptid;
     if (!DeptidOf(e.Deptname, &deptid, error)) return Result::Failed;
     QVariantMap values{{QStringLiteral("Userid"), e.Userid}, {QStringLiteral("Deptid"), deptid}};
@@ -189,7 +190,7 @@ TEmployeeImport::Result TEmployeeImport::ImportRow(const QStringList& cells, QSt
     for (int i = 0; i < 11; ++i)
         values.insert(QString::fromLatin1(kSheetColumns[i]), cell(4 + i));
     const QString date = EmployDateText(cell(5));
-    if (!cell(5).trimmed().isEmpty() && date.isEmpty()) return Result::Invalid;
+    if (!cell(5).trimmed().isEmpty() && date.isEmpty()) return Result::NoDate;
     values.insert(QStringLiteral("EmployDate"), date.isEmpty() ? QVariant() : QVariant(date));
     QStringList sets;
     QStringList names;

@@ -38,7 +38,8 @@ class TEmployeeImport {
 public:
     enum class Result {
         Imported,
-        Invalid,    // no employee number (text) or a date cell that is no date (spreadsheet)
+        Invalid,    // no employee number (text)
+        NoDate,     // a date cell that is no date (spreadsheet): the run ends, what is stored stays
         Rejected,   // the database refused the row (a constraint): listed, the import goes on
         TooLong,    // a text longer than its column: listed, the import goes on
         OutOfScope, // the employee or the department lies outside the operator's departments

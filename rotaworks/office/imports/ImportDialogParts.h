@@ -66,18 +66,26 @@ inline ImportDialogParts BuildImportDialog(QWidget* dialog, const QString& box, 
     return p;
 }
 
-// The refused lines of one run in the memo: the first kMaxListed are listed, the rest only counted,
-// so that a file of millions of refused lines cannot fill the memory with them.
+// The characters of a file's line that the memo shows: enough to find the line in its file.
+inline constexpr qsizetype kMaxMemoLineChars = 300;
+
+// A line of a file as the memo shows it: cut to kMaxMemoLineChars (an ellipsis marks the cut), a
+// NUL character shown as U+FFFD.
+inline QString MemoLineText(const QString& line) {
+    QString shown = line.size() > kMaxMemoLineChars ? line.left(kMaxMemoLineChars) + QChar(0x2026) : line;
+    return shown.replace(QChar(0), QChar(QChar::ReplacementCharacter));
+}
+
+// The refused lines of one run in the memo: the first kMaxListed are listed, each cut as
+// MemoLineText cuts it, the rest only counted, so that no file can fill the memory through them.
 class RefusedLines {
 public:
     static constexpr int kMaxListed = 1000;
     explicit RefusedLines(QPlainTextEdit* memo) : memo_(memo) {}
-    // Lists `line` after `reason` (a NUL character shown as U+FFFD), or only counts it once the
-    // bound is reached.
+    // Lists `line` after `reason`, or only counts it once the bound is reached.
     void Add(const QString& reason, const QString& line) {
         if (listed_ < kMaxListed) {
-            QString shown = line;
-            memo_->appendPlainText(reason + shown.replace(QChar(0), QChar(QChar::ReplacementCharacter)));
+            memo_->appendPlainText(reason + MemoLineText(line));
             ++listed_;
         } else {
             ++more_;

@@ -1,12 +1,14 @@
 // Reads import text files a line at a time up to a bound, decodes them and splits their lines into fields.
 #include "imports/ImportText.h"
 
+#include "RegularFile.h"
 #include "TextCodec.h"
 #include "app/OfficeSettings.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <algorithm>
+#include <cstring>
 
 namespace rotaworks {
 
@@ -23,37 +25,48 @@ bool isAscii(const char* bytes, qsizetype size) {
 class Utf8Check {
 public:
     void feed(const QByteArray& bytes) {
-        for (const char ch : bytes) {
-            if (bad_) return;
-            const uchar c = uchar(ch);
-            if (need_ > 0) {
-                bad_ = c < low_ || c > high_;
-                low_ = 0x80;
-                high_ = 0xBF;
-                --need_;
-                continue;
+        const char* at = bytes.constData();
+        const char* const end = at + bytes.size();
+        while (at < end && !bad_) {
+            // Runs of ASCII, the bulk of any import file, are passed eight bytes at a time.
+            if (need_ == 0) {
+                quint64 word = 0;
+                while (end - at >= 8 && (std::memcpy(&word, at, 8), (word & 0x8080808080808080ULL) == 0))
+                    at += 8;
+                if (at == end) break;
             }
-            if (c < 0x80) continue;
-            low_ = 0x80;
-            high_ = 0xBF;
-            if (c >= 0xC2 && c <= 0xDF) {
-                need_ = 1;
-            } else if (c >= 0xE0 && c <= 0xEF) {
-                need_ = 2;
-                if (c == 0xE0) low_ = 0xA0;
-                if (c == 0xED) high_ = 0x9F;
-            } else if (c >= 0xF0 && c <= 0xF4) {
-                need_ = 3;
-                if (c == 0xF0) low_ = 0x90;
-                if (c == 0xF4) high_ = 0x8F;
-            } else {
-                bad_ = true;
-            }
+            step(uchar(*at++));
         }
     }
     bool valid() const { return !bad_ && need_ == 0; }
 
 private:
+    void step(uchar c) {
+        if (need_ > 0) {
+            bad_ = c < low_ || c > high_;
+            low_ = 0x80;
+            high_ = 0xBF;
+            --need_;
+            return;
+        }
+        if (c < 0x80) return;
+        low_ = 0x80;
+        high_ = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            need_ = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            need_ = 2;
+            if (c == 0xE0) low_ = 0xA0;
+            if (c == 0xED) high_ = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            need_ = 3;
+            if (c == 0xF0) low_ = 0x90;
+            if (c == 0xF4) high_ = 0x8F;
+        } else {
+            bad_ = true;
+        }
+    }
+
     int need_ = 0;
     uchar low_ = 0x80;
     uchar high_ = 0xBF;
@@ -66,15 +79,8 @@ ImportLineReader::ImportLineReader() = default;
 ImportLineReader::~ImportLineReader() = default;
 
 bool ImportLineReader::Open(const QString& path, int codePage, QString* error) {
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly)) {
-        if (error) *error = file->errorString();
-        return false;
-    }
-    if (file->size() > kMaxImportFileBytes) {
-        if (error) *error = QStringLiteral("%1: file too large").arg(path);
-        return false;
-    }
+    auto file = std::make_unique<QFile>();
+    if (!platform::OpenRegularFile(*file, path, kMaxImportFileBytes, error)) return false;
     device_ = std::move(file);
     return start(codePage, error);
 }
@@ -91,13 +97,20 @@ void ImportLineReader::Open(const QByteArray& bytes, int codePage) {
 bool ImportLineReader::start(int codePage, QString* error) {
     codePage_ = codePage;
     ended_ = false;
+    stopped_ = false;
+    read_ = 0;
     buffer_.clear();
     at_ = 0;
     error_.clear();
     Utf8Check check;
-    for (QByteArray chunk; !(chunk = device_->read(kChunkBytes)).isEmpty();)
+    for (QByteArray chunk; !(chunk = piece()).isEmpty();)
         check.feed(chunk);
     utf8_ = check.valid();
+    if (stopped_ || !error_.isEmpty()) {
+        if (error) *error = error_;
+        return false;
+    }
+    read_ = 0;
     if (device_->seek(0)) {
         if (device_->peek(3) == "\xEF\xBB\xBF") device_->skip(3);
         return true;
@@ -107,38 +120,61 @@ bool ImportLineReader::start(int codePage, QString* error) {
     return false;
 }
 
+QByteArray ImportLineReader::piece() {
+    if (keepGoing_ && !keepGoing_()) {
+        stopped_ = true;
+        return {};
+    }
+    QByteArray chunk = device_->read(kChunkBytes);
+    if (chunk.isEmpty()) {
+        if (device_->bytesAvailable() > 0 || !device_->atEnd()) error_ = device_->errorString();
+        return {};
+    }
+    // A file that grows while it is read is still held to the bound.
+    read_ += chunk.size();
+    if (read_ > kMaxImportFileBytes) {
+        error_ = QStringLiteral("file too large");
+        return {};
+    }
+    return chunk;
+}
+
 // Reads the next piece of the file behind what is left of the buffer; false at its end.
 bool ImportLineReader::fill() {
     buffer_.remove(0, at_);
     at_ = 0;
-    const QByteArray chunk = device_->read(kChunkBytes);
-    if (chunk.isEmpty()) {
-        if (device_->bytesAvailable() > 0 || !device_->atEnd()) error_ = device_->errorString();
-        return false;
-    }
+    const QByteArray chunk = piece();
+    if (chunk.isEmpty()) return false;
     buffer_ += chunk;
     return true;
 }
 
 bool ImportLineReader::Next(QString* line) {
     if (ended_ || !device_) return false;
+    QByteArray head; // the kept start of a line longer than the bound
     qsizetype end = at_;
     for (;;) {
         while (end < buffer_.size() && buffer_[end] != '\n' && buffer_[end] != '\r')
             ++end;
         if (end < buffer_.size()) break;
+        if (head.isEmpty() && end - at_ > kMaxImportLineBytes) head = buffer_.mid(at_, kMaxImportLineBytes);
+        if (!head.isEmpty()) at_ = end; // the rest of a cut line is only looked through
         // The buffer moves when it is filled: the scanned part is counted from the line's start.
         const qsizetype scanned = end - at_;
         const bool more = fill();
         end = at_ + scanned;
         if (!more) break;
     }
-    if (end == at_) { // the first empty line, or the end of the file, ends the contents
+    if (stopped_ || !error_.isEmpty()) { // a line cut off by a stop or a failure is no line
         ended_ = true;
         return false;
     }
-    const char* bytes = buffer_.constData() + at_;
-    const qsizetype size = end - at_;
+    if (head.isEmpty() && end == at_) { // the first empty line, or the end of the file, ends the contents
+        ended_ = true;
+        return false;
+    }
+    const char* bytes = head.isEmpty() ? buffer_.constData() + at_ : head.constData();
+    const qsizetype size = head.isEmpty() ? qMin(end - at_, kMaxImportLineBytes) : head.size();
     if (utf8_)
         *line = QString::fromUtf8(bytes, size);
     else if (isAscii(bytes, size))

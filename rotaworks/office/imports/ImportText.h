@@ -5,6 +5,7 @@
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace rotaworks {
@@ -14,9 +15,16 @@ namespace rotaworks {
 // PC's ANSI code page.
 
 inline constexpr qint64 kMaxImportFileBytes = 64 * 1024 * 1024;
+// No line of any import file holds more characters than this (no column is nearly as wide): a
+// longer line is refused whole, whatever its fields.
+inline constexpr qsizetype kMaxImportLineChars = 4096;
+// The bytes of one line that are kept, enough for more than kMaxImportLineChars characters: a
+// longer line is cut there, which keeps the memory of a run bounded and the line refused.
+inline constexpr qsizetype kMaxImportLineBytes = 64 * 1024;
 
 // The lines of an import file, one at a time, so that a file of millions of lines never sits in
-// memory whole. CR LF, LF and a lone CR end a line; the first empty line ends the contents.
+// memory whole. CR LF, LF and a lone CR end a line; the first empty line ends the contents. A line
+// longer than kMaxImportLineBytes is given cut to that many bytes.
 class ImportLineReader {
 public:
     ImportLineReader();
@@ -24,22 +32,33 @@ public:
     ImportLineReader(const ImportLineReader&) = delete;
     ImportLineReader& operator=(const ImportLineReader&) = delete;
 
-    // False with the reason when the file cannot be read or is larger than the bound.
+    // Asked before each piece of the file is read (also while the encoding is told): false stops
+    // the reading there, as if the contents ended, and Stopped() then says so.
+    void SetKeepGoing(std::function<bool()> keepGoing) { keepGoing_ = std::move(keepGoing); }
+    // False with the reason when the file cannot be read, is no regular file (a FIFO or a device
+    // could never end) or is larger than the bound; false without one when it was stopped.
     bool Open(const QString& path, int codePage, QString* error);
     // The same over bytes in memory.
     void Open(const QByteArray& bytes, int codePage);
     // The next line; false at the end of the contents, or when reading failed (Error() then says why).
     bool Next(QString* line);
     QString Error() const { return error_; }
+    bool Stopped() const { return stopped_; }
 
 private:
     bool start(int codePage, QString* error);
+    // The next piece of the file, counted against the bound; empty at the end, when stopped or
+    // when reading failed.
+    QByteArray piece();
     bool fill();
 
     std::unique_ptr<QIODevice> device_;
     int codePage_ = 936;
     bool utf8_ = true;
     bool ended_ = false;
+    bool stopped_ = false;
+    qint64 read_ = 0;
+    std::function<bool()> keepGoing_;
     QByteArray buffer_;
     qsizetype at_ = 0;
     QString error_;
@@ -47,6 +66,11 @@ private:
 
 // The lines before the first empty one, as ImportLineReader gives them.
 QStringList ImportLines(const QByteArray& bytes, int codePage);
+
+// True when a line is longer than any import takes (see kMaxImportLineChars).
+inline bool IsTooLongLine(const QString& line) {
+    return line.size() > kMaxImportLineChars;
+}
 
 // True when a line holds a NUL character: no database text column can take it (a server refuses it,
 // the file would cut the text there), so such a line is refused.

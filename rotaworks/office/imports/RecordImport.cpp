@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "Database.h"
 #include "DateText.h"
+#include "TextWidth.h"
 #include "database/DbTransaction.h"
 #include "imports/ImportText.h"
 
@@ -38,8 +39,8 @@ QString RecordTimeText(const QString& text) {
 }
 
 TRecordImport::TRecordImport(QSqlDatabase db)
-    : db_(db), punches_(db, {QStringLiteral("Userid"), QStringLiteral("CheckTime"), QStringLiteral("CheckType"),
-                             QStringLiteral("Sensorid")}) {}
+    : db_(db), punches_(db, {QStringLiteral("Userid"), QStringLiteral("CheckTime"),
+                             QStringLiteral("CheckType"), QStringLiteral("Sensorid")}) {}
 
 bool TRecordImport::Run(const NextLine& next, const ShareDone& done, QString* error) {
     TDbTransaction transaction(db_);
@@ -83,13 +84,20 @@ bool TRecordImport::importShare(const QStringList& lines, std::vector<Result>* r
             continue;
         }
         const QString time = RecordTimeText(r.Checktime);
-        if (time.isEmpty()) {
-            result = Result::Invalid;
+        // Both engines refuse a text wider than its column alike (the file would store it whole).
+        if (time.isEmpty() || IsTooLongLine(lines[k]) ||
+            tallydb::FindTooLongText(
+                QStringLiteral("Checkinout"),
+                {{QStringLiteral("CheckType"), r.Checktype}, {QStringLiteral("Sensorid"), r.Sensorid}},
+                nullptr, nullptr)) {
+            result = Result::NotStored;
             continue;
         }
         punches_.Add(size_t(k), {r.Userid, time, r.Checktype, r.Sensorid});
     }
-    const auto stored = [&](size_t k, bool added) { (*results)[k] = added ? Result::Imported : Result::Duplicate; };
+    const auto stored = [&](size_t k, bool added) {
+        (*results)[k] = added ? Result::Imported : Result::NotStored;
+    };
     if (punches_.Store(stored, &failure)) return true;
     if (error) *error = tallydb::DbErrorText(failure);
     return false;

@@ -31,8 +31,11 @@ public:
     enum class Result {
         Imported,
         UnknownEmployee, // no such Userid in Userinfo
-        Duplicate,       // the employee has a punch at that moment already, stored or earlier in the file
-        Invalid,         // the time is no moment, or the line holds a NUL character
+        // A known employee's punch that cannot be stored: the employee has a punch at that moment
+        // already (stored or earlier in the file), the time is no moment, or a text is wider than
+        // its column.
+        NotStored,
+        Invalid, // the line holds a NUL character
     };
     // The lines of one share.
     static constexpr qsizetype kShare = 1000;

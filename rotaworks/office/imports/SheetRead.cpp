@@ -1,6 +1,7 @@
 // Reads the cells of a worksheet from .xlsx directly and from .xls through the xlscells process.
 #include "imports/SheetRead.h"
 
+#include "RegularFile.h"
 #include "imports/XlsCellsProtocol.h"
 
 #include <QCoreApplication>
@@ -227,56 +228,98 @@ QString attr(const QXmlStreamReader& xml, const char* name) {
     return xml.attributes().value(QLatin1String(name)).toString();
 }
 
-// The text of the element the reader stands on, its descendants' texts included, read without
-// recursion; the reader ends on the element's end. Elements nested deeper than any workbook nests
-// them make the part damaged.
-constexpr int kMaxTextNesting = 64;
+// No workbook nests its elements nearly this deep; a part that does is damaged (the XML reader's
+// memory grows with the nesting).
+constexpr int kMaxNesting = 64;
 
-QString elementText(QXmlStreamReader& xml) {
-    QString text;
-    int depth = 1;
-    while (depth > 0 && !xml.atEnd()) {
+// Walks a part of a workbook a token at a time: elements nested deeper than kMaxNesting make it
+// damaged, and a reading that is stopped ends at the next token.
+class XmlWalk {
+public:
+    XmlWalk(const QByteArray& data, const std::atomic<bool>* stop) : xml(data), stop_(stop) {}
+    // Reads the next token; false at the end of the part or on an error.
+    bool next() {
+        if (xml.atEnd()) return false;
         xml.readNext();
-        if (xml.isStartElement()) {
-            if (++depth > kMaxTextNesting) {
-                xml.raiseError(QStringLiteral("damaged workbook: elements nested too deeply"));
-                break;
-            }
-        } else if (xml.isEndElement()) {
-            --depth;
-        } else if (xml.isCharacters() || xml.isEntityReference()) {
-            text += xml.text();
+        if (xml.isStartElement() && ++depth_ > kMaxNesting)
+            xml.raiseError(QStringLiteral("damaged workbook: elements nested too deeply"));
+        else if (xml.isEndElement())
+            --depth_;
+        if (stop_ && stop_->load(std::memory_order_relaxed)) xml.raiseError(QStringLiteral("stopped"));
+        return !xml.hasError();
+    }
+    // From the start of an element, reads to its end.
+    void skip() {
+        for (const int depth = depth_; depth_ >= depth && next();) {
         }
     }
-    return text;
-}
+    // The text of the element the walk stands on, its descendants' texts included; the walk ends
+    // on the element's end.
+    QString text() {
+        QString text;
+        for (const int depth = depth_; depth_ >= depth && next();)
+            if (xml.isCharacters() || xml.isEntityReference()) text += xml.text();
+        return text;
+    }
+    bool failed(QString* error) const {
+        if (!xml.hasError()) return false;
+        if (error) *error = xml.errorString();
+        return true;
+    }
+
+    QXmlStreamReader xml;
+
+private:
+    const std::atomic<bool>* stop_;
+    int depth_ = 0;
+};
+
+// The shared strings of a workbook, kept as one text and where each ends: a part of millions of
+// empty strings costs a few bytes for each, not a string object.
+class SharedStrings {
+public:
+    void add(const QString& text) {
+        text_ += text;
+        ends_.push_back(quint32(text_.size()));
+    }
+    qsizetype size() const { return qsizetype(ends_.size()); }
+    // The string at `index`; one object for every cell that names it.
+    QString at(qsizetype index) {
+        const auto it = made_.constFind(index);
+        if (it != made_.cend()) return *it;
+        const quint32 start = index == 0 ? 0 : ends_[size_t(index - 1)];
+        return made_.insert(index, text_.mid(start, ends_[size_t(index)] - start)).value();
+    }
+
+private:
+    QString text_;
+    std::vector<quint32> ends_;
+    QHash<qsizetype, QString> made_;
+};
 
 // The shared strings: each <si> is the concatenation of its <t> texts (runs included).
-bool readSharedStrings(const QByteArray& data, QStringList* strings, QString* error) {
-    QXmlStreamReader xml(data);
+bool readSharedStrings(const QByteArray& data, SharedStrings* strings, QString* error,
+                       const std::atomic<bool>* stop) {
+    XmlWalk walk(data, stop);
     QString current;
     bool inSi = false;
-    while (!xml.atEnd()) {
-        xml.readNext();
+    while (walk.next()) {
+        const QXmlStreamReader& xml = walk.xml;
         if (xml.isStartElement()) {
             if (xml.name() == QLatin1String("si")) {
                 inSi = true;
                 current.clear();
             } else if (inSi && xml.name() == QLatin1String("t")) {
-                current += elementText(xml);
+                current += walk.text();
             } else if (inSi && xml.name() == QLatin1String("rPh")) {
-                xml.skipCurrentElement(); // phonetic hints are no part of the text
+                walk.skip(); // phonetic hints are no part of the text
             }
         } else if (xml.isEndElement() && xml.name() == QLatin1String("si")) {
             inSi = false;
-            *strings << current;
+            strings->add(current);
         }
     }
-    if (xml.hasError()) {
-        if (error) *error = xml.errorString();
-        return false;
-    }
-    return true;
+    return !walk.failed(error);
 }
 
 // The number formats that show dates: the built-in ids 14 to 22 and 45 to 47, and custom codes
@@ -300,20 +343,23 @@ bool isDateFormat(int id, const QString& code) {
 }
 
 // For each cell style index, whether it shows a date.
-std::vector<bool> readDateStyles(const QByteArray& data) {
+std::vector<bool> readDateStyles(const QByteArray& data, const std::atomic<bool>* stop) {
+    // No workbook has nearly this many cell styles or number formats.
+    constexpr size_t kMaxStyles = 65536;
     std::vector<bool> styles;
     QHash<int, QString> codes;
-    QXmlStreamReader xml(data);
+    XmlWalk walk(data, stop);
+    const QXmlStreamReader& xml = walk.xml;
     bool inXfs = false;
-    while (!xml.atEnd()) {
-        xml.readNext();
+    while (walk.next()) {
         if (xml.isStartElement()) {
             if (xml.name() == QLatin1String("numFmt")) {
-                codes.insert(attr(xml, "numFmtId").toInt(), attr(xml, "formatCode"));
+                if (size_t(codes.size()) < kMaxStyles)
+                    codes.insert(attr(xml, "numFmtId").toInt(), attr(xml, "formatCode"));
             } else if (xml.name() == QLatin1String("cellXfs")) {
                 inXfs = true;
             } else if (inXfs && xml.name() == QLatin1String("xf")) {
-                if (styles.size() < 65536) {
+                if (styles.size() < kMaxStyles) {
                     const int id = attr(xml, "numFmtId").toInt();
                     styles.push_back(isDateFormat(id, codes.value(id)));
                 }
@@ -342,9 +388,9 @@ QString activeSheetPath(const ZipArchive& zip, QString* error) {
     if (!zip.read(QStringLiteral("xl/workbook.xml"), &book, error)) return {};
     int activeTab = 0;
     QStringList sheetIds;
-    QXmlStreamReader xml(book);
-    while (!xml.atEnd()) {
-        xml.readNext();
+    XmlWalk walk(book, nullptr);
+    const QXmlStreamReader& xml = walk.xml;
+    while (walk.next()) {
         if (!xml.isStartElement()) continue;
         if (xml.name() == QLatin1String("workbookView")) {
             activeTab = qMax(0, attr(xml, "activeTab").toInt());
@@ -360,9 +406,9 @@ QString activeSheetPath(const ZipArchive& zip, QString* error) {
     const QString id = sheetIds.value(activeTab < sheetIds.size() ? activeTab : 0);
     QByteArray rels;
     if (!zip.read(QStringLiteral("xl/_rels/workbook.xml.rels"), &rels, error)) return {};
-    QXmlStreamReader r(rels);
-    while (!r.atEnd()) {
-        r.readNext();
+    XmlWalk relsWalk(rels, nullptr);
+    const QXmlStreamReader& r = relsWalk.xml;
+    while (relsWalk.next()) {
         if (r.isStartElement() && r.name() == QLatin1String("Relationship") && attr(r, "Id") == id) {
             QString target = attr(r, "Target");
             if (target.startsWith(QLatin1Char('/'))) return target.mid(1);
@@ -373,13 +419,13 @@ QString activeSheetPath(const ZipArchive& zip, QString* error) {
     return {};
 }
 
-bool readSheetXml(const QByteArray& data, const QStringList& shared, const std::vector<bool>& dateStyles,
-                  int maxRows, int maxCols, SheetCells* out, QString* error) {
-    QXmlStreamReader xml(data);
+bool readSheetXml(const QByteArray& data, SharedStrings& shared, const std::vector<bool>& dateStyles,
+                  int maxRows, int maxCols, SheetCells* out, QString* error, const std::atomic<bool>* stop) {
+    XmlWalk walk(data, stop);
+    QXmlStreamReader& xml = walk.xml;
     qint64 row = -1;
     qint64 col = -1;
-    while (!xml.atEnd()) {
-        xml.readNext();
+    while (walk.next()) {
         if (!xml.isStartElement()) continue;
         if (xml.name() == QLatin1String("row")) {
             bool ok = false;
@@ -396,23 +442,22 @@ bool readSheetXml(const QByteArray& data, const QStringList& shared, const std::
             const int style = attr(xml, "s").toInt(&styleOk);
             QString value;
             QString inlineText;
-            while (!xml.atEnd()) {
-                xml.readNext();
+            while (walk.next()) {
                 if (xml.isEndElement() && xml.name() == QLatin1String("c")) break;
                 if (!xml.isStartElement()) continue;
                 if (xml.name() == QLatin1String("v")) {
-                    value = xml.readElementText();
+                    value = walk.text();
                 } else if (xml.name() == QLatin1String("t")) {
-                    inlineText += elementText(xml);
+                    inlineText += walk.text();
                 } else if (xml.name() == QLatin1String("rPh") || xml.name() == QLatin1String("f")) {
-                    xml.skipCurrentElement();
+                    walk.skip();
                 }
             }
             QString text;
             if (type == QLatin1String("s")) {
                 bool ok = false;
                 const int index = value.toInt(&ok);
-                if (ok && index >= 0 && index < shared.size()) text = shared[index];
+                if (ok && index >= 0 && index < shared.size()) text = shared.at(index);
             } else if (type == QLatin1String("inlineStr")) {
                 text = inlineText;
             } else if (type == QLatin1String("str") || type == QLatin1String("e")) {
@@ -433,16 +478,13 @@ bool readSheetXml(const QByteArray& data, const QStringList& shared, const std::
             putCell(out, row, col, text, maxRows, maxCols);
         }
     }
-    if (xml.hasError()) {
-        if (error) *error = xml.errorString();
-        return false;
-    }
-    return true;
+    return !walk.failed(error);
 }
 
 } // namespace
 
-bool ReadXlsxBytes(const QByteArray& bytes, int maxRows, int maxCols, SheetCells* out, QString* error) {
+bool ReadXlsxBytes(const QByteArray& bytes, int maxRows, int maxCols, SheetCells* out, QString* error,
+                   const std::atomic<bool>* stop) {
     out->rows.clear();
     ZipArchive zip;
     if (!zip.open(bytes)) {
@@ -451,26 +493,35 @@ bool ReadXlsxBytes(const QByteArray& bytes, int maxRows, int maxCols, SheetCells
     }
     const QString sheetPath = activeSheetPath(zip, error);
     if (sheetPath.isEmpty()) return false;
-    QByteArray shared;
-    if (zip.contains(QStringLiteral("xl/sharedStrings.xml")) &&
-        !zip.read(QStringLiteral("xl/sharedStrings.xml"), &shared, error))
-        return false;
-    QByteArray styles;
-    if (zip.contains(QStringLiteral("xl/styles.xml")) &&
-        !zip.read(QStringLiteral("xl/styles.xml"), &styles, error))
-        return false;
+    // Each part is let go once it is read, so that no two inflated parts are held at once.
+    SharedStrings shared;
+    if (zip.contains(QStringLiteral("xl/sharedStrings.xml"))) {
+        QByteArray part;
+        if (!zip.read(QStringLiteral("xl/sharedStrings.xml"), &part, error) ||
+            !readSharedStrings(part, &shared, error, stop))
+            return false;
+    }
+    std::vector<bool> dateStyles;
+    if (zip.contains(QStringLiteral("xl/styles.xml"))) {
+        QByteArray part;
+        if (!zip.read(QStringLiteral("xl/styles.xml"), &part, error)) return false;
+        dateStyles = readDateStyles(part, stop);
+    }
     QByteArray sheet;
     if (!zip.read(sheetPath, &sheet, error)) return false;
-    return ReadXlsxParts(sheet, shared, styles, maxRows, maxCols, out, error);
+    if (readSheetXml(sheet, shared, dateStyles, maxRows, maxCols, out, error, stop)) return true;
+    out->rows.clear();
+    return false;
 }
 
 bool ReadXlsxParts(const QByteArray& sheet, const QByteArray& sharedStrings, const QByteArray& styles,
-                   int maxRows, int maxCols, SheetCells* out, QString* error) {
+                   int maxRows, int maxCols, SheetCells* out, QString* error, const std::atomic<bool>* stop) {
     out->rows.clear();
-    QStringList shared;
-    if (!sharedStrings.isEmpty() && !readSharedStrings(sharedStrings, &shared, error)) return false;
-    const std::vector<bool> dateStyles = styles.isEmpty() ? std::vector<bool>() : readDateStyles(styles);
-    if (readSheetXml(sheet, shared, dateStyles, maxRows, maxCols, out, error)) return true;
+    SharedStrings shared;
+    if (!sharedStrings.isEmpty() && !readSharedStrings(sharedStrings, &shared, error, stop)) return false;
+    const std::vector<bool> dateStyles =
+        styles.isEmpty() ? std::vector<bool>() : readDateStyles(styles, stop);
+    if (readSheetXml(sheet, shared, dateStyles, maxRows, maxCols, out, error, stop)) return true;
     out->rows.clear();
     return false;
 }
@@ -508,15 +559,17 @@ bool DecodeXlsCells(const QByteArray& bytes, int maxRows, int maxCols, SheetCell
     return fail(error, QStringLiteral("the .xls reader gave no complete answer: the file is damaged"));
 }
 
-bool ReadXlsFile(const QString& path, int maxRows, int maxCols, SheetCells* out, QString* error) {
+bool ReadXlsFile(const QString& path, int maxRows, int maxCols, SheetCells* out, QString* error,
+                 const std::atomic<bool>* stop) {
     out->rows.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return fail(error, file.errorString());
+    QFile file;
+    if (!platform::OpenRegularFile(file, path, kMaxSheetPartBytes, error)) return false;
     // The reading library is handed only what has a workbook's container signature and its
     // smallest size; everything else it has been seen to crash on or leak from.
-    if (file.size() < kXlsMinBytes || !file.peek(sizeof kXlsSignature).startsWith(QByteArray::fromRawData(kXlsSignature, sizeof kXlsSignature)))
+    if (file.size() < kXlsMinBytes ||
+        !file.peek(sizeof kXlsSignature)
+             .startsWith(QByteArray::fromRawData(kXlsSignature, sizeof kXlsSignature)))
         return fail(error, QStringLiteral("not a workbook"));
-    if (file.size() > kMaxSheetPartBytes) return fail(error, QStringLiteral("file too large"));
     file.close();
 
     QProcess reader;
@@ -531,17 +584,18 @@ bool ReadXlsFile(const QString& path, int maxRows, int maxCols, SheetCells* out,
     QByteArray answer;
     QElapsedTimer clock;
     clock.start();
-    const auto stop = [&](const QString& why) {
+    const auto end = [&](const QString& why) {
         reader.kill();
         reader.waitForFinished();
         return fail(error, why);
     };
     while (reader.state() != QProcess::NotRunning) {
         const qint64 left = kXlsReadTimeLimitMs - clock.elapsed();
-        if (left <= 0) return stop(QStringLiteral("the .xls reader took too long: the file is damaged"));
-        reader.waitForReadyRead(int(qMin<qint64>(left, 1000)));
+        if (left <= 0) return end(QStringLiteral("the .xls reader took too long: the file is damaged"));
+        if (stop && *stop) return end(QStringLiteral("stopped"));
+        reader.waitForReadyRead(int(qMin<qint64>(left, 100)));
         answer += reader.readAllStandardOutput();
-        if (answer.size() > kMaxXlsAnswerBytes) return stop(QStringLiteral("file too large"));
+        if (answer.size() > kMaxXlsAnswerBytes) return end(QStringLiteral("file too large"));
     }
     answer += reader.readAllStandardOutput();
     if (reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0)
@@ -549,15 +603,20 @@ bool ReadXlsFile(const QString& path, int maxRows, int maxCols, SheetCells* out,
     return DecodeXlsCells(answer, maxRows, maxCols, out, error);
 }
 
-bool ReadSheetFile(const QString& path, int maxRows, int maxCols, SheetCells* out, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return fail(error, file.errorString());
+bool ReadSheetFile(const QString& path, int maxRows, int maxCols, SheetCells* out, QString* error,
+                   const std::atomic<bool>* stop) {
+    out->rows.clear();
+    QFile file;
+    if (!platform::OpenRegularFile(file, path, kMaxSheetPartBytes, error)) return false;
     if (file.peek(2) == "PK") {
-        if (file.size() > kMaxSheetPartBytes) return fail(error, QStringLiteral("file too large"));
-        return ReadXlsxBytes(file.readAll(), maxRows, maxCols, out, error);
+        // Read to the bound only: a file that grows meanwhile is still held to it.
+        QByteArray bytes = file.read(kMaxSheetPartBytes + 1);
+        if (bytes.size() > kMaxSheetPartBytes) return fail(error, QStringLiteral("file too large"));
+        file.close();
+        return ReadXlsxBytes(bytes, maxRows, maxCols, out, error, stop);
     }
     file.close();
-    return ReadXlsFile(path, maxRows, maxCols, out, error);
+    return ReadXlsFile(path, maxRows, maxCols, out, error, stop);
 }
 
 } // namespace rotaworks

@@ -73,16 +73,24 @@ void TFrmInRecord::S_OKClick() {
     Infoview->clear();
     addLine(MemoStamp() + text("Line3", "开始导入数据……"));
     addLine(QString()); // the progress while the run goes on
-    ImportLineReader reader;
-    QString error;
-    if (!reader.Open(Flname->text(), AnsiCodePage(), &error)) {
-        DatabaseErrorBox(error, this);
-        return;
-    }
     SpeedButton1->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     running_ = true;
     stopAsked_ = false;
+    ImportLineReader reader;
+    // The window answers while the file is read, from its first byte on: "取消" stops the run.
+    reader.SetKeepGoing([this] {
+        QApplication::processEvents();
+        return !stopAsked_;
+    });
+    QString error;
+    if (!reader.Open(Flname->text(), AnsiCodePage(), &error) && !reader.Stopped()) {
+        running_ = false;
+        QApplication::restoreOverrideCursor();
+        SpeedButton1->setEnabled(true);
+        DatabaseErrorBox(error, this);
+        return;
+    }
     RefusedLines refused(Infoview);
     const QString unknown = text("Line1", "该记录中员工编号不存在：");
     const QString duplicate = text("Line2", "重复记录：");
@@ -105,7 +113,7 @@ void TFrmInRecord::S_OKClick() {
                 case TRecordImport::Result::UnknownEmployee:
                     refused.Add(unknown, line);
                     break;
-                case TRecordImport::Result::Duplicate:
+                case TRecordImport::Result::NotStored:
                     refused.Add(duplicate, line);
                     break;
                 case TRecordImport::Result::Invalid:
@@ -114,7 +122,6 @@ void TFrmInRecord::S_OKClick() {
                 }
             }
             SetMemoLine(Infoview, 1, FillText(text("Progress", "已读取 %d 行……"), {QString::number(read_)}));
-            // The window answers while the file is read: "取消" stops the run.
             QApplication::processEvents();
             return !stopAsked_;
         },

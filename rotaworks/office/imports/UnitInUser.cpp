@@ -13,6 +13,8 @@
 #include "widgets/OfficeBoxes.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QThread>
 
 namespace rotaworks {
 
@@ -63,14 +65,16 @@ void TFrmInUser::SpeedButton1Click() {
 }
 
 void TFrmInUser::setProgress(const QString& line) {
-    SetMemoLine(Infoview, 2, line);
+    SetMemoLine(Infoview, 2, MemoLineText(line));
 }
 
 void TFrmInUser::reject() {
-    if (running_)
+    if (running_) {
         stopAsked_ = true;
-    else
+        stopReading_ = true;
+    } else {
         QDialog::reject();
+    }
 }
 
 bool TFrmInUser::keepGoing() {
@@ -80,7 +84,8 @@ bool TFrmInUser::keepGoing() {
 
 bool TFrmInUser::importText(TEmployeeImport& import, QString* error) {
     ImportLineReader reader;
-    if (!reader.Open(Flname->text(), AnsiCodePage(), error)) return false;
+    reader.SetKeepGoing([this] { return keepGoing(); });
+    if (!reader.Open(Flname->text(), AnsiCodePage(), error)) return reader.Stopped();
     QString line;
     while (reader.Next(&line)) {
         if (read_ % 256 == 255 && !keepGoing()) return true;
@@ -93,6 +98,7 @@ bool TFrmInUser::importText(TEmployeeImport& import, QString* error) {
         case TEmployeeImport::Result::Invalid:
             refused_.Add(text("Line1", "记录有误："), line);
             break;
+        case TEmployeeImport::Result::NoDate: // a text line has no date
         case TEmployeeImport::Result::Rejected:
         case TEmployeeImport::Result::TooLong:
         case TEmployeeImport::Result::OutOfScope:
@@ -107,10 +113,24 @@ bool TFrmInUser::importText(TEmployeeImport& import, QString* error) {
     return false;
 }
 
+bool TFrmInUser::readSheet(SheetCells* sheet, QString* error) {
+    bool ok = false;
+    const QString path = Flname->text();
+    std::unique_ptr<QThread> reader(QThread::create([&] {
+        ok = ReadSheetFile(path, kEmployeeSheetRows, kEmployeeSheetColumns, sheet, error, &stopReading_);
+    }));
+    QEventLoop wait;
+    connect(reader.get(), &QThread::finished, &wait, &QEventLoop::quit);
+    reader->start();
+    wait.exec();
+    reader->wait();
+    return ok;
+}
+
 bool TFrmInUser::importSheet(TEmployeeImport& import, QString* error) {
     SheetCells sheet;
-    if (!ReadSheetFile(Flname->text(), kEmployeeSheetRows, kEmployeeSheetColumns, &sheet, error))
-        return false;
+    // Stopped while it was read, the run ends with nothing read.
+    if (!readSheet(&sheet, error)) return stopAsked_;
     for (int row = 1; row < kEmployeeSheetRows; ++row) {
         if (sheet.cell(row, 0).isEmpty()) break;
         if (row % 256 == 255 && !keepGoing()) return true;
@@ -130,6 +150,9 @@ bool TFrmInUser::importSheet(TEmployeeImport& import, QString* error) {
         case TEmployeeImport::Result::OutOfScope:
             refused_.Add(text("Line2", "更新有误:"), shown);
             break;
+        case TEmployeeImport::Result::NoDate:
+            dateRefused_ = true;
+            return true;
         case TEmployeeImport::Result::Failed:
             return false;
         }
@@ -150,6 +173,8 @@ void TFrmInUser::S_OKClick() {
     SpeedButton1->setEnabled(false);
     running_ = true;
     stopAsked_ = false;
+    stopReading_ = false;
+    dateRefused_ = false;
     const bool sheet = filterIndex_ == 2;
     TEmployeeImport import(dm_.db(), CZY.DeptIds);
     QString error;
@@ -165,17 +190,29 @@ void TFrmInUser::S_OKClick() {
     if (!ok) {
         // Nothing of the file is stored when it cannot be read or the database fails on the way.
         if (sheet && !fileRead) {
-            Infoview->appendPlainText(text("Line6", "文件无法读取：") + error);
-            WarningBox(
-                ResText(QStringLiteral("ErrorExcel"),
-                        QStringLiteral("不能正确操作Excel文件。可能是该文件已被其他程序打开,或系统错误！")),
-                this);
+            Infoview->appendPlainText(text("Line6", "文件无法读取：") + MemoLineText(error));
+            errorExcelBox();
         } else {
             DatabaseErrorBox(error, this);
         }
         return;
     }
+    if (dateRefused_) {
+        // A date cell that is no date ends the run as an unreadable workbook does, with no summary
+        // and no log line; the employees stored before its row stay, and the list shows them.
+        setProgress(QString());
+        errorExcelBox();
+        dm_.QryUser.close();
+        if (!dm_.QryUser.open(&error)) DatabaseErrorBox(error, this);
+        return;
+    }
     finish();
+}
+
+void TFrmInUser::errorExcelBox() {
+    WarningBox(ResText(QStringLiteral("ErrorExcel"),
+                       QStringLiteral("不能正确操作Excel文件。可能是该文件已被其他程序打开,或系统错误！")),
+               this);
 }
 
 void TFrmInUser::finish() {

@@ -4,11 +4,13 @@
 #include "imports/ImportDialogParts.h"
 
 #include <QDialog>
+#include <atomic>
 
 namespace rotaworks {
 
 class TDM;
 class TEmployeeImport;
+struct SheetCells;
 
 // The employee import: employees added or updated from a text file or a spreadsheet, each placed
 // in the department its file names; every line or row that cannot be stored is listed. One run per
@@ -34,9 +36,12 @@ protected:
 private:
     bool importText(TEmployeeImport& import, QString* error);
     bool importSheet(TEmployeeImport& import, QString* error);
+    // Reads the spreadsheet on a thread of its own while the window answers; "取消" stops it.
+    bool readSheet(SheetCells* sheet, QString* error);
     void setProgress(const QString& text);
     // Lets the window answer during a run; false when the user asked to stop.
     bool keepGoing();
+    void errorExcelBox();
     void finish();
 
     TDM& dm_;
@@ -45,6 +50,8 @@ private:
     RefusedLines refused_{Infoview};
     bool running_ = false;
     bool stopAsked_ = false;
+    std::atomic<bool> stopReading_{false}; // told to the spreadsheet reader's thread
+    bool dateRefused_ = false;             // a date cell that is no date ended the run
     int read_ = 0;
     int imported_ = 0;
 };

@@ -36,8 +36,17 @@ int langNumber(const QString& key, int def) {
 } // namespace
 
 bool TFrmmain::FormCreate() {
-    ReadSettings();
+    const QString settingsRefused = ReadSettings();
     settingsRead_ = true;
+    // A file that is there but was not read leaves the program on its defaults: the user is told.
+    const auto refused = [](const char* key, const char* def, const QString& why) {
+        if (!why.isEmpty())
+            platform::ShowMessage(
+                platform::MsgKind::Warning, MainSettings.MsgCaption1,
+                FillText(GetLangText(kRes, QString::fromLatin1(key), QString::fromUtf8(def)), {why}));
+    };
+    refused("SettingsFileRefused", "设置文件未读取，程序按默认设置运行：%s", settingsRefused);
+    refused("LangFileRefused", "语言文件未读取，程序使用内置的文字：%s", LangFileRefused());
     EnsureTemplateDir();
     MainSettings.ApplicationTitle = GetLangText(QStringLiteral("System"), QStringLiteral("Application.Title"),
                                                 QStringLiteral("指纹考勤管理系统"));
@@ -68,7 +77,8 @@ void TFrmmain::EnsureTemplateDir() {
 bool TFrmmain::ConnectDatabase() {
     QString error;
     if (!dm_.Connect(MainSettings.DBConnection, &error)) {
-        platform::ShowMessage(platform::MsgKind::Warning, MainSettings.MsgCaption1, LinkDbErrorText(error), this);
+        platform::ShowMessage(platform::MsgKind::Warning, MainSettings.MsgCaption1, LinkDbErrorText(error),
+                              this);
         return false;
     }
     QSqlDatabase db = dm_.db();

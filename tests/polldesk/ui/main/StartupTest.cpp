@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace polldesk;
 
@@ -123,6 +124,34 @@ TEST_F(StartupTest, FreshFolderStartsComplete) {
     EXPECT_EQ(ini.keys("SYSCONTROL"), QStringList({"Language"}));
     EXPECT_EQ(ini.readString("SYSCONTROL", "Language", "<none>"), "");
     EXPECT_EQ(ini.readString("System", "Style"), "Blue");
+}
+
+// A settings or language file that is there but cannot be bounded (larger than any such file, or no
+// regular file, which could block or never end) is not read: the program starts on its defaults and
+// says why; the settings file is not written over at the close.
+TEST_F(StartupTest, ASettingsOrLanguageFileThatIsNotReadLeavesTheDefaultsAndSaysSo) {
+    const QByteArray large = "[SYSCONTROL]\r\nNETPort=6000\r\n;" + QByteArray(1024 * 1024, 'x');
+    writeSettings(large);
+    ASSERT_TRUE(window->FormCreate());
+    ASSERT_FALSE(messages.boxes.isEmpty());
+    EXPECT_EQ(messages.boxes[0],
+              "设置文件未读取，程序按默认设置运行：" + folder.file("RotaCheck.dat") + ": file too large");
+    EXPECT_EQ(messages.kinds[0], platform::MsgKind::Warning);
+    EXPECT_EQ(Settings.NETPort, 5010);
+    window->close();
+    EXPECT_EQ(folder.readText("RotaCheck.dat").size(), large.size());
+
+    window.reset();
+    messages.boxes.clear();
+    messages.kinds.clear();
+    SetUp();
+    writeSettings("[SYSCONTROL]\r\nLanguage=English\r\n");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.file("English.ini")).constData(), 0600), 0);
+    ASSERT_TRUE(window->FormCreate());
+    ASSERT_FALSE(messages.boxes.isEmpty());
+    EXPECT_EQ(messages.boxes[0],
+              "语言文件未读取，程序使用内置的文字：" + folder.file("English.ini") + ": not a regular file");
+    EXPECT_EQ(messages.kinds[0], platform::MsgKind::Warning);
 }
 
 TEST_F(StartupTest, UnreachableDatabaseShowsOneMessageAndStartsNothingElse) {
@@ -313,7 +342,8 @@ TEST(MainWindowLookTest, EveryButtonPictureFillsTheBarsIconSize) {
         for (QAction* a : bar->actions()) {
             if (a->icon().isNull()) continue;
             ++buttons;
-            EXPECT_EQ(a->icon().actualSize(bar->iconSize()), bar->iconSize()) << a->objectName().toStdString();
+            EXPECT_EQ(a->icon().actualSize(bar->iconSize()), bar->iconSize())
+                << a->objectName().toStdString();
         }
     }
     EXPECT_GT(buttons, 0);
@@ -327,6 +357,7 @@ TEST(MainWindowLookTest, MomentColumnsHoldAWholeMoment) {
     for (const auto& [name, column] : grids) {
         auto* view = w.findChild<QTableView*>(name);
         ASSERT_TRUE(view) << name;
-        EXPECT_GT(view->columnWidth(column), view->fontMetrics().horizontalAdvance("2024-05-06 08:01:00")) << name;
+        EXPECT_GT(view->columnWidth(column), view->fontMetrics().horizontalAdvance("2024-05-06 08:01:00"))
+            << name;
     }
 }

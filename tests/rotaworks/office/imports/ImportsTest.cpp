@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cstring>
+#include <sys/stat.h>
 
 using namespace rotaworks;
 
@@ -81,6 +82,52 @@ bool writeSheet(const Sheet& sheet, const QString& path, QString* error = nullpt
     for (const auto& row : sheet.rows)
         writer.addRow(row);
     return writer.finish(error);
+}
+
+// A zip archive whose members are stored (not deflated), as a hand-made workbook is.
+QByteArray storedZip(const QList<QPair<QByteArray, QByteArray>>& members) {
+    const auto le = [](quint32 v, int bytes) {
+        QByteArray b;
+        for (int i = 0; i < bytes; ++i)
+            b += char(v >> (8 * i));
+        return b;
+    };
+    const auto crc = [](const QByteArray& data) {
+        quint32 c = 0xFFFFFFFF;
+        for (const char ch : data) {
+            c ^= uchar(ch);
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xEDB88320 & (0 - (c & 1)));
+        }
+        return ~c;
+    };
+    QByteArray body;
+    QByteArray directory;
+    for (const auto& [name, data] : members) {
+        const QByteArray common = le(20, 2) + le(0, 2) + le(0, 2) + le(0, 4) + le(crc(data), 4) +
+                                  le(quint32(data.size()), 4) + le(quint32(data.size()), 4) +
+                                  le(quint32(name.size()), 2) + le(0, 2);
+        directory += le(0x02014b50, 4) + le(20, 2) + common + le(0, 2) + le(0, 2) + le(0, 2) + le(0, 4) +
+                     le(quint32(body.size()), 4) + name;
+        body += le(0x04034b50, 4) + common + name + data;
+    }
+    return body + directory + le(0x06054b50, 4) + le(0, 4) + le(quint32(members.size()), 2) +
+           le(quint32(members.size()), 2) + le(quint32(directory.size()), 4) + le(quint32(body.size()), 4) +
+           le(0, 2);
+}
+
+// A workbook of one worksheet with the given cells of row 1 and shared strings.
+QByteArray workbook(const QByteArray& cells, const QByteArray& shared) {
+    QList<QPair<QByteArray, QByteArray>> members = {
+        {"xl/workbook.xml",
+         R"(<workbook xmlns:r="r"><sheets><sheet name="S" r:id="rId1"/></sheets></workbook>)"},
+        {"xl/_rels/workbook.xml.rels",
+         R"(<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>)"},
+        {"xl/worksheets/sheet1.xml",
+         "<worksheet><sheetData><row r=\"1\">" + cells + "</row></sheetData></worksheet>"},
+    };
+    if (!shared.isEmpty()) members.append({"xl/sharedStrings.xml", "<sst>" + shared + "</sst>"});
+    return storedZip(members);
 }
 
 } // namespace
@@ -174,7 +221,8 @@ TEST_F(ImportsTest, RecordImportTakesKnownEmployeesAndListsTheRest) {
                                       "1002|2024-03-05 17:00:00||O"}));
     const QStringList lines = memo(form.Infoview);
     EXPECT_TRUE(lines.contains("该记录中员工编号不存在：9999\tnot a time\t1\tI"));
-    EXPECT_TRUE(lines.contains("记录有误：1001\tbad time\t3\tO"));
+    // A known employee's time that is no moment cannot be stored: listed as such a row is.
+    EXPECT_TRUE(lines.contains("重复记录：1001\tbad time\t3\tO"));
     EXPECT_EQ(lines.last(), "考勤记录总数：5 ；导入成功：3");
     EXPECT_EQ(rows("SELECT OPlog FROM OPLog"),
               QStringList({QString("由文件“ %1 ”导入考勤记录").arg(folder.file("rec.txt"))}));
@@ -184,7 +232,7 @@ TEST_F(ImportsTest, RecordImportTakesKnownEmployeesAndListsTheRest) {
     again.SpeedButton1->click();
     again.S_OK->click();
     EXPECT_EQ(again.Imported(), 0);
-    EXPECT_EQ(memo(again.Infoview).filter("重复记录：").size(), 3);
+    EXPECT_EQ(memo(again.Infoview).filter("重复记录：").size(), 4);
     EXPECT_EQ(punches().size(), 3);
 }
 
@@ -243,7 +291,7 @@ TEST_F(ImportsTest, RecordImportOfALongFileCountsAndListsEveryLineInOrder) {
         QString line = user + '\t' + timeOf(i) + "\t3\tI";
         if (i == 500) {
             line = "1001\t2024-13-01 08:00\t3\tI";
-            listed << "记录有误：" + line;
+            listed << "重复记录：" + line;
         } else if (i == 600) {
             line = "1001\t2024-4-1\t3\tO"; // the moment of line 0
             listed << "重复记录：" + line;
@@ -311,8 +359,23 @@ TEST_F(ImportsTest, ManyRefusedLinesAreListedUpToABoundThenCounted) {
     EXPECT_EQ(userLines.last(), "员工资料总数：1500 ；导入成功：0");
 }
 
-// "取消" during a run stops it after the lines in hand; what was imported by then stays and is
-// logged.
+namespace {
+
+// Keeps clicking `button` from the window's event loop once `when` holds, until the object dies.
+struct ClickWhen {
+    ClickWhen(QPushButton* button, std::function<bool()> when) {
+        QObject::connect(&timer, &QTimer::timeout, [button, when] {
+            if (when()) button->click();
+        });
+        timer.start(0);
+    }
+    QTimer timer;
+};
+
+} // namespace
+
+// "取消" during a run stops it: from the first byte of the file on, and else after the lines in
+// hand; what was imported by then stays and is logged.
 TEST_F(ImportsTest, CancelStopsARunningImport) {
     QStringList file;
     for (int i = 0; i < 5000; ++i)
@@ -322,27 +385,42 @@ TEST_F(ImportsTest, CancelStopsARunningImport) {
                    "\t3\tI";
     writeFile("rec.txt", file.join("\n") + "\n");
     choose("rec.txt");
+    {
+        // While the file is looked through, before any line is read.
+        TFrmInRecord form(*dm);
+        form.SpeedButton1->click();
+        const ClickWhen cancel(form.S_Exit, [] { return true; });
+        form.S_OK->click();
+        EXPECT_EQ(form.LinesRead(), 0);
+        EXPECT_TRUE(punches().isEmpty());
+        const QStringList lines = memo(form.Infoview);
+        EXPECT_TRUE(lines[lines.size() - 2].endsWith("导入已停止！"));
+        EXPECT_EQ(lines.last(), "考勤记录总数：0 ；导入成功：0");
+    }
     TFrmInRecord form(*dm);
     form.SpeedButton1->click();
-    QTimer::singleShot(0, form.S_Exit, &QPushButton::click);
+    const ClickWhen cancel(form.S_Exit, [&] { return form.LinesRead() > 0; });
     form.S_OK->click();
     EXPECT_EQ(form.LinesRead(), int(TRecordImport::kShare));
     EXPECT_EQ(punches().size(), TRecordImport::kShare);
     const QStringList lines = memo(form.Infoview);
     EXPECT_TRUE(lines[lines.size() - 2].endsWith("导入已停止！"));
     EXPECT_EQ(lines.last(), QString("考勤记录总数：%1 ；导入成功：%1").arg(TRecordImport::kShare));
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OPLog").toInt(), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OPLog").toInt(), 2);
     EXPECT_FALSE(form.S_OK->isEnabled());
 
     writeFile("users.txt", QString("3001\tEve\tSales\n").repeated(2000));
     choose("users.txt");
-    TFrmInUser users(*dm);
-    users.SpeedButton1->click();
-    QTimer::singleShot(0, users.S_Exit, &QPushButton::click);
-    users.S_OK->click();
-    EXPECT_LT(users.RecordsRead(), 2000);
-    EXPECT_TRUE(memo(users.Infoview)[memo(users.Infoview).size() - 2].endsWith("导入已停止！"));
-    EXPECT_EQ(scalar("SELECT Name FROM Userinfo WHERE Userid = '3001'").toString(), "Eve");
+    for (const bool atOnce : {true, false}) {
+        TFrmInUser users(*dm);
+        users.SpeedButton1->click();
+        const ClickWhen stop(users.S_Exit, [&] { return atOnce || users.RecordsRead() > 0; });
+        users.S_OK->click();
+        EXPECT_LT(users.RecordsRead(), 2000);
+        EXPECT_EQ(users.RecordsRead() == 0, atOnce);
+        EXPECT_TRUE(memo(users.Infoview)[memo(users.Infoview).size() - 2].endsWith("导入已停止！"));
+        EXPECT_EQ(scalar("SELECT Name FROM Userinfo WHERE Userid = '3001'").toString(), atOnce ? "" : "Eve");
+    }
 }
 
 // A NUL character fits no text column (a server refuses it, the file would cut the text): such a
@@ -368,6 +446,107 @@ TEST_F(ImportsTest, ALineWithANulCharacterIsRefused) {
     EXPECT_TRUE(messages.boxes.isEmpty());
     EXPECT_EQ(rows("SELECT Userid FROM Userinfo WHERE Userid IN ('3001', '3002')"), QStringList({"3002"}));
     EXPECT_TRUE(memo(users.Infoview).contains(QString("记录有误：3001\tE") + QChar(0xFFFD) + "ve\tSales"));
+}
+
+// A file that is no regular file could never end (a FIFO waits for a writer, a device gives bytes
+// for ever): every import refuses it unread, with a box that says so, and stores nothing.
+TEST_F(ImportsTest, AFileThatIsNoRegularFileIsRefusedByEveryImport) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.file("fifo.txt")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", folder.file("zero.txt")));
+    for (const char* name : {"fifo.txt", "zero.txt"}) {
+        SCOPED_TRACE(name);
+        messages.boxes.clear();
+        choose(name);
+        TFrmInRecord records(*dm);
+        records.SpeedButton1->click();
+        records.S_OK->click();
+        choose(name);
+        TFrmInUser users(*dm);
+        users.SpeedButton1->click();
+        users.S_OK->click();
+        choose(name, 2);
+        TFrmInUser sheet(*dm);
+        sheet.SpeedButton1->click();
+        sheet.S_OK->click();
+        ASSERT_EQ(messages.boxes.size(), 3);
+        EXPECT_TRUE(messages.boxes[0].contains("not a regular file")) << messages.boxes[0].toStdString();
+        EXPECT_TRUE(messages.boxes[1].contains("not a regular file")) << messages.boxes[1].toStdString();
+        EXPECT_EQ(messages.boxes[2], "不能正确操作Excel文件。可能是该文件已被其他程序打开,或系统错误！");
+        EXPECT_TRUE(memo(sheet.Infoview).filter("文件无法读取：").first().contains("not a regular file"));
+        EXPECT_FALSE(records.S_OK->isEnabled());
+        EXPECT_TRUE(punches().isEmpty());
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM OPLog").toInt(), 0);
+    }
+}
+
+// A text wider than its column is refused on both engines alike (the file would store it whole),
+// listed as a row that cannot be stored; a line of a megabyte costs a bounded memo line.
+TEST_F(ImportsTest, TextsWiderThanTheirColumnsAreRefusedAndListedCut) {
+    const QString huge(1024 * 1024, 'S');
+    const struct {
+        QString line;
+        bool stored;
+    } cases[] = {
+        {"1001\t2024-03-05 08:00:00\t0123456789\tIN", true}, // exactly as wide as the columns
+        {"1001\t2024-03-05 09:00:00\t01234567890\tI", false},
+        {"1001\t2024-03-05 10:00:00\t3\tINN", false},
+        {"1001\t2024-03-05 11:00:00\t" + huge + "\tI", false},
+        {"1001\t2024-03-05 12:00:00\t3\t" + QString(100000, 'C'), false},
+    };
+    QStringList file;
+    for (const auto& c : cases)
+        file << c.line;
+    writeFile("rec.txt", file.join("\r\n") + "\r\n");
+    choose("rec.txt");
+    TFrmInRecord form(*dm);
+    form.SpeedButton1->click();
+    form.S_OK->click();
+    EXPECT_TRUE(messages.boxes.isEmpty()) << messages.boxes.join('|').toStdString();
+    EXPECT_EQ(punches(), QStringList({"1001|2024-03-05 08:00:00|0123456789|IN"}));
+    const QStringList listed = memo(form.Infoview).filter("重复记录：");
+    ASSERT_EQ(listed.size(), 4);
+    for (const auto& c : cases) {
+        if (c.stored) continue;
+        const QString shown =
+            c.line.size() > kMaxMemoLineChars ? c.line.left(kMaxMemoLineChars) + QChar(0x2026) : c.line;
+        EXPECT_TRUE(listed.contains("重复记录：" + shown)) << c.line.left(60).toStdString();
+    }
+    EXPECT_EQ(memo(form.Infoview).last(), "考勤记录总数：5 ；导入成功：1");
+
+    // The employee import lists such a line cut as well.
+    writeFile("users.txt", "3001\t" + huge + "\tSales\r\n3002\tFay\tSales\r\n");
+    choose("users.txt");
+    TFrmInUser users(*dm);
+    users.SpeedButton1->click();
+    users.S_OK->click();
+    EXPECT_TRUE(
+        memo(users.Infoview).contains("更新有误:3001\t" + huge.left(kMaxMemoLineChars - 5) + QChar(0x2026)));
+    EXPECT_EQ(rows("SELECT Userid FROM Userinfo WHERE Userid LIKE '300%'"), QStringList({"3002"}));
+}
+
+// A workbook of millions of empty shared strings is read on a thread of its own: the window answers
+// while it is read, and "取消" stops the reading; nothing is stored.
+TEST_F(ImportsTest, AWorkbookIsReadWhileTheWindowAnswersAndStops) {
+    QByteArray shared = "<si><t>编号</t></si><si><t>4001</t></si>" + QByteArray("<si/>").repeated(3000000);
+    writeBytes(
+        "users.xlsx",
+        workbook(R"(<c r="A1" t="s"><v>0</v></c></row><row r="2"><c r="A2" t="s"><v>1</v></c>)", shared));
+    choose("users.xlsx", 2);
+    TFrmInUser form(*dm);
+    form.SpeedButton1->click();
+    const ClickWhen cancel(form.S_Exit, [] { return true; });
+    form.S_OK->click();
+    EXPECT_TRUE(messages.boxes.isEmpty()) << messages.boxes.join('|').toStdString();
+    EXPECT_EQ(form.RecordsRead(), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Userinfo WHERE Userid = '4001'").toInt(), 0);
+    const QStringList lines = memo(form.Infoview);
+    EXPECT_TRUE(lines[lines.size() - 2].endsWith("导入已停止！"));
+
+    // Not stopped, the same workbook goes in.
+    TFrmInUser again(*dm);
+    again.SpeedButton1->click();
+    again.S_OK->click();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Userinfo WHERE Userid = '4001'").toInt(), 1);
 }
 
 // A database server that restarts between two imports ends the program's session: the second
@@ -479,8 +658,8 @@ TEST_F(ImportsTest, EmployeeSpreadsheetImport) {
     sheet.rows = {
         {1001, "", "East", "Boss", "2024-03-05", "555", "Road 1", "F", "Han", "X", "C1", "M1", "ID1", "BA"},
         {3001, "Eve", "Sales", "", "", "", "", "", "", "", "", "", "", ""},
-        {3002, "Fay", "Sales", "", "next week", "", "", "", "", "", "", "", "", ""}, // no date: listed
-        {"", "Gus", "Sales"},                                                        // ends the data
+        {3002, "Fay", "Sales", "", "2024/3/6"},
+        {"", "Gus", "Sales"}, // ends the data
         {3003, "Hal", "Sales"},
     };
     for (auto& row : sheet.rows)
@@ -498,11 +677,34 @@ TEST_F(ImportsTest, EmployeeSpreadsheetImport) {
              "Userid"),
         QStringList({QString("1001||%1|Boss|2024-03-05|555|Road 1|F|Han|X|C1|M1|ID1|BA").arg(east),
                      QString("3001|Eve|%1||NULL|||||||||").arg(sales)}));
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Userinfo WHERE Userid IN ('3002', '3003')").toInt(), 0);
-    const QStringList lines = memo(form.Infoview);
-    EXPECT_TRUE(lines.contains("更新有误:3002\tFay"));
-    EXPECT_EQ(lines.last(), "员工资料总数：3 ；导入成功：2");
+    EXPECT_EQ(scalar("SELECT EmployDate FROM Userinfo WHERE Userid = '3002'").toString(), "2024-03-06");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Userinfo WHERE Userid = '3003'").toInt(), 0);
+    EXPECT_EQ(memo(form.Infoview).last(), "员工资料总数：3 ；导入成功：3");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM OPLog").toInt(), 1);
+}
+
+// A date cell that is no date ends the run as a workbook that cannot be read does, with no summary
+// and no log line; the employees stored before its row stay.
+TEST_F(ImportsTest, ADateThatIsNoDateEndsTheSpreadsheetImport) {
+    Sheet sheet;
+    sheet.captions = {"编号", "姓名", "部门", "职务", "入职"};
+    sheet.rows = {{3001, "Eve", "Sales", "", "2024-03-05"},
+                  {3002, "Fay", "Sales", "", "next week"},
+                  {3003, "Gus", "Sales", "", ""}};
+    QString error;
+    ASSERT_TRUE(writeSheet(sheet, folder.file("users.xlsx"), &error)) << error.toStdString();
+    choose("users.xlsx", 2);
+    TFrmInUser form(*dm);
+    form.SpeedButton1->click();
+    form.S_OK->click();
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes[0], "不能正确操作Excel文件。可能是该文件已被其他程序打开,或系统错误！");
+    EXPECT_EQ(messages.kinds[0], platform::MsgKind::Warning);
+    EXPECT_EQ(rows("SELECT Userid, Name FROM Userinfo WHERE Userid LIKE '300%' ORDER BY Userid"),
+              QStringList({"3001|Eve"}));
+    EXPECT_FALSE(memo(form.Infoview).filter("员工资料总数").size());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OPLog").toInt(), 0);
+    EXPECT_FALSE(form.S_OK->isEnabled());
 }
 
 TEST_F(ImportsTest, AFileThatIsNoSpreadsheetIsReportedAndStoresNothing) {
@@ -652,52 +854,6 @@ TEST(SheetRead, TheLegacyReadersAnswerIsKeptWithinItsBounds) {
     }
 }
 
-// A zip archive whose members are stored (not deflated), as a hand-made workbook is.
-QByteArray storedZip(const QList<QPair<QByteArray, QByteArray>>& members) {
-    const auto le = [](quint32 v, int bytes) {
-        QByteArray b;
-        for (int i = 0; i < bytes; ++i)
-            b += char(v >> (8 * i));
-        return b;
-    };
-    const auto crc = [](const QByteArray& data) {
-        quint32 c = 0xFFFFFFFF;
-        for (const char ch : data) {
-            c ^= uchar(ch);
-            for (int k = 0; k < 8; ++k)
-                c = (c >> 1) ^ (0xEDB88320 & (0 - (c & 1)));
-        }
-        return ~c;
-    };
-    QByteArray body;
-    QByteArray directory;
-    for (const auto& [name, data] : members) {
-        const QByteArray common = le(20, 2) + le(0, 2) + le(0, 2) + le(0, 4) + le(crc(data), 4) +
-                                  le(quint32(data.size()), 4) + le(quint32(data.size()), 4) +
-                                  le(quint32(name.size()), 2) + le(0, 2);
-        directory += le(0x02014b50, 4) + le(20, 2) + common + le(0, 2) + le(0, 2) + le(0, 2) + le(0, 4) +
-                     le(quint32(body.size()), 4) + name;
-        body += le(0x04034b50, 4) + common + name + data;
-    }
-    return body + directory + le(0x06054b50, 4) + le(0, 4) + le(quint32(members.size()), 2) +
-           le(quint32(members.size()), 2) + le(quint32(directory.size()), 4) + le(quint32(body.size()), 4) +
-           le(0, 2);
-}
-
-// A workbook of one worksheet with the given cells of row 1 and shared strings.
-QByteArray workbook(const QByteArray& cells, const QByteArray& shared) {
-    QList<QPair<QByteArray, QByteArray>> members = {
-        {"xl/workbook.xml",
-         R"(<workbook xmlns:r="r"><sheets><sheet name="S" r:id="rId1"/></sheets></workbook>)"},
-        {"xl/_rels/workbook.xml.rels",
-         R"(<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>)"},
-        {"xl/worksheets/sheet1.xml",
-         "<worksheet><sheetData><row r=\"1\">" + cells + "</row></sheetData></worksheet>"},
-    };
-    if (!shared.isEmpty()) members.append({"xl/sharedStrings.xml", "<sst>" + shared + "</sst>"});
-    return storedZip(members);
-}
-
 TEST(SheetRead, TextCellsNestedBeyondAnyWorkbookAreADamagedFile) {
     const auto nested = [](int depth) {
         return QByteArray("<r>").repeated(depth) + "x" + QByteArray("</r>").repeated(depth);
@@ -715,6 +871,9 @@ TEST(SheetRead, TextCellsNestedBeyondAnyWorkbookAreADamagedFile) {
          workbook(R"(<c r="A1" t="s"><v>0</v></c>)", "<si><t>" + nested(100000) + "</t></si>"), false},
         {"an inline string nested 100,000 deep",
          workbook("<c r=\"A1\" t=\"inlineStr\"><is><t>" + nested(100000) + "</t></is></c>", {}), false},
+        {"a cell's elements nested 100,000 deep", workbook("<c r=\"A1\">" + nested(100000) + "</c>", {}),
+         false},
+        {"a row's elements nested 100,000 deep", workbook(nested(100000), {}), false},
     };
     for (const Case& c : cases) {
         SheetCells cells;

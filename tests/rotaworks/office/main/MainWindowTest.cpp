@@ -31,6 +31,7 @@
 #include <QSet>
 #include <QStyle>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace rotaworks;
 
@@ -204,6 +205,37 @@ TEST_F(MainWindowTest, CancellingEndsTheProgram) {
     EXPECT_EQ(messages.boxes.last(), "管理员密码输入错误，系统终止运行！");
 }
 
+// A settings or language file that is there but cannot be bounded (larger than any such file, or no
+// regular file, which could block or never end) is not read: the program starts on its defaults and
+// says why.
+TEST_F(MainWindowTest, ASettingsOrLanguageFileThatIsNotReadLeavesTheDefaultsAndSaysSo) {
+    writeFile("RotaCheck.dat", "[SYSCONTROL]\r\nLanguage=English\r\n;" + QString(1024 * 1024, 'x'));
+    writeFile("English.sta", "[Resource]\r\nMsgCaption1=Information\r\n");
+    StartScript script;
+    start(script);
+    ASSERT_FALSE(messages.boxes.isEmpty());
+    EXPECT_EQ(messages.boxes[0],
+              "设置文件未读取，程序按默认设置运行：" + folder.file("RotaCheck.dat") + ": file too large");
+    EXPECT_EQ(messages.kinds[0], platform::MsgKind::Warning);
+    EXPECT_EQ(messages.captions[0], "提示信息");
+    EXPECT_EQ(MainSettings.Language, "Chinese");
+    EXPECT_TRUE(window->DBLinked());
+
+    window.reset();
+    messages.boxes.clear();
+    messages.kinds.clear();
+    writeFile("RotaCheck.dat", "[SYSCONTROL]\r\nLanguage=English\r\n");
+    ASSERT_TRUE(QFile::remove(folder.file("English.sta")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.file("English.sta")).constData(), 0600), 0);
+    StartScript again;
+    start(again);
+    ASSERT_FALSE(messages.boxes.isEmpty());
+    EXPECT_EQ(messages.boxes[0],
+              "语言文件未读取，程序使用内置的文字：" + folder.file("English.sta") + ": not a regular file");
+    EXPECT_EQ(messages.kinds[0], platform::MsgKind::Warning);
+    EXPECT_EQ(MainSettings.MsgCaption1, "提示信息");
+}
+
 TEST_F(MainWindowTest, AFailedConnectionLeavesOnlyTheExit) {
     writeFile("RotaCheck.dat",
               "[SYSCONTROL]\r\nDBConnection=Provider=SQLite;Data Source=/no/such/folder/x.db\r\n");
@@ -211,7 +243,8 @@ TEST_F(MainWindowTest, AFailedConnectionLeavesOnlyTheExit) {
     start(script);
     // The message, then the driver's reason on a line of its own.
     ASSERT_EQ(messages.boxes.size(), 1);
-    EXPECT_TRUE(messages.boxes[0].startsWith("数据库连接失败，请重新配置数据库！\r\n")) << messages.boxes[0].toStdString();
+    EXPECT_TRUE(messages.boxes[0].startsWith("数据库连接失败，请重新配置数据库！\r\n"))
+        << messages.boxes[0].toStdString();
     EXPECT_GT(messages.boxes[0].size(), QString("数据库连接失败，请重新配置数据库！\r\n").size());
     EXPECT_EQ(script.loginShown, 0);
     EXPECT_FALSE(window->DBLinked());
@@ -414,7 +447,8 @@ TEST_F(MainWindowTest, WithoutAConnectionNoReportWindowIsMade) {
     EXPECT_EQ(CreateReportWindow(*window, *dm), nullptr);
     // The message, then the driver's reason on a line of its own.
     ASSERT_EQ(messages.boxes.size(), 1);
-    EXPECT_TRUE(messages.boxes[0].startsWith("数据库连接失败，请重新配置数据库！\r\n")) << messages.boxes[0].toStdString();
+    EXPECT_TRUE(messages.boxes[0].startsWith("数据库连接失败，请重新配置数据库！\r\n"))
+        << messages.boxes[0].toStdString();
     EXPECT_GT(messages.boxes[0].size(), QString("数据库连接失败，请重新配置数据库！\r\n").size());
 }
 

@@ -1,0 +1,47 @@
+// Opens files from outside for reading only when they are regular files of a bounded size.
+#include "RegularFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+bool OpenRegularFile(QFile& file, const QString& path, qint64 maxBytes, QString* error) {
+    const auto fail = [&](const QString& why) {
+        if (error) *error = path + QStringLiteral(": ") + why;
+        return false;
+    };
+    // Without O_NONBLOCK opening a FIFO would wait for a writer that may never come.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat st {};
+    QString why;
+    if (::fstat(fd, &st) != 0)
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    else if (!S_ISREG(st.st_mode))
+        why = QStringLiteral("not a regular file");
+    else if (st.st_size > maxBytes)
+        why = QStringLiteral("file too large");
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    if (why.isEmpty() && !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        why = file.errorString();
+    if (why.isEmpty()) return true;
+    ::close(fd);
+    return fail(why);
+}
+
+bool ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, QString* error) {
+    QFile file;
+    if (!OpenRegularFile(file, path, maxBytes, error)) return false;
+    *bytes = file.read(maxBytes + 1);
+    if (bytes->size() <= maxBytes) return true;
+    bytes->clear();
+    if (error) *error = path + QStringLiteral(": file too large");
+    return false;
+}
+
+} // namespace platform

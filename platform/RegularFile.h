@@ -1,0 +1,18 @@
+// Opens files from outside for reading only when they are regular files of a bounded size.
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+namespace platform {
+
+// Opens `path` for reading when it is a regular file (a link to one included) of at most
+// `maxBytes`. A FIFO, a device, a socket or a folder is refused at once, without waiting for a
+// writer or reading a byte of it; so is a larger file. False with the reason in `error`.
+bool OpenRegularFile(QFile& file, const QString& path, qint64 maxBytes, QString* error);
+
+// The whole of a regular file of at most `maxBytes`, read to that bound only (a file that grows
+// meanwhile is refused too); false with the reason as OpenRegularFile gives it.
+bool ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, QString* error);
+
+} // namespace platform
