@@ -32,7 +32,6 @@ struct SettingsGlobals {
     bool Enable1N = false;
     int DeviceType = 0;
     int SystemCodePage = 936;  // the PC's "ANSI code page"
-    int PageCode = 0;          // code page of the language's texts; 0 = SystemCodePage
     QString DBConnection;      // "Provider=SQLite;Data Source=<path>"; empty until the settings are read
     uint16_t AdminPwdKey = platform::kPolldeskPasswordKey; // key of the password scrambler
 };

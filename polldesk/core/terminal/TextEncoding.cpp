@@ -6,6 +6,7 @@
 #include "GbkBig5.h"
 #include "TextCodec.h"
 #include "app/Globals.h"
+#include "app/LangText.h"
 #include "terminal/MachineInfo.h"
 #include "terminal/ModelCaps.h"
 
@@ -79,8 +80,7 @@ QString DecodeTerminalText(const QByteArray& fieldBytes) {
     const QByteArray bytes = upToZero(fieldBytes);
     switch (CurrentTerminalTextRule()) {
     case TerminalTextRule::Utf8:
-        return platform::decodeCodePage(Utf8ToCodePage(Settings.PageCode, bytes),
-                                        EffectiveCodePage(Settings.PageCode));
+        return platform::decodeCodePage(Utf8ToCodePage(PageCode, bytes), EffectiveCodePage(PageCode));
     case TerminalTextRule::GbkBig5:
         return platform::decodeCodePage(GbkToBig5(bytes), Settings.SystemCodePage);
     case TerminalTextRule::Unchanged:
@@ -92,8 +92,7 @@ QString DecodeTerminalText(const QByteArray& fieldBytes) {
 QByteArray EncodeTerminalText(const QString& text) {
     switch (CurrentTerminalTextRule()) {
     case TerminalTextRule::Utf8:
-        return CodePageToUtf8(Settings.PageCode,
-                              platform::encodeCodePage(text, EffectiveCodePage(Settings.PageCode)));
+        return CodePageToUtf8(PageCode, platform::encodeCodePage(text, EffectiveCodePage(PageCode)));
     case TerminalTextRule::GbkBig5:
         return Big5ToGbk(upToZero(platform::encodeCodePage(text, Settings.SystemCodePage)));
     case TerminalTextRule::Unchanged:

@@ -130,7 +130,8 @@ bool InsertEmployee(const QSqlDatabase& db, const EmployeeRow& row, const QStrin
     return true;
 }
 
-bool UpdateEmployee(const QSqlDatabase& db, const EmployeeRow& row, QString* error) {
+bool UpdateEmployee(const QSqlDatabase& db, const EmployeeRow& row, bool* missing, QString* error) {
+    *missing = false;
     QStringList sets;
     for (const char* c : kColumns)
         sets << QLatin1String(c) + QStringLiteral(" = ?");
@@ -145,7 +146,9 @@ bool UpdateEmployee(const QSqlDatabase& db, const EmployeeRow& row, QString* err
                    QStringLiteral(" WHERE Userid = ?")))
         return fail(q, error);
     tallydb::BindValues(q, vals);
-    return q.exec() || fail(q, error);
+    if (!q.exec()) return fail(q, error);
+    *missing = q.numRowsAffected() == 0;
+    return !*missing;
 }
 
 bool CardNumberTaken(const QSqlDatabase& db, const QString& userId, const QString& cardNum, QString* error) {

@@ -45,7 +45,9 @@ bool LoadEmployee(const QSqlDatabase& db, const QString& userId, EmployeeRow* ro
 // a row that cannot be written for a terminal is skipped. `duplicate` is set when the number exists.
 bool InsertEmployee(const QSqlDatabase& db, const EmployeeRow& row, const QStringList& clientNumbers,
                     bool* duplicate, QString* error);
-bool UpdateEmployee(const QSqlDatabase& db, const EmployeeRow& row, QString* error);
+// Changes the row of `row.Userid`. False, with `missing` set, when there is no such row (another
+// program deleted it): nothing is changed then.
+bool UpdateEmployee(const QSqlDatabase& db, const EmployeeRow& row, bool* missing, QString* error);
 
 // True when another employee than `userId` has the card number.
 bool CardNumberTaken(const QSqlDatabase& db, const QString& userId, const QString& cardNum, QString* error);

@@ -3,6 +3,7 @@
 
 #include "IniFile.h"
 #include "MessageBox.h"
+#include "TypingLimit.h"
 #include "app/CommandRun.h"
 #include "app/Globals.h"
 #include "app/LangText.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -33,8 +33,7 @@ const QString kSysControl = QStringLiteral("SYSCONTROL");
 QLineEdit* digitsEdit(QWidget* parent, const char* name, int length) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(length);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+    platform::LimitTyping(e, length, QStringLiteral("[0-9]*"));
     return e;
 }
 

@@ -3,6 +3,7 @@
 
 #include "MessageBox.h"
 #include "QltScanner.h"
+#include "TypingLimit.h"
 #include "app/CommandRun.h"
 #include "app/CoreHost.h"
 #include "app/Globals.h"
@@ -28,7 +29,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -76,11 +76,12 @@ void setItems(QComboBox* box, const QString& text, bool emptyFirst) {
     box->addItems(items);
 }
 
+const QString kDigits = QStringLiteral("[0-9]*");
+
 QLineEdit* digitsEdit(QWidget* parent, const char* name, int maxLength) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+    platform::LimitTyping(e, maxLength, kDigits);
     return e;
 }
 
@@ -163,7 +164,7 @@ void TFrmEditUser::buildBasicPage(QWidget* page) {
     const auto edit = [page](const char* name, int maxLength) {
         auto* e = new QLineEdit(page);
         e->setObjectName(QString::fromLatin1(name));
-        if (maxLength > 0) e->setMaxLength(maxLength);
+        if (maxLength > 0) platform::LimitTyping(e, maxLength);
         return e;
     };
 
@@ -451,7 +452,7 @@ void TFrmEditUser::loadCurrent() {
 void TFrmEditUser::ApplyDeviceClass() {
     const int type = Settings.DeviceType;
     const bool shortNumber = type <= 4 || type == 7;
-    L_bh->setMaxLength(shortNumber ? 6 : 12);
+    platform::LimitTyping(L_bh, shortNumber ? 6 : 12, kDigits);
     const bool groupOn = !(type <= 2 || type == 5 || type == 10 || type == 11);
     Label20->setEnabled(groupOn);
     L_zh->setEnabled(groupOn);
@@ -516,7 +517,8 @@ void TFrmEditUser::SelectDept(int deptId) {
 EmployeeRow TFrmEditUser::rowFromFields() const {
     const int type = Settings.DeviceType;
     EmployeeRow r;
-    r.Userid = L_bh->text();
+    // An edit changes the row it opened (or the one just added): the number is written on add only.
+    r.Userid = EditMode == 0 ? L_bh->text() : currentUser_;
     r.Deptid = U_Dept->currentData().toInt();
     r.CardNum = L_kh->text();
     r.IDCard = L_sfzh->text();
@@ -583,9 +585,12 @@ void TFrmEditUser::S_OKClick() {
             return;
         }
         EditMode = 1;
+        currentUser_ = row.Userid;
         L_bh->setEnabled(false);
-    } else if (!UpdateEmployee(DM->Database(), row, &error)) {
-        platform::ErrorBox(InfoCaption, error, this);
+    } else if (bool missing = false; !UpdateEmployee(DM->Database(), row, &missing, &error)) {
+        platform::ErrorBox(
+            InfoCaption,
+            missing ? MessageText("Msg203", "人员编号不存在") + QLatin1Char(' ') + row.Userid : error, this);
         return;
     }
     PageControl1->setCurrentIndex(0);

@@ -1,6 +1,7 @@
 // Asks for the name of a new or renamed department.
 #include "staff/UnitInputDept.h"
 
+#include "TypingLimit.h"
 #include "main/LangForm.h"
 
 #include <QHBoxLayout>
@@ -18,7 +19,7 @@ TFrmInputDept::TFrmInputDept(QWidget* parent) : QDialog(parent) {
     label->setObjectName(QStringLiteral("Label1"));
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setMaxLength(50);
+    platform::LimitTyping(Edit1, 50);
     S_OK = new QPushButton(QStringLiteral("确定(&O)"), this);
     S_OK->setObjectName(QStringLiteral("S_OK"));
     S_OK->setDefault(true);

@@ -3,6 +3,7 @@
 
 #include "Database.h"
 #include "MessageBox.h"
+#include "TypingLimit.h"
 #include "app/CommandRun.h"
 #include "app/LangText.h"
 #include "main/LangForm.h"
@@ -20,7 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -43,9 +44,8 @@ QLabel* namedLabel(QWidget* parent, const char* name, const QString& text, QWidg
 QLineEdit* digitsEdit(QWidget* parent, const char* name) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(8);
-    // Only the digits 0 to 9 (and backspace) get through.
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+    // Only the digits 0 to 9 (and backspace) get through; a stored id of up to ten digits shows whole.
+    platform::LimitTyping(e, 8, QStringLiteral("[0-9]*"));
     return e;
 }
 
@@ -75,7 +75,7 @@ TFrmNew::TFrmNew(TFrmMain* main, int item)
     E_SID = digitsEdit(GroupBox1, "E_SID");
     E_Name = new QLineEdit(GroupBox1);
     E_Name->setObjectName(QStringLiteral("E_Name"));
-    E_Name->setMaxLength(50);
+    platform::LimitTyping(E_Name, 50);
     E_Group = new QComboBox(GroupBox1);
     E_Group->setObjectName(QStringLiteral("E_Group"));
     E_ZT = new QComboBox(GroupBox1);

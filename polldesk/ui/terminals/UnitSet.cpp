@@ -1,6 +1,7 @@
 // The terminal parameter dialog: reads the first checked terminal and sends to every checked one.
 #include "terminals/UnitSet.h"
 
+#include "TypingLimit.h"
 #include "app/CommandRun.h"
 #include "app/Globals.h"
 #include "app/LangText.h"
@@ -24,7 +25,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -34,21 +34,11 @@ namespace {
 
 const QString kSection = QStringLiteral("FrmSet");
 
-const char* const kTypedLength = "typedLength";
-
 QLineEdit* lineEdit(QWidget* parent, const char* name, int length, bool digits) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(length);
-    e->setProperty(kTypedLength, length);
-    // The length limits typing only: a longer value shown whole can be shortened, not lengthened,
-    // and the limit is back once the text fits it.
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& text) {
-        e->setMaxLength(std::max(e->property(kTypedLength).toInt(), static_cast<int>(text.size())));
-    });
     // Only the digits 0-9 (and deleting) reach a number box.
-    if (digits)
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+    platform::LimitTyping(e, length, digits ? QStringLiteral("[0-9]*") : QString());
     return e;
 }
 
@@ -93,12 +83,6 @@ void translateItems(QComboBox* combo, const char* key) {
 
 QString number(int value) {
     return QString::number(value);
-}
-
-// Shows a value whole, also when it is longer than the edit lets the user type.
-void showWhole(QLineEdit* e, const QString& text) {
-    e->setMaxLength(std::max(e->property(kTypedLength).toInt(), static_cast<int>(text.size())));
-    e->setText(text);
 }
 
 } // namespace
@@ -368,10 +352,10 @@ void TFrmSet::ReadFromTerminal() {
         CloseDevice(*main_);
         if (read) {
             fillFromBlocks(basic, advanced);
-            showWhole(E_pass, password);
+            E_pass->setText(password);
             if (type == 9 && MachineInfo.Model.contains(QLatin1String("K7P"))) {
-                showWhole(Edit1, card1);
-                showWhole(Edit2, card2);
+                Edit1->setText(card1);
+                Edit2->setText(card2);
             }
             return;
         }
@@ -383,8 +367,8 @@ void TFrmSet::ReadFromTerminal() {
 }
 
 void TFrmSet::fillFromBlocks(const BasicParamBlock& basic, const AdvancedParamBlock& advanced) {
-    showWhole(E_Sleep, number(basic[13]));
-    showWhole(E_vol, number(basic[14]));
+    E_Sleep->setText(number(basic[13]));
+    E_vol->setText(number(basic[14]));
     E_DTFormat->setCurrentIndex(basic[16] >> 4);
     E_TTFormat->setCurrentIndex(basic[16] & 0x0F);
     E_ver->setCurrentIndex(advanced[0]);
@@ -393,34 +377,34 @@ void TFrmSet::fillFromBlocks(const BasicParamBlock& basic, const AdvancedParamBl
     E_RealTime->setCurrentIndex(advanced[4]);
     E_Update->setCurrentIndex(advanced[5]);
     E_Ring->setCurrentIndex(advanced[6]);
-    showWhole(E_Locktime, number(advanced[7]));
-    showWhole(E_Record, number((advanced[8] << 16) | (advanced[9] << 8) | advanced[10]));
-    showWhole(E_Space, number(advanced[11]));
-    showWhole(E_wghead, number(advanced[1]));
+    E_Locktime->setText(number(advanced[7]));
+    E_Record->setText(number((advanced[8] << 16) | (advanced[9] << 8) | advanced[10]));
+    E_Space->setText(number(advanced[11]));
+    E_wghead->setText(number(advanced[1]));
     if (E_Wiegand->currentIndex() != 2) setOff(E_wghead);
-    if (UsesVerifyModeByte(Settings.DeviceType)) showWhole(L_bdfs2, number(advanced[12]));
-    showWhole(EdtMagnetic, number(advanced[13]));
+    if (UsesVerifyModeByte(Settings.DeviceType)) L_bdfs2->setText(number(advanced[12]));
+    EdtMagnetic->setText(number(advanced[13]));
 }
 
 void TFrmSet::fillFromFile() {
     const TFrmSetValues stored = LoadKRParams();
-    showWhole(E_pass, stored.E_pass);
-    showWhole(E_Sleep, stored.E_Sleep);
-    showWhole(E_vol, stored.E_vol);
+    E_pass->setText(stored.E_pass);
+    E_Sleep->setText(stored.E_Sleep);
+    E_vol->setText(stored.E_vol);
     E_DTFormat->setCurrentIndex(stored.E_DTFormat);
     E_TTFormat->setCurrentIndex(stored.E_TTFormat);
     E_ver->setCurrentIndex(stored.E_ver);
-    showWhole(E_Record, stored.E_Record);
-    showWhole(E_Space, stored.E_Space);
+    E_Record->setText(stored.E_Record);
+    E_Space->setText(stored.E_Space);
     E_Workcode->setCurrentIndex(stored.E_Workcode);
     E_RealTime->setCurrentIndex(stored.E_RealTime);
     E_Ring->setCurrentIndex(stored.E_Ring);
     E_Update->setCurrentIndex(stored.E_Update);
     E_Wiegand->setCurrentIndex(stored.E_Wiegand);
-    showWhole(E_wghead, stored.E_wghead);
-    showWhole(E_Locktime, stored.E_Locktime);
+    E_wghead->setText(stored.E_wghead);
+    E_Locktime->setText(stored.E_Locktime);
     if (E_Wiegand->currentIndex() != 2) setOff(E_wghead);
-    if (UsesVerifyModeByte(Settings.DeviceType)) showWhole(L_bdfs2, QStringLiteral("249"));
+    if (UsesVerifyModeByte(Settings.DeviceType)) L_bdfs2->setText(QStringLiteral("249"));
 }
 
 TFrmSetValues TFrmSet::Values() const {

@@ -1,6 +1,7 @@
 // Writes a new device id to the current terminal.
 #include "terminals/UnitSetMachineNumber.h"
 
+#include "TypingLimit.h"
 #include "app/CommandRun.h"
 #include "link/Command.h"
 #include "link/Link.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace polldesk {
@@ -31,9 +31,8 @@ TFrmSetMachineNumber::TFrmSetMachineNumber(TFrmMain* main, int item, const QStri
     setWindowTitle(QStringLiteral("设置机器号"));
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setMaxLength(8);
-    // Only the digits 0 to 9 (and backspace) get through.
-    Edit1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Edit1));
+    // Only the digits 0 to 9 (and backspace) get through; the terminal's id, up to ten digits, shows whole.
+    platform::LimitTyping(Edit1, 8, QStringLiteral("[0-9]*"));
     Label1 = new QLabel(QStringLiteral("机器号："), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setBuddy(Edit1);

@@ -3,6 +3,7 @@
 
 #include "Schema.h"
 #include "SqlDialect.h"
+#include "TypingLimit.h"
 #include "app/LangText.h"
 #include "app/MemTableModel.h"
 #include "main/LangForm.h"
@@ -54,7 +55,7 @@ public:
                           const QModelIndex& index) const override {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto* line = qobject_cast<QLineEdit*>(editor))
-            line->setMaxLength(index.column() == ColStatusChar ? 2 : 50);
+            platform::LimitTyping(line, index.column() == ColStatusChar ? 2 : 50);
         return editor;
     }
 };

@@ -1,6 +1,7 @@
 // The operators window: names, the sixteen rights and the departments of each operator.
 #include "admin/Unitop.h"
 
+#include "TypingLimit.h"
 #include "admin/OperatorEdit.h"
 #include "app/LangCaptions.h"
 #include "app/OfficeGlobals.h"
@@ -73,7 +74,7 @@ TFrmop::TFrmop(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     Label2 = NamedLabel("Label2", QStringLiteral("管理员姓名:"), this);
     U_Name = new QLineEdit(this);
     U_Name->setObjectName(QStringLiteral("U_Name"));
-    U_Name->setMaxLength(50);
+    platform::LimitTyping(U_Name, 50);
     Label1 = NamedLabel("Label1", QStringLiteral("可操作项目:"), this);
     C_limit = new QListWidget(this);
     C_limit->setObjectName(QStringLiteral("C_limit"));

@@ -3,6 +3,7 @@
 
 #include "CheckedDate.h"
 #include "Clock.h"
+#include "TypingLimit.h"
 #include "app/LangCaptions.h"
 #include "app/OfficeGlobals.h"
 #include "database/DataModule.h"
@@ -86,19 +87,20 @@ TFrmUser::TFrmUser(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     DB_User = new TFieldGrid(this);
     DB_User->setObjectName(QStringLiteral("DB_User"));
     DB_User->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    DB_User->setDataSet(&dm_.QryUser,
-                        {{QStringLiteral("DB_UserColumn1"), QStringLiteral("编号"), QStringLiteral("Userid_int")},
-                         {QStringLiteral("DB_UserColumn2"), QStringLiteral("姓名"), QStringLiteral("Name")},
-                         {QStringLiteral("DB_UserColumn3"), QStringLiteral("部门"), QStringLiteral("DeptName")},
-                         {QStringLiteral("DB_UserColumn4"), QStringLiteral("职务"), QStringLiteral("Duty")},
-                         {QStringLiteral("DB_UserColumn5"), QStringLiteral("聘用日期"), QStringLiteral("EmployDate")},
-                         {QStringLiteral("DB_UserColumn6"), QStringLiteral("联系电话"), QStringLiteral("Telephone")},
-                         {QStringLiteral("DB_UserColumn7"), QStringLiteral("联系地址"), QStringLiteral("Address")},
-                         {QStringLiteral("DB_UserColumn8"), QStringLiteral("性别"), QStringLiteral("Sex")},
-                         {QStringLiteral("DB_UserColumn9"), QStringLiteral("民族"), QStringLiteral("Nation")},
-                         {QStringLiteral("DB_UserColumn10"), QStringLiteral("籍贯"), QStringLiteral("NativePlace")},
-                         {QStringLiteral("DB_UserColumn11"), QStringLiteral("卡号"), QStringLiteral("Cardnum")},
-                         {QStringLiteral("DB_UserColumn12"), QStringLiteral("手机"), QStringLiteral("Mobile")}});
+    DB_User->setDataSet(
+        &dm_.QryUser,
+        {{QStringLiteral("DB_UserColumn1"), QStringLiteral("编号"), QStringLiteral("Userid_int")},
+         {QStringLiteral("DB_UserColumn2"), QStringLiteral("姓名"), QStringLiteral("Name")},
+         {QStringLiteral("DB_UserColumn3"), QStringLiteral("部门"), QStringLiteral("DeptName")},
+         {QStringLiteral("DB_UserColumn4"), QStringLiteral("职务"), QStringLiteral("Duty")},
+         {QStringLiteral("DB_UserColumn5"), QStringLiteral("聘用日期"), QStringLiteral("EmployDate")},
+         {QStringLiteral("DB_UserColumn6"), QStringLiteral("联系电话"), QStringLiteral("Telephone")},
+         {QStringLiteral("DB_UserColumn7"), QStringLiteral("联系地址"), QStringLiteral("Address")},
+         {QStringLiteral("DB_UserColumn8"), QStringLiteral("性别"), QStringLiteral("Sex")},
+         {QStringLiteral("DB_UserColumn9"), QStringLiteral("民族"), QStringLiteral("Nation")},
+         {QStringLiteral("DB_UserColumn10"), QStringLiteral("籍贯"), QStringLiteral("NativePlace")},
+         {QStringLiteral("DB_UserColumn11"), QStringLiteral("卡号"), QStringLiteral("Cardnum")},
+         {QStringLiteral("DB_UserColumn12"), QStringLiteral("手机"), QStringLiteral("Mobile")}});
     const int widths[] = {70, 80, 100, 80, 90, 100, 160, 50, 60, 80, 90, 100};
     for (int i = 0; i < 12; ++i)
         DB_User->setColumnWidth(i, widths[i]);
@@ -175,7 +177,7 @@ void TFrmUser::buildPersonnelPage() {
     const auto edit = [this](const char* name, int length) {
         auto* e = new QLineEdit(TabSheet1);
         e->setObjectName(QString::fromLatin1(name));
-        e->setMaxLength(length);
+        platform::LimitTyping(e, length);
         return e;
     };
     const auto list = [this](const char* name, bool editable, const QStringList& items) {
@@ -214,13 +216,13 @@ void TFrmUser::buildPersonnelPage() {
     L_zh->setMaxVisibleItems(17);
 
     const std::pair<const char*, const char*> labels[] = {
-        {"Label1", "编号:"},      {"Label2", "姓名:"},      {"Label3", "性别:"},      {"Label4", "民族:"},
-        {"Label5", "出生日期:"},  {"Label6", "学历:"},      {"Label7", "专业:"},      {"Label8", "工作职务:"},
-        {"Label9", "联系电话:"},  {"Label10", "手机:"},     {"Label11", "聘用日期:"}, {"Label12", "身份证号:"},
-        {"Label13", "籍贯:"},     {"Label14", "政治面貌:"}, {"Label15", "联系地址:"},
+        {"Label1", "编号:"},     {"Label2", "姓名:"},      {"Label3", "性别:"},      {"Label4", "民族:"},
+        {"Label5", "出生日期:"}, {"Label6", "学历:"},      {"Label7", "专业:"},      {"Label8", "工作职务:"},
+        {"Label9", "联系电话:"}, {"Label10", "手机:"},     {"Label11", "聘用日期:"}, {"Label12", "身份证号:"},
+        {"Label13", "籍贯:"},    {"Label14", "政治面貌:"}, {"Label15", "联系地址:"},
     };
-    QWidget* const fields[] = {L_bh,   L_xm,   L_xb, L_mz,  L_csrq, L_xl,   L_zy,  L_gzzw,
-                               L_lxdh, L_sj,   L_pyrq, L_sfzh, L_jg, L_zzmm, L_lxdz};
+    QWidget* const fields[] = {L_bh,   L_xm, L_xb,   L_mz,   L_csrq, L_xl,   L_zy,  L_gzzw,
+                               L_lxdh, L_sj, L_pyrq, L_sfzh, L_jg,   L_zzmm, L_lxdz};
     // Four label-and-field pairs a row; the address takes a row of its own.
     for (int i = 0; i < 14; ++i) {
         QLabel* label = NamedLabel(labels[i].first, QString::fromUtf8(labels[i].second), TabSheet1);
@@ -286,10 +288,11 @@ void TFrmUser::buildMenu() {
     N3 = PopupMenu1->addMenu(QStringLiteral("数据列"));
     N3->setObjectName(QStringLiteral("N3"));
     N3->menuAction()->setObjectName(QStringLiteral("N3"));
-    const char* const captions[kMenuColumns] = {"编号",     "姓名", "部门名称", "职务", "聘用日期",
+    const char* const captions[kMenuColumns] = {"编号",     "姓名",     "部门名称", "职务", "聘用日期",
                                                 "联系电话", "联系地址", "性别",     "民族", "籍贯"};
     for (int i = 0; i < kMenuColumns; ++i) {
-        QAction* a = item(N3, QStringLiteral("N%1").arg(i + 4).toLatin1().constData(), QString::fromUtf8(captions[i]));
+        QAction* a =
+            item(N3, QStringLiteral("N%1").arg(i + 4).toLatin1().constData(), QString::fromUtf8(captions[i]));
         a->setCheckable(true);
         a->setChecked(true);
         // The item's own toggle flips the mark; ToggleColumn flips it once more, so undo Qt's flip.
@@ -342,16 +345,20 @@ void TFrmUser::FormShow() {
     langItems(L_yhlx, QStringLiteral("L_yhlx.Items.Text"), false);
     ApplyActionCaptions(ToolBar1->actions(), kSection);
     ApplyControlCaptions(this, kSection);
-    PageControl1->setTabText(0, GetLangText(kSection, QStringLiteral("Tabsheet1.Caption"), PageControl1->tabText(0)));
-    PageControl1->setTabText(1, GetLangText(kSection, QStringLiteral("Tabsheet2.Caption"), PageControl1->tabText(1)));
+    PageControl1->setTabText(
+        0, GetLangText(kSection, QStringLiteral("Tabsheet1.Caption"), PageControl1->tabText(0)));
+    PageControl1->setTabText(
+        1, GetLangText(kSection, QStringLiteral("Tabsheet2.Caption"), PageControl1->tabText(1)));
     SB_Panel0->setText(GetLangText(kSection, QStringLiteral("Sb_.Panels[0].Text"), SB_Panel0->text()));
     DB_User->applyCaptions(kSection);
     ApplyActionCaptions(PopupMenu1->actions() + N3->actions(), kSection);
 
     for (int i = 0; i < kMenuColumns; ++i)
-        ColumnItems[i]->setChecked(IsColumnVisible(ColumnKey(kGrid, QStringLiteral("DB_UserColumn%1").arg(i + 1))));
+        ColumnItems[i]->setChecked(
+            IsColumnVisible(ColumnKey(kGrid, QStringLiteral("DB_UserColumn%1").arg(i + 1))));
     for (int i = 0; i < 12; ++i)
-        DB_User->setColumnHidden(i, !IsColumnVisible(ColumnKey(kGrid, QStringLiteral("DB_UserColumn%1").arg(i + 1))));
+        DB_User->setColumnHidden(
+            i, !IsColumnVisible(ColumnKey(kGrid, QStringLiteral("DB_UserColumn%1").arg(i + 1))));
 
     for (QComboBox* list : {L_gzzw, L_mz, L_xl, L_zy, L_zzmm}) {
         list->clear();
@@ -369,8 +376,9 @@ void TFrmUser::FormShow() {
     for (const auto& [field, list] : defined)
         list->addItems(DefineFieldItems(db, QString::fromLatin1(field)));
     openList();
-    PageControl1->setTabVisible(1, GetLangText(QStringLiteral("System"), QStringLiteral("VisibleFingerPrinter"),
-                                               QStringLiteral("1")) == QLatin1String("1"));
+    PageControl1->setTabVisible(1,
+                                GetLangText(QStringLiteral("System"), QStringLiteral("VisibleFingerPrinter"),
+                                            QStringLiteral("1")) == QLatin1String("1"));
     const bool terminalFields = MainSettings.UserMachine != 0;
     for (QWidget* w : std::initializer_list<QWidget*>{lbl_yhlx, L_yhlx, lbl_zh, L_zh})
         w->setVisible(terminalFields);
@@ -379,7 +387,8 @@ void TFrmUser::FormShow() {
 void TFrmUser::FormClose() {
     const RegistryBatch batch;
     for (int i = 0; i < 12; ++i)
-        SetColumnVisible(ColumnKey(kGrid, QStringLiteral("DB_UserColumn%1").arg(i + 1)), !DB_User->isColumnHidden(i));
+        SetColumnVisible(ColumnKey(kGrid, QStringLiteral("DB_UserColumn%1").arg(i + 1)),
+                         !DB_User->isColumnHidden(i));
     dm_.QryUser.close();
     CloseScanner();
 }
@@ -539,11 +548,13 @@ void TFrmUser::T_SaveClick() {
         L_bh->setFocus();
         return;
     case SaveResult::LeadingZero:
-        WarningBox(GetLangText(kSection, QStringLiteral("InsertError1"), QStringLiteral("首位工号不能为零开头！")),
-                   this);
+        WarningBox(
+            GetLangText(kSection, QStringLiteral("InsertError1"), QStringLiteral("首位工号不能为零开头！")),
+            this);
         return;
     case SaveResult::CardTaken:
-        WarningBox(GetLangText(kSection, QStringLiteral("InsertError2"), QStringLiteral("卡号不能重复！")), this);
+        WarningBox(GetLangText(kSection, QStringLiteral("InsertError2"), QStringLiteral("卡号不能重复！")),
+                   this);
         return;
     case SaveResult::Duplicate:
         WarningBox(FillText(GetLangText(kSection, QStringLiteral("InsertError3"),
@@ -605,14 +616,15 @@ QStringList TFrmUser::selectedUserids() const {
 
 void TFrmUser::T_DelClick() {
     if (dm_.QryUser.rowCount() == 0) return;
-    if (!ConfirmText(ResText(QStringLiteral("DeleteUser"), QStringLiteral("确定要删除选中的员工吗？")), this)) return;
+    if (!ConfirmText(ResText(QStringLiteral("DeleteUser"), QStringLiteral("确定要删除选中的员工吗？")), this))
+        return;
     const QStringList ids = selectedUserids();
     if (ids.isEmpty()) return;
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QSqlDatabase db = dm_.db();
-    const bool ok =
-        DeleteEmployees(db, ids, ResText(QStringLiteral("WriteOPLog6"), QStringLiteral("进行员工维护，删除员工")), &error);
+    const bool ok = DeleteEmployees(
+        db, ids, ResText(QStringLiteral("WriteOPLog6"), QStringLiteral("进行员工维护，删除员工")), &error);
     QApplication::restoreOverrideCursor();
     if (!ok) DatabaseErrorBox(error, this);
     openList();

@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "DateText.h"
 #include "DialogParts.h"
+#include "TypingLimit.h"
 #include "app/LangCaptions.h"
 #include "app/OfficeGlobals.h"
 #include "app/OpLog.h"
@@ -72,7 +73,7 @@ TFrmFree::TFrmFree(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     Label6 = NamedLabel("Label6", QStringLiteral("原因:"), GroupBox1);
     U_why = new QLineEdit(GroupBox1);
     U_why->setObjectName(QStringLiteral("U_why"));
-    U_why->setMaxLength(250);
+    platform::LimitTyping(U_why, 250);
     DB_Free = new TFieldGrid(this);
     DB_Free->setObjectName(QStringLiteral("DB_Free"));
     DB_Free->setSortingEnabled(false);

@@ -1,6 +1,7 @@
 // The time-table and shift editor window.
 #include "shifts/UnitClass.h"
 
+#include "TypingLimit.h"
 #include "app/LangCaptions.h"
 #include "database/DataModule.h"
 #include "shifts/ClassEdit.h"
@@ -81,7 +82,7 @@ TFrmClass::TFrmClass(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
          {QStringLiteral("DB_TimeColumn2"), QStringLiteral("上班时间"), QStringLiteral("Intime")},
          {QStringLiteral("DB_TimeColumn3"), QStringLiteral("下班时间"), QStringLiteral("Outtime")}});
     T_name = edit("T_name", TabSheet1);
-    T_name->setMaxLength(50);
+    platform::LimitTyping(T_name, 50);
     T_intime = timeEdit("T_intime", TabSheet1);
     T_outtime = timeEdit("T_outtime", TabSheet1);
     T_in1 = timeEdit("T_in1", TabSheet1);
@@ -143,7 +144,7 @@ TFrmClass::TFrmClass(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
          {QStringLiteral("DB_ClassColumn3"), QStringLiteral("周期单位"), QStringLiteral("Unitsname")}});
     DB_Class->showEveryColumn();
     B_name = edit("B_name", TabSheet2);
-    B_name->setMaxLength(50);
+    platform::LimitTyping(B_name, 50);
     B_zq = new QSpinBox(TabSheet2);
     B_zq->setObjectName(QStringLiteral("B_zq"));
     B_zq->setRange(1, 100);
@@ -257,9 +258,13 @@ int TFrmClass::MinutesBetween(const QString& FromTime, const QString& ToTime) {
     return rotaworks::MinutesBetween(FromTime, ToTime);
 }
 
-int TFrmClass::currentTimeid() const { return DB_Time->currentKey(QStringLiteral("Timeid")); }
+int TFrmClass::currentTimeid() const {
+    return DB_Time->currentKey(QStringLiteral("Timeid"));
+}
 
-int TFrmClass::currentSchid() const { return DB_Class->currentKey(QStringLiteral("Schid")); }
+int TFrmClass::currentSchid() const {
+    return DB_Class->currentKey(QStringLiteral("Schid"));
+}
 
 void TFrmClass::reopenTimes(int timeid) {
     QString error;

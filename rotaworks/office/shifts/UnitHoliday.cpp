@@ -3,6 +3,7 @@
 
 #include "Clock.h"
 #include "DateText.h"
+#include "TypingLimit.h"
 #include "app/LangCaptions.h"
 #include "app/OpLog.h"
 #include "database/DataModule.h"
@@ -45,7 +46,7 @@ TFrmHoliday::TFrmHoliday(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     Label1 = NamedLabel("Label1", QStringLiteral("名称:"), this);
     H_Name = new QLineEdit(this);
     H_Name->setObjectName(QStringLiteral("H_Name"));
-    H_Name->setMaxLength(50);
+    platform::LimitTyping(H_Name, 50);
     Label2 = NamedLabel("Label2", QStringLiteral("起始日期:"), this);
     H_Date = Picker<QDateEdit>("H_Date", this);
     Label3 = NamedLabel("Label3", QStringLiteral("天数:"), this);
@@ -98,7 +99,9 @@ void TFrmHoliday::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-int TFrmHoliday::currentId() const { return DB_Holiday->currentKey(QStringLiteral("Holidayid")); }
+int TFrmHoliday::currentId() const {
+    return DB_Holiday->currentKey(QStringLiteral("Holidayid"));
+}
 
 void TFrmHoliday::reopen(int holidayid) {
     QString error;

@@ -1,6 +1,7 @@
 // The system parameters window: calculation parameters, statistic rules, leave classes.
 #include "statistics/UnitSet.h"
 
+#include "TypingLimit.h"
 #include "app/LangCaptions.h"
 #include "app/OfficeGlobals.h"
 #include "app/OfficeLang.h"
@@ -263,7 +264,7 @@ void TFrmSet::buildLeavePage() {
     chooseColor(kAqua);
     Label16 = NamedLabel("Label16", QStringLiteral("表示字符:"), GroupBox3);
     L_Show = named("L_Show", new QLineEdit(GroupBox3));
-    L_Show->setMaxLength(2);
+    platform::LimitTyping(L_Show, 2);
     auto* detail = new QGridLayout(GroupBox3);
     detail->addWidget(Label9, 0, 0);
     detail->addWidget(L_name, 0, 1);

@@ -2,6 +2,7 @@
 #include "terminal/TextEncoding.h"
 #include "QtPrinters.h"
 #include "app/Globals.h"
+#include "app/LangText.h"
 #include "terminal/MachineInfo.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ protected:
     void TearDown() override {
         Settings = SettingsGlobals{};
         MachineInfo = TMachineInfo{};
+        PageCode = 0;
     }
     void use(const char* model, int systemCodePage) {
         MachineInfo.Model = QString::fromLatin1(model);
@@ -76,6 +78,23 @@ TEST_F(TextEncoding, NamesBothWays) {
     }
 }
 
+// A UTF-8 terminal's texts travel through the language's code page, not the PC's: a Russian language
+// file (code page 1251) on a Western PC (1252) keeps Cyrillic names, and the other rules keep using
+// the PC's code page.
+TEST_F(TextEncoding, Utf8TextsUseTheLanguagesCodePage) {
+    PageCode = 1251;
+    use("R8", 1252);
+    EXPECT_EQ(EncodeTerminalText(QString::fromUtf8("Иван")), hex("d098d0b2d0b0d0bd"));
+    EXPECT_EQ(DecodeTerminalText(hex("d098d0b2d0b0d0bd")), QString::fromUtf8("Иван"));
+    use("K40+", 1252);
+    EXPECT_EQ(EncodeTerminalText(QString::fromUtf8("Иван")), "????");
+    EXPECT_EQ(DecodeTerminalText(hex("c8e2e0ed")), QString::fromLatin1("\xc8\xe2\xe0\xed"));
+}
+
+// A field is cut before the character that does not fit, not inside it: a UTF-8 name cut inside a
+// character reads back from the terminal as an empty name (and a backup would store it so), a GBK
+// or Big5 pair cut in half shows as a wrong character. Cutting on the boundary keeps every whole
+// character that fits.
 TEST_F(TextEncoding, FieldsAreCutOnCharacterBoundaries) {
     struct Case {
         const char* model;

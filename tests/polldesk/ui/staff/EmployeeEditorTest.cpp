@@ -52,7 +52,8 @@ TEST_F(EmployeeEditorTest, DeviceTypeZeroAddsASixDigitEmployeeToTheCheckedTermin
     bool closed = false;
     WhenModal([&](QWidget* dialog) {
         auto* e = static_cast<TFrmEditUser*>(dialog);
-        EXPECT_EQ(field<QLineEdit>(*e, "L_bh")->maxLength(), 6);
+        QTest::keyClicks(field<QLineEdit>(*e, "L_bh"), "1234567");
+        EXPECT_EQ(field<QLineEdit>(*e, "L_bh")->text(), "123456");
         EXPECT_FALSE(field<QLineEdit>(*e, "L_kh")->isEnabled());
         EXPECT_FALSE(field<QComboBox>(*e, "L_zh")->isEnabled());
         type(*e, "L_bh", "5");
@@ -75,6 +76,57 @@ TEST_F(EmployeeEditorTest, DeviceTypeZeroAddsASixDigitEmployeeToTheCheckedTermin
     EXPECT_EQ(column("5", "Deptid").toInt(), NodeDeptIdOfRoot());
     EXPECT_EQ(power("5"), QStringList{"1:0"});
     EXPECT_EQ(listedUsers(), QStringList{"5"});
+}
+
+// Numbers and passwords longer than device type 0 lets the user type (from a terminal with longer
+// ids, a USB restore, Rotaworks) open whole, and saving unchanged changes only the opened row, as it
+// was. Two employees whose numbers differ in the seventh digit show a cut number saving over the other.
+TEST_F(EmployeeEditorTest, SavingAnOpenedEmployeeUnchangedKeepsItsRowWholeAndNoOther) {
+    const struct {
+        const char* opened;
+        const char* openedPwd;
+        const char* other;
+        const char* otherPwd;
+    } cases[] = {{"1234567", "1048575", "123456", "0000012"},
+                 {"1234567", "0000012", "123456", "1048575"},
+                 {"123456", "1048575", "1234567", "0000012"},
+                 {"123456", "0000012", "1234567", "1048575"}};
+    const auto rowOf = [this](const QString& user) {
+        return QStringList{column(user, "Name").toString(), column(user, "Pwd").toString(),
+                           column(user, "Cardnum").toString(), column(user, "MgFlag").toString()};
+    };
+    for (const auto& c : cases) {
+        exec("DELETE FROM Userinfo");
+        addUser(c.opened, "Opened", 1, c.openedPwd, 3);
+        addUser(c.other, "Other", 1, c.otherPwd, 1);
+        exec(QString("UPDATE Userinfo SET Cardnum = '77' WHERE Userid = '%1'").arg(c.opened));
+        const QStringList opened = rowOf(c.opened);
+        const QStringList other = rowOf(c.other);
+        auto e = open(0, 1, c.opened);
+        EXPECT_EQ(field<QLineEdit>(*e, "L_bh")->text(), c.opened);
+        EXPECT_EQ(field<QLineEdit>(*e, "L_mm")->text(), c.openedPwd);
+        messages.boxes.clear();
+        e->S_OKClick();
+        EXPECT_TRUE(messages.boxes.isEmpty()) << messages.boxes.join(' ').toStdString();
+        EXPECT_FALSE(e->isVisible()) << c.opened;
+        EXPECT_EQ(rowOf(c.opened), opened) << c.opened << " " << c.openedPwd;
+        EXPECT_EQ(rowOf(c.other), other) << c.opened << " " << c.openedPwd;
+    }
+}
+
+// An employee deleted by another program while the editor shows it is not saved anywhere: the save
+// reports it and the dialog stays open.
+TEST_F(EmployeeEditorTest, SavingAnEmployeeNoLongerStoredIsReported) {
+    addUser("1234567", "Gone");
+    auto e = open(0, 1, "1234567");
+    exec("DELETE FROM Userinfo");
+    messages.boxes.clear();
+    messages.kinds.clear();
+    e->S_OKClick();
+    EXPECT_EQ(messages.boxes, QStringList{"人员编号不存在 1234567"});
+    EXPECT_EQ(messages.kinds, std::vector<platform::MsgKind>{platform::MsgKind::Error});
+    EXPECT_TRUE(e->isVisible());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Userinfo"), 0);
 }
 
 TEST_F(EmployeeEditorTest, NumbersThatCannotBeSavedAreRefused) {

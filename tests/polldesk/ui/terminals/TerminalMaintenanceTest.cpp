@@ -200,6 +200,25 @@ TEST_F(TerminalMaintenanceTest, ChangingFindsTheRowByItsNumber) {
     EXPECT_EQ(messages.boxes.last(), "请只选择一个考勤机！");
 }
 
+// A device id of ten digits (ids are 32 bits; the dialog types eight) shows whole and is kept by a
+// change of the name.
+TEST_F(TerminalMaintenanceTest, ChangingKeepsATenDigitDeviceId) {
+    addTerminalRow("1", "One", 4000000000, LinkTcpClient, "10.0.0.1");
+    reloadList();
+    QString shown;
+    WhenModal([&](QWidget* dialog) {
+        shown = child<QLineEdit>(dialog, "E_SID")->text();
+        setText(dialog, "E_Name", "Renamed");
+        ok(dialog);
+    });
+    window->S_ModifyCClick();
+    EXPECT_EQ(shown, "4000000000");
+    QSqlQuery q = row("1");
+    EXPECT_EQ(q.value(0).toLongLong(), 4000000000);
+    EXPECT_EQ(q.value(1).toString(), "Renamed");
+    EXPECT_EQ(window->TerminalSubItem(0, SubDeviceId), "4000000000");
+}
+
 TEST_F(TerminalMaintenanceTest, DeletingRemovesTerminalsAndAssignmentsButKeepsPunches) {
     for (int n = 1; n <= 4; ++n)
         addTerminalRow(QString::number(n), "T", 100 + n, LinkTcpClient, "10.0.0.1");

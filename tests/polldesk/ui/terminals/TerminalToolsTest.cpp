@@ -477,6 +477,23 @@ TEST_F(TerminalToolsTest, FailedIdReadProposesTheListedId) {
     EXPECT_EQ(sim.requests(Cmd::SetDeviceIdAlt), 0);
 }
 
+// Device ids are 32 bits: one of ten digits shows whole, though eight digits are all one can type.
+TEST_F(TerminalToolsTest, DeviceNumberShowsATenDigitIdWhole) {
+    single("R8", 4000000000u);
+    QString shown, typed;
+    WhenShown([&](QWidget* d) {
+        shown = text(d, "Edit1");
+        auto* edit = child<QLineEdit>(d, "Edit1");
+        edit->selectAll();
+        QTest::keyClicks(edit, "123456789");
+        typed = edit->text();
+        click(d, "Button2");
+    });
+    trigger("S_MachineNumber");
+    EXPECT_EQ(shown, "4000000000");
+    EXPECT_EQ(typed, "12345678");
+}
+
 // ---- Messages
 
 class MessageDialogTest : public TerminalToolsTest {

@@ -82,8 +82,10 @@ protected:
         for (int r = 0; r < form->DB_User->model()->rowCount(); ++r)
             if (ids.contains(dm->QryUser.fieldValue(r, "Userid").toString())) {
                 const QModelIndex at = form->DB_User->model()->index(r, 0);
-                if (first) form->DB_User->selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
-                form->DB_User->selectionModel()->select(at, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                if (first)
+                    form->DB_User->selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+                form->DB_User->selectionModel()->select(at, QItemSelectionModel::Select |
+                                                                QItemSelectionModel::Rows);
                 first = false;
             }
     }
@@ -97,7 +99,8 @@ protected:
 
 TEST_F(EmployeeWindowTest, ListsFollowTheTreeAndTheSearchStaysInScope) {
     ASSERT_TRUE(exec("UPDATE Userinfo SET Telephone = '5512' WHERE Userid = '3'"));
-    ASSERT_TRUE(exec("INSERT INTO Userinfo (Userid, Name, Deptid) VALUES ('12', '十二', 2), ('112', '百', 2)"));
+    ASSERT_TRUE(
+        exec("INSERT INTO Userinfo (Userid, Name, Deptid) VALUES ('12', '十二', 2), ('112', '百', 2)"));
     open();
     // The root stands for the operator's departments: a user without one belongs to none of them.
     EXPECT_EQ(listed(), QStringList({"1", "112", "12", "2", "3"}));
@@ -192,7 +195,8 @@ TEST_F(EmployeeWindowTest, NewEmployeesAreCheckedBeforeTheyAreStored) {
 }
 
 TEST_F(EmployeeWindowTest, EditingKeepsTheNumberAndWritesEveryField) {
-    ASSERT_TRUE(exec("UPDATE Userinfo SET MgFlag = 2, Brithday = '1990-05-06', Groupid = 4 WHERE Userid = '2'"));
+    ASSERT_TRUE(
+        exec("UPDATE Userinfo SET MgFlag = 2, Brithday = '1990-05-06', Groupid = 4 WHERE Userid = '2'"));
     open();
     choose({"2"});
     EXPECT_EQ(form->L_xm->text(), "乙");
@@ -216,6 +220,21 @@ TEST_F(EmployeeWindowTest, EditingKeepsTheNumberAndWritesEveryField) {
     EXPECT_TRUE(form->T_Edit->isEnabled());
     // With the terminal fields hidden they are still written from their lists.
     EXPECT_FALSE(form->L_yhlx->isVisible());
+}
+
+// Polldesk's editor takes names of up to 50 characters, this window types up to 30: a longer name
+// shows whole and an edit of another field saves it whole.
+TEST_F(EmployeeWindowTest, AStoredNameLongerThanTheWindowTypesIsKeptWhole) {
+    const QString name(40, QChar(u'名'));
+    ASSERT_TRUE(exec(QString("UPDATE Userinfo SET Name = '%1' WHERE Userid = '2'").arg(name)));
+    open();
+    choose({"2"});
+    EXPECT_EQ(form->L_xm->text(), name);
+    form->T_EditClick();
+    form->L_lxdh->setText("5550100");
+    form->T_SaveClick();
+    EXPECT_EQ(rows("SELECT Name, Telephone FROM Userinfo WHERE Userid = '2'"),
+              QStringList{name + "|5550100"});
 }
 
 TEST_F(EmployeeWindowTest, DeletingTakesEverythingOfTheChosenEmployees) {
@@ -319,9 +338,7 @@ TEST_F(EmployeeWindowTest, FingersAreEnrolledAndComparedWithTheScanner) {
     EXPECT_FALSE(QFile::exists(templatePath("2", 1)));
 
     form->RB_1->click();
-    const struct {
-        const char* box;
-    } compares[] = {{"没有检测到手指！"}, {"比对成功！"}, {"比对失败！"}};
+    const struct { const char* box; } compares[] = {{"没有检测到手指！"}, {"比对成功！"}, {"比对失败！"}};
     for (const auto& c : compares) {
         form->SP_Compare->click();
         EXPECT_EQ(messages.boxes.takeLast(), c.box);
@@ -378,8 +395,9 @@ TEST_F(EmployeeWindowTest, TransferMovesTheChosenEmployees) {
     });
     form->T_move->trigger();
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(rows("SELECT Userid FROM Userinfo WHERE Deptid = " + QString::number(team) + " ORDER BY Userid"),
-              QStringList({"1", "2", "3"}));
+    EXPECT_EQ(
+        rows("SELECT Userid FROM Userinfo WHERE Deptid = " + QString::number(team) + " ORDER BY Userid"),
+        QStringList({"1", "2", "3"}));
 }
 
 TEST(PictureRectTest, FitsThePictureToTheBox) {
@@ -387,11 +405,15 @@ TEST(PictureRectTest, FitsThePictureToTheBox) {
         QSize picture;
         QRect drawn;
     } cases[] = {
-        {{100, 80}, {60, 70, 100, 80}},  {{221, 221}, {0, 0, 221, 221}}, {{442, 200}, {0, 0, 221, 100}},
-        {{200, 442}, {0, 0, 100, 221}},  {{0, 0}, {}},
+        {{100, 80}, {60, 70, 100, 80}},
+        {{221, 221}, {0, 0, 221, 221}},
+        {{442, 200}, {0, 0, 221, 100}},
+        {{200, 442}, {0, 0, 100, 221}},
+        {{0, 0}, {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PictureRect({221, 221}, c.picture), c.drawn) << c.picture.width() << "x" << c.picture.height();
+        EXPECT_EQ(PictureRect({221, 221}, c.picture), c.drawn)
+            << c.picture.width() << "x" << c.picture.height();
 }
 
 TEST_F(EmployeeWindowTest, PictureDialogLoadsAndClearsButKeepsTheName) {
