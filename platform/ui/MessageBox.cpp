@@ -27,9 +27,9 @@ BoxShape shapeOf(MsgKind kind) {
     case MsgKind::Error:
         return {QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok};
     case MsgKind::Confirm:
-        return {QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel};
-    case MsgKind::ConfirmDefaultOk:
         return {QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok};
+    case MsgKind::ConfirmDefaultCancel:
+        return {QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel};
     case MsgKind::WarningConfirm:
         return {QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok};
     case MsgKind::YesNo:

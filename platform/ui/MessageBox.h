@@ -9,14 +9,15 @@ class QWidget;
 namespace platform {
 
 // Each kind is one icon with one set of buttons:
-//   Info             question-mark icon, OK (the programs' information box)
-//   Warning          exclamation icon, OK
-//   Error            stop icon, OK
-//   Confirm          question-mark icon, OK and Cancel, Cancel the default
-//   ConfirmDefaultOk question-mark icon, OK and Cancel, OK the default
-//   WarningConfirm   exclamation icon, OK and Cancel, OK the default
-//   YesNo            question-mark icon, Yes and No, Yes the default
-enum class MsgKind { Info, Warning, Error, Confirm, ConfirmDefaultOk, WarningConfirm, YesNo };
+//   Info                 question-mark icon, OK (the programs' information box)
+//   Warning              exclamation icon, OK
+//   Error                stop icon, OK
+//   Confirm              question-mark icon, OK and Cancel, OK the default
+//   ConfirmDefaultCancel question-mark icon, OK and Cancel, Cancel the default (for what cannot be
+//                        undone: Return alone must not start it)
+//   WarningConfirm       exclamation icon, OK and Cancel, OK the default
+//   YesNo                question-mark icon, Yes and No, Yes the default
+enum class MsgKind { Info, Warning, Error, Confirm, ConfirmDefaultCancel, WarningConfirm, YesNo };
 
 // Every message box of both programs goes through here. The captions are the language file's
 // information and confirmation titles, given by the caller. Tests install a handler that records
@@ -35,8 +36,8 @@ inline bool ConfirmBox(const QString& caption, const QString& text, QWidget* par
     return ShowMessage(MsgKind::Confirm, caption, text, parent);
 }
 inline bool IsConfirmation(MsgKind kind) {
-    return kind == MsgKind::Confirm || kind == MsgKind::ConfirmDefaultOk || kind == MsgKind::WarningConfirm ||
-           kind == MsgKind::YesNo;
+    return kind == MsgKind::Confirm || kind == MsgKind::ConfirmDefaultCancel ||
+           kind == MsgKind::WarningConfirm || kind == MsgKind::YesNo;
 }
 
 using MessageHandler = std::function<bool(MsgKind kind, const QString& caption, const QString& text)>;

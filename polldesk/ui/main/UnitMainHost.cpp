@@ -104,7 +104,8 @@ void TFrmMain::InfoBox(const QString& text) {
 }
 
 bool TFrmMain::ConfirmBox(const QString& text, bool defaultOk) {
-    return platform::ShowMessage(defaultOk ? platform::MsgKind::ConfirmDefaultOk : platform::MsgKind::Confirm,
+    return platform::ShowMessage(defaultOk ? platform::MsgKind::Confirm
+                                           : platform::MsgKind::ConfirmDefaultCancel,
                                  ConfirmCaption, text, boxOwner());
 }
 

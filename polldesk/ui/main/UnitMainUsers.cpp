@@ -308,7 +308,7 @@ void TFrmMain::S_ModifyDClick() {
 void TFrmMain::S_DelDClick() {
     QTreeWidgetItem* node = cxTreeView1->currentItem();
     if (!node || !DM) return;
-    if (!ConfirmBox(MessageText("Msg80", " 确定要删除当前选择的部门吗？"), false)) return;
+    if (!ConfirmBox(MessageText("Msg80", " 确定要删除当前选择的部门吗？"))) return;
     bool refused = false;
     QString error;
     if (!DeleteDept(DM->Database(), NodeDeptId(node), NodeDeptId(node->parent()), &refused, &error)) {
@@ -419,7 +419,7 @@ void TFrmMain::S_CopyPowerClick() {
 void TFrmMain::S_DelUClick() {
     const QStringList ids = SelectedUserIds();
     if (ids.isEmpty() || !DM) return;
-    if (!ConfirmBox(MessageText("Msg81", "确定要删除选中的员工吗？"), false)) return;
+    if (!ConfirmBox(MessageText("Msg81", "确定要删除选中的员工吗？"))) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     cxGrid2->setEnabled(false);
     SetProgress(0, static_cast<int>(ids.size()));

@@ -91,8 +91,8 @@ QVariant TDataSet::fieldValue(int row, const QString& name) const {
 }
 
 bool TDataSet::forEachRow(const QStringList& fields,
-                          const std::function<bool(const std::vector<QVariant>&)>& perRow,
-                          QString* error) const {
+                          const std::function<bool(const std::vector<QVariant>&)>& perRow, QString* error,
+                          RowOrder rowOrder) const {
     // Each field is looked up once.
     const int base = record().count();
     std::vector<int> columns;
@@ -109,7 +109,7 @@ bool TDataSet::forEachRow(const QStringList& fields,
             }
             return perRow(values);
         },
-        error);
+        error, rowOrder);
 }
 
 int TDataSet::columnCount(const QModelIndex& parent) const {

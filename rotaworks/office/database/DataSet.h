@@ -44,12 +44,13 @@ public:
     int fieldIndex(const QString& name) const;
     QVariant fieldValue(int row, const QString& name) const;
 
-    // Every row in the shown order, reading forward: the values of `fields` (columns or computed
-    // fields; an unknown name gives empty values). `perRow` stops the reading by giving false.
-    // False when stopped or when the database fails (`error` says why; empty for a stop).
+    // Every row, reading forward, in the shown order or in the statement's own whatever the grid's
+    // sorting: the values of `fields` (columns or computed fields; an unknown name gives empty
+    // values). `perRow` stops the reading by giving false. False when stopped or when the database
+    // fails (`error` says why; empty for a stop).
     bool forEachRow(const QStringList& fields,
-                    const std::function<bool(const std::vector<QVariant>&)>& perRow,
-                    QString* error = nullptr) const;
+                    const std::function<bool(const std::vector<QVariant>&)>& perRow, QString* error = nullptr,
+                    RowOrder rowOrder = RowOrder::Shown) const;
 
     // The column the rows are sorted by (-1: the statement's order) and its direction.
     int sortColumn() const { return sortColumn_; }

@@ -539,7 +539,6 @@ void TFrmUser::T_SaveClick() {
                                       &error, &tooLong);
     switch (r) {
     case SaveResult::Saved:
-    case SaveResult::NotFound: // deleted meanwhile: the list shows what is there
         SetEditMode(3);
         SaveMode = 2;
         openList(form.Userid.trimmed());
@@ -568,6 +567,11 @@ void TFrmUser::T_SaveClick() {
                                         QStringLiteral("%s 最多只能输入 %d 个字符！")),
                             {fieldCaption(tooLong.column), QString::number(tooLong.width)}),
                    this);
+        return;
+    case SaveResult::NotFound:
+        // Another operator deleted the employee meanwhile: the changes were not stored, and the form
+        // keeps them in its edit state.
+        DatabaseErrorBox(QStringLiteral("找不到要修改的记录，它可能已被其他用户删除。"), this);
         return;
     case SaveResult::DbError:
         DatabaseErrorBox(error, this);
@@ -631,9 +635,9 @@ void TFrmUser::T_DelClick() {
 }
 
 void TFrmUser::T_moveClick() {
+    // The list is not read again: moved employees stay listed until the next listing.
     TFrmSdept form(dm_, selectedUserids(), this);
-    // The moved employees show their new department (or leave a department's list) at once.
-    if (RunModal(form) == QDialog::Accepted) openList(L_bh->text());
+    RunModal(form);
 }
 
 void TFrmUser::T_InClick() {

@@ -173,7 +173,9 @@ void TFrmmain::X2Click() {
     const QString ask = resText(
         "Initsystem",
         QStringLiteral("初始化系统将删除所有已登记的数据和设置的系统信息，\\r\\n确定要初始化系统吗？"));
-    if (!platform::ConfirmBox(MainSettings.MsgCaption2, ask, this)) return;
+    // Everything stored goes: Return alone must not start it.
+    if (!platform::ShowMessage(platform::MsgKind::ConfirmDefaultCancel, MainSettings.MsgCaption2, ask, this))
+        return;
     Progress progress(this, resText("InitSystemCaption", QStringLiteral("系统进程：初始化系统")),
                       resText("InitSystemProcess1", QStringLiteral("正在初始化……")));
     const QString path = databasePath();

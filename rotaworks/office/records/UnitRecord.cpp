@@ -310,7 +310,7 @@ bool TFrmRecord::writeRawRecords(const QString& path, const ExportProgress& prog
                 RawRecordLine(v[0].toString(), v[1].toString(), v[2].toString(), v[3].toString()));
             return !writeFailed && (!progress || progress(++written));
         },
-        error);
+        error, TDataSet::RowOrder::Statement);
     // Making a large file durable waits for the disk a good part of a second or more; the window answers
     // meanwhile.
     if (read && tallydb::RunWhileWaiting([&file] { return file.commit(); })) return true;
@@ -373,8 +373,10 @@ ReportDoc TFrmRecord::ReportDocument() const {
     doc.subtitle = frReport1GetValue(QStringLiteral("Cell2"));
     doc.footer = frReport1GetValue(QStringLiteral("Cell1"));
     doc.columnWidths = {3, 2};
-    // One group per value of Userid_int, in the rows' order; rows without a number form one group.
-    // The rows are read from the query at every drawing, not through the grid and never all held.
+    // One group per value of Userid_int, in the statement's order (by employee) whatever the grid's
+    // sorting, so that each employee's punches make one group with one count; rows without a number
+    // form one group. The rows are read from the query at every drawing, not through the grid and
+    // never all held.
     doc.stream = [this,
                   countCaption = frReport1GetValue(QStringLiteral("Cell101"))](const ReportLineSink& sink) {
         QVariant key;
@@ -399,7 +401,8 @@ ReportDoc TFrmRecord::ReportDocument() const {
                 }
                 ++punches;
                 return sink({ReportLine::Detail, {v[4].toString(), v[5].toString()}});
-            });
+            },
+            nullptr, TDataSet::RowOrder::Statement);
         return read && closeGroup();
     };
     return doc;

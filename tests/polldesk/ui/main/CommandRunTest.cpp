@@ -80,7 +80,7 @@ TEST_F(CommandRunTest, ConfirmationListsTheCheckedCaptionsAndCancelEndsTheRun) {
         EXPECT_EQ(messages.boxes.last(), "本操作将处理所有选择的机器：\n1[A]\n3[C]\n确定要继续吗？")
             << run.action;
         EXPECT_EQ(messages.kinds.back(),
-                  run.defaultOk ? platform::MsgKind::ConfirmDefaultOk : platform::MsgKind::Confirm)
+                  run.defaultOk ? platform::MsgKind::Confirm : platform::MsgKind::ConfirmDefaultCancel)
             << run.action;
     }
     EXPECT_TRUE(memo().isEmpty());
@@ -208,7 +208,7 @@ TEST_F(CommandRunTest, ClearAdministratorsAsksWithCancelAsDefault) {
     messages.answers = {false};
     trigger("S_ClearMG");
     EXPECT_EQ(messages.boxes.last(), "确定要清除设备上的管理员吗？");
-    EXPECT_EQ(messages.kinds.back(), platform::MsgKind::Confirm);
+    EXPECT_EQ(messages.kinds.back(), platform::MsgKind::ConfirmDefaultCancel);
     EXPECT_EQ(sim.records.adminClearCount, 0);
     trigger("S_ClearMG");
     EXPECT_EQ(sim.records.adminClearCount, 1);

@@ -99,6 +99,7 @@ TEST_F(StaffTest, AddRenameAndDeleteDepartments) {
     messages.answers = {false};
     window->S_DelDClick();
     EXPECT_TRUE(node("Sub"));
+    EXPECT_EQ(messages.kinds.back(), platform::MsgKind::Confirm); // OK the default
     window->S_DelDClick();
     EXPECT_FALSE(node("Sub"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM Dept WHERE DeptName = 'Sub'"), 0);
@@ -254,6 +255,7 @@ TEST_F(StaffTest, DeletingEmployeesRemovesEverythingStoredAboutThem) {
     messages.answers = {false};
     trigger("S_DelU");
     EXPECT_EQ(count("SELECT COUNT(*) FROM Userinfo"), 3);
+    EXPECT_EQ(messages.kinds.back(), platform::MsgKind::Confirm); // OK the default
     trigger("S_DelU");
     for (const char* table :
          {"Checkinout", "CheckLog", "Usershift", "UserTempshift", "UserLeave", "UserPower", "Userinfo"})

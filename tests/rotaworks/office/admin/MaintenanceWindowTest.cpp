@@ -323,6 +323,7 @@ TEST_F(MaintenanceWindowTest, InitialiseEmptiesTheDatabaseAndTheTemplates) {
     trigger("X2");
     EXPECT_EQ(messages.boxes,
               QStringList({"初始化系统将删除所有已登记的数据和设置的系统信息，\r\n确定要初始化系统吗？"}));
+    EXPECT_EQ(messages.kinds, std::vector<platform::MsgKind>({platform::MsgKind::ConfirmDefaultCancel}));
     EXPECT_EQ(scalar("SELECT count(*) FROM Userinfo").toInt(), 1);
 
     // A write lock of the other program: nothing changes, the templates stay.

@@ -237,6 +237,27 @@ TEST_F(EmployeeWindowTest, AStoredNameLongerThanTheWindowTypesIsKeptWhole) {
               QStringList{name + "|5550100"});
 }
 
+// An employee deleted by someone else while being edited: the save fails with the error box and
+// the form stays in its edit state with what was typed.
+TEST_F(EmployeeWindowTest, SavingAnEmployeeDeletedMeanwhileFailsAndKeepsEditing) {
+    open();
+    choose({"2"});
+    form->T_EditClick();
+    form->L_xm->setText("乙改");
+    ASSERT_TRUE(exec("DELETE FROM Userinfo WHERE Userid = '2'"));
+    messages.boxes.clear();
+    messages.kinds.clear();
+    form->T_SaveClick();
+    EXPECT_EQ(messages.boxes, QStringList({"找不到要修改的记录，它可能已被其他用户删除。"}));
+    EXPECT_EQ(messages.kinds, std::vector<platform::MsgKind>({platform::MsgKind::Error}));
+    EXPECT_EQ(form->SaveMode, 2);
+    EXPECT_TRUE(form->T_Save->isEnabled());
+    EXPECT_FALSE(form->T_Edit->isEnabled());
+    EXPECT_FALSE(form->DB_User->isEnabled());
+    EXPECT_EQ(form->L_xm->text(), "乙改");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Userinfo WHERE Userid = '2'").toInt(), 0);
+}
+
 TEST_F(EmployeeWindowTest, DeletingTakesEverythingOfTheChosenEmployees) {
     for (const char* id : {"2", "3", "1"})
         ASSERT_TRUE(exec(QString("INSERT INTO Checkinout (Userid, CheckTime, CheckType) VALUES ('%1', "

@@ -318,6 +318,7 @@ TEST_F(MainWindowTest, ClosingAsksFirst) {
     messages.answers = {false};
     EXPECT_FALSE(window->close());
     EXPECT_EQ(messages.boxes.last(), "确定要退出考勤管理系统吗？   ");
+    EXPECT_EQ(messages.kinds.back(), platform::MsgKind::Confirm); // OK the default
     EXPECT_EQ(messages.captions.last(), "请确认...");
     EXPECT_TRUE(window->isVisible());
     messages.answers = {true};

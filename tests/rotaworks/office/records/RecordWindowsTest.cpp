@@ -194,6 +194,37 @@ TEST_F(RecordWindowsTest, ReportGroupsPunchesByEmployee) {
                                   "0:2024-03-01 08:00:00|上班签到", "2:考勤次数:|1"}));
 }
 
+// A header click orders the grid only: the report still makes one group per employee with its
+// count, and the raw export writes the rows in the search's order.
+TEST_F(RecordWindowsTest, ReportAndRawExportKeepTheSearchOrderAfterAHeaderSort) {
+    punch("1", "2024-03-01 08:00:00", "I");
+    punch("2", "2024-03-01 09:00:00", "I");
+    punch("1", "2024-03-01 17:00:00", "O");
+    TFrmRecord form(*dm);
+    form.show();
+    form.S_Date->setDate(QDate(2024, 3, 1));
+    form.E_Date->setDate(QDate(2024, 3, 1));
+    form.S_SearchClick();
+    form.DB_Record->sortByColumn(3, Qt::AscendingOrder); // "考勤时间"
+    ASSERT_EQ(shown(form.DB_Record, {1}), QStringList({"1", "2", "1"}));
+
+    QStringList lines;
+    ForEachReportLine(form.ReportDocument(), [&lines](const ReportLine& line) {
+        lines << QString::number(line.kind) + ":" + line.cells.join('|');
+        return true;
+    });
+    EXPECT_EQ(lines, QStringList({"1:Sales    Ann    1", "0:2024-03-01 08:00:00|上班签到",
+                                  "0:2024-03-01 17:00:00|下班签退", "2:考勤次数:|2", "1:East    Ben    2",
+                                  "0:2024-03-01 09:00:00|上班签到", "2:考勤次数:|1"}));
+
+    saveTo("raw.txt", 3);
+    form.S_ExportClick();
+    QFile f(folder.file("raw.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("1\t2024-03-01 08:00:00\t5\tI\r\n1\t2024-03-01 17:00:00\t5\tO\r\n"
+                                      "2\t2024-03-01 09:00:00\t5\tI\r\n"));
+}
+
 // More rows than the database hands over in one batch: the grid and every export hold all of them.
 TEST_F(RecordWindowsTest, GridAndExportsHoldEveryRowFound) {
     constexpr int kRows = 1000;
