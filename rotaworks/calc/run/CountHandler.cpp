@@ -2,6 +2,7 @@
 #include "run/CountHandler.h"
 
 #include "Database.h"
+#include "SqlDialect.h"
 #include "input/DeptTree.h"
 #include "input/SqlCalcReader.h"
 
@@ -112,9 +113,11 @@ QList<CalcEmployee> SelectEmployees(const QSqlDatabase& db, const CountSelection
 }
 
 void WriteMemStat(const QSqlDatabase& db, const ViewRows<MemStat>& rows) {
-    // Many rows a statement: a server answers each statement over the network, and thousands of
-    // one-row statements kept the window waiting after the run.
-    constexpr int kRowsAtOnce = 200;
+    // A server answers each statement over the network, and thousands of one-row statements kept the
+    // window waiting after the run: there many rows go in one statement. The file has no round trip
+    // to save, and its driver names each placeholder, so that preparing a statement of thousands of
+    // them costs a search over the names for each: there one prepared row is its fastest way.
+    const size_t rowsAtOnce = tallydb::IsServerDatabase(db) ? 200 : 1;
     constexpr int kColumns = 17;
     QSqlDatabase connection = db;
     if (!connection.transaction())
@@ -125,15 +128,21 @@ void WriteMemStat(const QSqlDatabase& db, const ViewRows<MemStat>& rows) {
         const QString row = QStringLiteral("(") +
                             QStringList(kColumns, QStringLiteral("?")).join(QLatin1Char(',')) +
                             QStringLiteral(")");
-        const auto statement = [&row](int count) {
+        const auto statement = [&row](size_t count) {
             return QStringLiteral("insert into MemStat (Userid, Udept, Uname, Normal, Actual, Latetime, "
                                   "Earlytime, Absenttime, Overtime, Freeovertime, Leave, Awaytime, BLeave, "
                                   "Noin, Noout, Worktime, Attrate) values ") +
-                   QStringList(count, row).join(QLatin1Char(','));
+                   QStringList(qsizetype(count), row).join(QLatin1Char(','));
         };
-        for (size_t first = 0; first < rows.size(); first += kRowsAtOnce) {
-            const size_t count = std::min<size_t>(kRowsAtOnce, rows.size() - first);
-            if (!q.prepare(statement(int(count)))) fail(q);
+        // Every statement but the last has the same number of rows: it is prepared once.
+        size_t prepared = 0;
+        for (size_t first = 0; first < rows.size(); first += rowsAtOnce) {
+            const size_t count = std::min(rowsAtOnce, rows.size() - first);
+            if (count != prepared) {
+                if (!q.prepare(statement(count))) fail(q);
+                prepared = count;
+            }
+            int at = 0;
             for (size_t i = first; i < first + count; ++i) {
                 const MemStat& r = rows[i];
                 for (const QVariant& v :
@@ -142,7 +151,7 @@ void WriteMemStat(const QSqlDatabase& db, const ViewRows<MemStat>& rows) {
                       QVariant(r.Overtime), QVariant(r.Freeovertime), QVariant(r.Leave), QVariant(r.Awaytime),
                       QVariant(r.Busyleave), QVariant(r.Noin), QVariant(r.Noout), QVariant(r.Worktime),
                       QVariant(r.Attrate)})
-                    q.addBindValue(v);
+                    q.bindValue(at++, v);
             }
             if (!q.exec()) fail(q);
         }
