@@ -112,7 +112,8 @@ QList<CalcEmployee> SelectEmployees(const QSqlDatabase& db, const CountSelection
     return employees;
 }
 
-void WriteMemStat(const QSqlDatabase& db, const ViewRows<MemStat>& rows) {
+void WriteMemStat(const QSqlDatabase& db, const ViewRows<MemStat>& rows,
+                  const std::function<void()>& betweenStatements) {
     // A server answers each statement over the network, and thousands of one-row statements kept the
     // window waiting after the run: there many rows go in one statement. The file has no round trip
     // to save, and its driver names each placeholder, so that preparing a statement of thousands of
@@ -154,6 +155,7 @@ void WriteMemStat(const QSqlDatabase& db, const ViewRows<MemStat>& rows) {
                     q.bindValue(at++, v);
             }
             if (!q.exec()) fail(q);
+            if (betweenStatements) betweenStatements();
         }
         if (!connection.commit())
             throw CalcError(QStringLiteral("MemStat: %1").arg(connection.lastError().text()));
@@ -164,7 +166,7 @@ void WriteMemStat(const QSqlDatabase& db, const ViewRows<MemStat>& rows) {
 }
 
 CountResult CountClick(const QSqlDatabase& db, const CountSelection& selection, const CalcSettings& settings,
-                       CalcViewTables& tables, CalcRunObserver& observer) {
+                       CalcViewTables& tables, CalcRunObserver& observer, const StatisticsStore& store) {
     CountResult result;
     if (selection.S_Date > selection.E_Date) return result;
 
@@ -200,7 +202,10 @@ CountResult CountClick(const QSqlDatabase& db, const CountSelection& selection, 
         }
         // The database keeps the statistics of the employees done, as the views do.
         try {
-            WriteMemStat(db, tables.memStat);
+            if (store)
+                store(tables.memStat);
+            else
+                WriteMemStat(db, tables.memStat);
         } catch (const CalcError& e) {
             if (result.outcome != CountOutcome::Failed) result.error = QString::fromStdString(e.what());
             result.outcome = CountOutcome::Failed;
