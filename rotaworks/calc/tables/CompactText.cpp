@@ -30,7 +30,10 @@ const QString* stored(const QString& text) {
     static std::mutex lock;
     static std::unordered_set<QString, TextHash> texts;
     const std::lock_guard<std::mutex> hold(lock);
-    return &*texts.insert(text).first;
+    const auto found = texts.find(text);
+    if (found != texts.end()) return &*found;
+    // A copy of raw data would share a buffer its owner may change or free: the store keeps its own.
+    return &*texts.insert(text.data_ptr().isMutable() ? text : QString(text.constData(), text.size())).first;
 }
 
 bool shaped(const QString& text, QStringView shape, quint64& digits) {
