@@ -37,26 +37,22 @@ bool namesProvider(const QString& connection, QLatin1String provider) {
 
 QString DbPathFromConnection(const QString& connection, const QString& baseFolder) {
     const QString provider = settingValue(connection, QLatin1String("Provider"));
-    if (!provider.isNull() && provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0)
-        return {};
+    if (!provider.isNull() && provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0) return {};
     QString path = settingValue(connection, QLatin1String("Data Source"));
     if (path.size() >= 2 && path.startsWith(QLatin1Char('"')) && path.endsWith(QLatin1Char('"')))
         path = path.mid(1, path.size() - 2);
-    if (path.isEmpty())
-        return {};
+    if (path.isEmpty()) return {};
     return QFileInfo(path).isAbsolute() ? path : QDir(baseFolder).filePath(path);
 }
 
 bool ParseServerConnection(const QString& connection, ServerConnection* server) {
-    if (!namesProvider(connection, QLatin1String("PostgreSQL")))
-        return false;
+    if (!namesProvider(connection, QLatin1String("PostgreSQL"))) return false;
     if (server) {
         *server = ServerConnection{};
         server->host = settingValue(connection, QLatin1String("Host"));
         bool ok = false;
         const int port = settingValue(connection, QLatin1String("Port")).toInt(&ok);
-        if (ok && port > 0 && port <= 65535)
-            server->port = port;
+        if (ok && port > 0 && port <= 65535) server->port = port;
         server->database = settingValue(connection, QLatin1String("Database"));
         server->user = settingValue(connection, QLatin1String("User ID"));
         // A password in clear is not taken: the setting never holds one.
@@ -74,15 +70,13 @@ QString ServerConnectionString(const ServerConnection& server) {
                           .arg(server.database, server.user);
     const QString sealed =
         server.password.isEmpty() ? server.sealedPassword : platform::ProtectText(server.password);
-    if (!sealed.isEmpty())
-        setting += QStringLiteral(";Password=") + sealed;
+    if (!sealed.isEmpty()) setting += QStringLiteral(";Password=") + sealed;
     return setting;
 }
 
 QString DbDisplayName(const QString& connection, const QString& baseFolder) {
     ServerConnection server;
-    if (!ParseServerConnection(connection, &server))
-        return DbPathFromConnection(connection, baseFolder);
+    if (!ParseServerConnection(connection, &server)) return DbPathFromConnection(connection, baseFolder);
     return QStringLiteral("%1:%2/%3").arg(server.host).arg(server.port).arg(server.database);
 }
 
@@ -111,10 +105,10 @@ bool OpenSqlite(const QString& name, const QString& path, QString* error) {
     }
     QSqlQuery q(db);
     // A file that is not a database fails here, not at the first real statement.
-    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.exec(QStringLiteral("PRAGMA foreign_keys=OFF")) ||
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
+        !q.exec(QStringLiteral("PRAGMA foreign_keys=OFF")) ||
         !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-        if (error)
-            *error = q.lastError().text();
+        if (error) *error = q.lastError().text();
         q = QSqlQuery();
         db.close();
         db = QSqlDatabase();
@@ -126,8 +120,7 @@ bool OpenSqlite(const QString& name, const QString& path, QString* error) {
 }
 
 void CloseDbConnection(const QString& name) {
-    if (!QSqlDatabase::contains(name))
-        return;
+    if (!QSqlDatabase::contains(name)) return;
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         db.close();
@@ -142,12 +135,17 @@ bool SharedByConnections(const QSqlDatabase& db) {
            !file.contains(QLatin1String("mode=memory"));
 }
 
+bool CopySeesConnection(const QSqlDatabase& db) {
+    if (!SharedByConnections(db)) return false;
+    if (db.driverName() != QLatin1String("QSQLITE")) return true;
+    sqlite3* handle = SqliteHandle(db);
+    return handle && sqlite3_get_autocommit(handle) != 0;
+}
+
 sqlite3* SqliteHandle(const QSqlDatabase& db) {
-    if (!db.isOpen() || !db.driver())
-        return nullptr;
+    if (!db.isOpen() || !db.driver()) return nullptr;
     const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
@@ -165,23 +163,19 @@ bool CopySqliteDatabase(const QSqlDatabase& source, const QSqlDatabase& target, 
     sqlite3* from = SqliteHandle(source);
     sqlite3* to = SqliteHandle(target);
     if (!from || !to) {
-        if (error)
-            *error = QStringLiteral("no open SQLite connection");
+        if (error) *error = QStringLiteral("no open SQLite connection");
         return false;
     }
     sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
     if (!backup) {
-        if (error)
-            *error = QString::fromUtf8(sqlite3_errmsg(to));
+        if (error) *error = QString::fromUtf8(sqlite3_errmsg(to));
         return false;
     }
     // All pages in one step: the target is never left half copied.
     const int stepped = sqlite3_backup_step(backup, -1);
     const int finished = sqlite3_backup_finish(backup);
-    if (stepped == SQLITE_DONE && finished == SQLITE_OK)
-        return true;
-    if (error)
-        *error = QString::fromUtf8(sqlite3_errstr(stepped == SQLITE_DONE ? finished : stepped));
+    if (stepped == SQLITE_DONE && finished == SQLITE_OK) return true;
+    if (error) *error = QString::fromUtf8(sqlite3_errstr(stepped == SQLITE_DONE ? finished : stepped));
     return false;
 }
 
@@ -222,8 +216,7 @@ bool openServer(const QString& name, const ServerConnection& server, QString* er
     QString why = db.isValid() ? db.lastError().text() : QStringLiteral("no PostgreSQL driver");
     ok = ok && startServerSession(db, &why);
     if (!ok) {
-        if (error)
-            *error = why;
+        if (error) *error = why;
         db = QSqlDatabase();
         CloseDbConnection(name);
     }
@@ -290,8 +283,7 @@ bool OpenDbConnection(const QString& name, const QString& connection, const QStr
                       QString* error) {
     CloseDbConnection(name);
     ServerConnection server;
-    if (ParseServerConnection(connection, &server))
-        return openServer(name, server, error);
+    if (ParseServerConnection(connection, &server)) return openServer(name, server, error);
     const QString provider = settingValue(connection, QLatin1String("Provider"));
     if (!provider.isEmpty() && provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0) {
         if (error) *error = QStringLiteral("unsupported provider: ") + provider;
@@ -305,13 +297,11 @@ bool DbConnectionOpen(const QString& name) {
 }
 
 bool IsUniqueViolation(const QSqlError& error) {
-    if (error.type() == QSqlError::NoError)
-        return false;
+    if (error.type() == QSqlError::NoError) return false;
     const QString code = error.nativeErrorCode();
     const QString text = error.databaseText();
     // SQLITE_CONSTRAINT (19) is shared by NOT NULL and CHECK failures: the message tells them apart.
-    if (code == QLatin1String("23505"))
-        return true;
+    if (code == QLatin1String("23505")) return true;
     return (code == QLatin1String("2067") || code == QLatin1String("1555") || code == QLatin1String("19")) &&
            (text.contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive) ||
             text.contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive) ||
@@ -347,8 +337,7 @@ void BindNamed(QSqlQuery& q, const QString& statement, const NamedValues& values
 }
 
 bool IsLockedError(const QSqlError& error) {
-    if (error.type() == QSqlError::NoError)
-        return false;
+    if (error.type() == QSqlError::NoError) return false;
     // A server's SQLSTATE has five characters; only "lock not available" means another holds it.
     const QString state = error.nativeErrorCode();
     if (state.size() == 5) return state == QLatin1String("55P03");
@@ -386,8 +375,7 @@ ConnectionCopy::~ConnectionCopy() {
 }
 
 void SetLockWait(QSqlDatabase& db, int ms) {
-    if (db.driverName() != QLatin1String("QSQLITE"))
-        return;
+    if (db.driverName() != QLatin1String("QSQLITE")) return;
     QSqlQuery q(db);
     q.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(ms));
 }

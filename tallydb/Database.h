@@ -68,6 +68,10 @@ bool DbConnectionOpen(const QString& name);
 // True when a copy of the connection reaches the same database: not so for an SQLite database
 // held in the connection's own memory.
 bool SharedByConnections(const QSqlDatabase& db);
+// True when a connection of its own (ConnectionCopy) sees what this connection sees now: it reaches
+// the same database, and on the file no transaction of this connection holds rows not committed (a
+// server's open transaction is not looked for).
+bool CopySeesConnection(const QSqlDatabase& db);
 // The driver's own handle of a connection: SQLite's of an open file, libpq's (a pg_conn) of a
 // server connection; null on the other engine.
 sqlite3* SqliteHandle(const QSqlDatabase& db);

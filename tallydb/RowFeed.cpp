@@ -34,11 +34,7 @@ constexpr auto kWaitSlice = std::chrono::milliseconds(50);
 
 // Whether a connection of its own sees what this connection sees.
 bool anotherConnectionSees(const QSqlDatabase& db, const QString& statement) {
-    if (tallydb::ReadsConnectionWorkTable(statement) || !SharedByConnections(db)) return false;
-    if (db.driverName() != QLatin1String("QSQLITE")) return true;
-    sqlite3* handle = SqliteHandle(db);
-    // Rows of a transaction still open here are not seen elsewhere.
-    return handle && sqlite3_get_autocommit(handle) != 0;
+    return !tallydb::ReadsConnectionWorkTable(statement) && CopySeesConnection(db);
 }
 
 // What the worker and the caller share.

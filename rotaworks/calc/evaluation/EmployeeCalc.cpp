@@ -23,9 +23,9 @@ Moment readRangeText(const QString& text) {
 int ExpandAndClassify(CalcReader& reader, const CalcRunData& run, const TBasePar& BasePar,
                       const CalcTexts& texts, const CalcEmployee& employee, QDate FromDate, QDate ToDate,
                       const QString& RangeFrom, const QString& RangeTo, QList<MemTab>& memTab,
-                      QList<MemRecord>& memRecord) {
+                      QList<MemRecord>& memRecord, DayTimesMemo* memo) {
     const ScheduleRows schedule = reader.readSchedule(employee.Userid, FromDate, ToDate);
-    BuildUserSlots(run, schedule, BasePar, employee, employee.Isrest, FromDate, ToDate, memTab);
+    BuildUserSlots(run, schedule, BasePar, employee, employee.Isrest, FromDate, ToDate, memTab, memo);
     memRecord.clear();
 
     // One read serves both the punches of the range and the spread of every slot window, which may

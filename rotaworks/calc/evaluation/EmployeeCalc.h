@@ -20,10 +20,10 @@ namespace rotaworks {
 // reads the employee's punches once for the range RangeFrom..RangeTo ("yyyy-MM-dd HH:mm:ss", both
 // included) and for every slot window, and classifies the punches of the range in time order.
 // Returns the number of punches classified. Throws CalcError on a database failure or an unreadable
-// stored text.
+// stored text. A run passes one memo of slot times for all its employees.
 int ExpandAndClassify(CalcReader& reader, const CalcRunData& run, const TBasePar& BasePar,
                       const CalcTexts& texts, const CalcEmployee& employee, QDate FromDate, QDate ToDate,
                       const QString& RangeFrom, const QString& RangeTo, QList<MemTab>& memTab,
-                      QList<MemRecord>& memRecord);
+                      QList<MemRecord>& memRecord, DayTimesMemo* memo = nullptr);
 
 } // namespace rotaworks

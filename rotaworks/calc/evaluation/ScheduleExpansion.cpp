@@ -112,6 +112,7 @@ struct SlotSink {
     const CalcEmployee& employee;
     int Twoday;
     QList<MemTab>& memTab;
+    DayTimesMemo* memo;
 
     bool isEmpty() const { return memTab.isEmpty(); }
     void removeDate(const QString& date) {
@@ -127,7 +128,10 @@ struct SlotSink {
         slot.TimeID = time.Timeid;
         slot.IsFreeTime = time.IsFreeTime;
         slot.IsOverTime = time.IsOverTime;
-        FillDayTimes(slot, d, time, Twoday);
+        if (memo)
+            memo->fill(slot, d, time, Twoday);
+        else
+            FillDayTimes(slot, d, time, Twoday);
         if (!time.IsFreeTime) {
             slot.OnFlag = time.MustIn;
             slot.OffFlag = time.MustOut;
@@ -249,11 +253,30 @@ void FillDayTimes(MemTab& slot, QDate day, const TimeTableRow& time, int Twoday)
     }
 }
 
+void DayTimesMemo::fill(MemTab& slot, QDate day, const TimeTableRow& time, int Twoday) {
+    const std::pair<quintptr, qint64> key{reinterpret_cast<quintptr>(&time),
+                                          day.toJulianDay() * 2 + (Twoday != 0 ? 1 : 0)};
+    auto kept = kept_.constFind(key);
+    if (kept == kept_.cend()) {
+        // A time that does not read throws here each time, and nothing is kept.
+        MemTab filled;
+        FillDayTimes(filled, day, time, Twoday);
+        kept = kept_.insert(key, Times{filled.OnTime, filled.OffTime, filled.SOntime, filled.SOfftime,
+                                       filled.EOntime, filled.EOfftime});
+    }
+    slot.OnTime = kept->OnTime;
+    slot.OffTime = kept->OffTime;
+    slot.SOntime = kept->SOntime;
+    slot.SOfftime = kept->SOfftime;
+    slot.EOntime = kept->EOntime;
+    slot.EOfftime = kept->EOfftime;
+}
+
 void BuildUserSlots(const CalcRunData& run, const ScheduleRows& schedule, const TBasePar& BasePar,
                     const CalcEmployee& employee, bool WithHolidays, QDate FromDate, QDate ToDate,
-                    QList<MemTab>& memTab) {
+                    QList<MemTab>& memTab, DayTimesMemo* memo) {
     memTab.clear();
-    SlotSink sink{employee, BasePar.Twoday, memTab};
+    SlotSink sink{employee, BasePar.Twoday, memTab, memo};
     ExpandSchedule(run, schedule, WithHolidays, FromDate, ToDate, sink);
     const auto earlier = [](const MemTab& a, const MemTab& b) {
         if (a.UDate != b.UDate) return a.UDate < b.UDate;

@@ -10,7 +10,10 @@
 #include "tables/WorkTables.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
+
+#include <utility>
 
 namespace rotaworks {
 
@@ -46,11 +49,28 @@ int CycleDay(const TBClass& BClass, qint64 i, QDate d);
 // Throws CalcError when a time of the table does not read as a time of day.
 void FillDayTimes(MemTab& slot, QDate day, const TimeTableRow& time, int Twoday);
 
+// The period and windows of slots as FillDayTimes gives them, kept by time table row and day for the
+// employees that follow: every employee of a shift has the same slots, which then share their texts
+// instead of each building and holding its own. The time table rows must stay in place and unchanged
+// while the memo is used.
+class DayTimesMemo {
+public:
+    void fill(MemTab& slot, QDate day, const TimeTableRow& time, int Twoday);
+
+private:
+    struct Times {
+        QString OnTime, OffTime, SOntime, SOfftime, EOntime, EOfftime;
+    };
+    // The time table row's address and the day's Julian number, doubled and one more when Twoday is set.
+    QHash<std::pair<quintptr, qint64>, Times> kept_;
+};
+
 // Empties memTab and fills it with the slots of FromDate..ToDate, sorted on UDate then OnTime.
 // WithHolidays: the employee rests on holidays. Throws CalcError on an unreadable stored date or time.
+// With a memo the slots' times come from it where an employee before had the same slot.
 void BuildUserSlots(const CalcRunData& run, const ScheduleRows& schedule, const TBasePar& BasePar,
                     const CalcEmployee& employee, bool WithHolidays, QDate FromDate, QDate ToDate,
-                    QList<MemTab>& memTab);
+                    QList<MemTab>& memTab, DayTimesMemo* memo = nullptr);
 
 // The same expansion for the schedule preview: empties memClass and fills it with one row per slot
 // (time table name, start and end time), sorted on OnTime.

@@ -71,8 +71,8 @@ const PerEmployee kPerEmployee[] = {
      "WorkDate>=? and WorkDate<=?", "WorkDate, r"},
     {"Checkinout", "Checkinout.Userid, CheckTime, CheckType, Sensorid, Checked, WorkType",
      "CheckTime between ? and ?", "CheckTime"},
-    {"UserLeave", "Lsh, UserLeave.Userid, BeginTime, EndTime, LeaveClassid, Whys", "BeginTime<? and EndTime>?",
-     "Lsh"},
+    {"UserLeave", "Lsh, UserLeave.Userid, BeginTime, EndTime, LeaveClassid, Whys",
+     "BeginTime<? and EndTime>?", "Lsh"},
 };
 
 // The statement of a table for `ids` employees, for one its plain statement: the employees are a
@@ -86,7 +86,8 @@ QString perEmployeeStatement(const QSqlDatabase& db, int table, qsizetype ids) {
     const PerEmployee& s = kPerEmployee[table];
     if (ids == 1)
         return QStringLiteral("select 0, %1 from %2 where %2.Userid=? and %3 order by %4")
-            .arg(QLatin1String(s.columns), QLatin1String(s.table), QLatin1String(s.range), QLatin1String(s.order));
+            .arg(QLatin1String(s.columns), QLatin1String(s.table), QLatin1String(s.range),
+                 QLatin1String(s.order));
     const QString id = tallydb::CaseIgnoringPlaceholder(db);
     QStringList values;
     values.reserve(ids);
@@ -107,7 +108,8 @@ QString perEmployeeStatement(const QSqlDatabase& db, int table, qsizetype ids) {
 SqlCalcReader::SqlCalcReader(const QSqlDatabase& db, qsizetype blockEmployees)
     : db_(db), blockEmployees_(blockEmployees > 0              ? blockEmployees
                                : tallydb::IsServerDatabase(db) ? kServerBlockEmployees
-                                                               : 1) {}
+                                                               : 1),
+      otherBlock_(blockEmployees > 0 ? blockEmployees : kServerBlockEmployees) {}
 
 RunRows SqlCalcReader::readRun(QDate, QDate ToDate) {
     RunRows rows;
@@ -142,27 +144,29 @@ RunRows SqlCalcReader::readRun(QDate, QDate ToDate) {
 }
 
 void SqlCalcReader::plan(const CalcReadPlan& plan) {
-    // One employee to a block is nothing read ahead: each read asks for its own range then.
-    plan_ = blockEmployees_ > 1 ? plan : CalcReadPlan();
+    // One employee to every block is nothing read ahead: each read asks for its own range then.
+    plan_ = std::max(blockEmployees_, otherBlock_) > 1 ? plan : CalcReadPlan();
     schedules_ = {};
     punches_ = {};
     leave_ = {};
 }
 
 template <class Rows, class Load>
-std::optional<Rows> SqlCalcReader::takePlanned(Ahead<Rows>& ahead, const QString& Userid, Load load) {
-    if (ahead.next >= plan_.Userids.size() || plan_.Userids[ahead.next] != Userid) return std::nullopt;
+std::optional<Rows> SqlCalcReader::takePlanned(Ahead<Rows>& ahead, qsizetype block, const QString& Userid,
+                                               Load load) {
+    if (block <= 1 || ahead.next >= plan_.Userids.size() || plan_.Userids[ahead.next] != Userid)
+        return std::nullopt;
     if (ahead.next >= ahead.begin + ahead.rows.size()) {
         ahead.rows.clear(); // the block before goes before the next one comes
         ahead.begin = ahead.next;
-        ahead.rows = load(plan_.Userids.mid(ahead.next, blockEmployees_));
+        ahead.rows = load(plan_.Userids.mid(ahead.next, block));
     }
     return std::move(ahead.rows[ahead.next++ - ahead.begin]);
 }
 
 ScheduleRows SqlCalcReader::readSchedule(const QString& Userid, QDate FromDate, QDate ToDate) {
     if (FromDate == plan_.FromDate && ToDate == plan_.ToDate) {
-        auto rows = takePlanned(schedules_, Userid,
+        auto rows = takePlanned(schedules_, otherBlock_, Userid,
                                 [&](const QStringList& ids) { return readSchedules(ids, FromDate, ToDate); });
         if (rows) return std::move(*rows);
     }
@@ -172,7 +176,7 @@ ScheduleRows SqlCalcReader::readSchedule(const QString& Userid, QDate FromDate, 
 QList<PunchRow> SqlCalcReader::readPunches(const QString& Userid, const QString& FromText,
                                            const QString& ToText) {
     // The planned range covers every employee's: each takes the part of it asked for.
-    auto rows = takePlanned(punches_, Userid, [&](const QStringList& ids) {
+    auto rows = takePlanned(punches_, blockEmployees_, Userid, [&](const QStringList& ids) {
         return readPunchLists(ids, plan_.PunchFrom, plan_.PunchTo);
     });
     if (rows && FromText >= plan_.PunchFrom && ToText <= plan_.PunchTo) {
@@ -185,8 +189,9 @@ QList<PunchRow> SqlCalcReader::readPunches(const QString& Userid, const QString&
 QList<LeaveRow> SqlCalcReader::readLeave(const QString& Userid, const QString& FromText,
                                          const QString& ToText) {
     if (FromText == plan_.FromText && ToText == plan_.ToText) {
-        auto rows = takePlanned(leave_, Userid,
-                                [&](const QStringList& ids) { return readLeaveLists(ids, FromText, ToText); });
+        auto rows = takePlanned(leave_, otherBlock_, Userid, [&](const QStringList& ids) {
+            return readLeaveLists(ids, FromText, ToText);
+        });
         if (rows) return std::move(*rows);
     }
     return readLeaveLists({Userid}, FromText, ToText).constFirst();
@@ -197,11 +202,12 @@ QList<ScheduleRows> SqlCalcReader::readSchedules(const QStringList& ids, QDate F
     const QString to = calctime::dateText(ToDate);
     QList<ScheduleRows> rows(ids.size());
     select(Table::Usershift, ids, {to, from}, [&](qsizetype n, const QSqlQuery& q) {
-        rows[n].assignments.append(
-            UsershiftRow{q.value(1).toString(), q.value(2).toInt(), q.value(3).toString(), q.value(4).toString()});
+        rows[n].assignments.append(UsershiftRow{q.value(1).toString(), q.value(2).toInt(),
+                                                q.value(3).toString(), q.value(4).toString()});
     });
     select(Table::UserTempshift, ids, {from, to}, [&](qsizetype n, const QSqlQuery& q) {
-        rows[n].tempShifts.append(TempShiftRow{q.value(1).toString(), q.value(2).toString(), q.value(3).toInt()});
+        rows[n].tempShifts.append(
+            TempShiftRow{q.value(1).toString(), q.value(2).toString(), q.value(3).toInt()});
     });
     return rows;
 }

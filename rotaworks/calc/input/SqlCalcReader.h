@@ -20,11 +20,12 @@ namespace rotaworks {
 class SqlCalcReader : public CalcReader {
 public:
     // A block is read by one statement per table, whose rows the reader holds until the block's
-    // employees have taken them. Each statement is a round trip to a server; the file has none to
-    // save, and reads each employee's rows with statements of their own (its fastest way).
+    // employees have taken them. Each statement is a round trip to a server. The file has none to
+    // save, and reads each employee's punches with statements of their own (its fastest way); its
+    // other tables hold a row or two an employee, where a statement each cost more than its rows.
     static constexpr qsizetype kServerBlockEmployees = 200;
 
-    // blockEmployees 0: the engine's own.
+    // blockEmployees 0: the engine's own; else the block of every table.
     explicit SqlCalcReader(const QSqlDatabase& db, qsizetype blockEmployees = 0);
 
     RunRows readRun(QDate FromDate, QDate ToDate) override;
@@ -48,7 +49,7 @@ private:
     // its block by `load` (the block's ids -> their rows) when they are not read yet. Nothing for
     // any other employee.
     template <class Rows, class Load>
-    std::optional<Rows> takePlanned(Ahead<Rows>& ahead, const QString& Userid, Load load);
+    std::optional<Rows> takePlanned(Ahead<Rows>& ahead, qsizetype block, const QString& Userid, Load load);
 
     QList<ScheduleRows> readSchedules(const QStringList& ids, QDate FromDate, QDate ToDate);
     QList<QList<PunchRow>> readPunchLists(const QStringList& ids, const QString& FromText,
@@ -61,7 +62,8 @@ private:
     void select(Table table, const QStringList& ids, const QVariantList& bounds, Take take);
 
     QSqlDatabase db_;
-    qsizetype blockEmployees_;
+    qsizetype blockEmployees_; // of the punches
+    qsizetype otherBlock_;     // of the shifts, temporary shifts and leave
     CalcReadPlan plan_;
     Ahead<ScheduleRows> schedules_;
     Ahead<QList<PunchRow>> punches_;

@@ -92,9 +92,9 @@ template <class Rows> int nextLsh(const Rows& rows) {
 
 void CalculateEmployee(CalcReader& reader, const CalcRunData& run, const EvalContext& ctx,
                        const CalcSettings& settings, const CalcEmployee& employee, const CalcRange& range,
-                       CalcViewTables& tables) {
+                       CalcViewTables& tables, DayTimesMemo& memo) {
     ExpandAndClassify(reader, run, settings.BasePar, settings.texts, employee, range.FromDate, range.ToDate,
-                      range.FromText, range.ToText, tables.memTab, tables.memRecord);
+                      range.FromText, range.ToText, tables.memTab, tables.memRecord, &memo);
     const QList<LeaveRow> leave = reader.readLeave(employee.Userid, range.FromText, range.ToText);
     QList<MemAbnor> abnor;
     MemStat stat = EvaluateSlots(tables.memTab, tables.memRecord, leave, employee, ctx, abnor);
@@ -127,8 +127,8 @@ void CalculateEmployee(CalcReader& reader, const CalcRunData& run, const EvalCon
 // is left out, as a slot of it ends the run.
 CalcReadPlan PlanRun(const CalcRunData& run, const TBasePar& BasePar, const QList<CalcEmployee>& employees,
                      const CalcRange& range) {
-    CalcReadPlan plan{{}, range.FromDate, range.ToDate, range.FromText, range.ToText, range.FromText,
-                      range.ToText};
+    CalcReadPlan plan{{},           range.FromDate, range.ToDate, range.FromText,
+                      range.ToText, range.FromText, range.ToText};
     for (const CalcEmployee& employee : employees)
         if (employee.IsAtt) plan.Userids << employee.Userid;
     auto from = calctime::parseMoment(range.FromText);
@@ -184,6 +184,7 @@ RunEnd RunCalculation(CalcReader& reader, const CalcSettings& settings, const QL
     const EvalContext ctx{settings.BasePar, rules, settings.texts, dayTypes, run.leaveClasses};
     reader.plan(PlanRun(run, settings.BasePar, employees, range));
 
+    DayTimesMemo memo;
     int position = 0;
     for (const CalcEmployee& employee : employees) {
         if (observer.cancelRequested()) return RunEnd::Cancelled;
@@ -192,7 +193,7 @@ RunEnd RunCalculation(CalcReader& reader, const CalcSettings& settings, const QL
                                {employee.Name + QLatin1Char('(') + employee.Userid + QLatin1Char(')')}),
             ++position);
         if (!employee.IsAtt) continue;
-        CalculateEmployee(reader, run, ctx, settings, employee, range, tables);
+        CalculateEmployee(reader, run, ctx, settings, employee, range, tables, memo);
     }
     return RunEnd::Completed;
 }

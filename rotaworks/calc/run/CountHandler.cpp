@@ -2,6 +2,7 @@
 #include "run/CountHandler.h"
 
 #include "Database.h"
+#include "SqlDialect.h"
 #include "input/DeptTree.h"
 #include "input/SqlCalcReader.h"
 
@@ -111,10 +112,13 @@ QList<CalcEmployee> SelectEmployees(const QSqlDatabase& db, const CountSelection
     return employees;
 }
 
-void WriteMemStat(const QSqlDatabase& db, const ViewRows<MemStat>& rows) {
-    // Many rows a statement: a server answers each statement over the network, and thousands of
-    // one-row statements kept the window waiting after the run.
-    constexpr int kRowsAtOnce = 200;
+void WriteMemStat(const QSqlDatabase& db, const ViewRows<MemStat>& rows,
+                  const std::function<void()>& betweenStatements) {
+    // A server answers each statement over the network, and thousands of one-row statements kept the
+    // window waiting after the run: there many rows go in one statement. The file has no round trip
+    // to save, and its driver names each placeholder, so that preparing a statement of thousands of
+    // them costs a search over the names for each: there one prepared row is its fastest way.
+    const size_t rowsAtOnce = tallydb::IsServerDatabase(db) ? 200 : 1;
     constexpr int kColumns = 17;
     QSqlDatabase connection = db;
     if (!connection.transaction())
@@ -125,15 +129,21 @@ void WriteMemStat(const QSqlDatabase& db, const ViewRows<MemStat>& rows) {
         const QString row = QStringLiteral("(") +
                             QStringList(kColumns, QStringLiteral("?")).join(QLatin1Char(',')) +
                             QStringLiteral(")");
-        const auto statement = [&row](int count) {
+        const auto statement = [&row](size_t count) {
             return QStringLiteral("insert into MemStat (Userid, Udept, Uname, Normal, Actual, Latetime, "
                                   "Earlytime, Absenttime, Overtime, Freeovertime, Leave, Awaytime, BLeave, "
                                   "Noin, Noout, Worktime, Attrate) values ") +
-                   QStringList(count, row).join(QLatin1Char(','));
+                   QStringList(qsizetype(count), row).join(QLatin1Char(','));
         };
-        for (size_t first = 0; first < rows.size(); first += kRowsAtOnce) {
-            const size_t count = std::min<size_t>(kRowsAtOnce, rows.size() - first);
-            if (!q.prepare(statement(int(count)))) fail(q);
+        // Every statement but the last has the same number of rows: it is prepared once.
+        size_t prepared = 0;
+        for (size_t first = 0; first < rows.size(); first += rowsAtOnce) {
+            const size_t count = std::min(rowsAtOnce, rows.size() - first);
+            if (count != prepared) {
+                if (!q.prepare(statement(count))) fail(q);
+                prepared = count;
+            }
+            int at = 0;
             for (size_t i = first; i < first + count; ++i) {
                 const MemStat& r = rows[i];
                 for (const QVariant& v :
@@ -142,9 +152,10 @@ void WriteMemStat(const QSqlDatabase& db, const ViewRows<MemStat>& rows) {
                       QVariant(r.Overtime), QVariant(r.Freeovertime), QVariant(r.Leave), QVariant(r.Awaytime),
                       QVariant(r.Busyleave), QVariant(r.Noin), QVariant(r.Noout), QVariant(r.Worktime),
                       QVariant(r.Attrate)})
-                    q.addBindValue(v);
+                    q.bindValue(at++, v);
             }
             if (!q.exec()) fail(q);
+            if (betweenStatements) betweenStatements();
         }
         if (!connection.commit())
             throw CalcError(QStringLiteral("MemStat: %1").arg(connection.lastError().text()));
@@ -155,7 +166,7 @@ void WriteMemStat(const QSqlDatabase& db, const ViewRows<MemStat>& rows) {
 }
 
 CountResult CountClick(const QSqlDatabase& db, const CountSelection& selection, const CalcSettings& settings,
-                       CalcViewTables& tables, CalcRunObserver& observer) {
+                       CalcViewTables& tables, CalcRunObserver& observer, const StatisticsStore& store) {
     CountResult result;
     if (selection.S_Date > selection.E_Date) return result;
 
@@ -191,7 +202,10 @@ CountResult CountClick(const QSqlDatabase& db, const CountSelection& selection, 
         }
         // The database keeps the statistics of the employees done, as the views do.
         try {
-            WriteMemStat(db, tables.memStat);
+            if (store)
+                store(tables.memStat);
+            else
+                WriteMemStat(db, tables.memStat);
         } catch (const CalcError& e) {
             if (result.outcome != CountOutcome::Failed) result.error = QString::fromStdString(e.what());
             result.outcome = CountOutcome::Failed;

@@ -10,6 +10,7 @@
 #include "run/CalcRun.h"
 
 #include <QSqlDatabase>
+#include <functional>
 #include <optional>
 
 namespace rotaworks {
@@ -52,13 +53,19 @@ QList<CalcEmployee> SelectEmployees(const QSqlDatabase& db, const CountSelection
                                     const QString& SelAll);
 
 // Replaces the rows of the database table `MemStat` by one row per statistics row, in one transaction.
-// Throws CalcError when the write fails (nothing is changed then).
-void WriteMemStat(const QSqlDatabase& db, const ViewRows<MemStat>& rows);
+// Throws CalcError when the write fails (nothing is changed then). `betweenStatements`, when given,
+// is called after each statement (a window lets its events run there).
+void WriteMemStat(const QSqlDatabase& db, const ViewRows<MemStat>& rows,
+                  const std::function<void()>& betweenStatements = {});
+
+// Stores a run's statistics; throws CalcError when it fails.
+using StatisticsStore = std::function<void(const ViewRows<MemStat>&)>;
 
 // The count action: empties the views, chooses the employees, runs the calculation, stores the
 // statistics in the database and sorts the views. A failure keeps the employees done before it in the
-// views and in the database.
+// views and in the database. `store` stores the statistics instead of WriteMemStat on `db` (a run on
+// a connection of its own stores them on the window's, where a server keeps that window's table).
 CountResult CountClick(const QSqlDatabase& db, const CountSelection& selection, const CalcSettings& settings,
-                       CalcViewTables& tables, CalcRunObserver& observer);
+                       CalcViewTables& tables, CalcRunObserver& observer, const StatisticsStore& store = {});
 
 } // namespace rotaworks

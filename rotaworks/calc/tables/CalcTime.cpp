@@ -1,6 +1,9 @@
 // Dates, moments and times of day of the calculation, read from and written to their stored texts.
 #include "tables/CalcTime.h"
 
+#include <array>
+#include <cstring>
+
 namespace rotaworks::calctime {
 
 namespace {
@@ -41,10 +44,19 @@ qint64 julianDay(int y, int m, int d) {
 }
 
 std::optional<QDate> dateAt(QStringView text) {
-    if (text.size() < 10 || text[4] != u'-' || text[7] != u'-') return std::nullopt;
+    if (text.size() < 10) return std::nullopt;
+    // A run reads the few dates of its range again and again, in the slots' and punches' moments:
+    // the last date read is kept with its text.
+    constexpr size_t kDateBytes = 10 * sizeof(char16_t);
+    thread_local std::array<char16_t, 10> lastText{};
+    thread_local QDate lastDate;
+    if (lastDate.isValid() && std::memcmp(text.utf16(), lastText.data(), kDateBytes) == 0) return lastDate;
+    if (text[4] != u'-' || text[7] != u'-') return std::nullopt;
     const int y = digits(text, 0, 4), m = digits(text, 5, 2), d = digits(text, 8, 2);
     if (y < 1 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m)) return std::nullopt;
-    return QDate::fromJulianDay(julianDay(y, m, d));
+    std::memcpy(lastText.data(), text.utf16(), kDateBytes);
+    lastDate = QDate::fromJulianDay(julianDay(y, m, d));
+    return lastDate;
 }
 
 void put(char16_t* out, int value, int count) {

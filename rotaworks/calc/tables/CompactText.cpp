@@ -30,7 +30,10 @@ const QString* stored(const QString& text) {
     static std::mutex lock;
     static std::unordered_set<QString, TextHash> texts;
     const std::lock_guard<std::mutex> hold(lock);
-    return &*texts.insert(text).first;
+    const auto found = texts.find(text);
+    if (found != texts.end()) return &*found;
+    // A copy of raw data would share a buffer its owner may change or free: the store keeps its own.
+    return &*texts.insert(text.data_ptr().isMutable() ? text : QString(text.constData(), text.size())).first;
 }
 
 bool shaped(const QString& text, QStringView shape, quint64& digits) {
@@ -48,25 +51,45 @@ bool shaped(const QString& text, QStringView shape, quint64& digits) {
     return true;
 }
 
+// The form of `text`, found again each time.
+quint64 formOf(const QString& text) {
+    if (text.size() <= kLatin1Max &&
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 256; })) {
+        quint64 bits = Latin1 | quint64(text.size()) << 3;
+        for (qsizetype i = 0; i < text.size(); ++i)
+            bits |= quint64(text[i].unicode()) << (8 * (i + 1));
+        return bits;
+    }
+    for (size_t k = 0; k < kShapes.size(); ++k) {
+        quint64 digits = 0;
+        if (shaped(text, kShapes[k], digits)) return (FirstShape + k) | digits << 3;
+    }
+    return reinterpret_cast<quintptr>(stored(text));
+}
+
 } // namespace
 
 CompactText::CompactText(const QString& text) {
     if (text.isNull()) return;
-    if (text.size() <= kLatin1Max &&
-        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 256; })) {
-        bits_ = Latin1 | quint64(text.size()) << 3;
-        for (qsizetype i = 0; i < text.size(); ++i)
-            bits_ |= quint64(text[i].unicode()) << (8 * (i + 1));
+    // A run gives many rows the same texts (an employee's name, a shift's times of a day), as copies
+    // of one QString. The forms of recent texts are kept with a copy of each: while the copy holds the
+    // text's buffer, no other text can have it, so the same buffer and size are the same text.
+    struct Recent {
+        QString text;
+        quint64 bits = 0;
+    };
+    thread_local std::array<Recent, 256> recent;
+    if (!text.data_ptr().isMutable()) {
+        // Raw data: its buffer may be freed and taken by another text.
+        bits_ = formOf(text);
         return;
     }
-    for (size_t k = 0; k < kShapes.size(); ++k) {
-        quint64 digits = 0;
-        if (shaped(text, kShapes[k], digits)) {
-            bits_ = (FirstShape + k) | digits << 3;
-            return;
-        }
+    Recent& kept = recent[(reinterpret_cast<quintptr>(text.constData()) >> 4) % recent.size()];
+    if (kept.text.constData() != text.constData() || kept.text.size() != text.size()) {
+        kept.text = text;
+        kept.bits = formOf(text);
     }
-    bits_ = reinterpret_cast<quintptr>(stored(text));
+    bits_ = kept.bits;
 }
 
 QStringView CompactText::view(Buffer& buffer) const {

@@ -392,3 +392,45 @@ TEST(ScheduleExpansion, UnreadableStoredTextsEndTheExpansion) {
         EXPECT_EQ(f.expand(day("2024-01-01"), day("2024-01-02"), false).size(), 2);
     }
 }
+
+// One memo of slot times serves every employee of a run: each gets the slots it would get without it,
+// whichever day a night period counts for (Twoday), and a time that does not read ends each expansion
+// that meets it.
+TEST(ScheduleExpansion, SlotsThroughAMemoAreTheSlotsWithoutIt) {
+    CalcFixture f;
+    const int night = f.addTime("Night", "22:00", "06:00", "21:00", "23:00", "05:00", "08:00");
+    f.assign(f.addShift(2, 0, {{0, night}, {1, f.addTime("Day")}}), "2024-01-01", "2024-01-31");
+    const int floating = f.addTime("Floating", "22:00", "02:00");
+    f.time(floating).IsFreeTime = true;
+    f.temp("2024-01-03", floating);
+    const QDate from = day("2024-01-01"), to = day("2024-01-06");
+    const CalcRunData run = PrepareRun(f.db.readRun(from, to));
+    const ScheduleRows schedule = f.db.readSchedule(f.employee.Userid, from, to);
+    const auto times = [](const QList<MemTab>& made) {
+        QStringList out;
+        for (const MemTab& s : made)
+            out << QStringList{s.UDate,   s.TimeName, s.OnTime,   s.OffTime,
+                               s.SOntime, s.EOntime,  s.SOfftime, s.EOfftime}
+                       .join(' ');
+        return out;
+    };
+    DayTimesMemo memo;
+    for (const int Twoday : {0, 1, 0}) {
+        f.par.Twoday = Twoday;
+        QList<MemTab> plain, memoised;
+        BuildUserSlots(run, schedule, f.par, f.employee, true, from, to, plain);
+        BuildUserSlots(run, schedule, f.par, f.employee, true, from, to, memoised, &memo);
+        EXPECT_EQ(times(memoised), times(plain)) << Twoday;
+        EXPECT_EQ(plain.size(), 6);
+    }
+
+    CalcFixture g;
+    g.assign(g.addDailyShift(g.addTime("A", "08:00", "17:00", "  :  ")), "2024-01-01", "2024-01-31");
+    const CalcRunData unreadable = PrepareRun(g.db.readRun(from, to));
+    const ScheduleRows its = g.db.readSchedule(g.employee.Userid, from, to);
+    DayTimesMemo kept;
+    QList<MemTab> none;
+    for (int i = 0; i < 2; ++i)
+        EXPECT_THROW(BuildUserSlots(unreadable, its, g.par, g.employee, true, from, to, none, &kept),
+                     CalcError);
+}

@@ -71,3 +71,29 @@ TEST(CompactText, ComparesAsItsTexts) {
             }
         }
 }
+
+// A text read again from the same buffer reads what the buffer holds now: one changed in place (its
+// only holder writes it), and raw data whose buffer holds another text at the same address.
+TEST(CompactText, ATextChangedInItsBufferReadsItsNewContent) {
+    QString name = QStringLiteral("Employee A");
+    name.detach();
+    const CompactText before(name);
+    name[9] = u'B';
+    EXPECT_EQ(CompactText(name), QStringLiteral("Employee B"));
+    EXPECT_EQ(before, QStringLiteral("Employee A"));
+
+    QString time = QStringLiteral("2024-03-01 08:00");
+    const CompactText shaped(time);
+    time[15] = u'5';
+    EXPECT_EQ(CompactText(time), QStringLiteral("2024-03-01 08:05"));
+    EXPECT_EQ(shaped, QStringLiteral("2024-03-01 08:00"));
+
+    char16_t buffer[] = u"Night shift";
+    const qsizetype size = qsizetype(std::size(buffer)) - 1;
+    const CompactText night(QString::fromRawData(reinterpret_cast<const QChar*>(buffer), size));
+    buffer[0] = u'M';
+    buffer[1] = u'o';
+    EXPECT_EQ(CompactText(QString::fromRawData(reinterpret_cast<const QChar*>(buffer), size)),
+              QStringLiteral("Moght shift"));
+    EXPECT_EQ(night, QStringLiteral("Night shift"));
+}
