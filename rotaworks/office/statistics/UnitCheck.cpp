@@ -516,7 +516,8 @@ void TFrmCheck::buildMenus() {
                                        u"未签到", u"未签退", u"加班时段", u"浮动时段"};
     for (int i = 0; i < 8; ++i) {
         if (i == 6) n34->addSeparator();
-        addCheck(n34, QString::fromLatin1(kSlotFilterItems[i]), S(slotCaptions[i]), [this] { FilterSlots(); });
+        addCheck(n34, QString::fromLatin1(kSlotFilterItems[i]), S(slotCaptions[i]),
+                 [this] { FilterSlots(); });
     }
     addItem(PopupMenu2, QStringLiteral("N7"), S(u"导出数据"), [this] { ExportGrid(DB_Class, this); });
     addItem(PopupMenu2, QStringLiteral("N32"), S(u"生成当前数据报表"),
@@ -985,9 +986,10 @@ ReportDoc TFrmCheck::BuildReport(const QString& item) const {
     if (item == QLatin1String("N107")) return DailyReport(dm_.MemDay.rows(), ctx);
     // The punch list follows the record grid's filter and order.
     std::vector<const MemRecord*> shown;
+    shown.reserve(size_t(RecModel->rowCount()));
     for (int i = 0; i < RecModel->rowCount(); ++i)
         shown.push_back(&dm_.MemRecord2.rows()[size_t(RecModel->tableRow(i))]);
-    return PunchListReport(shown, ctx);
+    return PunchListReport(std::move(shown), ctx);
 }
 
 ReportDoc TFrmCheck::BuildGridReport(QTableView* grid, const QString& titleKey,

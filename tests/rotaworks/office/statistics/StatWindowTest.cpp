@@ -343,8 +343,10 @@ TEST_F(StatWindowTest, RecordFilterAndThePunchListFollowIt) {
     EXPECT_EQ(form.RecModel->data(form.RecModel->index(0, 3)).toString(), "2026-03-02 09:00:00");
     const ReportDoc doc = form.BuildReport("N37");
     QStringList details;
-    for (const ReportLine& l : doc.lines)
+    ForEachReportLine(doc, [&details](const ReportLine& l) {
         if (l.kind == ReportLine::Detail) details << l.cells[0];
+        return true;
+    });
     EXPECT_EQ(details, QStringList({"2026-03-02 09:00:00"}));
 }
 
