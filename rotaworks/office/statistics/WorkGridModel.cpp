@@ -9,6 +9,10 @@
 #include <QTimer>
 #include <algorithm>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace rotaworks {
 
 TWorkGridModel::TWorkGridModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -170,9 +174,14 @@ void TWorkGridModel::takeSortValues() {
     });
     sortWatcher_->setFuture(promise->future());
     promise->start();
-    QThreadPool::globalInstance()->start([promise, taken = std::move(sortTaking_)] {
+    QThreadPool::globalInstance()->start([promise, taken = std::move(sortTaking_)]() mutable {
         promise->addResult(sortedRows(taken->rows, taken->values, taken->keys));
         promise->finish();
+        // The values of a large table are tens of megabytes, freed here: the heap gives them back.
+        taken.reset();
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
     });
 }
 
