@@ -751,8 +751,12 @@ QStringList TFrmCheck::storedColumnNames(const QTableView* grid, const QString& 
 }
 
 void TFrmCheck::FormClose() {
-    for (const auto& [grid, key] : storedGrids())
-        StoreGridLayout(grid, key, storedColumnNames(grid, key));
+    {
+        // The four layouts go to the registry's file in one write.
+        const RegistryBatch batch;
+        for (const auto& [grid, key] : storedGrids())
+            StoreGridLayout(grid, key, storedColumnNames(grid, key));
+    }
     for (TDataSet* set :
          {&dm_.QryUser, &dm_.QryDept, &dm_.Tableave, &dm_.QryRlog, &dm_.QryUserClass, &dm_.Qryrecord})
         set->close();
