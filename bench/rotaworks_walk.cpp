@@ -1,9 +1,10 @@
 // Walks Rotaworks through its real windows on a large database and times every step with a probe of
 // the main loop: the login, the record browser (an all-time search of every department, the last
 // screen, a header sort while at the end, the exports, the report preview of a month), the
-// statistics window (a month for every employee, a sort of its punch grid, the memory it gives back
-// when closed) and the employee window. A picture after each step. Started by bench/walk.sh, which
-// provides the X server, the window manager and the program folder naming the database.
+// statistics window (a month for every employee, a sort of its punch grid, the preview of its punch
+// list up to the last page, the memory it gives back when closed) and the employee window. A picture after
+// each step. Started by bench/walk.sh, which provides the X server, the window manager and the program folder
+// naming the database.
 #include "BenchDb.h"
 #include "FreezeProbe.h"
 #include "ScreenWalker.h"
@@ -175,22 +176,32 @@ public:
         probe_.note(QStringLiteral("rows %1").arg(set.rowCount()));
         shoot(w, QStringLiteral("records-month"));
 
+        preview(QStringLiteral("records"), QStringLiteral("report preview of the month"),
+                [w] { w->S_Report->trigger(); });
+    }
+
+    // A report's preview as steps named after `window`: opened with `open` up to its first page,
+    // the count of its pages, the last page and the close; the memory before, at its peak and
+    // after the close.
+    void preview(const QString& window, const QString& report, const std::function<void()>& open) {
         ResetPeakMemory();
-        probe_.begin(QStringLiteral("records: report preview of the month"));
+        probe_.begin(window + QStringLiteral(": ") + report);
         const double before = PeakMemoryMb();
         probe_.note(QStringLiteral("before the preview: ") + MemoryNote());
         InModal(
-            "ReportPreview", [w] { w->S_Report->trigger(); },
-            [this](QWidget* window) { previewSteps(qobject_cast<TReportPreview*>(window)); }, false);
-        probe_.note(QStringLiteral("after the preview: peak %1 MB over %2 MB before")
+            "ReportPreview", open,
+            [this, window](QWidget* p) { previewSteps(qobject_cast<TReportPreview*>(p), window); }, false);
+        WaitUntil([] { return false; }, 500);
+        probe_.note(QStringLiteral("after the preview: peak %1 MB over %2 MB before; ")
                         .arg(PeakMemoryMb(), 0, 'f', 0)
-                        .arg(before, 0, 'f', 0));
+                        .arg(before, 0, 'f', 0) +
+                    MemoryNote());
         probe_.end();
     }
 
     // The preview reads its report in nested event loops while the window shows; its steps run
     // from a timer, each returning at once, so that the reading goes on between them.
-    void previewSteps(TReportPreview* p) {
+    void previewSteps(TReportPreview* p, const QString& window) {
         auto* timer = new QTimer(p);
         auto* paints = new PaintCounter(p->P_View->viewport());
         struct State {
@@ -200,18 +211,19 @@ public:
             QElapsedTimer waiting;
         };
         auto state = std::make_shared<State>();
-        QObject::connect(timer, &QTimer::timeout, p, [this, p, timer, paints, state] {
+        const QString prefix = window + QStringLiteral(" preview: ");
+        QObject::connect(timer, &QTimer::timeout, p, [this, p, timer, paints, state, prefix, window] {
             if (state->busy) return;
             state->busy = true;
             if (state->step == 0 && p->pagesKept() > 0) {
                 probe_.note(QStringLiteral("first page read; ") + MemoryNote());
-                shoot(p, QStringLiteral("preview-first-page"));
-                probe_.begin(QStringLiteral("preview: count the pages"));
+                shoot(p, window + QStringLiteral("-preview-first-page"));
+                probe_.begin(prefix + QStringLiteral("count the pages"));
                 state->step = 1;
             } else if (state->step == 1 && p->counted()) {
                 probe_.note(QStringLiteral("%1 pages; ").arg(p->pageCount()) + MemoryNote());
-                shoot(p, QStringLiteral("preview-counted"));
-                probe_.begin(QStringLiteral("preview: last page"));
+                shoot(p, window + QStringLiteral("-preview-counted"));
+                probe_.begin(prefix + QStringLiteral("last page"));
                 state->paintsBefore = paints->count();
                 state->waiting.start();
                 state->step = 2;
@@ -229,8 +241,8 @@ public:
                        (paints->count() > state->paintsBefore || state->waiting.hasExpired(kPaintWait))) {
                 probe_.note(QStringLiteral("page %1 of %2; ").arg(p->currentPage() + 1).arg(p->pageCount()) +
                             MemoryNote());
-                shoot(p, QStringLiteral("preview-last-page"));
-                probe_.begin(QStringLiteral("preview: close"));
+                shoot(p, window + QStringLiteral("-preview-last-page"));
+                probe_.begin(prefix + QStringLiteral("close"));
                 timer->stop();
                 p->P_Close->trigger();
             }
@@ -273,6 +285,8 @@ public:
 
         lastScreen(w, grid, paints, QStringLiteral("statistics: Ctrl+End in the punch grid"),
                    QStringLiteral("statistics-end"));
+        preview(QStringLiteral("statistics"), QStringLiteral("report preview 员工考勤记录表"),
+                [w] { w->Item(QStringLiteral("N37"))->trigger(); });
         for (int tab = 1; tab < w->PageControl1->count(); ++tab) {
             w->PageControl1->setCurrentIndex(tab);
             walker_.shoot(w, QStringLiteral("statistics-") + w->PageControl1->widget(tab)->objectName());
@@ -327,7 +341,8 @@ int main(int argc, char** argv) {
     const WalkOptions options = ReadWalkOptions(
         app.arguments(),
         {{QStringLiteral("add-shift"),
-          QStringLiteral("Give every employee a weekly shift when none has one (changes the database).")}});
+          QStringLiteral("Give every employee a weekly shift when none has one (changes the database).")},
+         {QStringLiteral("statistics-only"), QStringLiteral("Walk the statistics window alone.")}});
     Walk walk(options.out, options.backtraceMs);
     ScreenWalker& walker = walk.walker();
     FreezeProbe& probe = walk.probe();
@@ -363,10 +378,13 @@ int main(int argc, char** argv) {
     const QDate month = newestMonth(dm.db());
     std::printf("the month walked: %s\n", qPrintable(month.toString(QStringLiteral("yyyy-MM"))));
 
-    probe.begin(QStringLiteral("records: open the window"));
-    InModal(
-        "FrmRecord", [&] { window.Entry(QStringLiteral("R2"))->trigger(); },
-        [&](QWidget* w) { walk.records(qobject_cast<TFrmRecord*>(w), dm, month); });
+    const bool statisticsOnly = options.flags.contains(QStringLiteral("statistics-only"));
+    if (!statisticsOnly) {
+        probe.begin(QStringLiteral("records: open the window"));
+        InModal(
+            "FrmRecord", [&] { window.Entry(QStringLiteral("R2"))->trigger(); },
+            [&](QWidget* w) { walk.records(qobject_cast<TFrmRecord*>(w), dm, month); });
+    }
 
     probe.begin(QStringLiteral("statistics: open the window"));
     InModal(
@@ -376,11 +394,13 @@ int main(int argc, char** argv) {
     probe.note(QStringLiteral("after closing: ") + MemoryNote());
     probe.end();
 
-    probe.begin(QStringLiteral("employees: open the window"));
-    InModal(
-        "FrmUser", [&] { window.Entry(QStringLiteral("G2"))->trigger(); },
-        [&](QWidget* w) { walk.employees(qobject_cast<TFrmUser*>(w)); });
-    probe.end();
+    if (!statisticsOnly) {
+        probe.begin(QStringLiteral("employees: open the window"));
+        InModal(
+            "FrmUser", [&] { window.Entry(QStringLiteral("G2"))->trigger(); },
+            [&](QWidget* w) { walk.employees(qobject_cast<TFrmUser*>(w)); });
+        probe.end();
+    }
 
     probe.printTable();
     std::printf("%d pictures in %s\n", walker.pictures(), qPrintable(options.out));

@@ -4,7 +4,8 @@
 # a freeze a user notices). Each program runs in a fresh temporary program folder under its own X
 # server (Xvfb, 1366x768) with a window manager (openbox); a picture is taken after each step.
 #
-#   bench/walk.sh [--backtrace-ms MS] [--profile PATTERN] [--only rotaworks|polldesk] DATABASE [OUTDIR] [BUILDDIR]
+#   bench/walk.sh [--backtrace-ms MS] [--profile PATTERN] [--only rotaworks|polldesk] [--statistics-only]
+#                 DATABASE [OUTDIR] [BUILDDIR]
 #
 # DATABASE is an SQLite file or a server setting as DBConnection keeps it
 # (Provider=PostgreSQL;Host=…;Database=…;User ID=…). The walk writes to it (the first
@@ -14,7 +15,9 @@
 # stacks go to OUTDIR/<program>/backtrace-*.txt; gdb stops the process, so a step with a stack may
 # show a longer gap than it has: take the figures from a walk without). --profile samples the steps
 # whose names match the pattern with perf record (OUTDIR/<program>/perf-*.data, read with
-# perf report -i FILE --children).
+# perf report -i FILE --children). --statistics-only walks Rotaworks' statistics window alone: a
+# month for every employee, a sort of its punch grid, the preview of its punch list ("员工考勤记录表")
+# to the last page, and the close, each with its longest freeze and the memory of the process.
 # OUTDIR (default /tmp/walk) gets rotaworks/ and polldesk/ with the pictures, the exports (their
 # rows are counted here and the files then removed) and the output with the table of steps.
 # Needs the Debian packages xvfb and openbox: apt-get install xvfb openbox
@@ -22,15 +25,17 @@ set -euo pipefail
 backtrace=0
 profile=()
 only=
+rotaworks_flags=(--add-shift)
 while [ $# -gt 0 ]; do
   case "$1" in
     --backtrace-ms) backtrace="$2"; shift 2 ;;
     --profile) profile=(--profile "$2"); shift 2 ;;
     --only) only="$2"; shift 2 ;;
+    --statistics-only) only=rotaworks; rotaworks_flags+=(--statistics-only); shift ;;
     *) break ;;
   esac
 done
-[ $# -ge 1 ] || { sed -n '2,22p' "$0" >&2; exit 2; }
+[ $# -ge 1 ] || { sed -n '2,23p' "$0" >&2; exit 2; }
 root="$(cd "$(dirname "$0")/.." && pwd)"
 database="$1"
 out="$(realpath -m "${2:-/tmp/walk}")"
@@ -101,6 +106,6 @@ walk() {
   return $rc
 }
 
-[ "$only" = polldesk ] || walk rotaworks --add-shift
+[ "$only" = polldesk ] || walk rotaworks "${rotaworks_flags[@]}"
 [ "$only" = rotaworks ] || walk polldesk
 echo "Output, pictures and stacks in $out"

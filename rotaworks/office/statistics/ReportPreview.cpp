@@ -87,6 +87,10 @@ QAction* addTool(QToolBar* bar, const char* name, const QString& text, const QKe
     return a;
 }
 
+// How often a long reading of the report lets the window answer: often enough that a loaded
+// machine, which stretches the time between two turns, still answers within a tenth of a second.
+constexpr qint64 kAnswerMs = 20;
+
 // What the zoom may be, in screen pixels per device pixel: from a tenth to four times the size of
 // the paper on a screen of 96 dots per inch.
 double clampZoom(double zoom, int dpi) {
@@ -187,7 +191,7 @@ void TReportPreview::countPages() {
     ReportCounter counter(doc_, printer_);
     std::vector<std::vector<PlacedReportLine>> first(static_cast<size_t>(kPagesRead));
     int complete = 0; // pages whose lines are all read
-    platform::ProgressThrottle throttle;
+    platform::ProgressThrottle throttle(kAnswerMs);
     // While the database sorts or reads, the window answers and may be closed.
     const tallydb::WaitingForRows waiting([this] {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -257,7 +261,7 @@ ReportDoc TReportPreview::answeringDoc(QEventLoop::ProcessEventsFlags input,
     ReportDoc doc = doc_;
     if (!doc_.stream) return doc;
     doc.stream = [source = doc_.stream, input, goOn](const ReportLineSink& sink) {
-        platform::ProgressThrottle throttle;
+        platform::ProgressThrottle throttle(kAnswerMs);
         return source([&](const ReportLine& line) {
             if (throttle.due()) QApplication::processEvents(input);
             return goOn() && sink(line);

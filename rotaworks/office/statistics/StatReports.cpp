@@ -431,26 +431,34 @@ ReportDoc AbnormalReport(const std::vector<MemAbnor>& rows, const ReportContext&
     return doc;
 }
 
-ReportDoc PunchListReport(const std::vector<const MemRecord*>& rows, const ReportContext& ctx) {
+ReportDoc PunchListReport(std::vector<const MemRecord*> rows, const ReportContext& ctx) {
     const QString s = QStringLiteral("Report_Rec");
     ReportDoc doc;
     SetReportCells(doc, ctx, text(s, QStringLiteral("Cell100"), QStringLiteral(u"员工考勤记录表")));
     doc.bandColumns = 3;
     doc.columnWidths = {3, 2};
-    const QString countCaption = text(s, QStringLiteral("Cell101"), QStringLiteral(u"考勤次数:"));
-    int count = 0;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const MemRecord& r = *rows[i];
-        if (i == 0 || rows[i - 1]->Ucode != r.Ucode) {
-            doc.lines.append({ReportLine::GroupHeader,
-                              {r.Udept + QLatin1Char(' ') + r.Uname + QLatin1Char(' ') + r.Ucode}});
-            count = 0;
+    // A month of a large site has hundreds of thousands of punches: their lines are made as the
+    // report is read, never held all at once.
+    doc.stream = [rows = std::make_shared<const std::vector<const MemRecord*>>(std::move(rows)),
+                  countCaption = text(s, QStringLiteral("Cell101"), QStringLiteral(u"考勤次数:"))](
+                     const ReportLineSink& sink) {
+        const std::vector<const MemRecord*>& shown = *rows;
+        int count = 0;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const MemRecord& r = *shown[i];
+            if (i == 0 || shown[i - 1]->Ucode != r.Ucode) {
+                if (!sink({ReportLine::GroupHeader,
+                           {r.Udept + QLatin1Char(' ') + r.Uname + QLatin1Char(' ') + r.Ucode}}))
+                    return false;
+                count = 0;
+            }
+            if (!sink({ReportLine::Detail, {calctime::punchText(r.Checktime), r.Utypename}})) return false;
+            ++count;
+            if (i + 1 == shown.size() || shown[i + 1]->Ucode != r.Ucode)
+                if (!sink({ReportLine::GroupFooter, {countCaption, QString::number(count)}})) return false;
         }
-        doc.lines.append({ReportLine::Detail, {calctime::punchText(r.Checktime), r.Utypename}});
-        ++count;
-        if (i + 1 == rows.size() || rows[i + 1]->Ucode != r.Ucode)
-            doc.lines.append({ReportLine::GroupFooter, {countCaption, QString::number(count)}});
-    }
+        return true;
+    };
     return doc;
 }
 

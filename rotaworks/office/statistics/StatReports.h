@@ -151,8 +151,9 @@ ReportDoc StatSummaryReport(const std::vector<MemStat>& rows, const ReportContex
 // frReport2: MemAbnor, a group per department.
 ReportDoc AbnormalReport(const std::vector<MemAbnor>& rows, const ReportContext& ctx);
 // frReport3: the punches shown (under the record filter), a group per employee with its count, in
-// three columns.
-ReportDoc PunchListReport(const std::vector<const MemRecord*>& rows, const ReportContext& ctx);
+// three columns. Its lines are made from `rows` as they are read (the report's `stream`): the rows
+// must stay as they are while the report is in use.
+ReportDoc PunchListReport(std::vector<const MemRecord*> rows, const ReportContext& ctx);
 // frReport4: MemDay with 31 day columns titled by the days of the month from FromDate.
 ReportDoc DailyReport(const std::vector<MemDay>& rows, const ReportContext& ctx);
 

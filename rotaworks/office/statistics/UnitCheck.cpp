@@ -38,11 +38,13 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimeEdit>
 #include <QToolBar>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <memory>
+#include <type_traits>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -50,6 +52,14 @@
 namespace rotaworks {
 
 namespace {
+
+// Empties a table, as closing it does, and hands its former rows to the caller.
+template <class Table> std::shared_ptr<void> takeRows(Table& table) {
+    using Rows = std::remove_reference_t<decltype(table.rows())>;
+    auto rows = std::make_shared<Rows>(std::move(table.rows()));
+    table.clear();
+    return rows;
+}
 
 const QString kSection = QStringLiteral("FrmCheck");
 
@@ -516,7 +526,8 @@ void TFrmCheck::buildMenus() {
                                        u"未签到", u"未签退", u"加班时段", u"浮动时段"};
     for (int i = 0; i < 8; ++i) {
         if (i == 6) n34->addSeparator();
-        addCheck(n34, QString::fromLatin1(kSlotFilterItems[i]), S(slotCaptions[i]), [this] { FilterSlots(); });
+        addCheck(n34, QString::fromLatin1(kSlotFilterItems[i]), S(slotCaptions[i]),
+                 [this] { FilterSlots(); });
     }
     addItem(PopupMenu2, QStringLiteral("N7"), S(u"导出数据"), [this] { ExportGrid(DB_Class, this); });
     addItem(PopupMenu2, QStringLiteral("N32"), S(u"生成当前数据报表"),
@@ -740,25 +751,35 @@ QStringList TFrmCheck::storedColumnNames(const QTableView* grid, const QString& 
 }
 
 void TFrmCheck::FormClose() {
-    for (const auto& [grid, key] : storedGrids())
-        StoreGridLayout(grid, key, storedColumnNames(grid, key));
+    {
+        // The four layouts go to the registry's file in one write.
+        const RegistryBatch batch;
+        for (const auto& [grid, key] : storedGrids())
+            StoreGridLayout(grid, key, storedColumnNames(grid, key));
+    }
     for (TDataSet* set :
          {&dm_.QryUser, &dm_.QryDept, &dm_.Tableave, &dm_.QryRlog, &dm_.QryUserClass, &dm_.Qryrecord})
         set->close();
-    dm_.MemRecord2.clear();
-    dm_.MemRecord.clear();
-    dm_.MemUClass.clear();
-    dm_.MemTab.clear();
-    dm_.MemStat.clear();
-    dm_.MemClass.clear();
-    dm_.MemAbnor.clear();
-    // The grids let go of the rows too, and the heap gives the freed memory of a large run back
-    // to the system instead of keeping it for a next run that may never come.
+    // A month of a large site is hundreds of thousands of rows: the tables are emptied here, and
+    // their rows let go of in a worker, which then has the heap give the freed memory back to the
+    // system instead of keeping it for a next run that may never come.
+    std::vector<std::shared_ptr<void>> rows;
+    rows.push_back(takeRows(dm_.MemRecord2));
+    rows.push_back(takeRows(dm_.MemRecord));
+    rows.push_back(takeRows(dm_.MemUClass));
+    rows.push_back(takeRows(dm_.MemTab));
+    rows.push_back(takeRows(dm_.MemStat));
+    rows.push_back(takeRows(dm_.MemClass));
+    rows.push_back(takeRows(dm_.MemAbnor));
+    // The grids let go of the rows too.
     for (TWorkGridModel* model : {RecModel, ClassModel, AbnorModel, CountModel})
         model->refresh();
+    QThreadPool::globalInstance()->start([rows = std::move(rows)]() mutable {
+        rows.clear();
 #ifdef __GLIBC__
-    malloc_trim(0);
+        malloc_trim(0);
 #endif
+    });
     Selinfo.SelectedDept = U_Dept->currentText();
     Selinfo.SelectedUser = U_Code->currentIndex();
     Selinfo.FromDate = S_Date->date();
@@ -985,9 +1006,10 @@ ReportDoc TFrmCheck::BuildReport(const QString& item) const {
     if (item == QLatin1String("N107")) return DailyReport(dm_.MemDay.rows(), ctx);
     // The punch list follows the record grid's filter and order.
     std::vector<const MemRecord*> shown;
+    shown.reserve(size_t(RecModel->rowCount()));
     for (int i = 0; i < RecModel->rowCount(); ++i)
         shown.push_back(&dm_.MemRecord2.rows()[size_t(RecModel->tableRow(i))]);
-    return PunchListReport(shown, ctx);
+    return PunchListReport(std::move(shown), ctx);
 }
 
 ReportDoc TFrmCheck::BuildGridReport(QTableView* grid, const QString& titleKey,

@@ -6,7 +6,12 @@
 #include <QGuiApplication>
 #include <QPromise>
 #include <QThreadPool>
+#include <QTimer>
 #include <algorithm>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace rotaworks {
 
@@ -41,9 +46,21 @@ void TWorkGridModel::setFilter(Filter filter) {
     refresh();
 }
 
+struct TWorkGridModel::SortTaking {
+    std::vector<int> rows;
+    std::vector<SortKey> keys;
+    std::vector<std::vector<QVariant>> values; // per key, in the positions of `rows`
+    size_t taken = 0;
+};
+
+void TWorkGridModel::dropSort() {
+    sortTaking_.reset();
+    sortWatcher_.reset();
+}
+
 void TWorkGridModel::refresh() {
     beginResetModel();
-    sortWatcher_.reset();
+    dropSort();
     shown_ = {};
     const int n = count_ ? count_() : 0;
     for (int i = 0; i < n; ++i)
@@ -101,7 +118,7 @@ void TWorkGridModel::sort(int column, Qt::SortOrder order) {
         sortKeys_.push_back({column, order});
     if (int(shown_.size()) < sortedAtOnce_ || !sortable()) {
         beginResetModel();
-        sortWatcher_.reset();
+        dropSort();
         applySort();
         endResetModel();
         return;
@@ -117,8 +134,35 @@ bool TWorkGridModel::sortable() const {
 }
 
 void TWorkGridModel::startSort() {
-    // The values are taken here, where the table is; the worker sorts its own copies, and its order
-    // lands only if nothing changed the rows meanwhile (a refresh or another click drops it).
+    dropSort();
+    sortTaking_ = std::make_shared<SortTaking>();
+    sortTaking_->rows = shown_;
+    sortTaking_->keys = sortKeys_;
+    sortTaking_->values.resize(sortKeys_.size());
+    for (std::vector<QVariant>& v : sortTaking_->values)
+        v.reserve(shown_.size());
+    takeSortValues();
+}
+
+void TWorkGridModel::takeSortValues() {
+    // The values are taken here, where the table is, a part at a turn; the worker sorts its own
+    // copies, and its order lands only if nothing changed the rows meanwhile (a refresh or another
+    // click drops it).
+    SortTaking& taking = *sortTaking_;
+    const int tableRows = count_ ? count_() : 0;
+    const size_t end = std::min(taking.rows.size(), taking.taken + size_t(valuesPerTurn_));
+    for (; taking.taken < end; ++taking.taken) {
+        // A table changed without a refresh yet: this sort is dropped by that refresh.
+        const int row = taking.rows[taking.taken];
+        for (size_t k = 0; k < taking.keys.size(); ++k)
+            taking.values[k].push_back(row < tableRows ? value_(row, taking.keys[k].column) : QVariant());
+    }
+    if (taking.taken < taking.rows.size()) {
+        QTimer::singleShot(0, this, [this, part = std::weak_ptr<SortTaking>(sortTaking_)] {
+            if (const auto still = part.lock(); still && still == sortTaking_) takeSortValues();
+        });
+        return;
+    }
     auto promise = std::make_shared<QPromise<std::vector<int>>>();
     sortWatcher_ = std::make_unique<QFutureWatcher<std::vector<int>>>();
     connect(sortWatcher_.get(), &QFutureWatcherBase::finished, this, [this] {
@@ -130,9 +174,14 @@ void TWorkGridModel::startSort() {
     });
     sortWatcher_->setFuture(promise->future());
     promise->start();
-    QThreadPool::globalInstance()->start([promise, rows = shown_, values = sortValues(), keys = sortKeys_] {
-        promise->addResult(sortedRows(rows, values, keys));
+    QThreadPool::globalInstance()->start([promise, taken = std::move(sortTaking_)]() mutable {
+        promise->addResult(sortedRows(taken->rows, taken->values, taken->keys));
         promise->finish();
+        // The values of a large table are tens of megabytes, freed here: the heap gives them back.
+        taken.reset();
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
     });
 }
 

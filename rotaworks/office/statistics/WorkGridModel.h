@@ -55,9 +55,12 @@ public:
     // Orders the rows shown by a column (texts without regard to case, numbers by value); the order
     // holds through later refreshes until another sort. With as many rows as `kSortedAtOnce` or
     // more, a click's sort runs in a worker on the column's values, taken once, and the rows keep
-    // their former order until it lands; a new click or a refresh drops a sort still running.
+    // their former order until it lands; a new click or a refresh drops a sort still running. The
+    // values are taken where the table is, `kValuesPerTurn` rows at a turn of the event loop, so
+    // that the window answers meanwhile.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     static constexpr int kSortedAtOnce = 20000;
+    static constexpr int kValuesPerTurn = 16384;
     // With several sort columns on, a header click with Ctrl held adds its column to the order (or
     // turns the direction of a column already in it); a click alone orders by its column only.
     void setMultiSort(bool on) { multiSort_ = on; }
@@ -67,14 +70,21 @@ public:
     };
     const std::vector<SortKey>& sortKeys() const { return sortKeys_; }
     void setSortedAtOnce(int rows) { sortedAtOnce_ = rows; }
-    bool sorting() const { return sortWatcher_ != nullptr; }
+    void setValuesPerTurn(int rows) { valuesPerTurn_ = std::max(1, rows); }
+    bool sorting() const { return sortTaking_ || sortWatcher_; }
 
 private:
+    struct SortTaking;
     bool sortable() const;
     void applySort();
     void startSort();
+    void takeSortValues();
+    void dropSort();
     std::vector<std::vector<QVariant>> sortValues() const;
     int sortedAtOnce_ = kSortedAtOnce;
+    int valuesPerTurn_ = kValuesPerTurn;
+    // A sort whose values are being taken, then the worker's.
+    std::shared_ptr<SortTaking> sortTaking_;
     std::unique_ptr<QFutureWatcher<std::vector<int>>> sortWatcher_;
     std::vector<SortKey> sortKeys_;
     bool multiSort_ = false;

@@ -208,21 +208,35 @@ TEST_F(ReportTest, PunchListCountsEachEmployeesPunchesInThreeColumns) {
         r.Utypename = "上班签到";
         rows.push_back(r);
     }
-    std::vector<const MemRecord*> shown;
-    for (const MemRecord& r : rows)
-        shown.push_back(&r);
-    const ReportDoc doc = PunchListReport(shown, ctx());
+    // The report keeps its own list of the rows: the caller's may go.
+    const ReportDoc doc = PunchListReport(
+        [&rows] {
+            std::vector<const MemRecord*> shown;
+            for (const MemRecord& r : rows)
+                shown.push_back(&r);
+            return shown;
+        }(),
+        ctx());
     EXPECT_EQ(doc.bandColumns, 3);
+    QList<ReportLine> lines;
+    ForEachReportLine(doc, [&lines](const ReportLine& l) {
+        lines << l;
+        return true;
+    });
     QStringList footers;
-    for (const ReportLine& l : doc.lines)
+    for (const ReportLine& l : lines)
         if (l.kind == ReportLine::GroupFooter) footers << l.cells.join(' ');
     EXPECT_EQ(footers, QStringList({"考勤次数: 3", "考勤次数: 2"}));
+    // A reader that stops gets no further line, and the report says it stopped.
+    int read = 0;
+    EXPECT_FALSE(ForEachReportLine(doc, [&read](const ReportLine&) { return ++read < 2; }));
+    EXPECT_EQ(read, 2);
     QString text;
     EXPECT_EQ(render(doc, &text), 1);
     EXPECT_TRUE(text.contains("2026-03-05 08:00:00"));
     // A punch at midnight is printed as its date alone.
     QStringList details;
-    for (const ReportLine& l : doc.lines)
+    for (const ReportLine& l : lines)
         if (l.kind == ReportLine::Detail) details << l.cells.value(0);
     EXPECT_EQ(details.mid(0, 3), QStringList({"2026-03-01 08:00:00", "2026-03-02", "2026-03-03 08:00:00"}));
 }

@@ -3,6 +3,7 @@
 #include "DbTestSupport.h"
 #include "OpsFixture.h"
 #include "database/DataModule.h"
+#include "run/ViewMemory.h"
 #include "statistics/UnitCheck.h"
 #include "statistics/UnitGroup.h"
 #include "statistics/WorkGridModel.h"
@@ -23,6 +24,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QThreadPool>
 #include <QTimeEdit>
 #include <QTimer>
 #include <vector>
@@ -133,6 +135,33 @@ TEST_F(StatWindowTest, HiddenColumnsAreRememberedAndTheSelectionToo) {
     EXPECT_EQ(form.S_Date->date(), QDate(2026, 3, 1));
     form.Item("N28")->trigger();
     EXPECT_FALSE(form.DB_Rec->isColumnHidden(3));
+}
+
+// Closing empties the tables and the grids at once; their former rows are let go of in the
+// background, and the memory of the views goes back to the system, also when the window is shown
+// and filled again meanwhile.
+TEST_F(StatWindowTest, ClosingEmptiesTheResultsAndGivesTheirMemoryBack) {
+    QThreadPool::globalInstance()->waitForDone();
+    const std::size_t before = ViewMemoryMapped();
+    TFrmCheck form(*dm);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        form.FormShow();
+        for (int i = 0; i < 100000; ++i) {
+            dm->MemUClass.append(MemUClass());
+            dm->MemRecord2.append(record("1", "2026-03-02 08:00:00", "正常记录"));
+        }
+        form.FilterRecords();
+        form.FilterSlots();
+        ASSERT_EQ(form.RecModel->rowCount(), 100000);
+        form.FormClose();
+        EXPECT_TRUE(dm->MemUClass.rows().empty());
+        EXPECT_TRUE(dm->MemRecord2.rows().empty());
+        EXPECT_EQ(form.RecModel->rowCount(), 0);
+        EXPECT_EQ(form.ClassModel->rowCount(), 0);
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_LE(ViewMemoryMapped(), before + (std::size_t(4) << 20));
 }
 
 TEST_F(StatWindowTest, WidthsAndOrderOfTheFourGridsAreRemembered) {
@@ -343,8 +372,10 @@ TEST_F(StatWindowTest, RecordFilterAndThePunchListFollowIt) {
     EXPECT_EQ(form.RecModel->data(form.RecModel->index(0, 3)).toString(), "2026-03-02 09:00:00");
     const ReportDoc doc = form.BuildReport("N37");
     QStringList details;
-    for (const ReportLine& l : doc.lines)
+    ForEachReportLine(doc, [&details](const ReportLine& l) {
         if (l.kind == ReportLine::Detail) details << l.cells[0];
+        return true;
+    });
     EXPECT_EQ(details, QStringList({"2026-03-02 09:00:00"}));
 }
 

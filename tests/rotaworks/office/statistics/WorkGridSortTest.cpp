@@ -66,6 +66,49 @@ TEST(WorkGridSort, ALargeGridSortsInTheBackgroundAsItWouldAtOnce) {
         }
 }
 
+// The values are taken a part at a turn of the event loop, never all within the click: for parts
+// of one row, of several and of the whole table, the order that lands is the order sorted at once.
+// A table that shrinks while they are taken, then is refreshed, gets the refreshed rows sorted.
+TEST(WorkGridSort, TheValuesAreTakenAPartAtATurn) {
+    const Table t;
+    TWorkGridModel atOnce;
+    setUp(atOnce, t, 1000);
+    atOnce.sort(0, Qt::DescendingOrder);
+    for (const int part : {1, 7, 60}) {
+        SCOPED_TRACE(part);
+        TWorkGridModel m;
+        setUp(m, t, 10);
+        int taken = 0;
+        m.setSource([&t] { return int(t.names.size()); },
+                    [&t, &taken](int row, int) {
+                        ++taken;
+                        return QVariant(t.names[size_t(row)]);
+                    });
+        m.setValuesPerTurn(part);
+        m.sort(0, Qt::DescendingOrder);
+        EXPECT_EQ(taken, part);
+        EXPECT_TRUE(m.sorting());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m.sorting(); }, 20000));
+        EXPECT_EQ(taken, 60);
+        EXPECT_EQ(rows(m), rows(atOnce));
+    }
+
+    Table shrinking;
+    TWorkGridModel m;
+    setUp(m, shrinking, 10);
+    m.setValuesPerTurn(7);
+    m.sort(0, Qt::AscendingOrder);
+    shrinking.names.resize(20);
+    shrinking.hours.resize(20);
+    QTest::qWait(1);
+    m.refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.sorting(); }, 20000));
+    TWorkGridModel expected;
+    setUp(expected, shrinking, 1000);
+    expected.sort(0, Qt::AscendingOrder);
+    EXPECT_EQ(rows(m), rows(expected));
+}
+
 // A second click while the first sort runs: only the second order lands. A refresh while a sort
 // runs shows the new rows in table order and sorts them in the worker too; the sort that ran over
 // the former rows never lands.
