@@ -5,9 +5,9 @@ namespace tallydb {
 
 // A server plans the statement of ReadRows for its first rows (a report shows its first page while
 // the rest is read). While an object of this class lives, reads of the same thread are planned for
-// the whole result instead, where every row is wanted anyway (an export): a wide range is then
-// sorted at once rather than reached row by row through an index; the SQLite file is read through a
-// map of its pages.
+// every row read once instead (an export): a wide range is then read straight through and sorted
+// rather than reached row by row through an index; the SQLite file is read through a map of its
+// pages.
 class WholeResultReads {
 public:
     WholeResultReads();

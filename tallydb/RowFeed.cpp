@@ -155,7 +155,7 @@ void readOnWorker(Feed& feed, const QString& connection, const QString& statemen
             // Every row of the file is wanted, through an index in an order other than the rows': the
             // pages are read through a map of the file rather than one read call each time a row
             // lies elsewhere.
-            if (!ServerHandle(db) && plan == ServerCursor::Plan::WholeResult)
+            if (!ServerHandle(db) && plan == ServerCursor::Plan::ReadOnce)
                 QSqlQuery(db).exec(QStringLiteral("PRAGMA mmap_size = 2147418112"));
             error = ServerHandle(db) ? readThroughCursor(handing, db, statement, params, plan)
                                      : readForward(handing, db, statement, params);
@@ -260,7 +260,7 @@ bool ReadRows(const QString& connection, const QString& statement, const Params&
               const std::function<bool(const QSqlRecord&)>& perRow, QString* error) {
     const QSqlDatabase db = QSqlDatabase::database(connection, false);
     const ServerCursor::Plan plan =
-        WholeResultReads::active() ? ServerCursor::Plan::WholeResult : ServerCursor::Plan::FirstRows;
+        WholeResultReads::active() ? ServerCursor::Plan::ReadOnce : ServerCursor::Plan::FirstRows;
     if (!anotherConnectionSees(db, statement)) return readOnThisThread(db, statement, params, perRow, error);
 
     Feed feed;
