@@ -8,6 +8,8 @@
 // every export holds every row found, and the peak memory of the search and the exports.
 // --employees N (default 5000), --punches M (default 5000000), --keep FILE keeps the generated
 // database for later runs with --db; --preview-only gives the preview figures alone.
+// --exports-only leaves out the grid path and the preview; --polldesk adds the terminal program's
+// record exports (text and .xlsx, every field) of the same rows against the office's text export.
 
 #include "BenchDb.h"
 #include "Database.h"
@@ -15,6 +17,8 @@
 #include "RowFeed.h"
 #include "Schema.h"
 #include "database/DataSet.h"
+#include "records/RecordExport.h"
+#include "records/RecordGrid.h"
 #include "records/UnitRecord.h"
 #include "statistics/ReportPreview.h"
 #include "widgets/FieldGrid.h"
@@ -48,7 +52,6 @@ void check(bool ok, const QSqlQuery& q) {
     std::fprintf(stderr, "%s: %s\n", qPrintable(q.lastQuery()), qPrintable(q.lastError().text()));
     std::exit(1);
 }
-
 
 // N employees in ten departments below one root; M punches spread evenly over 2023, each employee's
 // punches at working times of its days.
@@ -257,7 +260,8 @@ void previewFigures(const QString& statement) {
             preview.pageImage(page);
         std::printf("preview of a month, %d pages: first page %.0f ms, all pages counted %.0f ms, "
                     "20 pages shown across it %.0f ms, peak memory %.1f MB (%.1f MB before it)\n",
-                    preview.pageCount(), firstPage, whole, t.nsecsElapsed() / 1e6 - whole, PeakMemoryMb(), before);
+                    preview.pageCount(), firstPage, whole, t.nsecsElapsed() / 1e6 - whole, PeakMemoryMb(),
+                    before);
         // The last page as the view reaches it: read after the paint, with the window answering.
         Freeze silence;
         bool read = false;
@@ -292,6 +296,71 @@ void previewFigures(const QString& statement) {
                     t.nsecsElapsed() / 1e6, PeakMemoryMb());
     }
 }
+// The terminal program's record search of the same rows and its text and .xlsx exports of every
+// field, each against the office's export of the same kind, run just before it; the better of two
+// such pairs, as other work on the machine slows either at times.
+void polldeskExports(const QString& from, const QString& to, int found, const GridRows& officeRows,
+                     QTemporaryDir& temp) {
+    polldesk::RecordGridModel grid;
+    QString error;
+    if (!grid.search(kConnection, from, to, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return;
+    }
+    polldesk::ExportOptions options;
+    options.fields = (1 << polldesk::kExportFieldCount) - 1;
+    QStringList fieldTexts;
+    for (int bit = 0; bit < polldesk::kExportFieldCount; ++bit)
+        fieldTexts << QStringLiteral("F%1").arg(bit);
+    for (const polldesk::ExportKind kind : {polldesk::ExportKind::Text, polldesk::ExportKind::Excel}) {
+        const bool text = kind == polldesk::ExportKind::Text;
+        options.kind = kind;
+        const QString file = temp.filePath(polldesk::WithExportExtension(QStringLiteral("polldesk"), kind));
+        const QString officeFile =
+            temp.filePath(text ? QStringLiteral("office.txt") : QStringLiteral("office.xlsx"));
+        double officeMs = 1e300;
+        double ms = 1e300;
+        double firstRow = 0;
+        double longest = 0;
+        bool ok = false;
+        for (int pair = 0; pair < 2; ++pair) {
+            QElapsedTimer t;
+            t.start();
+            int sheets = 0;
+            if (text)
+                WriteGridText(
+                    officeRows, officeFile, [](int) { return true; }, &error);
+            else
+                WriteGridXlsx(
+                    officeRows, officeFile, [](int) { return true; }, &error, &sheets);
+            officeMs = std::min(officeMs, t.nsecsElapsed() / 1e6);
+            Freeze freeze;
+            t.restart();
+            {
+                const tallydb::WaitingForRows waiting([&freeze] { return freeze.answered(), true; });
+                ok = polldesk::WriteRecordExport(
+                    file, grid.rows(), options, fieldTexts, [&] { return freeze.row(), true; }, &error,
+                    &sheets);
+            }
+            freeze.end();
+            if (t.nsecsElapsed() / 1e6 < ms) {
+                ms = t.nsecsElapsed() / 1e6;
+                firstRow = freeze.firstRowMs();
+                longest = freeze.longestMs();
+            }
+        }
+        int sheetsInFile = 0;
+        const qint64 inFile = text ? textLines(file) : xlsxRows(file, &sheetsInFile);
+        std::printf(
+            "terminal program's %s export %.0f ms against the office's %.0f ms: %.2f x, first row after "
+            "%.0f ms, longest without answering %.0f ms, rows in the file %lld of %d: %s\n",
+            text ? "text" : ".xlsx", ms, officeMs, ms / officeMs, firstRow, longest, inFile, found,
+            ok && inFile == found ? "all" : qPrintable(error));
+        QFile::remove(file);
+        QFile::remove(officeFile);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -380,7 +449,8 @@ int main(int argc, char** argv) {
         const int found = records.rowCount();
         std::printf("rows found %d\nfirst screen %.1f ms, whole count %.1f ms\n", found, firstScreen,
                     wholeCount);
-        WalkAndPrintGridPath(records, grid, db, path, statement, from, to, countBlock);
+        const bool exportsOnly = args.contains(QStringLiteral("--exports-only"));
+        if (!exportsOnly) WalkAndPrintGridPath(records, grid, db, path, statement, from, to, countBlock);
         if (args.contains(QStringLiteral("--grid-only"))) return 0;
         grid.sortByColumn(-1, Qt::AscendingOrder);
 
@@ -467,7 +537,8 @@ int main(int argc, char** argv) {
             lines, textRows, cells, sheetsInFile, xlsxRows, found,
             lines == found && cells == found ? "all" : "MISSING");
         std::printf("peak memory of search and exports %.1f MB\n", exportPeak);
-        previewFigures(statement);
+        if (args.contains(QStringLiteral("--polldesk"))) polldeskExports(from, to, found, rows, temp);
+        if (!exportsOnly) previewFigures(statement);
     }
     tallydb::CloseDbConnection(kConnection);
     return 0;

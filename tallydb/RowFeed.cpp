@@ -2,6 +2,7 @@
 #include "RowFeed.h"
 
 #include "Database.h"
+#include "ReadPlan.h"
 #include "Schema.h"
 #include "ServerCursor.h"
 #include "StatementStop.h"
@@ -23,6 +24,7 @@ namespace tallydb {
 namespace {
 
 thread_local WaitingForRows* innermost = nullptr;
+thread_local bool wholeResult = false;
 
 using Params = std::vector<std::pair<QString, QVariant>>;
 
@@ -121,11 +123,10 @@ QString readForward(Handing& handing, const QSqlDatabase& db, const QString& sta
     return {};
 }
 
-// The rows of a server through a cursor, planned for the first rows: a report shows its first page
-// while the server still reads the rest.
+// The rows of a server through a cursor, planned as asked.
 QString readThroughCursor(Handing& handing, const QSqlDatabase& db, const QString& statement,
-                          const Params& params) {
-    ServerCursor cursor(db, statement, params, ServerCursor::Plan::FirstRows);
+                          const Params& params, ServerCursor::Plan plan) {
+    ServerCursor cursor(db, statement, params, plan);
     QSqlQuery q(db);
     for (bool first = true;; first = false) {
         if (!cursor.fetch(q, kServerFetchRows)) return cursor.error();
@@ -138,7 +139,8 @@ QString readThroughCursor(Handing& handing, const QSqlDatabase& db, const QStrin
     return {};
 }
 
-void readOnWorker(Feed& feed, const QString& connection, const QString& statement, const Params& params) {
+void readOnWorker(Feed& feed, const QString& connection, const QString& statement, const Params& params,
+                  ServerCursor::Plan plan) {
     QString error;
     {
         const ConnectionCopy copy(connection, &error);
@@ -146,7 +148,12 @@ void readOnWorker(Feed& feed, const QString& connection, const QString& statemen
             QSqlDatabase db = copy.database();
             const StatementStop::Reachable reachable(feed.statement, db);
             Handing handing(feed);
-            error = ServerHandle(db) ? readThroughCursor(handing, db, statement, params)
+            // Every row of the file is wanted, through an index in an order other than the rows': the
+            // pages are read through a map of the file rather than one read call each time a row
+            // lies elsewhere.
+            if (!ServerHandle(db) && plan == ServerCursor::Plan::ReadOnce)
+                QSqlQuery(db).exec(QStringLiteral("PRAGMA mmap_size = 2147418112"));
+            error = ServerHandle(db) ? readThroughCursor(handing, db, statement, params, plan)
                                      : readForward(handing, db, statement, params);
         } else {
             const std::lock_guard<std::mutex> hold(feed.lock);
@@ -206,6 +213,18 @@ WaitingForRows::~WaitingForRows() {
     innermost = outer_;
 }
 
+WholeResultReads::WholeResultReads() : outer_(wholeResult) {
+    wholeResult = true;
+}
+
+WholeResultReads::~WholeResultReads() {
+    wholeResult = outer_;
+}
+
+bool WholeResultReads::active() {
+    return wholeResult;
+}
+
 bool WaitingForRows::goOn() {
     return !innermost || !innermost->whileWaiting_ || innermost->whileWaiting_();
 }
@@ -236,11 +255,14 @@ bool RunWhileWaiting(const std::function<bool()>& work) {
 bool ReadRows(const QString& connection, const QString& statement, const Params& params,
               const std::function<bool(const QSqlRecord&)>& perRow, QString* error) {
     const QSqlDatabase db = QSqlDatabase::database(connection, false);
+    const ServerCursor::Plan plan =
+        WholeResultReads::active() ? ServerCursor::Plan::ReadOnce : ServerCursor::Plan::FirstRows;
     if (!anotherConnectionSees(db, statement)) return readOnThisThread(db, statement, params, perRow, error);
 
     Feed feed;
-    std::thread worker(
-        [&feed, connection, statement, params] { readOnWorker(feed, connection, statement, params); });
+    std::thread worker([&feed, connection, statement, params, plan] {
+        readOnWorker(feed, connection, statement, params, plan);
+    });
     QSqlRecord row;
     bool stopped = false;
     for (;;) {

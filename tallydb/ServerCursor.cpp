@@ -87,7 +87,13 @@ ServerCursor::ServerCursor(const QSqlDatabase& db, const QString& statement, con
     inTransaction_ = true;
     QSqlQuery setting(db_);
     // A cursor is planned for its first tenth unless told otherwise.
-    if (plan == Plan::WholeResult && !setting.exec(QStringLiteral("SET LOCAL cursor_tuple_fraction = 1"))) {
+    if (plan != Plan::FirstRows && !setting.exec(QStringLiteral("SET LOCAL cursor_tuple_fraction = 1"))) {
+        error_ = DbErrorText(setting);
+        return;
+    }
+    // The server takes the table for cached and a walk through an index for cheap; over millions of
+    // rows at random it is many times slower than a read straight through and a sort.
+    if (plan == Plan::ReadOnce && !setting.exec(QStringLiteral("SET LOCAL effective_cache_size = '8MB'"))) {
         error_ = DbErrorText(setting);
         return;
     }

@@ -19,7 +19,10 @@ namespace tallydb {
 class ServerCursor {
 public:
     using Params = std::vector<std::pair<QString, QVariant>>;
-    enum class Plan { FirstRows, WholeResult };
+    // ReadOnce: every row read once, in the statement's order (an export): planned for the whole
+    // result with each row reached through an index weighed as a read of its own, so that a wide
+    // range is read straight through and sorted, a narrow one still through its index.
+    enum class Plan { FirstRows, WholeResult, ReadOnce };
 
     // Declares the cursor over `statement` with its named parameters (":name", as `params` names
     // them) on the server connection `db`.

@@ -16,6 +16,34 @@
 
 namespace polldesk {
 
+namespace {
+
+// A stored moment "yyyy-MM-dd HH:mm:ss" read figure by figure, as it is written, without a time
+// zone: turning it into local time looks the zone up again for every row, which made a long export
+// many times slower than its reading. Any other text is read as before.
+QDateTime storedMoment(const QString& text) {
+    const QStringView t = QStringView(text).trimmed();
+    if (t.size() == 19 && t[4] == u'-' && t[7] == u'-' && t[10] == u' ' && t[13] == u':' && t[16] == u':') {
+        int figures[6] = {};
+        int field = 0;
+        bool digits = true;
+        for (qsizetype i = 0; i < t.size() && digits; ++i) {
+            if (i == 4 || i == 7 || i == 10 || i == 13 || i == 16) {
+                ++field;
+                continue;
+            }
+            digits = t[i] >= u'0' && t[i] <= u'9';
+            figures[field] = figures[field] * 10 + (t[i].unicode() - u'0');
+        }
+        const QDate date(figures[0], figures[1], figures[2]);
+        const QTime time(figures[3], figures[4], figures[5]);
+        if (digits && date.isValid() && time.isValid()) return QDateTime(date, time, Qt::UTC);
+    }
+    return platform::ParseDateTimeText(text);
+}
+
+} // namespace
+
 RecordRowReader::RecordRowReader(const QSqlRecord& r)
     : logid_(r.indexOf(QStringLiteral("Logid"))), userid_(r.indexOf(QStringLiteral("Userid"))),
       name_(r.indexOf(QStringLiteral("Name"))), time_(r.indexOf(QStringLiteral("CheckTime"))),
@@ -105,7 +133,7 @@ QStringList ExportValues(const RecordRow& row, const ExportOptions& options) {
             values << row.Name;
             break;
         case 2: {
-            const QDateTime moment = platform::ParseDateTimeText(row.CheckTime);
+            const QDateTime moment = storedMoment(row.CheckTime);
             values << (moment.isValid() ? FormatPatternDateTime(options.dtFormat, moment) : row.CheckTime);
             break;
         }

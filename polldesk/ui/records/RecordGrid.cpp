@@ -5,6 +5,8 @@
 #include "app/UnitDM.h"
 #include "records/RecordStore.h"
 
+#include "ReadPlan.h"
+
 namespace polldesk {
 
 namespace {
@@ -37,6 +39,9 @@ bool RecordGridModel::search(const QString& connection, const QString& from, con
 RecordRowSource RecordGridModel::rows() const {
     return [this](const std::function<bool(const RecordRow&)>& perRow, QString* error) {
         const RecordRowReader reader(record());
+        // Every row is read: a server sorts a wide range at once instead of reaching the rows one
+        // by one through the index of the times.
+        const tallydb::WholeResultReads whole;
         return forEachRow([&](const QSqlRecord& row) { return perRow(reader.read(row)); }, error,
                           RowOrder::Statement);
     };

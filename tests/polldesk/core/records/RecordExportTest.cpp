@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <ctime>
 #include <gtest/gtest.h>
 
 using namespace polldesk;
@@ -64,6 +65,37 @@ TEST(RecordExport, DateTimePatterns) {
     for (const Case& c : cases)
         EXPECT_EQ(FormatPatternDateTime(QString::fromLatin1(c.pattern), t), QString::fromLatin1(c.text))
             << c.pattern;
+}
+
+// The time is written with the figures it is stored with, in any zone of the PC: a moment that
+// local time skips (the spring change of Central Europe) still follows the pattern; a text that is
+// no moment is written as it is.
+TEST(RecordExport, StoredMomentsFollowThePatternInAnyZone) {
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    ExportOptions o;
+    o.fields = 4;
+    o.dtFormat = QStringLiteral("yyyymmddhhmmss");
+    const struct {
+        const char* stored;
+        const char* written;
+    } cases[] = {
+        {"2024-03-31 02:30:00", "20240331023000"},      {"2024-03-05 07:08:09", "20240305070809"},
+        {" 2024-03-05 07:08:09 ", "20240305070809"},    {"2024-03-05", "20240305000000"},
+        {"2024-02-30 07:08:09", "2024-02-30 07:08:09"}, {"2024-03-05 07:08:6x", "2024-03-05 07:08:6x"},
+        {"2024-03-05 24:00:00", "2024-03-05 24:00:00"},
+    };
+    for (const auto& c : cases) {
+        RecordRow r = sampleRow();
+        r.CheckTime = QString::fromLatin1(c.stored);
+        EXPECT_EQ(FormatExportLine(r, o), QString::fromLatin1(c.written)) << c.stored;
+    }
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
 }
 
 TEST(RecordExport, LinesAndSeparators) {
