@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cstring>
 
@@ -15,6 +16,14 @@ namespace rotaworks {
 namespace {
 
 constexpr qint64 kChunkBytes = 1024 * 1024;
+
+// A line of a UTF-8 file: a byte-order mark at its start is a character of the line (only the
+// file's own mark, at its very start, is dropped before).
+QString utf8Line(const char* bytes, qsizetype size) {
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(bytes, size));
+}
 
 bool isAscii(const char* bytes, qsizetype size) {
     return std::all_of(bytes, bytes + size, [](char c) { return uchar(c) < 0x80; });
@@ -125,7 +134,9 @@ QByteArray ImportLineReader::piece() {
         stopped_ = true;
         return {};
     }
-    QByteArray chunk = device_->read(kChunkBytes);
+    // No larger than what is there: a read sets aside all it may take, and a short file in memory
+    // would pay for a whole piece each time.
+    QByteArray chunk = device_->read(qBound<qint64>(1, device_->bytesAvailable(), kChunkBytes));
     if (chunk.isEmpty()) {
         if (device_->bytesAvailable() > 0 || !device_->atEnd()) error_ = device_->errorString();
         return {};
@@ -176,7 +187,7 @@ bool ImportLineReader::Next(QString* line) {
     const char* bytes = head.isEmpty() ? buffer_.constData() + at_ : head.constData();
     const qsizetype size = head.isEmpty() ? qMin(end - at_, kMaxImportLineBytes) : head.size();
     if (utf8_)
-        *line = QString::fromUtf8(bytes, size);
+        *line = utf8Line(bytes, size);
     else if (isAscii(bytes, size))
         *line = QString::fromLatin1(bytes, size);
     else

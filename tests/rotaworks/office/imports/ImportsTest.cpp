@@ -158,6 +158,9 @@ TEST(ImportText, LinesAndFieldsSplitFromTheLeft) {
               QStringList({"x"}));
     EXPECT_EQ(ImportLines(platform::encodeCodePage("张三\t李四", 936), 936), QStringList({"张三\t李四"}));
     EXPECT_TRUE(ImportLines("\nx", 936).isEmpty());
+    // Only the file's own byte-order mark is dropped: one that starts a later line is a character
+    // of it, and a line of nothing else is no empty line.
+    EXPECT_EQ(ImportLines("9\r\n\xEF\xBB\xBF\r\nx", 936), QStringList({"9", QString(QChar(0xFEFF)), "x"}));
 }
 
 TEST(ImportText, TimeAndDateTexts) {
