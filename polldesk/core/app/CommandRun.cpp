@@ -13,15 +13,8 @@
 
 namespace polldesk {
 
-bool RunEndedByFailure = false;
-
 QString MessageText(const char* key, const char* def) {
     return GetLangText(QStringLiteral("Message"), QString::fromLatin1(key), QString::fromUtf8(def));
-}
-
-void StopRunOnFailure() {
-    BusyFlag = 0;
-    RunEndedByFailure = true;
 }
 
 BusyGuard::BusyGuard() : previous_(BusyFlag) {
@@ -59,7 +52,6 @@ void reportLine(CoreHost& host, const QString& text) {
 } // namespace
 
 void WalkTerminals(CoreHost& host, const TTerminalWalk& walk) {
-    RunEndedByFailure = false;
     const auto stopped = [&] { return walk.stoppable && !BusyFlag; };
     const auto skipStep = [&] {
         if (walk.perTerminalProgress) host.StepProgress();
@@ -107,8 +99,9 @@ void WalkTerminals(CoreHost& host, const TTerminalWalk& walk) {
             continue;
         }
         const bool ok = walk.step(i, caption, deviceId);
-        // A command that failed because the operator stopped the run did reach its terminal.
-        MarkTerminal(host, i, ok || (stopped() && !RunEndedByFailure));
+        // A command that failed because the run was stopped did reach its terminal: the operator's
+        // Stop, or a transfer that ended the run at its first failure under `AutoDisconnect`.
+        MarkTerminal(host, i, ok || stopped());
         if (walk.afterStep) walk.afterStep(i, deviceId);
         CloseDevice(host);
         skipStep();
@@ -155,7 +148,6 @@ bool CommandRun(CoreHost& host, const TCommandRun& run) {
         host.SetStatusText(stopped);
         reportLine(host, stopped);
     }
-    RunEndedByFailure = false;
     BusyFlag = 0;
     host.SetStopEnabled(false);
     if (run.lockWindow) host.SetWindowLocked(false);

@@ -85,12 +85,6 @@ private:
     uint8_t previous_;
 };
 
-// A transfer that fails under `AutoDisconnect` ends the whole run through this, so the run marks
-// that terminal offline instead of taking the end for the operator's Stop.
-void StopRunOnFailure();
-// Set by StopRunOnFailure until the run that it ended takes note.
-extern bool RunEndedByFailure;
-
 // The "Message" text of `key`.
 QString MessageText(const char* key, const char* def);
 

@@ -164,6 +164,16 @@ QString FormatExportLine(const RecordRow& row, const ExportOptions& options) {
     return ExportValues(row, options).join(ExportSeparator(options));
 }
 
+namespace {
+
+// A reading that ended without a reason was stopped, by `perRow` or while it waited for rows. A stop
+// is the operator's choice, not a failure: the rows written so far make the file.
+bool stoppedReading(bool cancelled, const QString& readError) {
+    return cancelled || readError.isEmpty();
+}
+
+} // namespace
+
 bool WriteRecordExport(const QString& path, const RecordRowSource& rows, const ExportOptions& options,
                        const QStringList& fieldTexts, const std::function<bool()>& perRow, QString* error,
                        int* sheets) {
@@ -191,8 +201,8 @@ bool WriteRecordExport(const QString& path, const RecordRowSource& rows, const E
                                              return written;
                                          },
                                          &readError);
-        if (!read && written) {
-            if (error) *error = cancelled ? QString() : readError;
+        if (!read && written && !stoppedReading(cancelled, readError)) {
+            if (error) *error = readError;
             return false;
         }
         // Packing millions of rows takes a while: the window answers meanwhile.
@@ -216,14 +226,9 @@ bool WriteRecordExport(const QString& path, const RecordRowSource& rows, const E
             &readError);
     // Making a large file durable waits for the disk a good part of a second or more; the window answers
     // meanwhile.
-    if (read && tallydb::RunWhileWaiting([&f] { return f.commit(); })) return true;
-    // A reading that ended without a reason, and not for a failed write, was stopped (also while it
-    // waited for rows).
-    const bool stopped = cancelled || (!read && !writeFailed && readError.isEmpty());
-    if (error)
-        *error = stopped                ? QString()
-                 : !readError.isEmpty() ? readError
-                                        : path + QStringLiteral(": ") + f.errorString();
+    const bool stopped = !read && !writeFailed && stoppedReading(cancelled, readError);
+    if ((read || stopped) && tallydb::RunWhileWaiting([&f] { return f.commit(); })) return true;
+    if (error) *error = !readError.isEmpty() ? readError : path + QStringLiteral(": ") + f.errorString();
     f.cancel();
     return false;
 }

@@ -97,9 +97,9 @@ QString FormatExportLine(const RecordRow& row, const ExportOptions& options);
 // the export when it gives false. Text files are in the PC's code page (`SystemCodePage`) with CR LF
 // line ends; CSV files begin with the header; Excel files are .xlsx with every cell text and the
 // columns 20 wide, each sheet beginning with the header and the rows going on in another sheet when
-// one is full (`sheets` tells how many). The file is written completely or not at all: false when
-// cancelled (`error` empty) or when it cannot be written or the rows cannot be read (with the
-// reason); an existing file then stays as it was.
+// one is full (`sheets` tells how many). A stop (`perRow` giving false, or the wait for rows
+// stopped) ends the file after the rows written so far. False when the file cannot be written or the
+// rows cannot be read (with the reason): no file is written then, and an existing one stays as it was.
 bool WriteRecordExport(const QString& path, const RecordRowSource& rows, const ExportOptions& options,
                        const QStringList& fieldTexts, const std::function<bool()>& perRow, QString* error,
                        int* sheets = nullptr);

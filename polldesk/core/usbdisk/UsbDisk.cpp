@@ -470,7 +470,7 @@ void UsbImportRecords(CoreHost& host, const QString& drive, int deviceType) {
     }
 }
 
-void UsbRestoreUsers(CoreHost& host, const QString& drive, int deviceType) {
+bool UsbRestoreUsers(CoreHost& host, const QString& drive, int deviceType, QString* error) {
     UsbCounters counters;
     host.ClearInfo();
     if (UsesExchangeFolder(deviceType)) {
@@ -478,8 +478,13 @@ void UsbRestoreUsers(CoreHost& host, const QString& drive, int deviceType) {
         const QString exchange = FindDiskEntry(drive, QStringLiteral("QUELT-C"));
         if (!exchange.isEmpty()) ListUsbFiles(2, exchange, files);
         for (const QString& file : files) {
-            if (ReadUsbUserFile(host, file, UsbFileKind::Users82, counters) == UsbReadResult::DatabaseError)
-                return;
+            const UsbReadResult read = ReadUsbUserFile(host, file, UsbFileKind::Users82, counters);
+            if (read == UsbReadResult::DatabaseError) return false;
+            if (read == UsbReadResult::Broken) {
+                *error = FillText(text("UsbUserFileBroken", "读取人员资料文件出错：%s"),
+                                  {QDir::toNativeSeparators(file)});
+                return false;
+            }
             // The templates of "1YG" are in "1ZW" beside it.
             const QFileInfo info(file);
             const QString name = info.fileName();
@@ -499,7 +504,7 @@ void UsbRestoreUsers(CoreHost& host, const QString& drive, int deviceType) {
             const QString users = FindDiskEntry(folder, QStringLiteral("bak.yg2"));
             if (!users.isEmpty() && QFileInfo(users).isFile()) {
                 const UsbReadResult read = ReadUsbUserFile(host, users, UsbFileKind::Users28, counters);
-                if (read == UsbReadResult::DatabaseError) return;
+                if (read == UsbReadResult::DatabaseError) return false;
                 if (read == UsbReadResult::Broken) continue;
             }
             const QString templates = FindDiskEntry(folder, QStringLiteral("bak.zw"));
@@ -507,6 +512,7 @@ void UsbRestoreUsers(CoreHost& host, const QString& drive, int deviceType) {
                 ReadUsbTemplateFile(host, templates, counters);
         }
     }
+    return true;
 }
 
 namespace {

@@ -92,10 +92,12 @@ bool ImportUser(QSqlDatabase& db, const UsbUser& user, bool* stored, QString* er
 bool ImportTemplate(const UsbTemplate& tmpl);
 
 // The three commands on the drive `drive` (a mount point with a trailing "/"). The record import
-// holds the busy flag with Stop enabled while it runs: Stop ends it after the files read so far. A
-// database error ends the user restore.
+// holds the busy flag with Stop enabled while it runs: Stop ends it after the files read so far.
 void UsbImportRecords(CoreHost& host, const QString& drive, int deviceType);
-void UsbRestoreUsers(CoreHost& host, const QString& drive, int deviceType);
+// False when the restore ended early, keeping what it stored before: at a database error (`error`
+// empty: the memo says why) or at an exchange-folder user file that breaks off part-way (`error`
+// names the file, for the error box).
+bool UsbRestoreUsers(CoreHost& host, const QString& drive, int deviceType, QString* error);
 // False when the backup ended early; `error` then holds the box text (empty when the message was
 // shown already, as for "no user").
 bool UsbBackupUsers(CoreHost& host, const QString& drive, int deviceType, QString* error);

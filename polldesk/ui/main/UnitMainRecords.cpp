@@ -276,8 +276,7 @@ void TFrmMain::S_ExportClick() {
     SetBusyFlag(false);
     showProgress();
     if (!ok) {
-        // A stopped export leaves no file and says nothing.
-        if (!error.isEmpty()) platform::ErrorBox(InfoCaption, error, this);
+        platform::ErrorBox(InfoCaption, error, this);
         return;
     }
     QString done = FillText(resource("OutFile", QStringLiteral("记录已成功导出到“ %s ”")),

@@ -99,8 +99,13 @@ void TFrmMain::U_RecordClick() {
 void TFrmMain::U_RestoreClick() {
     const QString drive = currentDrive();
     if (drive.isEmpty()) return;
-    const UsbCommandScope scope(*this);
-    UsbRestoreUsers(*this, drive, Settings.DeviceType);
+    QString error;
+    bool ok = false;
+    {
+        const UsbCommandScope scope(*this);
+        ok = UsbRestoreUsers(*this, drive, Settings.DeviceType, &error);
+    }
+    if (!ok && !error.isEmpty()) platform::ErrorBox(InfoCaption, error, this);
 }
 
 void TFrmMain::U_BackupClick() {

@@ -9,7 +9,9 @@
 #include "staff/PhotoView.h"
 #include "staff/UnitEditUser.h"
 
+#include <QClipboard>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QSlider>
 #include <QToolButton>
@@ -84,8 +86,11 @@ void TPhotoDialog::S_CutClick() {
         platform::InfoBox(InfoCaption, MessageText("Msg96", "尚未选择任何区域！"), this);
         return;
     }
-    const QImage crop = CropPhoto(ImageEnView1->image(), ImageEnView1->selection());
-    ImageEnView1->setImage(crop);
+    // The area goes through the system clipboard, which keeps it afterwards for other programs.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setImage(SelectedArea(ImageEnView1->image(), ImageEnView1->selection()));
+    ImageEnView1->setSelection(QRect());
+    ImageEnView1->setImage(PhotoFromArea(clipboard->image()));
 }
 
 void TPhotoDialog::S_SaveClick() {

@@ -16,13 +16,16 @@ constexpr int kDpi = 300;
 constexpr double kInch = 0.0254;
 } // namespace
 
-QImage CropPhoto(const QImage& picture, const QRect& area) {
+QImage SelectedArea(const QImage& picture, const QRect& area) {
     const QRect inside = area.intersected(picture.rect());
-    if (inside.isEmpty()) return {};
-    QImage crop = picture.copy(inside);
+    return inside.isEmpty() ? QImage() : picture.copy(inside);
+}
+
+QImage PhotoFromArea(const QImage& area) {
+    if (area.isNull()) return {};
     const int height =
-        std::max(1, static_cast<int>(std::lround(double(inside.height()) * kPhotoWidth / inside.width())));
-    QImage scaled = crop.scaled(kPhotoWidth, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        std::max(1, static_cast<int>(std::lround(double(area.height()) * kPhotoWidth / area.width())));
+    QImage scaled = area.scaled(kPhotoWidth, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     const int dotsPerMeter = static_cast<int>(std::lround(kDpi / kInch));
     scaled.setDotsPerMeterX(dotsPerMeter);
     scaled.setDotsPerMeterY(dotsPerMeter);

@@ -7,9 +7,11 @@
 
 namespace polldesk {
 
-// The picture crop of the photo dialogs: the selected area, at 300 dots per inch, resampled
-// without a filter to 100 pixels' width with the height in proportion.
-QImage CropPhoto(const QImage& picture, const QRect& area);
+// The picture crop of the photo dialogs, in two steps around the clipboard: the selected area of the
+// picture (null when the selection lies outside it), and the photo made of an area, at 300 dots per
+// inch, resampled without a filter to 100 pixels' width with the height in proportion.
+QImage SelectedArea(const QImage& picture, const QRect& area);
+QImage PhotoFromArea(const QImage& area);
 constexpr int kPhotoWidth = 100;
 
 // The image view of the photo dialogs: shows a picture at a zoom (percent) and lets the mouse select

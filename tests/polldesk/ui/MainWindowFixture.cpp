@@ -26,7 +26,6 @@ void MainWindowTest::SetUp() {
     BusyFlag = 0;
     LinkOpenFlag = 0;
     MachineInfo = TMachineInfo{};
-    RunEndedByFailure = false;
     window = std::make_unique<TFrmMain>();
     window->seams.ActivateServer = [] { return true; };
     ASSERT_TRUE(window->FormCreate());

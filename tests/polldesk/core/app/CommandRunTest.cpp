@@ -11,7 +11,6 @@ protected:
     void SetUp() override {
         LinkTest::SetUp();
         BusyFlag = 0;
-        RunEndedByFailure = false;
         ASSERT_TRUE(server.start());
         Settings.NETPort = server.port();
         for (const char* number : {"1", "2"}) {
@@ -38,7 +37,7 @@ struct MarkCase {
 const MarkCase kCases[] = {
     {Failure::Plain, true, ImageOffline, 2, false},
     {Failure::OperatorStop, true, ImageOnline, 1, true},
-    {Failure::AutoDisconnect, true, ImageOffline, 1, true},
+    {Failure::AutoDisconnect, true, ImageOnline, 1, true},
     {Failure::Plain, false, ImageOffline, 2, false},
 };
 } // namespace
@@ -54,8 +53,8 @@ TEST_F(CommandRunTest, FailedCommandIsMarkedByWhatEndedIt) {
         run.endText = "done";
         run.step = [&](int, const QString&, int64_t) {
             ++steps;
-            if (c.failure == Failure::OperatorStop) BusyFlag = 0;
-            if (c.failure == Failure::AutoDisconnect) StopRunOnFailure();
+            // A transfer under AutoDisconnect clears the busy flag at its first failure.
+            if (c.failure != Failure::Plain) BusyFlag = 0;
             return false;
         };
         ASSERT_TRUE(CommandRun(host, run));
@@ -63,7 +62,6 @@ TEST_F(CommandRunTest, FailedCommandIsMarkedByWhatEndedIt) {
         EXPECT_EQ(steps, c.steps) << int(c.failure);
         EXPECT_EQ(host.statusText, c.endedEarly ? "结束当前操作" : "done") << int(c.failure);
         EXPECT_EQ(BusyFlag, 0);
-        EXPECT_FALSE(RunEndedByFailure);
         EXPECT_FALSE(host.windowLocked);
         EXPECT_FALSE(host.stopEnabled);
         EXPECT_EQ(LinkOpenFlag, 0);

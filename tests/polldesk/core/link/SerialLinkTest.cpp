@@ -61,6 +61,9 @@ TEST_F(SerialLinkTest, RepliesThatPassAndFail) {
         {"reply in three pieces", split, true},
         {"garbage chunk dropped whole", garbage, false},
         {"reply longer than declared", longer, false},
+        // A busy frame and the start of the reply in one read: the reply is taken. Counting the
+        // reply's bytes into the busy frame would fail a command that the terminal answered
+        // correctly, only because of how the bytes were spread over reads.
         {"busy frame and next start in one read", joined, true},
         {"wrong checksum", badCrc, false},
         {"declared length above 589", huge, false},

@@ -24,7 +24,9 @@ const NextCase kNextCases[] = {
     // A time equal to now has passed.
     {"08:00;12:00;18:00", "2024-05-06 12:00:00", "2024-05-06 18:00:00", {}},
     {"08:00;12:00;18:00", "2024-05-06 11:59:59", "2024-05-06 12:00:00", {}},
-    // The earliest later time, whatever the order of the list.
+    // The earliest later time, whatever the order of the list: taking the first later time in list
+    // order would make a listed time never run ("18:00;08:00" would go from 18:00 to 18:00 the next
+    // day, and 08:00 never comes).
     {"18:00;08:00", "2024-05-06 07:00:00", "2024-05-06 08:00:00", {}},
     {"18:00;08:00", "2024-05-06 10:00:00", "2024-05-06 18:00:00", {}},
     {"18:00;08:00", "2024-05-06 19:00:00", "2024-05-07 08:00:00", {}},
@@ -32,7 +34,8 @@ const NextCase kNextCases[] = {
     {"08:00", "2024-05-06 09:00:00", "2024-05-07 08:00:00", {}},
     // Any separator character.
     {"08:00,12:00", "2024-05-06 09:00:00", "2024-05-06 12:00:00", {}},
-    // A piece that is no time is skipped, the others stay.
+    // A piece that is no time is skipped, the others stay: ending the schedule when such a piece is
+    // due would keep every listed time from running, silently, until the list is mended.
     {"12:00;25:00", "2024-05-06 09:00:00", "2024-05-06 12:00:00", {"25:00"}},
     {"25:00;08:00", "2024-05-06 09:00:00", "2024-05-07 08:00:00", {"25:00"}},
     {"08:00;12:60;xx:yy", "2024-05-06 09:00:00", "2024-05-07 08:00:00", {"12:60", "xx:yy"}},

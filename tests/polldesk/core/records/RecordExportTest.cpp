@@ -248,31 +248,50 @@ TEST(RecordExport, TextFilesAreInThePcsCodePage) {
     Settings.SystemCodePage = saved;
 }
 
-// A stopped export writes no file and leaves an existing one as it was; it reports no error.
-TEST(RecordExport, AStoppedExportLeavesNoFile) {
+// A stop is the operator's choice, not a failure: the file holds the rows written before it, also in
+// place of an existing file.
+TEST(RecordExport, AStoppedExportKeepsTheRowsWrittenSoFar) {
     TempAppFolder folder;
     const std::vector<RecordRow> rows{sampleRow(QStringLiteral("1")), sampleRow(QStringLiteral("2"))};
+    const QByteArray firstRow("000001\t2024-03-05 07:08:09\t2\tI\r\n");
     for (const ExportKind kind : {ExportKind::Text, ExportKind::Csv, ExportKind::Excel}) {
         ExportOptions o;
         o.kind = kind;
         const QString fresh = folder.file(QStringLiteral("fresh%1").arg(int(kind)));
-        const QString kept = folder.file(QStringLiteral("kept%1").arg(int(kind)));
+        const QString replaced = folder.file(QStringLiteral("replaced%1").arg(int(kind)));
         {
-            QFile old(kept);
+            QFile old(replaced);
             ASSERT_TRUE(old.open(QIODevice::WriteOnly));
             old.write("old");
         }
-        for (const QString& path : {fresh, kept}) {
+        for (const QString& path : {fresh, replaced}) {
             int allowed = 1;
-            QString error = QStringLiteral("untouched");
-            EXPECT_FALSE(WriteRecordExport(
-                path, listed(rows), o, kFieldTexts, [&allowed] { return allowed-- > 0; }, &error));
-            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            QString error;
+            EXPECT_TRUE(WriteRecordExport(
+                path, listed(rows), o, kFieldTexts, [&allowed] { return allowed-- > 0; }, &error))
+                << error.toStdString();
+            const QByteArray written = readAll(path);
+            if (kind == ExportKind::Text) {
+                EXPECT_EQ(written, firstRow);
+            } else if (kind == ExportKind::Csv) {
+                // The header, then the first row.
+                EXPECT_EQ(written.count('\n'), 2);
+                EXPECT_TRUE(written.endsWith(QByteArray(firstRow).replace('\t', ','))) << written.data();
+            } else {
+                EXPECT_EQ(XlsxRowCount(path), 2);
+            }
         }
-        EXPECT_FALSE(QFile::exists(fresh));
-        EXPECT_EQ(readAll(kept), QByteArray("old"));
         EXPECT_TRUE(QDir(folder.path()).entryList({"*.part"}).isEmpty());
     }
+    // A stop while the rows are still awaited (the database sorting them) gives the empty file.
+    const RecordRowSource stoppedWaiting = [](const std::function<bool(const RecordRow&)>&, QString*) {
+        return false;
+    };
+    QString error;
+    EXPECT_TRUE(WriteRecordExport(
+        folder.file("waiting.txt"), stoppedWaiting, ExportOptions{}, kFieldTexts, [] { return true; },
+        &error));
+    EXPECT_EQ(readAll(folder.file("waiting.txt")), QByteArray());
 }
 
 // Rows that cannot be read: the reason, and no file.

@@ -37,6 +37,9 @@ TEST_F(IdentityTest, ModelName) {
     EXPECT_TRUE(host.infoLines.isEmpty());
 }
 
+// A failed model read clears the model instead of keeping the previous terminal's: kept, another
+// terminal's model would stand for this one wherever the model is read afterwards (the text rule
+// would send a name as UTF-8 to a GBK terminal, or the reverse, garbling it there).
 TEST_F(IdentityTest, FailedModelReadClearsTheModel) {
     ASSERT_TRUE(connect("R8"));
     struct Case {
@@ -220,7 +223,8 @@ TEST_F(IdentityTest, SerialNumber) {
                         [](termsim::Terminal&, const Request&) { return Response::ok("SHORT"); });
     ASSERT_TRUE(GetSerialNumber(host, "1[A]", serial, 1));
     EXPECT_EQ(serial, "SHORT");
-    terminal.setHandler(Cmd::GetSerialNumber, [](termsim::Terminal&, const Request&) { return Response::fail(); });
+    terminal.setHandler(Cmd::GetSerialNumber,
+                        [](termsim::Terminal&, const Request&) { return Response::fail(); });
     EXPECT_FALSE(GetSerialNumber(host, "1[A]", serial, 1));
     EXPECT_EQ(serial, "SHORT");
     EXPECT_EQ(host.infoLines, QStringList({line("1[A]", "获取终端信息失败！")}));

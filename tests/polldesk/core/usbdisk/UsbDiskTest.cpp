@@ -14,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace polldesk;
@@ -54,6 +55,13 @@ FingerTemplate sampleTemplate(uint8_t seed) {
     return t;
 }
 
+const QByteArray kYgHead("\xA5\x01\x25", 3);
+
+QByteArray user82(uint64_t id, const QByteArray& name) {
+    return be(id, 5) + be(0xFFFFFF, 3) + be(0xFFFFFFFF, 4) + name.leftJustified(64, '\0', true) + be(0, 1) +
+           be(1, 1) + be(6, 1) + be(0, 2) + be(0x40, 1);
+}
+
 class UsbDiskTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -79,6 +87,11 @@ protected:
         Settings = SettingsGlobals{};
     }
     QSqlDatabase db() { return QSqlDatabase::database(kConnection, false); }
+    bool restore(int deviceType) {
+        restoreError.clear();
+        return UsbRestoreUsers(host, drive, deviceType, &restoreError);
+    }
+    QString restoreError;
     void exec(const QString& sql) {
         QSqlQuery q(db());
         ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
@@ -346,10 +359,11 @@ TEST_F(UsbDiskTest, ALongRecordFileCountsAndListsEveryRecordInOrder) {
             entries << entries[i - 1201];
             listed << "重复记录： " + QString::number(1 + (i - 1201) % 2) + ' ' + timeOf(60 * (i - 1201));
         } else if (i % 10 == 8) {
-            exec(QString("INSERT INTO Checkinout (Userid, CheckTime, CheckType, Sensorid) VALUES ('%1', '%2', "
-                         "'O', '9')")
-                     .arg(user)
-                     .arg(timeOf(seconds)));
+            exec(
+                QString("INSERT INTO Checkinout (Userid, CheckTime, CheckType, Sensorid) VALUES ('%1', '%2', "
+                        "'O', '9')")
+                    .arg(user)
+                    .arg(timeOf(seconds)));
             stored << QString("%1|%2|O|9|0|0").arg(user).arg(timeOf(seconds));
             entries << record(user, seconds);
             listed << "重复记录： " + punch;
@@ -373,9 +387,10 @@ TEST_F(UsbDiskTest, ALongRecordFileCountsAndListsEveryRecordInOrder) {
                                    QStringLiteral("文件中的数目 2505 与文件所含的条目数 2500 不符！")}) +
                           listed + QStringList({QString("考勤记录总数：2505 ；读取成功：%1").arg(added)}));
     stored.sort();
-    EXPECT_EQ(rows("SELECT Userid, CheckTime, CheckType, Sensorid, WorkType, AttFlag FROM Checkinout ORDER BY "
-                   "Userid, CheckTime"),
-              stored);
+    EXPECT_EQ(
+        rows("SELECT Userid, CheckTime, CheckType, Sensorid, WorkType, AttFlag FROM Checkinout ORDER BY "
+             "Userid, CheckTime"),
+        stored);
 }
 
 TEST_F(UsbDiskTest, DatabaseErrorStoresNoneOfTheFile) {
@@ -404,7 +419,7 @@ TEST_F(UsbDiskTest, RestoreOfTheTerminalLayout) {
     put(QStringLiteral("21/BAK.YG2"), counted({user28(21, be(0xFFFFFF, 3), 0xFFFFFFFF, "M", 0x40)}));
     put(QStringLiteral("22/bak.yg2"), QByteArray(5, '\0'));
     put(QStringLiteral("22/bak.zw"), counted({be(22, 5) + be(2, 1) + QByteArray(338, 'y')}));
-    UsbRestoreUsers(host, drive, 0);
+    EXPECT_TRUE(restore(0));
 
     EXPECT_EQ(rows("SELECT Userid, Name, Pwd, Cardnum, MgFlag, UserFlag, Groupid, Deptid FROM Userinfo ORDER "
                    "BY Userid"),
@@ -433,7 +448,8 @@ TEST_F(UsbDiskTest, ADatabaseErrorEndsTheRestore) {
         counted({be(1, 5) + be(1, 1) +
                  QByteArray(reinterpret_cast<const char*>(sampleTemplate(1).data()), 338)}));
     put(QStringLiteral("5/bak.yg2"), counted({user28(5, none, 0xFFFFFFFF, "E", 0x40)}));
-    UsbRestoreUsers(host, drive, 0);
+    EXPECT_FALSE(restore(0));
+    EXPECT_TRUE(restoreError.isEmpty()) << restoreError.toStdString();
     EXPECT_TRUE(rows("SELECT Userid FROM Userinfo").isEmpty());
     EXPECT_FALSE(QFileInfo::exists(TemplateFilePath(1, 1)));
     ASSERT_FALSE(memo().isEmpty());
@@ -444,7 +460,7 @@ TEST_F(UsbDiskTest, ADatabaseErrorEndsTheRestore) {
 
     // Without the fault the same disk restores every user.
     ASSERT_TRUE(AllowWrites(db(), "refuse", "Userinfo"));
-    UsbRestoreUsers(host, drive, 0);
+    EXPECT_TRUE(restore(0));
     EXPECT_EQ(rows("SELECT Userid FROM Userinfo ORDER BY Userid"),
               QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
                            QStringLiteral("5")}));
@@ -452,15 +468,30 @@ TEST_F(UsbDiskTest, ADatabaseErrorEndsTheRestore) {
 
 // A name longer than its column skips its user alone, alike on both engines.
 TEST_F(UsbDiskTest, ANameTooLongForItsColumnSkipsItsUser) {
-    const auto entry82 = [](uint64_t id, const QByteArray& name) {
-        return be(id, 5) + be(0xFFFFFF, 3) + be(0xFFFFFFFF, 4) + name.leftJustified(64, '\0', true) +
-               be(0, 1) + be(1, 1) + be(6, 1) + be(0, 2) + be(0x40, 1);
-    };
     put(QStringLiteral("QUELT-C/1YG"),
-        QByteArray("\xA5\x01\x25", 3) +
-            counted({entry82(1, QByteArray(51, 'n')), entry82(2, QByteArray(50, 'm'))}));
-    UsbRestoreUsers(host, drive, 10);
+        kYgHead + counted({user82(1, QByteArray(51, 'n')), user82(2, QByteArray(50, 'm'))}));
+    EXPECT_TRUE(restore(10));
     EXPECT_EQ(rows("SELECT Userid FROM Userinfo"), QStringList{QStringLiteral("2")});
+}
+
+// A user file of the exchange folder that breaks off part-way (the disk pulled out, a bad sector)
+// ends the whole restore with a box that names it; the users read before the break stay stored and
+// the next file is not read.
+TEST_F(UsbDiskTest, AnExchangeUserFileThatBreaksOffEndsTheRestore) {
+    QList<QByteArray> entries;
+    for (int id = 1; id <= 1000; ++id)
+        entries << user82(static_cast<uint64_t>(id), "N");
+    put(QStringLiteral("QUELT-C/1YG"), kYgHead + counted(entries));
+    put(QStringLiteral("QUELT-C/2YG"), kYgHead + counted({user82(5000, "Next")}));
+    const QString broken = drive + QStringLiteral("QUELT-C/1YG");
+    // The file shrinks once its reading has begun.
+    QTimer::singleShot(0, [&] { QFile::resize(broken, 6 + 82 * 10); });
+    EXPECT_FALSE(restore(10));
+    EXPECT_EQ(restoreError, QStringLiteral("读取人员资料文件出错：") + QDir::toNativeSeparators(broken));
+    const qsizetype stored = rows("SELECT Userid FROM Userinfo").size();
+    EXPECT_GT(stored, 0);
+    EXPECT_LT(stored, 1000);
+    EXPECT_TRUE(rows("SELECT Userid FROM Userinfo WHERE Userid = '5000'").isEmpty());
 }
 
 TEST_F(UsbDiskTest, RestoreOfTheExchangeFolderTakesTheMatchingTemplates) {
@@ -472,10 +503,10 @@ TEST_F(UsbDiskTest, RestoreOfTheExchangeFolderTakesTheMatchingTemplates) {
         counted({be(31, 5) + be(3, 1) +
                  QByteArray(reinterpret_cast<const char*>(sampleTemplate(3).data()), 338)}));
     put(QStringLiteral("bak.yg2"), counted({user28(32, be(0xFFFFFF, 3), 0xFFFFFFFF, "X", 0x40)}));
-    UsbRestoreUsers(host, drive, 0);
+    EXPECT_TRUE(restore(0));
     EXPECT_EQ(rows("SELECT Userid FROM Userinfo"), QStringList{QStringLiteral("32")});
     exec("DELETE FROM Userinfo");
-    UsbRestoreUsers(host, drive, 11);
+    EXPECT_TRUE(restore(11));
     EXPECT_EQ(rows("SELECT Userid, Name, UserFlag FROM Userinfo"), QStringList{QStringLiteral("31|李四|6")});
     FingerTemplate t{};
     EXPECT_TRUE(ReadTemplateFile(TemplateFilePath(31, 3), t));
@@ -522,7 +553,7 @@ TEST_F(UsbDiskTest, BackupWritesBothLayouts) {
 
     // What the backup wrote restores the same users.
     exec("DELETE FROM Userinfo");
-    UsbRestoreUsers(host, drive, 0);
+    EXPECT_TRUE(restore(0));
     EXPECT_EQ(rows("SELECT Userid, Name, Pwd, Cardnum, MgFlag, UserFlag FROM Userinfo ORDER BY Userid"),
               QStringList({QStringLiteral("1|张三|0012|5|3|0"), QStringLiteral("2|Bo|||1|0")}));
 }

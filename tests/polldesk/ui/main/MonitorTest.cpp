@@ -164,6 +164,8 @@ TEST_F(MonitorTest, MonitorPassSkipsWhileBusyAndStartIsRefused) {
     BusyFlag = 0;
 }
 
+// An unreadable time is skipped (and said) instead of switching the schedule off when it is due:
+// switched off, none of the listed times would run again until the list is mended.
 TEST_F(MonitorTest, AnUnreadableScheduledTimeIsSkippedAndToldOnce) {
     setClock("2024-05-06 09:00:00");
     schedule("12:00;25:00");

@@ -191,25 +191,29 @@ TEST_F(RecordWindowTest, NoFieldNoCancelledDialogNoReplace) {
     EXPECT_EQ(read(saveAs), QByteArray("Zed\r\nAmy\r\nAmy\r\nZed\r\n"));
 }
 
-// A stopped export writes no file (an existing one stays as it was) and reports nothing.
-TEST_F(RecordWindowTest, StopLeavesNoFileAndSaysNothing) {
+// A stopped export keeps the rows written before the stop (in place of an existing file) and says
+// where, as a finished one does.
+TEST_F(RecordWindowTest, StopKeepsTheRowsWrittenAndSaysWhere) {
     search(QDate(2024, 3, 1), QDate(2024, 3, 3));
     for (const bool existing : {false, true}) {
-        saveAs = folder.file(existing ? "kept.txt" : "stopped.txt");
+        saveAs = folder.file(existing ? "replaced.txt" : "stopped.txt");
         if (existing) {
             QFile old(saveAs);
             ASSERT_TRUE(old.open(QIODevice::WriteOnly));
             old.write("old");
         }
         messages.boxes.clear();
-        messages.answers = {true};
+        messages.kinds.clear();
+        messages.answers = {true, true};
         probeDuringRun([this] { window->findChild<QToolButton*>("SP_Stop")->click(); });
         trigger("S_Export");
-        EXPECT_EQ(QFileInfo::exists(saveAs), existing);
-        if (existing) {
-            EXPECT_EQ(read(saveAs), QByteArray("old"));
-        }
-        EXPECT_FALSE(messages.boxes.join('\n').contains(QStringLiteral("记录已成功导出到")));
+        ASSERT_TRUE(QFileInfo::exists(saveAs));
+        const QByteArray written = read(saveAs);
+        EXPECT_LT(written.count('\n'), 4) << written.data();
+        EXPECT_TRUE(written.isEmpty() || written.startsWith("000009\t")) << written.data();
+        ASSERT_FALSE(messages.boxes.isEmpty());
+        EXPECT_EQ(messages.boxes.last(), QStringLiteral("记录已成功导出到“ %1 ”").arg(saveAs));
+        EXPECT_EQ(messages.kinds.back(), platform::MsgKind::Info);
         EXPECT_EQ(BusyFlag, 0);
     }
 }

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCameraDevice>
+#include <QClipboard>
 #include <QLabel>
 #include <QMediaDevices>
 #include <QMouseEvent>
@@ -41,11 +42,12 @@ protected:
 } // namespace
 
 TEST_F(PhotoTest, CropGivesAHundredPixelsWideAtThreeHundredDpi) {
-    const QImage crop = CropPhoto(picture(640, 480), QRect(10, 20, 200, 240));
+    const QImage crop = PhotoFromArea(SelectedArea(picture(640, 480), QRect(10, 20, 200, 240)));
     EXPECT_EQ(crop.size(), QSize(100, 120));
     EXPECT_NEAR(crop.dotsPerMeterX() * 0.0254, 300, 0.5);
     EXPECT_NEAR(crop.dotsPerMeterY() * 0.0254, 300, 0.5);
-    EXPECT_TRUE(CropPhoto(picture(50, 50), QRect(100, 100, 10, 12)).isNull());
+    EXPECT_TRUE(SelectedArea(picture(50, 50), QRect(100, 100, 10, 12)).isNull());
+    EXPECT_TRUE(PhotoFromArea(QImage()).isNull());
 }
 
 TEST_F(PhotoTest, OnlyAPictureAHundredPixelsWideReachesTheEditor) {
@@ -61,9 +63,13 @@ TEST_F(PhotoTest, OnlyAPictureAHundredPixelsWideReachesTheEditor) {
     EXPECT_EQ(messages.boxes.last(), "尚未选择任何区域！");
     EXPECT_TRUE(editor->Photo().isNull());
 
+    QGuiApplication::clipboard()->clear();
     dialog.View()->setSelection(QRect(0, 0, 200, 240));
     click(&dialog, "S_Cut");
     EXPECT_EQ(dialog.View()->image().size(), QSize(100, 120));
+    EXPECT_TRUE(dialog.View()->selection().isEmpty());
+    // The copied area stays on the clipboard for other programs.
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(200, 240));
     click(&dialog, "S_Restore");
     EXPECT_EQ(dialog.View()->image().width(), 300);
     dialog.View()->setSelection(QRect(0, 0, 200, 240));

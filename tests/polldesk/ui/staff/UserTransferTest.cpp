@@ -3,6 +3,8 @@
 #include "QtPrinters.h"
 #include "SimUsers.h"
 #include "app/CoreHost.h"
+#include "app/Globals.h"
+#include "link/Frame.h"
 #include "staff/StaffFixture.h"
 
 using namespace polldesk;
@@ -86,6 +88,30 @@ TEST_F(UserTransferTest, DeleteFromTheTerminalDropsTheConfirmedRows) {
     EXPECT_EQ(power("1001"), QStringList{"2:0"});
     EXPECT_EQ(window->GetUserTerminals("1001"), "2");
     EXPECT_EQ(window->GetUserTerminals("1002"), "1");
+}
+
+// Under AutoDisconnect the first failure ends the run as a stop does: the terminal that failed is
+// marked online, the next one is not opened, and the run ends with "结束当前操作".
+TEST_F(UserTransferTest, AutoDisconnectEndsTheRunAtTheFirstFailureAsAStop) {
+    SimTerminal& second = addSim(2);
+    addTerminalRow("2", "B", second);
+    reloadList();
+    Settings.AutoDisconnect = true;
+    termsim::Fault silent;
+    silent.noAnswer = true;
+    sim->terminal.pushFault(silent, Cmd::DeleteUser);
+    addUser("1001", "A");
+    addPower("1001", "1");
+    addPower("1001", "2");
+    window->cxTreeView1Click();
+    select({"1001"});
+    trigger("S_DelU2");
+    EXPECT_EQ(sim->requests(Cmd::DeleteUser), 1);
+    EXPECT_EQ(itemImage(0), ImageOnline);
+    EXPECT_EQ(second.requests(Cmd::DeleteUser) + second.requests(Cmd::GetDeviceModel), 0);
+    EXPECT_EQ(itemImage(1), ImageOffline);
+    EXPECT_TRUE(memoTexts().contains("结束当前操作")) << memoTexts().join('\n').toStdString();
+    EXPECT_EQ(power("1001"), (QStringList{"1:0", "2:0"}));
 }
 
 TEST_F(UserTransferTest, BackupStoresTheTerminalsEmployeesAndTemplates) {
