@@ -225,6 +225,25 @@ TEST_F(RecordWindowsTest, ReportAndRawExportKeepTheSearchOrderAfterAHeaderSort) 
                                       "2\t2024-03-01 09:00:00\t5\tI\r\n"));
 }
 
+// The status column is calculated from the punch type and still sorts as it shows; "I" and "i"
+// differ by case alone but are different types.
+TEST_F(RecordWindowsTest, TheStatusColumnSortsByItsCaption) {
+    punch("1", "2024-03-01 08:00:00", "i");
+    punch("1", "2024-03-01 09:00:00", "I");
+    punch("2", "2024-03-01 10:00:00", "O");
+    punch("4", "2024-03-01 11:00:00", "x");
+    TFrmRecord form(*dm);
+    form.show();
+    form.S_Date->setDate(QDate(2024, 3, 1));
+    form.E_Date->setDate(QDate(2024, 3, 1));
+    form.S_SearchClick();
+    const QStringList ascending({"x", "上班签到", "下班签退", "加班到"});
+    form.DB_Record->sortByColumn(4, Qt::AscendingOrder);
+    EXPECT_EQ(shown(form.DB_Record, {4}), ascending);
+    form.DB_Record->sortByColumn(4, Qt::DescendingOrder);
+    EXPECT_EQ(shown(form.DB_Record, {4}), QStringList(ascending.rbegin(), ascending.rend()));
+}
+
 // More rows than the database hands over in one batch: the grid and every export hold all of them.
 TEST_F(RecordWindowsTest, GridAndExportsHoldEveryRowFound) {
     constexpr int kRows = 1000;
