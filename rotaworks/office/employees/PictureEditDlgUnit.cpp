@@ -95,8 +95,10 @@ TPicEditDlg::TPicEditDlg(QWidget* parent) : QDialog(parent) {
     auto* top = new QHBoxLayout(this);
     top->addWidget(GroupBox1, 1);
     top->addLayout(buttons);
-    // A fixed size that still holds every button's caption whole.
-    top->setSizeConstraint(QLayout::SetFixedSize);
+    // A dialog of fixed size: nothing to maximise.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(357, 306);
 
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
