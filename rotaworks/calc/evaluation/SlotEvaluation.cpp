@@ -187,8 +187,9 @@ void CountPairs(const QList<MemRecord>& memRecord, const EvalContext& ctx, Emplo
         row.Ucode = start.Ucode;
         row.Udept = start.Udept;
         row.Uname = start.Uname;
-        row.Begintime = start.Checktime;
-        row.Endtime = end.Checktime;
+        // The pair's punches as the punch grid shows them: one at exactly midnight is its date alone.
+        row.Begintime = punchText(start.Checktime);
+        row.Endtime = punchText(end.Checktime);
         row.Abnorshow = (overtime ? ctx.texts.RecordAbnor1 : ctx.texts.RecordAbnor2).left(20);
         row.Timelong = clockText(d);
         memAbnor.append(std::move(row));

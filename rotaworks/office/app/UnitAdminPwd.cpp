@@ -17,7 +17,7 @@ namespace rotaworks {
 
 TFrmAdminPwd::TFrmAdminPwd(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmAdminPwd"));
-    setWindowTitle(QStringLiteral("Admin"));
+    setWindowTitle(QStringLiteral("设置管理员密码"));
     auto* grid = new QGridLayout(this);
     L_Hint = new QLabel(QStringLiteral("请设置管理员 Admin 的密码："), this);
     L_Hint->setObjectName(QStringLiteral("L_Hint"));

@@ -19,7 +19,33 @@ const QString TDM::ConnectionName = QStringLiteral("rotaworks");
 
 namespace {
 const QString kRes = QStringLiteral("Resource");
+
+QString SqlText(QString text) {
+    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
 }
+
+// SQL that gives, for each value of `compared`, the text shown for it (a literal each), and
+// `otherwise` for any other value: a calculated column sorts by it as it shows.
+QString ShownTextSql(const QString& compared, const std::vector<std::pair<QString, QString>>& shown,
+                     const QString& otherwise) {
+    // A case that never holds keeps the expression whole when there is nothing to name.
+    QString sql = shown.empty() ? QStringLiteral("CASE WHEN 1 = 0 THEN ''") : QStringLiteral("CASE");
+    for (const auto& [value, text] : shown)
+        sql += QStringLiteral(" WHEN %1 = %2 THEN %3").arg(compared, value, SqlText(text));
+    return sql + QStringLiteral(" ELSE %1 END").arg(otherwise);
+}
+
+// The punch types by their codes, shown as their captions. The codes differ by case only ("I"
+// and "i"), while the column compares without case: a joined text compares with it.
+QString TypenameSql(const QString& column, bool unknownAsItself) {
+    std::vector<std::pair<QString, QString>> shown;
+    for (const char* code : {"I", "O", "i", "o", "0", "1"})
+        shown.emplace_back(SqlText(QString::fromLatin1(code)),
+                           TDM::RecordTypeName(QString::fromLatin1(code), false));
+    return ShownTextSql(QStringLiteral("(%1 || '')").arg(column), shown,
+                        unknownAsItself ? column : QStringLiteral("''"));
+}
+} // namespace
 
 // The tables' data sets read in key order: a database server keeps no insertion order, and the
 // windows list these rows (and pick the first of them) as the file always gave them.
@@ -65,23 +91,47 @@ void TDM::defineFields() {
     };
     // The record browser's and the change log's searches select each row's employee name and
     // department with it: no list of every employee is read for them.
-    Qryrecord.addField(QStringLiteral("Typename"), [](const QSqlRecord& r) {
-        return RecordTypeName(r.value(QStringLiteral("CheckType")).toString(), true);
-    });
+    Qryrecord.addField(
+        QStringLiteral("Typename"),
+        [](const QSqlRecord& r) {
+            return RecordTypeName(r.value(QStringLiteral("CheckType")).toString(), true);
+        },
+        [] { return TypenameSql(QStringLiteral("CheckType"), true); });
     // Years of punches: the browser shows the first rows while the rest are counted, and a large
     // result is sorted into the list of its punches' keys, so no screen waits for a deep page.
     Qryrecord.setBackgroundCount(true);
     Qryrecord.setRowKey(QStringLiteral("Logid"));
 
-    QryRlog.addField(QStringLiteral("Edittype"),
-                     [](const QSqlRecord& r) { return EditTypeName(r.value(QStringLiteral("OPFlag"))); });
-    QryRlog.addField(QStringLiteral("Typename"), [](const QSqlRecord& r) {
-        return RecordTypeName(r.value(QStringLiteral("Checktype")).toString(), false);
-    });
+    QryRlog.addField(
+        QStringLiteral("Edittype"),
+        [](const QSqlRecord& r) { return EditTypeName(r.value(QStringLiteral("OPFlag"))); },
+        [] {
+            std::vector<std::pair<QString, QString>> shown;
+            for (int flag = 1; flag <= 3; ++flag)
+                shown.emplace_back(QString::number(flag), EditTypeName(flag));
+            return ShownTextSql(QStringLiteral("OPFlag"), shown, QStringLiteral("''"));
+        });
+    QryRlog.addField(
+        QStringLiteral("Typename"),
+        [](const QSqlRecord& r) {
+            return RecordTypeName(r.value(QStringLiteral("Checktype")).toString(), false);
+        },
+        [] { return TypenameSql(QStringLiteral("Checktype"), false); });
 
-    QryOlog.addField(QStringLiteral("OPname"), [this](const QSqlRecord& r) {
-        return QryOP.lookup(QStringLiteral("OPid"), r.value(QStringLiteral("OPid")), QStringLiteral("Name"));
-    });
+    QryOlog.addField(
+        QStringLiteral("OPname"),
+        [this](const QSqlRecord& r) {
+            return QryOP.lookup(QStringLiteral("OPid"), r.value(QStringLiteral("OPid")),
+                                QStringLiteral("Name"));
+        },
+        // The names the rows show: those of the operator list the lookup reads.
+        [this] {
+            std::vector<std::pair<QString, QString>> shown;
+            for (int row = 0; row < QryOP.rowCount(); ++row)
+                shown.emplace_back(QString::number(QryOP.fieldValue(row, QStringLiteral("OPid")).toInt()),
+                                   QryOP.fieldValue(row, QStringLiteral("Name")).toString());
+            return ShownTextSql(QStringLiteral("OPid"), shown, QStringLiteral("''"));
+        });
 
     // The leave window's searches select the leave type's name with the periods.
     QryFree.addField(QStringLiteral("LeaveType"), [this](const QSqlRecord& r) {

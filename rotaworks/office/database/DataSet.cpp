@@ -46,10 +46,14 @@ void TDataSet::close() {
     closeQuery();
 }
 
-void TDataSet::addField(const QString& name, FieldFunction compute, const QString& sortExpression) {
+void TDataSet::addField(const QString& name, FieldFunction compute, SortExpression sortExpression) {
     beginResetModel();
-    fields_.push_back(Field{name, std::move(compute), sortExpression});
+    fields_.push_back(Field{name, std::move(compute), std::move(sortExpression)});
     endResetModel();
+}
+
+void TDataSet::addField(const QString& name, FieldFunction compute, const QString& sortExpression) {
+    addField(name, std::move(compute), [sortExpression] { return sortExpression; });
 }
 
 QVariant TDataSet::lookup(const QString& keyField, const QVariant& key, const QString& resultField) const {
@@ -158,7 +162,8 @@ void TDataSet::sort(int column, Qt::SortOrder order) {
         const QSqlDatabase db = QSqlDatabase::database(connection_, false);
         expression = db.driver()->escapeIdentifier(record().fieldName(column), QSqlDriver::FieldName);
     } else if (column >= base && column - base < static_cast<int>(fields_.size())) {
-        expression = fields_[static_cast<size_t>(column - base)].sortExpression;
+        const SortExpression& sortExpression = fields_[static_cast<size_t>(column - base)].sortExpression;
+        if (sortExpression) expression = sortExpression();
         if (expression.isEmpty()) return;
     } else if (column >= 0) {
         return;

@@ -34,9 +34,12 @@ public:
     void close();
 
     // A field computed from the row: a lookup into another data set or a calculated field.
-    // `sortExpression`, when given, is the SQL over the statement's columns that sorts like it;
-    // without one the field cannot be sorted by.
-    void addField(const QString& name, FieldFunction compute, const QString& sortExpression = QString());
+    // `sortExpression`, when given, is the SQL over the statement's columns that sorts like it,
+    // made at each sorting (so that it may speak of texts that change meanwhile); without one the
+    // field cannot be sorted by.
+    using SortExpression = std::function<QString()>;
+    void addField(const QString& name, FieldFunction compute, SortExpression sortExpression = {});
+    void addField(const QString& name, FieldFunction compute, const QString& sortExpression);
     // The value of `resultField` in the first row of this data set whose `keyField` equals `key`
     // (as text); invalid when there is none.
     QVariant lookup(const QString& keyField, const QVariant& key, const QString& resultField) const;
@@ -70,7 +73,7 @@ private:
     struct Field {
         QString name;
         FieldFunction compute;
-        QString sortExpression;
+        SortExpression sortExpression;
     };
     QVariant computed(size_t field, const QSqlRecord& row) const;
     QString fieldNameAt(int section) const;

@@ -92,11 +92,18 @@ TPicEditDlg::TPicEditDlg(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(CancelButton);
     buttons->addWidget(HelpButton);
     buttons->addStretch();
+    // Narrow margins leave the picture buttons their whole captions within the fixed size.
+    picture->setContentsMargins(4, picture->contentsMargins().top(), 4, 4);
+    pictureButtons->setSpacing(4);
     auto* top = new QHBoxLayout(this);
+    top->setContentsMargins(4, 6, 4, 6);
+    top->setSpacing(6);
     top->addWidget(GroupBox1, 1);
     top->addLayout(buttons);
-    // A fixed size that still holds every button's caption whole.
-    top->setSizeConstraint(QLayout::SetFixedSize);
+    // A dialog of fixed size: nothing to maximise.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(357, 306);
 
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);

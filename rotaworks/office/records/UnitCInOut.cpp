@@ -133,7 +133,10 @@ TFrmCinout::TFrmCinout(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
         hint << QString::fromUtf8(line);
     L_Hint->setText(hint.join(QLatin1Char('\n')));
     QSqlDatabase db = dm_.db();
-    if (!FillDeptTree(db, DeptList))
+    const bool filled = FillDeptTree(db, DeptList);
+    // The tree only picks a department: a plain tree.
+    HideDeptChecks(DeptList);
+    if (!filled)
         WarningBox(ResText(QStringLiteral("ErrorDeptlist"),
                            QStringLiteral("读取部门列表错误，请重新进行部门管理！")),
                    this);

@@ -14,10 +14,12 @@
 #include "widgets/FormParts.h"
 #include "widgets/GridTools.h"
 #include "widgets/OfficeBoxes.h"
+#include "widgets/SearchHeader.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -107,12 +109,11 @@ TFrmOpenDoor::TFrmOpenDoor(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) 
     U_Dept->setObjectName(QStringLiteral("U_Dept"));
     U_Code = new QComboBox(this);
     U_Code->setObjectName(QStringLiteral("U_Code"));
-    S_Date = Picker<QDateEdit>("S_Date", this);
-    S_Time = Picker<QTimeEdit>("S_Time", this);
-    S_Time->setTime(QTime(0, 0, 1));
-    E_Date = Picker<QDateEdit>("E_Date", this);
-    E_Time = Picker<QTimeEdit>("E_Time", this);
-    E_Time->setTime(QTime(23, 59, 59));
+    const SearchPeriod period = BuildSearchPeriod(this, "Label3", "Label4");
+    S_Date = period.startDate;
+    S_Time = period.startTime;
+    E_Date = period.endDate;
+    E_Time = period.endTime;
     DB_Record = new QTableWidget(0, 5, this);
     DB_Record->setObjectName(QStringLiteral("DB_Record"));
     DB_Record->setHorizontalHeaderLabels({QStringLiteral("部门"), QStringLiteral("员工编号"),
@@ -132,12 +133,7 @@ TFrmOpenDoor::TFrmOpenDoor(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) 
     choice->addWidget(U_Dept);
     choice->addWidget(NamedLabel("Label2", QStringLiteral("员工编号:"), this));
     choice->addWidget(U_Code);
-    choice->addWidget(NamedLabel("Label3", QStringLiteral("从"), this));
-    choice->addWidget(S_Date);
-    choice->addWidget(S_Time);
-    choice->addWidget(NamedLabel("Label4", QStringLiteral("到"), this));
-    choice->addWidget(E_Date);
-    choice->addWidget(E_Time);
+    choice->addWidget(period.box);
     layout->addLayout(choice);
     layout->addWidget(DB_Record);
     auto* status = new QHBoxLayout;

@@ -2,16 +2,27 @@
 #include "schedules/Unitappadd.h"
 #include "DialogParts.h"
 
+#include <QEvent>
 #include <QListWidget>
+#include <algorithm>
 
 namespace rotaworks {
 
 TFrmappadd::TFrmappadd(TDM& dm, TSlotGrid* grid, QWidget* parent)
     : TSlotTimeDialog(dm, grid, QStringLiteral("Frmappadd"), QStringLiteral("增加临时排班的时间段"), parent) {
     platform::FixSize(this, QSize(520, 360));
-    // Two columns of days.
+    // Two columns of days, each half the list wide: the days run down the first, then the second.
     CB_List->setFlow(QListView::TopToBottom);
     CB_List->setWrapping(true);
+    CB_List->viewport()->installEventFilter(this);
+}
+
+bool TFrmappadd::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == CB_List->viewport() && event->type() == QEvent::Resize) {
+        const int rowHeight = std::max(CB_List->sizeHintForRow(0), CB_List->fontMetrics().height());
+        CB_List->setGridSize(QSize(CB_List->viewport()->width() / 2, rowHeight));
+    }
+    return TSlotTimeDialog::eventFilter(watched, event);
 }
 
 } // namespace rotaworks

@@ -10,6 +10,9 @@ class TFrmappadd : public TSlotTimeDialog {
     Q_OBJECT
 public:
     TFrmappadd(TDM& dm, TSlotGrid* grid, QWidget* parent = nullptr);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 } // namespace rotaworks

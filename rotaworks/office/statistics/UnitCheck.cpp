@@ -643,7 +643,8 @@ void TFrmCheck::FormShow() {
 
     applyTexts();
     // The moments on one line, in the font just applied.
-    const std::pair<QTableView*, int> moments[] = {{DB_Rec, 3}, {DB_abnor, 3}, {DB_abnor, 4}};
+    const std::pair<QTableView*, int> moments[] = {{DB_Rec, 3},   {DB_Class, 5}, {DB_Class, 6}, {DB_Class, 7},
+                                                   {DB_Class, 8}, {DB_abnor, 3}, {DB_abnor, 4}};
     for (const auto& [grid, column] : moments)
         platform::FitColumnTo(grid, column, platform::MomentSample);
 

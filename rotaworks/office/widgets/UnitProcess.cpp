@@ -31,7 +31,8 @@ TFrmProcess::TFrmProcess(QWidget* owner)
     G_Process->hide();
     B_Stop = new QPushButton(QStringLiteral("停止"), this);
     B_Stop->setObjectName(QStringLiteral("B_Stop"));
-    B_Stop->setGeometry(394, 30, 72, 24);
+    // Wide enough for its caption, as the gauge beside it leaves room.
+    B_Stop->setGeometry(386, 30, 80, 23);
     B_Stop->hide();
     connect(B_Stop, &QPushButton::clicked, this, [this] { stopped_ = true; });
 }
@@ -40,7 +41,7 @@ void TFrmProcess::setStoppable(bool stoppable) {
     stopped_ = false;
     B_Stop->setVisible(stoppable);
     // The gauge makes room for the button.
-    G_Process->setGeometry(12, 32, stoppable ? 374 : 454, 20);
+    G_Process->setGeometry(12, 32, stoppable ? 366 : 454, 20);
 }
 
 void TFrmProcess::showEvent(QShowEvent* event) {

@@ -717,6 +717,38 @@ TEST(CalcRun, APunchAtMidnightEndsTheWindowThatEndsAtMidnight) {
                                     QStringLiteral(u"002|2024-03-05 00:00:01|i||无效记录")}));
 }
 
+// An overtime pair shows its punches' texts, so a punch at midnight is its date alone and sorts
+// before a leave that starts at the same midnight, whose times keep their full text.
+TEST(CalcRun, PairsEndingOrStartingAtMidnightShowTheirPunchesTexts) {
+    CalcDb d;
+    const int root = d.addDept(QStringLiteral(u"总公司"), 0);
+    d.addEmployee("001", QStringLiteral(u"甲"), root);
+    const int t = d.addTime(timeTable("Day", "08:00", "17:00", "07:00", "10:00", "15:00", "20:00", 480, 1));
+    d.assign("001", d.addShift("Daily", 1, 0, {{0, t}}), "2024-01-01", "2024-12-31");
+    d.addLeaveClass(1, "Personal", "P");
+    d.addLeave("001", "2024-03-06 00:00:00", "2024-03-06 08:00:00", 1);
+    for (const char* punch : {"'2024-03-04 23:00:00', 'i'", "'2024-03-05 00:00:00', 'o'",
+                              "'2024-03-06 00:00:00', 'i'", "'2024-03-06 02:00:00', 'o'"})
+        d.exec(QStringLiteral("insert into Checkinout (Userid, CheckTime, CheckType) values ('001', %1)")
+                   .arg(QLatin1String(punch)));
+    for (int i = 0; i < RuleItem::Count; ++i)
+        d.setRule(i, TRULE{QString(), 0, 1, 2, false, false});
+
+    CountSelection selection;
+    selection.UCode = QStringLiteral(u"001    甲");
+    selection.Deptpower = QStringLiteral("A%1Z").arg(root);
+    const CalcViewTables tables = countStored(d, selection, "2024-03-04", "2024-03-06");
+
+    QStringList abnor;
+    for (const MemAbnor& a : tables.memAbnor)
+        abnor << QStringList{a.Begintime, a.Endtime, a.Abnorshow, a.Timelong}.join('|');
+    // The leave lies outside the day's slot: it takes no time.
+    EXPECT_EQ(abnor,
+              QStringList({QStringLiteral(u"2024-03-04 23:00:00|2024-03-05|自由加班|01:00:00"),
+                           QStringLiteral(u"2024-03-06|2024-03-06 02:00:00|自由加班|02:00:00"),
+                           QStringLiteral(u"2024-03-06 00:00:00|2024-03-06 08:00:00|Personal|00:00:00")}));
+}
+
 // The grids' order: department, then employee, then start time (slots), case ignored; rows with equal
 // keys keep the order of the run. The rows move through several cycles of places.
 TEST(CalcRun, SortViewTablesOrdersByKeysAndKeepsTiesInRunOrder) {

@@ -111,6 +111,25 @@ TEST_F(OpLogViewTest, LinesOfTheRangeNewestFirst) {
     EXPECT_EQ(shown(form).size(), 1);
 }
 
+// The operator's name is looked up, and still sorts as it shows; a deleted operator's rows show no
+// name.
+TEST_F(OpLogViewTest, TheNameColumnSortsByTheNamesShown) {
+    TFrmOpLog form(*dm);
+    form.show();
+    form.S_Search->trigger();
+    auto names = [&form] {
+        QStringList r;
+        const QAbstractItemModel* m = form.DB_Oplog->model();
+        for (int row = 0; row < m->rowCount(); ++row)
+            r << m->index(row, 1).data().toString();
+        return r;
+    };
+    form.DB_Oplog->sortByColumn(1, Qt::AscendingOrder);
+    EXPECT_EQ(names(), QStringList({"", "Ann", "Ann", "Anna"}));
+    form.DB_Oplog->sortByColumn(1, Qt::DescendingOrder);
+    EXPECT_EQ(names(), QStringList({"Anna", "Ann", "Ann", ""}));
+}
+
 TEST_F(OpLogViewTest, RowsAlternateTheirColourAsShown) {
     TFrmOpLog form(*dm);
     form.show();

@@ -237,6 +237,8 @@ TEST_F(OperatorsTest, RightsAndDepartmentsAreChangedAndStored) {
     EXPECT_EQ(opLog(), QStringList());
 }
 
+// Refused on purpose: the login finds an operator by name, so a second operator under a repeated
+// name could never log in, and a blank name could not be chosen at all.
 TEST_F(OperatorsTest, NamesMustBeUniqueAndNotBlank) {
     TFrmop form(*dm);
     form.show();

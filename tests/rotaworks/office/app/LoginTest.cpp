@@ -189,6 +189,7 @@ TEST_F(LoginTest, StartUpDialogsOpenInTheMiddleOfTheScreen) {
     QWidget hiddenMain;
     TFrmLogin login(db(), 5174, &hiddenMain);
     TFrmAdminPwd firstPassword(&hiddenMain);
+    EXPECT_EQ(firstPassword.windowTitle(), "设置管理员密码");
     for (QDialog* dialog : {static_cast<QDialog*>(&login), static_cast<QDialog*>(&firstPassword)}) {
         dialog->show();
         const QPoint offset = dialog->frameGeometry().center() - dialog->screen()->availableGeometry().center();

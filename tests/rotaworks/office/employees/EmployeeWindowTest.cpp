@@ -421,6 +421,23 @@ TEST_F(EmployeeWindowTest, TransferMovesTheChosenEmployees) {
         QStringList({"1", "2", "3"}));
 }
 
+TEST_F(EmployeeWindowTest, MovedEmployeesStayListedUntilTheNextListing) {
+    open();
+    clickDept("一组");
+    choose({"3"});
+    setModalRunner([&](QDialog& d) {
+        auto& dialog = static_cast<TFrmSdept&>(d);
+        dialog.DeptList->setCurrentItem(node(dialog.DeptList, "保密"));
+        dialog.S_OK->click();
+        return dialog.result();
+    });
+    form->T_move->trigger();
+    EXPECT_EQ(scalar("SELECT Deptid FROM Userinfo WHERE Userid = '3'").toInt(), hidden);
+    EXPECT_EQ(listed(), QStringList({"3"}));
+    clickDept("一组");
+    EXPECT_EQ(listed(), QStringList());
+}
+
 TEST(PictureRectTest, FitsThePictureToTheBox) {
     const struct {
         QSize picture;
@@ -442,6 +459,9 @@ TEST_F(EmployeeWindowTest, PictureDialogLoadsAndClearsButKeepsTheName) {
     picture.fill(Qt::red);
     ASSERT_TRUE(picture.save(folder.file("p.png")));
     TPicEditDlg dialog;
+    EXPECT_EQ(dialog.size(), QSize(357, 306));
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(dialog.windowFlags() & Qt::CustomizeWindowHint); // only the buttons named
     EXPECT_FALSE(dialog.Save->isEnabled());
     QString path = folder.file("p.png");
     setOpenFileHandler([&path](const QString&, int*) { return path; });

@@ -924,6 +924,8 @@ TEST(SheetRead, NumbersArePlainDecimalDigits) {
     }
 }
 
+// The end date counts whole: comparing the punch times with the bare end date would leave out every
+// punch of the last day after its midnight, which the operator chose to export.
 TEST_F(ImportsTest, RecordExportTakesWholeDays) {
     punch("1001", "2024-03-04 23:59:59", "I");
     punch("1001", "2024-03-05 00:00:00", "I");

@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 using namespace rotaworks;
 
@@ -84,6 +85,11 @@ TEST_F(CollectiveTest, TheWindowOpensWithTodayAndTheFirstType) {
 TEST_F(CollectiveTest, ADepartmentListsItselfAndItsDescendantsTheRootTheOperatorsDepartments) {
     TFrmCinout form(*dm);
     form.show();
+    // A plain tree: no node shows a check box.
+    for (QTreeWidgetItemIterator it(form.DeptList); *it; ++it) {
+        EXPECT_FALSE((*it)->data(0, Qt::CheckStateRole).isValid()) << (*it)->text(0).toStdString();
+        EXPECT_FALSE((*it)->flags() & Qt::ItemIsUserCheckable);
+    }
     click(form.DeptList, "Sales");
     EXPECT_EQ(listed(form.dxDBGrid), QStringList({"1|Ann", "2|Ben"}));
     click(form.DeptList, "East");

@@ -9,9 +9,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimeEdit>
 
 using namespace rotaworks;
 
@@ -137,9 +139,10 @@ TEST_F(DoorTest, DoorOpenRecordsAreTheMPunchesOfTheChoice) {
 } // namespace
 
 TEST_F(DoorTest, BothWindowsTakeTheirTextsFromTheLanguageFile) {
-    writeFile("Chinese.sta", "[FrmCDoor]\r\nDB_UserColumn4.Caption=Door\r\nN5.Caption=Allowed only\r\n"
-                             "[FrmOpenDoor]\r\nDB_RecordColumn4.Caption=Opened\r\nS_Export.Caption=Export\r\n"
-                             "SB_.Panels[0].Text=Found:\r\n");
+    writeFile("Chinese.sta",
+              "[FrmCDoor]\r\nDB_UserColumn4.Caption=Door\r\nN5.Caption=Allowed only\r\n"
+              "[FrmOpenDoor]\r\nDB_RecordColumn4.Caption=Opened\r\nS_Export.Caption=Export\r\n"
+              "SB_.Panels[0].Text=Found:\r\nGroupBox1.Caption=Period\r\nLabel3.Caption=From\r\n");
     TFrmCDoor permissions(*dm);
     permissions.show();
     EXPECT_EQ(permissions.DB_User->horizontalHeaderItem(3)->text(), "Door");
@@ -153,4 +156,12 @@ TEST_F(DoorTest, BothWindowsTakeTheirTextsFromTheLanguageFile) {
     EXPECT_EQ(records.S_Export->text(), "Export");
     EXPECT_EQ(records.S_Search->text(), "开始查找");
     EXPECT_EQ(records.SB_Panel0->text(), "Found:");
+    // The pickers sit in the range box, whose caption is a text of its own.
+    const auto* range = records.findChild<QGroupBox*>("GroupBox1");
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(range->title(), "Period");
+    EXPECT_EQ(records.S_Date->parentWidget(), range);
+    EXPECT_EQ(records.E_Time->parentWidget(), range);
+    EXPECT_EQ(range->findChild<QLabel*>("Label3")->text(), "From");
+    EXPECT_EQ(range->findChild<QLabel*>("Label4")->text(), "到");
 }

@@ -198,6 +198,33 @@ TEST_F(PunchLogTest, TheLogIsSearchedByPunchTime) {
     EXPECT_EQ(again.SB_Panel1->text(), "1");
 }
 
+// The calculated columns sort as they show: the punch type's caption ("I" and "i" differ by case
+// alone) and the kind of change.
+TEST_F(PunchLogTest, TheCalculatedColumnsSortByTheirCaptions) {
+    logRow("1", "2024-03-01 08:00:00", "i", 1);
+    logRow("1", "2024-03-01 09:00:00", "I", 3);
+    logRow("2", "2024-03-01 10:00:00", "O", 2);
+    Selinfo.FromDate = QDate(2024, 3, 1);
+    Selinfo.EndDate = QDate(2024, 3, 1);
+    TFrmRLog form(*dm);
+    form.show();
+    form.S_Search->trigger();
+    const struct {
+        int column;
+        QStringList ascending;
+    } cases[] = {
+        {4, {"上班签到", "下班签退", "加班到"}},
+        {5, {"修改", "删除", "增加"}},
+    };
+    for (const auto& c : cases) {
+        form.DB_Record->sortByColumn(c.column, Qt::AscendingOrder);
+        EXPECT_EQ(shown(form.DB_Record, {c.column}), c.ascending) << c.column;
+        form.DB_Record->sortByColumn(c.column, Qt::DescendingOrder);
+        EXPECT_EQ(shown(form.DB_Record, {c.column}), QStringList(c.ascending.rbegin(), c.ascending.rend()))
+            << c.column;
+    }
+}
+
 TEST_F(PunchLogTest, TheLogFollowsTheChosenDepartment) {
     for (const char* id : {"1", "2", "3", "4"})
         logRow(id, "2024-03-05 08:00:00", "I", 1);

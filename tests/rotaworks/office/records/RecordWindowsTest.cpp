@@ -70,6 +70,12 @@ protected:
         }
         return r;
     }
+    // Searches the punches of one whole day.
+    static void searchDay(TFrmRecord& form, QDate day) {
+        form.S_Date->setDate(day);
+        form.E_Date->setDate(day);
+        form.S_SearchClick();
+    }
     void saveTo(const QString& name, int filter) {
         const QString path = folder.file(name);
         setSaveFileHandler([path, filter](const QString&, int* index) {
@@ -174,9 +180,7 @@ TEST_F(RecordWindowsTest, ReportGroupsPunchesByEmployee) {
     punch("2", "2024-03-01 08:00:00", "I");
     TFrmRecord form(*dm);
     form.show();
-    form.S_Date->setDate(QDate(2024, 3, 1));
-    form.E_Date->setDate(QDate(2024, 3, 1));
-    form.S_SearchClick();
+    searchDay(form, QDate(2024, 3, 1));
     EXPECT_EQ(form.frReport1GetValue("CELL100"), "ACME 员工考勤记录表");
     EXPECT_EQ(form.frReport1GetValue("cell2"), "2024-03-01 至 2024-03-01");
     EXPECT_EQ(form.frReport1GetValue("Cell1"), "制表：Admin");
@@ -202,9 +206,7 @@ TEST_F(RecordWindowsTest, ReportAndRawExportKeepTheSearchOrderAfterAHeaderSort) 
     punch("1", "2024-03-01 17:00:00", "O");
     TFrmRecord form(*dm);
     form.show();
-    form.S_Date->setDate(QDate(2024, 3, 1));
-    form.E_Date->setDate(QDate(2024, 3, 1));
-    form.S_SearchClick();
+    searchDay(form, QDate(2024, 3, 1));
     form.DB_Record->sortByColumn(3, Qt::AscendingOrder); // "考勤时间"
     ASSERT_EQ(shown(form.DB_Record, {1}), QStringList({"1", "2", "1"}));
 
@@ -223,6 +225,23 @@ TEST_F(RecordWindowsTest, ReportAndRawExportKeepTheSearchOrderAfterAHeaderSort) 
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("1\t2024-03-01 08:00:00\t5\tI\r\n1\t2024-03-01 17:00:00\t5\tO\r\n"
                                       "2\t2024-03-01 09:00:00\t5\tI\r\n"));
+}
+
+// The status column is calculated from the punch type and still sorts as it shows; "I" and "i"
+// differ by case alone but are different types.
+TEST_F(RecordWindowsTest, TheStatusColumnSortsByItsCaption) {
+    punch("1", "2024-03-01 08:00:00", "i");
+    punch("1", "2024-03-01 09:00:00", "I");
+    punch("2", "2024-03-01 10:00:00", "O");
+    punch("4", "2024-03-01 11:00:00", "x");
+    TFrmRecord form(*dm);
+    form.show();
+    searchDay(form, QDate(2024, 3, 1));
+    const QStringList ascending({"x", "上班签到", "下班签退", "加班到"});
+    form.DB_Record->sortByColumn(4, Qt::AscendingOrder);
+    EXPECT_EQ(shown(form.DB_Record, {4}), ascending);
+    form.DB_Record->sortByColumn(4, Qt::DescendingOrder);
+    EXPECT_EQ(shown(form.DB_Record, {4}), QStringList(ascending.rbegin(), ascending.rend()));
 }
 
 // More rows than the database hands over in one batch: the grid and every export hold all of them.

@@ -176,6 +176,9 @@ TEST_F(ScheduleAssignTest, TemporaryShiftsReplaceTheRangeDayByDay) {
     EXPECT_TRUE(DriverWarnings::seen().isEmpty()) << DriverWarnings::seen().join("|").toStdString();
 }
 
+// The search text is bound, never pasted into the statement, so a quote in it neither breaks the
+// search nor reaches the database as SQL; and a search keeps to the operator's departments on
+// purpose, so that it never lists employees the operator may not see.
 TEST_F(ScheduleAssignTest, EmployeeSearchBindsTheTextAndKeepsToTheDepartments) {
     exec("UPDATE Userinfo SET Duty = 'O''Brien desk' WHERE Userid = '3'");
     exec("UPDATE Userinfo SET Name = 'Annex' WHERE Userid = '9'");

@@ -22,10 +22,15 @@
 #include "shifts/UnitClassTime.h"
 #include "statistics/UnitCheck.h"
 #include "widgets/FieldGrid.h"
+#include "widgets/UnitProcess.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLayout>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <functional>
 #include <memory>
@@ -157,6 +162,10 @@ TEST_F(GridWidthsTest, MomentColumnsOfTheLogAndRecordWindowsFitAMoment) {
          [this] { return std::unique_ptr<QWidget>(new TFrmCheck(*dm)); },
          "DB_abnor",
          {3, 4}},
+        {"statistics, shifts",
+         [this] { return std::unique_ptr<QWidget>(new TFrmCheck(*dm)); },
+         "DB_Class",
+         {5, 6, 7, 8}},
     };
     for (const Case& c : cases) {
         const std::unique_ptr<QWidget> window = c.open();
@@ -167,6 +176,38 @@ TEST_F(GridWidthsTest, MomentColumnsOfTheLogAndRecordWindowsFitAMoment) {
             expectTextFits(*grid, column, "2026-12-17 07:52:10", c.name);
         window->close();
     }
+}
+
+// The progress window's Stop button holds its caption, beside the gauge.
+TEST_F(GridWidthsTest, TheProgressWindowsStopButtonHoldsItsCaption) {
+    TFrmProcess progress;
+    progress.setStoppable(true);
+    progress.show();
+    EXPECT_EQ(progress.B_Stop->size(), QSize(80, 23));
+    EXPECT_GE(progress.B_Stop->width(), progress.B_Stop->sizeHint().width());
+    EXPECT_LT(progress.G_Process->geometry().right(), progress.B_Stop->geometry().left());
+}
+
+// The days to add a time table to stand in two columns, each half the list wide.
+TEST_F(GridWidthsTest, TheDaysOfATemporaryShiftStandInTwoColumns) {
+    TSlotGrid slotGrid;
+    slotGrid.SetDayCount(31);
+    for (int day = 1; day <= 31; ++day)
+        slotGrid.SetLabel(day, QString::number(day));
+    TFrmappadd dialog(*dm, &slotGrid);
+    dialog.show();
+    QCoreApplication::processEvents();
+    const QListWidget* list = dialog.CB_List;
+    const int half = list->viewport()->width() / 2;
+    QSet<int> columns;
+    for (int i = 0; i < list->count(); ++i) {
+        const QRect at = list->visualItemRect(list->item(i));
+        EXPECT_EQ(at.width(), half) << i;
+        if (at.right() < list->viewport()->width()) columns << at.left();
+    }
+    EXPECT_EQ(columns, QSet<int>({0, half}));
+    // The first column fills before the second.
+    EXPECT_EQ(list->visualItemRect(list->item(1)).left(), 0);
 }
 
 // The dialogs of a fixed size of their own never cut what their layouts hold, also in the larger
