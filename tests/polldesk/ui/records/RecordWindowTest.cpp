@@ -303,6 +303,7 @@ TEST_F(RecordWindowTest, CtrlEndReachesTheLastRowWhileTheRowsAreCounted) {
         search(QDate(2024, 3, 1), QDate(2024, 3, 1));
         ASSERT_TRUE(grid.counting());
         EXPECT_EQ(count->text(), "符合条件的记录数：100+");
+        view->setCurrentIndex(view->model()->index(0, 0));
         QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
         EXPECT_EQ(view->currentIndex().row(), 99);
         if (moveOn) view->setCurrentIndex(view->model()->index(5, 0));
