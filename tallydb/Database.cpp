@@ -4,19 +4,36 @@
 #include "DataProtect.h"
 #include "DateText.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTimeZone>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
 #include <libpq-fe.h>
+#include <mutex>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace tallydb {
 
 namespace {
+
+// Closes a connection, a server's no longer watched for answers first.
+void closeWatched(QSqlDatabase& db);
 
 // The value of `key` in a setting of "key=value" parts separated by ';' (keys ignore case); null
 // when the key is missing.
@@ -55,6 +72,8 @@ bool ParseServerConnection(const QString& connection, ServerConnection* server) 
         if (ok && port > 0 && port <= 65535) server->port = port;
         server->database = settingValue(connection, QLatin1String("Database"));
         server->user = settingValue(connection, QLatin1String("User ID"));
+        const int limit = settingValue(connection, QLatin1String("Command Timeout")).toInt(&ok);
+        if (ok && limit > 0) server->answerLimit = limit;
         // A password in clear is not taken: the setting never holds one.
         const QString sealed = settingValue(connection, QLatin1String("Password"));
         if (platform::UnprotectText(sealed, server->password) && !server->password.isEmpty())
@@ -68,6 +87,8 @@ QString ServerConnectionString(const ServerConnection& server) {
                           .arg(server.host)
                           .arg(server.port)
                           .arg(server.database, server.user);
+    if (server.answerLimit != kDefaultAnswerLimit)
+        setting += QStringLiteral(";Command Timeout=%1").arg(server.answerLimit);
     const QString sealed =
         server.password.isEmpty() ? server.sealedPassword : platform::ProtectText(server.password);
     if (!sealed.isEmpty()) setting += QStringLiteral(";Password=") + sealed;
@@ -123,7 +144,7 @@ void CloseDbConnection(const QString& name) {
     if (!QSqlDatabase::contains(name)) return;
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
-        db.close();
+        closeWatched(db);
     }
     QSqlDatabase::removeDatabase(name);
 }
@@ -185,10 +206,143 @@ namespace {
 // without closing the connection (a cut cable, a host switched off) is given up within about 25 s:
 // an idle connection is probed after 10 s, every 5 s, three times; data the server does not
 // acknowledge within 25 s ends the connection. Without these a statement would wait as long as the
-// cut lasts.
+// cut lasts. A server that still acknowledges but no longer answers is left to the answer limit.
 const QString kServerOptions = QStringLiteral(
     "connect_timeout=5;keepalives=1;keepalives_idle=10;keepalives_interval=5;keepalives_count=3;"
     "tcp_user_timeout=25000");
+
+// The server cancels a statement that runs longer than the answer limit; the option rides on the
+// connection, so copies of it and reopenings keep it.
+QString serverOptions(int answerLimitSeconds) {
+    return kServerOptions + QStringLiteral(";options=-cstatement_timeout=%1").arg(answerLimitSeconds * 1000);
+}
+
+// Seconds the server-side limit and the client's own cut of a hung connection are apart: the
+// server's cancel, with its own message, comes first whenever the server still answers.
+constexpr int kCutGraceSeconds = 5;
+
+// Watches the sockets of the server connections from a thread of its own: a connection that sent a
+// request and has received nothing since, for longer than its answer limit and the grace, has its
+// socket shut down, so that the statement waiting in libpq ends with an error at once (the server
+// rolls back whatever the connection left open). The kernel's TCP figures tell when data last went
+// each way; a copy of the descriptor keeps the watched socket from being confused with a later one.
+class AnswerWatch {
+public:
+    static AnswerWatch& instance() {
+        static AnswerWatch watch;
+        return watch;
+    }
+    void add(PGconn* conn, int limitMs) {
+        const int socket = PQsocket(conn);
+        struct stat st {};
+        if (socket < 0 || ::fstat(socket, &st) != 0) return;
+        tcp_info info{};
+        socklen_t size = sizeof info;
+        // Only TCP connections: a server on this host's socket cannot hang behind a network.
+        if (::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0) return;
+        const int copy = ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
+        if (copy < 0) return;
+        const std::lock_guard hold(lock_);
+        watched_.push_back({conn, socket, copy, st.st_ino, limitMs});
+        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+        wake_.notify_all();
+    }
+    // When a connection was last cut, and its limit: for the message of the statement that failed by it.
+    qint64 lastCutMs() const { return lastCut_.load(); }
+    int lastCutLimitMs() const { return lastCutLimit_.load(); }
+    // Before the connection closes: its libpq state is looked at until then.
+    void remove(PGconn* conn) {
+        const std::lock_guard hold(lock_);
+        for (auto w = watched_.begin(); w != watched_.end();) {
+            if (w->conn != conn) {
+                ++w;
+                continue;
+            }
+            ::close(w->copy);
+            w = watched_.erase(w);
+        }
+    }
+
+private:
+    struct Watched {
+        PGconn* conn;
+        int socket;
+        int copy;
+        ino_t inode;
+        int limitMs;
+    };
+    ~AnswerWatch() {
+        {
+            const std::lock_guard hold(lock_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+        for (const Watched& w : watched_)
+            ::close(w.copy);
+    }
+    void run() {
+        std::unique_lock hold(lock_);
+        while (!stop_) {
+            if (watched_.empty()) {
+                wake_.wait(hold, [this] { return stop_ || !watched_.empty(); });
+                continue;
+            }
+            if (wake_.wait_for(hold, std::chrono::milliseconds(500), [this] { return stop_; })) break;
+            for (auto w = watched_.begin(); w != watched_.end();) {
+                struct stat st {};
+                // The connection closed its socket (its descriptor may since name another file).
+                if (::fstat(w->socket, &st) != 0 || st.st_ino != w->inode) {
+                    ::close(w->copy);
+                    w = watched_.erase(w);
+                    continue;
+                }
+                tcp_info info{};
+                socklen_t size = sizeof info;
+                // Waiting: a statement runs (libpq's own state, one word read), nothing came back since
+                // the request went out (the kernel counts in ticks of a few ms, so a request sent in
+                // the tick of the last answer counts as after it), and that for longer than allowed.
+                if (::getsockopt(w->copy, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
+                    info.tcpi_last_data_sent <= info.tcpi_last_data_recv &&
+                    qint64(info.tcpi_last_data_recv) > qint64(w->limitMs) + kCutGraceSeconds * 1000 &&
+                    PQtransactionStatus(w->conn) == PQTRANS_ACTIVE) {
+                    ::shutdown(w->copy, SHUT_RDWR);
+                    lastCutLimit_ = w->limitMs;
+                    lastCut_ = QDateTime::currentMSecsSinceEpoch();
+                }
+                ++w;
+            }
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::vector<Watched> watched_;
+    std::thread thread_;
+    bool stop_ = false;
+    std::atomic<qint64> lastCut_{0};
+    std::atomic<int> lastCutLimit_{0};
+};
+
+// The answer limit a connection was opened with, from the server options it carries.
+int answerLimitMs(PGconn* conn) {
+    static const QRegularExpression option(QStringLiteral("statement_timeout=(\\d+)"));
+    const QRegularExpressionMatch m = option.match(QString::fromUtf8(PQoptions(conn)));
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+void WatchAnswers(const QSqlDatabase& db) {
+    PGconn* conn = ServerHandle(db);
+    if (!conn) return;
+    const int limit = answerLimitMs(conn);
+    if (limit > 0) AnswerWatch::instance().add(conn, limit);
+}
+
+// Every close of a watched connection goes through here first.
+void closeWatched(QSqlDatabase& db) {
+    if (PGconn* conn = ServerHandle(db)) AnswerWatch::instance().remove(conn);
+    db.close();
+}
 
 // What every server connection of this program sets before its first statement.
 bool startServerSession(QSqlDatabase& db, QString* error) {
@@ -211,10 +365,11 @@ bool openServer(const QString& name, const ServerConnection& server, QString* er
     db.setDatabaseName(server.database);
     db.setUserName(server.user);
     db.setPassword(server.password);
-    db.setConnectOptions(kServerOptions);
+    db.setConnectOptions(serverOptions(server.answerLimit));
     bool ok = db.isValid() && db.open();
     QString why = db.isValid() ? db.lastError().text() : QStringLiteral("no PostgreSQL driver");
     ok = ok && startServerSession(db, &why);
+    if (ok) WatchAnswers(db);
     if (!ok) {
         if (error) *error = why;
         db = QSqlDatabase();
@@ -245,6 +400,21 @@ bool serverClosed(PGconn* conn) {
 
 } // namespace
 
+namespace {
+
+// A server that could not be reached is tried again at most this often: each try may block its
+// thread for the connect time-out, and the windows' timers would otherwise try back to back.
+constexpr qint64 kRetryPauseMs = 3000;
+
+struct FailedOpen {
+    qint64 at = 0;
+    QString why;
+};
+std::mutex failedOpensLock;
+QHash<QString, FailedOpen> failedOpens; // by connection name
+
+} // namespace
+
 bool ReopenIfClosed(QSqlDatabase& db, QString* error) {
     if (!db.isValid()) {
         if (error) *error = QStringLiteral("no database connection");
@@ -254,11 +424,30 @@ bool ReopenIfClosed(QSqlDatabase& db, QString* error) {
     const bool server = db.driverName() == QLatin1String("QPSQL");
     // An open connection whose handle cannot be looked at is left as it is.
     if (db.isOpen() && (!server || !conn || !serverClosed(conn))) return true;
-    db.close();
+    const QString name = db.connectionName();
+    {
+        const std::lock_guard hold(failedOpensLock);
+        const auto failed = failedOpens.constFind(name);
+        if (failed != failedOpens.cend() &&
+            QDateTime::currentMSecsSinceEpoch() - failed->at < kRetryPauseMs) {
+            if (error) *error = failed->why;
+            return false;
+        }
+    }
+    closeWatched(db);
     QString why;
-    if (db.open() && (!server || startServerSession(db, &why))) return true;
+    if (db.open() && (!server || startServerSession(db, &why))) {
+        WatchAnswers(db);
+        const std::lock_guard hold(failedOpensLock);
+        failedOpens.remove(name);
+        return true;
+    }
     if (why.isEmpty()) why = DbErrorText(db.lastError());
-    db.close();
+    closeWatched(db);
+    {
+        const std::lock_guard hold(failedOpensLock);
+        failedOpens.insert(name, {QDateTime::currentMSecsSinceEpoch(), why});
+    }
     if (error) *error = why;
     return false;
 }
@@ -271,7 +460,15 @@ QSqlDatabase LiveDatabase(const QString& name, QString* error) {
 
 QString DbErrorText(const QSqlError& error) {
     const QString text = error.text().trimmed();
-    return text.isEmpty() ? QStringLiteral("no connection to the database") : text;
+    if (text.isEmpty()) return QStringLiteral("no connection to the database");
+    // libpq names a connection cut for want of an answer as one the server closed.
+    const AnswerWatch& watch = AnswerWatch::instance();
+    if (text.contains(QLatin1String("server closed the connection unexpectedly")) &&
+        QDateTime::currentMSecsSinceEpoch() - watch.lastCutMs() < 10000)
+        return QStringLiteral("the database server did not answer within %1 s\n")
+                   .arg(watch.lastCutLimitMs() / 1000 + kCutGraceSeconds) +
+               text;
+    return text;
 }
 
 QString DbErrorText(const QSqlQuery& q) {
@@ -360,6 +557,7 @@ ConnectionCopy::ConnectionCopy(const QString& source, QString* error) {
         q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     } else {
         ok = startServerSession(db, &why);
+        if (ok) WatchAnswers(db);
     }
     db = QSqlDatabase();
     if (ok) {
@@ -371,7 +569,12 @@ ConnectionCopy::ConnectionCopy(const QString& source, QString* error) {
 }
 
 ConnectionCopy::~ConnectionCopy() {
-    if (isOpen()) QSqlDatabase::removeDatabase(name_);
+    if (!isOpen()) return;
+    {
+        QSqlDatabase db = database();
+        closeWatched(db);
+    }
+    QSqlDatabase::removeDatabase(name_);
 }
 
 void SetLockWait(QSqlDatabase& db, int ms) {

@@ -22,16 +22,23 @@ QString DefaultDbConnection(const QString& baseFolder);
 // The connection setting of an SQLite file.
 QString SqliteConnection(const QString& path);
 
+// How long, in seconds, a statement of a server connection may go without an answer before the
+// server cancels it; a server that does not even answer that is cut off a few seconds later. Well
+// above the longest statement of a large site (sorting or counting years of punches).
+inline constexpr int kDefaultAnswerLimit = 60;
+
 // A database on a PostgreSQL server, as the setting
 // "Provider=PostgreSQL;Host=<name, address or socket folder>;Port=<n>;Database=<name>;User ID=<name>"
 // names it, with an optional "Password=<sealed>": the password is kept only in the sealed form of
 // the data protection; without one, libpq's password file (~/.pgpass or PGPASSFILE) supplies it.
+// An optional "Command Timeout=<seconds>" replaces the answer limit.
 struct ServerConnection {
     QString host;
     int port = 5432;
     QString database;
     QString user;
     QString password; // clear, in memory only
+    int answerLimit = kDefaultAnswerLimit;
     // The password as the setting holds it, sealed; written back as it is when `password` is
     // empty, so a setting can be rewritten without the clear password.
     QString sealedPassword = {};
@@ -79,8 +86,9 @@ pg_conn* ServerHandle(const QSqlDatabase& db);
 
 // Opens `db` again when it was closed, or when its server closed it (a server that stopped or
 // restarted): once, with the session settings of the programs' own. False with the driver's reason
-// when the database cannot be reached; the connection is then closed, and the next operation tries
-// again.
+// when the database cannot be reached; the connection is then closed, and an operation a few
+// seconds later tries again (one sooner gets the same reason at once, so that a window under timers
+// is never blocked by one connect time-out after another).
 bool ReopenIfClosed(QSqlDatabase& db, QString* error = nullptr);
 // Connection `name`, opened again first when it was closed (ReopenIfClosed).
 QSqlDatabase LiveDatabase(const QString& name, QString* error = nullptr);

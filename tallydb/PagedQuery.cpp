@@ -85,7 +85,7 @@ std::pair<QString, QString> PagedQueryModel::SplitOrderBy(const QString& stateme
 bool PagedQueryModel::prepare(QSqlQuery& q, const QString& sql, QString* error) const {
     q.setForwardOnly(true);
     if (!q.prepare(sql)) {
-        if (error) *error = q.lastError().text();
+        if (error) *error = DbErrorText(q);
         return false;
     }
     BindNamed(q, sql, params_);
@@ -108,55 +108,64 @@ QString PagedQueryModel::order() const {
 }
 
 bool PagedQueryModel::openQuery(const QString& connection, const QString& statement, const Params& params,
-                                QString* error) {
-    beginResetModel();
+                                QString* error, const QString* orderBy) {
+    // The new statement is tried before the model changes: one that fails leaves the rows, the
+    // count and the order shown as they were.
+    const auto former = std::make_tuple(connection_, body_, baseOrder_, order_, params_);
     connection_ = connection;
     std::tie(body_, baseOrder_) = SplitOrderBy(statement);
+    if (orderBy) order_ = *orderBy;
     params_.clear();
     for (const auto& [name, value] : params)
         params_.emplace_back(name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name, value);
+
+    QString why;
+    QSqlDatabase db = LiveDatabase(connection_, &why);
+    const QString countSql = QStringLiteral("SELECT COUNT(*) FROM (%1) paged_rows").arg(body_);
+    // In the background only the first rows are counted at once; the rest when there are more.
+    const bool background = background_ && SharedByConnections(db);
+    int count = 0;
+    QSqlRecord fields;
+    bool ok = why.isEmpty();
+    if (ok) {
+        QSqlQuery q(db);
+        ok = prepare(q,
+                     background
+                         ? QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS paged_one FROM (%1) paged_rows "
+                                          "LIMIT %2) paged_first")
+                               .arg(body_, kLimit)
+                         : countSql,
+                     &why);
+        if (background) q.bindValue(kLimit, countedAtOnce_);
+        ok = ok && q.exec() && q.next();
+        if (ok) count = q.value(0).toInt();
+        // The first page also gives the columns, even of an empty result.
+        ok = ok && prepare(q, orderedStatement() + QStringLiteral(" LIMIT 0"), &why) && q.exec();
+        if (ok) fields = q.record();
+        if (!ok && why.isEmpty()) why = DbErrorText(q);
+    }
+    if (!ok) {
+        std::tie(connection_, body_, baseOrder_, order_, params_) = former;
+        if (error) *error = why;
+        return false;
+    }
+
+    beginResetModel();
     pages_.clear();
     recent_.clear();
-    fields_.clear();
-    count_ = 0;
-    active_ = false;
     stopCounting();
     stopReadingKeys();
     keys_.reset();
     keyColumn_ = -1;
-
-    QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    const QString countSql = QStringLiteral("SELECT COUNT(*) FROM (%1) paged_rows").arg(body_);
-    // In the background only the first rows are counted at once; the rest when there are more.
-    const bool background = background_ && SharedByConnections(db);
-    QSqlQuery count(db);
-    bool ok = prepare(count,
-                      background
-                          ? QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS paged_one FROM (%1) paged_rows "
-                                           "LIMIT %2) paged_first")
-                                .arg(body_, kLimit)
-                          : countSql,
-                      error);
-    if (background) count.bindValue(kLimit, countedAtOnce_);
-    if (ok && !(count.exec() && count.next())) {
-        if (error) *error = count.lastError().text();
-        ok = false;
-    }
-    if (ok) {
-        count_ = count.value(0).toInt();
-        // The first page also gives the columns, even of an empty result.
-        QSqlQuery first(db);
-        ok = prepare(first, orderedStatement() + QStringLiteral(" LIMIT 0"), error);
-        if (ok && !first.exec()) {
-            if (error) *error = first.lastError().text();
-            ok = false;
-        }
-        if (ok) fields_ = first.record();
-    }
-    if (ok && background && count_ >= countedAtOnce_) {
+    pageFailed_ = false;
+    count_ = count;
+    fields_ = fields;
+    active_ = true;
+    if (background && count_ >= countedAtOnce_) {
         // The keys in their order count the rows as well.
         keyColumn_ = rowKey_.isEmpty() ? -1 : fields_.indexOf(rowKey_);
         shownOrder_ = keyOrder();
+        shownUserOrder_ = order_;
         if (keyColumn_ >= 0) {
             counting_ = true;
             readKeys();
@@ -164,15 +173,8 @@ bool PagedQueryModel::openQuery(const QString& connection, const QString& statem
             countInBackground(countSql);
         }
     }
-    active_ = ok;
-    if (!ok) {
-        count_ = 0;
-        stopCounting();
-        stopReadingKeys();
-        keyColumn_ = -1;
-    }
     endResetModel();
-    return ok;
+    return true;
 }
 
 void PagedQueryModel::countInBackground(const QString& countSql) {
@@ -194,7 +196,7 @@ void PagedQueryModel::countInBackground(const QString& countSql) {
 
 qint64 PagedQueryModel::countHere(const QString& countSql) const {
     // No second connection: the count on this one, slow but whole.
-    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    QSqlQuery q(LiveDatabase(connection_));
     return prepare(q, countSql, nullptr) && q.exec() && q.next() ? q.value(0).toLongLong() : count_;
 }
 
@@ -244,33 +246,46 @@ bool PagedQueryModel::setOrder(const QString& orderBy, QString* error) {
         order_ = orderBy;
         return true;
     }
-    const bool keyed = keyColumn_ >= 0;
-    if (!keyed) {
+    const QString previous = order_;
+    order_ = orderBy;
+    if (keyColumn_ < 0) {
+        // The first page in the new order is read before the rows change: an order the database
+        // refuses only when it meets a row (a cast of a text that is no number) leaves them as they were.
+        std::vector<QSqlRecord> first;
+        QString why;
+        if (!readPage(0, &first, &why)) {
+            order_ = previous;
+            if (error) *error = why;
+            return false;
+        }
         beginResetModel();
         pages_.clear();
         recent_.clear();
-    }
-    const QString previous = order_;
-    order_ = orderBy;
-    // A wrong expression leaves the former order in place.
-    QSqlQuery probe(QSqlDatabase::database(connection_, false));
-    const bool ok = prepare(probe, orderedStatement() + QStringLiteral(" LIMIT 0"), error) && probe.exec();
-    if (!ok) {
-        if (error && error->isEmpty()) *error = probe.lastError().text();
-        order_ = previous;
-    }
-    if (!keyed) {
+        if (!first.empty()) {
+            pages_[0] = std::move(first);
+            recent_.push_front(0);
+        }
         endResetModel();
-    } else if (ok && keyOrder() == shownOrder_ && keys_) {
+        return true;
+    }
+    // A wrong expression leaves the former order in place; what fails only on a row is seen when
+    // the keys are read.
+    QSqlQuery probe(LiveDatabase(connection_));
+    if (!prepare(probe, orderedStatement() + QStringLiteral(" LIMIT 0"), error) || !probe.exec()) {
+        if (error && error->isEmpty()) *error = DbErrorText(probe);
+        order_ = previous;
+        return false;
+    }
+    if (keyOrder() == shownOrder_ && keys_) {
         // Back to the order shown: nothing to read.
         stopReadingKeys();
-    } else if (ok) {
+    } else {
         const bool wasSorting = sorting_;
         sorting_ = true;
         readKeys();
         if (!wasSorting) emit sortingChanged(true);
     }
-    return ok;
+    return true;
 }
 
 QString PagedQueryModel::keyOrder() const {
@@ -290,23 +305,33 @@ void PagedQueryModel::readKeys() {
         connection_, QStringLiteral("SELECT %1 FROM (%2) paged_rows ORDER BY %3").arg(rowKey_, body_, by),
         params_, keys_ ? static_cast<qsizetype>(keys_->size()) : count_);
     keyWatcher_ = std::make_unique<QFutureWatcher<std::shared_ptr<const RowKeyList>>>();
-    connect(keyWatcher_.get(), &QFutureWatcherBase::finished, this, [this, by] {
+    connect(keyWatcher_.get(), &QFutureWatcherBase::finished, this, [this, by, userOrder = order_] {
         const std::shared_ptr<const RowKeyList> keys = keyWatcher_->result();
+        const QString why =
+            keys || keyRead_->noCopy() ? QString() : DbErrorText(QSqlError(QString(), keyRead_->error()));
         // What the landing sets off may start another reading, which replaces this watcher.
         keyWatcher_.release()->deleteLater();
         keyRead_.reset();
-        keysRead(keys, by);
+        keysRead(keys, by, userOrder, why);
     });
     keyWatcher_->setFuture(keyRead_->future());
 }
 
-void PagedQueryModel::keysRead(const std::shared_ptr<const RowKeyList>& keys, const QString& by) {
+void PagedQueryModel::keysRead(const std::shared_ptr<const RowKeyList>& keys, const QString& by,
+                               const QString& userOrder, const QString& error) {
+    // An order the database refused is dropped; the rows stay in the one shown, and the reason is told.
+    if (!keys && !error.isEmpty()) order_ = shownUserOrder_;
+    if (!keys && !error.isEmpty() && keys_) {
+        endSorting();
+        emit failed(error);
+        return;
+    }
     if (!keys) {
         // No second connection, or the database failed there: from now on this result is read by
         // LIMIT/OFFSET on this connection, slow far down but whole.
         keyColumn_ = -1;
         keys_.reset();
-        if (by != shownOrder_) {
+        if (by != shownOrder_ || !error.isEmpty()) {
             beginResetModel();
             pages_.clear();
             recent_.clear();
@@ -315,8 +340,13 @@ void PagedQueryModel::keysRead(const std::shared_ptr<const RowKeyList>& keys, co
         if (counting_)
             landCount(countHere(QStringLiteral("SELECT COUNT(*) FROM (%1) paged_rows").arg(body_)));
         endSorting();
+        if (!error.isEmpty()) {
+            pageFailed_ = true; // the pages would tell the same
+            emit failed(error);
+        }
         return;
     }
+    shownUserOrder_ = userOrder;
     const int total = static_cast<int>(std::min<size_t>(keys->size(), std::numeric_limits<int>::max()));
     const bool wasCounting = counting_;
     counting_ = false;
@@ -376,30 +406,36 @@ void PagedQueryModel::stopReadingKeys(bool endsSorting) {
     if (endsSorting) endSorting();
 }
 
-std::vector<QSqlRecord> PagedQueryModel::readPage(int index) const {
-    std::vector<QSqlRecord> rows;
-    QSqlQuery q(QSqlDatabase::database(connection_, false));
+bool PagedQueryModel::readPage(int index, std::vector<QSqlRecord>* rows, QString* error) const {
+    rows->clear();
+    // A connection the server closed since (it restarted) is opened again here.
+    QSqlDatabase db = LiveDatabase(connection_, error);
+    if (error && !error->isEmpty()) return false;
+    QSqlQuery q(db);
     const qint64 first = static_cast<qint64>(index) * kPageRows;
     if (!keys_) {
         // Until its keys are read a sorted result shows the order the keys will have.
         const QString by = keyColumn_ >= 0 ? shownOrder_ : order();
         QString sql = QStringLiteral("SELECT * FROM (%1) paged_rows").arg(body_);
         if (!by.isEmpty()) sql += QStringLiteral(" ORDER BY ") + by;
-        if (!prepare(q, sql + QStringLiteral(" LIMIT %1 OFFSET %2").arg(kLimit, kOffset), nullptr))
-            return rows;
+        if (!prepare(q, sql + QStringLiteral(" LIMIT %1 OFFSET %2").arg(kLimit, kOffset), error))
+            return false;
         q.bindValue(kLimit, kPageRows);
         q.bindValue(kOffset, first);
-        if (!q.exec()) return rows;
-        rows.reserve(kPageRows);
+        if (!q.exec()) {
+            if (error) *error = DbErrorText(q);
+            return false;
+        }
+        rows->reserve(kPageRows);
         while (q.next())
-            rows.push_back(q.record());
-        return rows;
+            rows->push_back(q.record());
+        return true;
     }
     // The page's rows by their keys: a look-up of a few hundred keys, however far down. A row
     // deleted since its key was read stays empty.
     const size_t from = static_cast<size_t>(first);
     const size_t to = std::min(keys_->size(), from + kPageRows);
-    if (from >= to) return rows;
+    if (from >= to) return true;
     QHash<qint64, size_t> at;
     at.reserve(static_cast<qsizetype>(to - from));
     QString list;
@@ -410,7 +446,7 @@ std::vector<QSqlRecord> PagedQueryModel::readPage(int index) const {
         list += QString::number(key);
     }
     QString sql;
-    if (IsServerDatabase(QSqlDatabase::database(connection_, false))) {
+    if (IsServerDatabase(db)) {
         // The keys are the database's own integers, written into the statement as numbers.
         sql = QStringLiteral("SELECT * FROM (%1) paged_rows WHERE %2 IN (%3)").arg(body_, rowKey_, list);
     } else {
@@ -420,15 +456,18 @@ std::vector<QSqlRecord> PagedQueryModel::readPage(int index) const {
                              "ON paged_rows.%3 = paged_keys.value")
                   .arg(kKeys, body_, rowKey_);
     }
-    if (!prepare(q, sql, nullptr)) return rows;
+    if (!prepare(q, sql, error)) return false;
     q.bindValue(kKeys, QLatin1Char('[') + list + QLatin1Char(']'));
-    if (!q.exec()) return rows;
-    rows.resize(to - from);
+    if (!q.exec()) {
+        if (error) *error = DbErrorText(q);
+        return false;
+    }
+    rows->resize(to - from);
     while (q.next()) {
         const auto found = at.constFind(q.value(keyColumn_).toLongLong());
-        if (found != at.constEnd()) rows[*found] = q.record();
+        if (found != at.constEnd()) (*rows)[*found] = q.record();
     }
-    return rows;
+    return true;
 }
 
 const std::vector<QSqlRecord>* PagedQueryModel::page(int index) const {
@@ -438,7 +477,19 @@ const std::vector<QSqlRecord>* PagedQueryModel::page(int index) const {
         recent_.push_front(index);
         return &found->second;
     }
-    std::vector<QSqlRecord> rows = readPage(index);
+    std::vector<QSqlRecord> rows;
+    QString why;
+    if (!readPage(index, &rows, &why)) {
+        // Told once, after the paint that asked: a grid asks for many rows while it paints.
+        if (!pageFailed_) {
+            pageFailed_ = true;
+            auto* self = const_cast<PagedQueryModel*>(this);
+            QMetaObject::invokeMethod(
+                self, [self, why] { emit self->failed(why); }, Qt::QueuedConnection);
+        }
+        return nullptr;
+    }
+    pageFailed_ = false;
     if (rows.empty()) return nullptr;
     if (recent_.size() >= kPagesKept) {
         pages_.erase(recent_.back());

@@ -57,19 +57,24 @@ public:
     bool sorting() const { return sorting_; }
 
     // Runs `statement` (named parameters, optionally ending in ORDER BY) on the connection: its
-    // count and its columns. The order set by `setOrder` stays. False with the database's message when it
-    // fails; the model is then closed.
+    // count and its columns. The order set by `setOrder` stays, or `orderBy` replaces it. False with
+    // the database's message when it fails; the model then keeps the rows, the count and the order
+    // it had. A connection the server closed is opened again first.
     bool openQuery(const QString& connection, const QString& statement, const Params& params,
-                   QString* error = nullptr);
+                   QString* error = nullptr, const QString* orderBy = nullptr);
     void closeQuery();
     bool isActive() const { return active_; }
 
     // The order the rows are read in: `orderBy` (an ORDER BY list over the statement's columns)
     // first, then the statement's own order; empty gives back the statement's own order. A wrong
-    // list is refused at once. A result sorted into keys goes on showing the former order until the
-    // new one is read (sortingChanged); a new order cancels the reading of the former one.
+    // list is refused at once, as is one the database refuses on the first rows. A result sorted
+    // into keys goes on showing the former order until the new one is read (sortingChanged); a new
+    // order cancels the reading of the former one; one the database refuses then is dropped, the
+    // former order stays and `failed` tells why.
     bool setOrder(const QString& orderBy, QString* error = nullptr);
     QString order() const;
+    // The order set by setOrder alone (without the statement's own).
+    QString chosenOrder() const { return order_; }
 
     // The statement's columns, and a row of them (empty beyond the last row).
     QSqlRecord record() const { return fields_; }
@@ -96,6 +101,9 @@ signals:
     void counted();
     // A new order started (true) or landed or failed (false) being read in the background.
     void sortingChanged(bool sorting);
+    // The database failed where no caller hears it: a new order's reading in the background, or the
+    // reading of the rows a grid shows (then once, until a page is read again). The rows shown stay.
+    void failed(const QString& error);
 
 private:
     void countInBackground(const QString& countSql);
@@ -105,11 +113,12 @@ private:
     void resizeTo(int total);
     QString keyOrder() const;
     void readKeys();
-    void keysRead(const std::shared_ptr<const RowKeyList>& keys, const QString& by);
+    void keysRead(const std::shared_ptr<const RowKeyList>& keys, const QString& by, const QString& userOrder,
+                  const QString& error);
     void reorder(const std::shared_ptr<const RowKeyList>& keys, const QString& by);
     void stopReadingKeys(bool endsSorting = true);
     void endSorting();
-    std::vector<QSqlRecord> readPage(int index) const;
+    bool readPage(int index, std::vector<QSqlRecord>* rows, QString* error) const;
     bool prepare(QSqlQuery& q, const QString& sql, QString* error) const;
     QString orderedStatement() const;
     const std::vector<QSqlRecord>* page(int index) const;
@@ -132,10 +141,12 @@ private:
     // The keys of the rows shown, in the order `shownOrder_`; null until they are read.
     std::shared_ptr<const RowKeyList> keys_;
     QString shownOrder_;
+    QString shownUserOrder_; // the order_ that `shownOrder_` came from
     std::shared_ptr<RowKeyRead> keyRead_;
     std::unique_ptr<QFutureWatcher<std::shared_ptr<const RowKeyList>>> keyWatcher_;
     mutable std::map<int, std::vector<QSqlRecord>> pages_;
     mutable std::list<int> recent_; // most recently used page first
+    mutable bool pageFailed_ = false;
 };
 
 // Makes a model that shows the rows of another one by one (a grid's columns over a data set)

@@ -117,9 +117,9 @@ QString readForward(Handing& handing, const QSqlDatabase& db, const QString& sta
         BindNamed(q, statement, params);
         ok = q.exec();
     }
-    if (!ok) return q.lastError().text();
+    if (!ok) return DbErrorText(q);
     handing.layout(q.record());
-    if (handing.take(q) && handing.finish() && q.lastError().isValid()) return q.lastError().text();
+    if (handing.take(q) && handing.finish() && q.lastError().isValid()) return DbErrorText(q);
     return {};
 }
 
@@ -129,7 +129,7 @@ QString readThroughCursor(Handing& handing, const QSqlDatabase& db, const QStrin
     ServerCursor cursor(db, statement, params, plan);
     QSqlQuery q(db);
     for (bool first = true;; first = false) {
-        if (!cursor.fetch(q, kServerFetchRows)) return cursor.error();
+        if (!cursor.fetch(q, kServerFetchRows)) return DbErrorText(QSqlError(QString(), cursor.error()));
         if (first) handing.layout(q.record());
         int taken = 0;
         if (!handing.take(q, &taken)) return {};
@@ -185,7 +185,7 @@ bool readOnThisThread(const QSqlDatabase& db, const QString& statement, const Pa
     QSqlQuery& q = streamed.query();
     BindNamed(q, statement, params);
     if (!q.exec()) {
-        if (error) *error = q.lastError().text();
+        if (error) *error = DbErrorText(q);
         return false;
     }
     QSqlRecord row = q.record();
@@ -196,7 +196,7 @@ bool readOnThisThread(const QSqlDatabase& db, const QString& statement, const Pa
         if (!perRow(row)) return false;
     }
     if (q.lastError().isValid()) {
-        if (error) *error = q.lastError().text();
+        if (error) *error = DbErrorText(q);
         return false;
     }
     return true;
@@ -254,7 +254,13 @@ bool RunWhileWaiting(const std::function<bool()>& work) {
 
 bool ReadRows(const QString& connection, const QString& statement, const Params& params,
               const std::function<bool(const QSqlRecord&)>& perRow, QString* error) {
-    const QSqlDatabase db = QSqlDatabase::database(connection, false);
+    // A connection the server closed (it restarted) is opened again first, or its reason told.
+    QString why;
+    const QSqlDatabase db = LiveDatabase(connection, &why);
+    if (!why.isEmpty()) {
+        if (error) *error = why;
+        return false;
+    }
     const ServerCursor::Plan plan =
         WholeResultReads::active() ? ServerCursor::Plan::ReadOnce : ServerCursor::Plan::FirstRows;
     if (!anotherConnectionSees(db, statement)) return readOnThisThread(db, statement, params, perRow, error);

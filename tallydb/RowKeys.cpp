@@ -16,6 +16,8 @@ namespace tallydb {
 // What the main thread needs to stop a reading that runs in a worker.
 struct RowKeyRead::State {
     StatementStop stop;
+    QString error;
+    bool noCopy = false;
 };
 
 namespace {
@@ -29,7 +31,10 @@ std::shared_ptr<const RowKeyList> readKeys(const QString& connection, const QStr
                                            const RowKeyRead::Params& params, qsizetype expectedRows,
                                            RowKeyRead::State& state) {
     const ConnectionCopy copy(connection);
-    if (!copy.isOpen()) return nullptr;
+    if (!copy.isOpen()) {
+        state.noCopy = true;
+        return nullptr;
+    }
     const StatementStop::Reachable reachable(state.stop, copy.database());
     if (state.stop.stopped()) return nullptr;
     auto keys = std::make_shared<RowKeyList>();
@@ -38,7 +43,10 @@ std::shared_ptr<const RowKeyList> readKeys(const QString& connection, const QStr
         ServerCursor cursor(copy.database(), statement, params, ServerCursor::Plan::WholeResult);
         QSqlQuery q(copy.database());
         for (;;) {
-            if (!cursor.fetch(q, kServerBatchRows)) return nullptr;
+            if (!cursor.fetch(q, kServerBatchRows)) {
+                state.error = DbErrorText(QSqlError(QString(), cursor.error()));
+                return nullptr;
+            }
             int rows = 0;
             for (; q.next(); ++rows)
                 keys->push_back(q.value(0).toLongLong());
@@ -50,14 +58,20 @@ std::shared_ptr<const RowKeyList> readKeys(const QString& connection, const QStr
     }
     QSqlQuery q(copy.database());
     q.setForwardOnly(true);
-    if (!q.prepare(statement)) return nullptr;
-    BindNamed(q, statement, params);
-    if (!q.exec()) return nullptr;
-    while (q.next()) {
+    bool ok = q.prepare(statement);
+    if (ok) {
+        BindNamed(q, statement, params);
+        ok = q.exec();
+    }
+    while (ok && q.next()) {
         keys->push_back(q.value(0).toLongLong());
         if (keys->size() % kCancelCheckRows == 0 && state.stop.stopped()) return nullptr;
     }
-    if (q.lastError().isValid() || state.stop.stopped()) return nullptr;
+    if (state.stop.stopped()) return nullptr;
+    if (!ok || q.lastError().isValid()) {
+        state.error = DbErrorText(q);
+        return nullptr;
+    }
     keys->shrink_to_fit();
     return keys;
 }
@@ -81,6 +95,14 @@ std::shared_ptr<RowKeyRead> RowKeyRead::start(const QString& connection, const Q
         promise->finish();
     });
     return read;
+}
+
+QString RowKeyRead::error() const {
+    return state_->error;
+}
+
+bool RowKeyRead::noCopy() const {
+    return state_->noCopy;
 }
 
 void RowKeyRead::cancel() {

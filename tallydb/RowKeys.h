@@ -32,6 +32,10 @@ public:
     QFuture<std::shared_ptr<const RowKeyList>> future() const { return future_; }
     // Stops the reading: its statement is interrupted and its result is null. For the main thread.
     void cancel();
+    // Once the future has finished with null: why the database failed (empty for a cancel), or
+    // whether no copy of the connection could be opened.
+    QString error() const;
+    bool noCopy() const;
 
     // What the main thread needs to stop the reading in its worker.
     struct State;

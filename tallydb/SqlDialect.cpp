@@ -286,6 +286,15 @@ QString CaseIgnoringPlaceholder(const QSqlDatabase& db) {
     return IsServerDatabase(db) ? QStringLiteral("CAST(? AS CITEXT)") : QStringLiteral("? COLLATE NOCASE");
 }
 
+QString NumericTextOrder(const QString& column) {
+    // A number's key: "1", its length of digits past the leading zeros as four digits, those digits;
+    // any other text's: "0" and the text. Text keys of the same form compare right in any collation.
+    return QStringLiteral("(CASE WHEN %1 <> '' AND ltrim(%1, '0123456789') = '' THEN '1' || "
+                          "CAST(1000 + length(ltrim(%1, '0')) AS TEXT) || ltrim(%1, '0') "
+                          "ELSE '0' || COALESCE(%1, '') END)")
+        .arg(column);
+}
+
 QString QuotableTableName(const QSqlDatabase& db, const QString& table) {
     return IsServerDatabase(db) ? table.toLower() : table;
 }

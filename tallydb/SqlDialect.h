@@ -79,6 +79,13 @@ QString CreateTempTable(const QSqlDatabase& db, const QString& createTable);
 // list is plain text, which would make the comparison heed case.
 QString CaseIgnoringPlaceholder(const QSqlDatabase& db);
 
+// An ORDER BY expression, the same on both engines, that orders the texts of `column` (an employee
+// number) as numbers where they are numbers, whatever their length, and never fails on any text:
+// texts that are not all digits (empty or NULL included) first, in text order; then the numbers by
+// their value (leading zeros aside). A cast to an integer would fail on the server for "A01" or a
+// number beyond its range, and on the file would take "A01" for 0.
+QString NumericTextOrder(const QString& column);
+
 // The name of `table` for Qt's table models, which quote it: on the server the schema's unquoted
 // names are stored lower case.
 QString QuotableTableName(const QSqlDatabase& db, const QString& table);

@@ -32,7 +32,7 @@ void StatementStop::stop(const QString& connection) {
     if (file_) sqlite3_interrupt(file_);
     if (serverProcess_ == 0) return;
     // The server stops the statement of that process; the copy itself is the worker's to close.
-    QSqlQuery q(QSqlDatabase::database(connection, false));
+    QSqlQuery q(LiveDatabase(connection));
     q.prepare(QStringLiteral("SELECT pg_cancel_backend(?)"));
     q.addBindValue(serverProcess_);
     q.exec();

@@ -4,12 +4,15 @@
 #include "OwnPgServer.h"
 #include "QtPrinters.h"
 #include "SqlDialect.h"
+#include "StallingProxy.h"
 #include "TempAppFolder.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -217,10 +220,102 @@ TEST(Database, AConnectionTheServerClosedIsOpenedAgain) {
     EXPECT_EQ(count(&why), -1);
     EXPECT_TRUE(why.contains(QStringLiteral("failed")) || why.contains(QStringLiteral("connect")))
         << why.toStdString();
-
+    // While it stays down the next operations get the same reason at once, without trying again:
+    // windows under timers are not blocked by one connect time-out after another.
     ASSERT_TRUE(server.Start(&error)) << error.toStdString();
+    const QString down = why;
+    QElapsedTimer soon;
+    soon.start();
+    why.clear();
+    EXPECT_EQ(count(&why), -1);
+    EXPECT_EQ(why, down);
+    EXPECT_LT(soon.elapsed(), 1000);
+
+    // A few seconds on it is tried again.
+    QTest::qWait(3100);
     why.clear();
     EXPECT_EQ(count(&why), 1) << why.toStdString();
+    CloseDbConnection(name);
+}
+
+namespace {
+
+// The connection setting of `server`, reached over TCP through `proxy`, with an answer limit.
+QString ThroughProxy(const QString& setting, const StallingProxy& proxy, int answerLimit) {
+    ServerConnection parts;
+    ParseServerConnection(setting, &parts);
+    parts.host = QStringLiteral("127.0.0.1");
+    parts.port = proxy.port();
+    parts.answerLimit = answerLimit;
+    return ServerConnectionString(parts);
+}
+
+} // namespace
+
+// A server that accepts a connection and never answers: the opening gives up at its connect
+// time-out with a reason.
+TEST(Database, AServerThatNeverAnswersIsGivenUpAtTheConnectTimeOut) {
+    if (!ServerTests()) GTEST_SKIP() << "needs PostgreSQL (TALLY_TEST_PG)";
+    const StallingProxy silent;
+    ASSERT_GT(silent.port(), 0);
+    QElapsedTimer took;
+    took.start();
+    QString error;
+    EXPECT_FALSE(OpenDbConnection("silent", ThroughProxy(qEnvironmentVariable("TALLY_TEST_PG"), silent, 60),
+                                  QString(), &error));
+    EXPECT_LT(took.elapsed(), 8000);
+    EXPECT_FALSE(error.trimmed().isEmpty());
+    CloseDbConnection("silent");
+}
+
+// A statement the server gets no answer to, and one that runs too long: each ends near the answer
+// limit with a message; nothing of its transaction is stored; once the server answers again the
+// next operation works.
+TEST(Database, AStatementWithoutAnAnswerEndsWithinTheLimit) {
+    if (!ServerTests()) GTEST_SKIP() << "needs PostgreSQL (TALLY_TEST_PG)";
+    OwnPgServer server;
+    QString error;
+    ASSERT_TRUE(server.Start(&error)) << error.toStdString();
+    ServerConnection parts;
+    ASSERT_TRUE(ParseServerConnection(server.Setting(), &parts));
+    StallingProxy proxy(parts.host + QStringLiteral("/.s.PGSQL.%1").arg(parts.port));
+    const int limit = 2;
+    const QString name = QStringLiteral("stalled");
+    ASSERT_TRUE(OpenDbConnection(name, ThroughProxy(server.Setting(), proxy, limit), QString(), &error))
+        << error.toStdString();
+    ASSERT_TRUE(QSqlQuery(LiveDatabase(name)).exec("CREATE TABLE t (x integer)"));
+
+    struct Case {
+        const char* what;
+        bool stall;
+        const char* statement;
+        const char* reason;
+    } cases[] = {
+        {"the server runs it too long", false, "SELECT pg_sleep(30)", "statement timeout"},
+        {"the server does not answer", true, "SELECT count(*) FROM t", "did not answer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QSqlDatabase db = LiveDatabase(name);
+        ASSERT_TRUE(db.transaction());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("INSERT INTO t VALUES (1)"));
+        proxy.stall(c.stall);
+        QElapsedTimer took;
+        took.start();
+        EXPECT_FALSE(q.exec(QString::fromLatin1(c.statement)));
+        const qint64 ms = took.elapsed();
+        EXPECT_GE(ms, limit * 1000 - 200);
+        EXPECT_LT(ms, (limit + 5) * 1000 + 2000);
+        EXPECT_TRUE(DbErrorText(q.lastError()).contains(QLatin1String(c.reason)))
+            << DbErrorText(q.lastError()).toStdString();
+        db.rollback();
+        q = QSqlQuery();
+        proxy.stall(false);
+        QSqlQuery after(LiveDatabase(name));
+        ASSERT_TRUE(after.exec("SELECT count(*) FROM t") && after.next()) << DbErrorText(after).toStdString();
+        EXPECT_EQ(after.value(0).toInt(), 0);
+    }
     CloseDbConnection(name);
 }
 

@@ -53,7 +53,8 @@ protected:
 };
 
 // Rows far beyond the first page are read from their own page, in the order asked for; a bad
-// order leaves the former one; a failing statement closes the model with the database's reason.
+// order leaves the former one; a failing statement gives the database's reason and leaves the
+// former result shown.
 TEST_F(PagedQueryTest, ReadsPagesInTheChosenOrder) {
     fill([](int i) { return (i * 389) % 1000; });
     QString error;
@@ -74,8 +75,9 @@ TEST_F(PagedQueryTest, ReadsPagesInTheChosenOrder) {
         EXPECT_TRUE(m.record(990).isEmpty());
         EXPECT_FALSE(m.openQuery("paged", "SELECT * FROM missing", {}, &error));
         EXPECT_FALSE(error.isEmpty());
-        EXPECT_FALSE(m.isActive());
-        EXPECT_EQ(m.rowCount(), 0);
+        EXPECT_TRUE(m.isActive());
+        EXPECT_EQ(m.rowCount(), 990);
+        EXPECT_EQ(m.value(1, 1).toInt(), 998);
     }
 }
 

@@ -441,6 +441,7 @@ private:
     QLineEdit* E_SLength;
     QTableView* cxGrid3DBTableView1;
     RecordGridModel* recordGrid_;
+    QLabel* L_RecordCount; // the rows found, "+" while they are still counted
 };
 
 } // namespace polldesk

@@ -68,6 +68,10 @@ void TFrmMain::buildRibbonRecords() {
         e->setCalendarPopup(true);
         e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     }
+    // The rows found, as the attendance program's record browser shows them.
+    L_RecordCount = new QLabel(dates);
+    L_RecordCount->setObjectName(QStringLiteral("L_RecordCount"));
+    dateGrid->addWidget(L_RecordCount, 2, 0, 1, 2);
     search->addWidget(dates);
     S_Search =
         largeButton(this, search, "S_Search", QStringLiteral("查询记录"), QStyle::SP_FileDialogContentsView);
@@ -138,6 +142,17 @@ void TFrmMain::buildRibbonRecords() {
     platform::FitColumnTo(cxGrid3DBTableView1, 2, platform::MomentSample);
     cxGrid3->layout()->setContentsMargins(0, 0, 0, 0);
     cxGrid3->layout()->addWidget(cxGrid3DBTableView1);
+    FollowEndWhileCounting(cxGrid3DBTableView1, recordGrid_);
+    const auto showCount = [this] {
+        L_RecordCount->setText(QStringLiteral("符合条件的记录数：") + CountText(*recordGrid_));
+    };
+    showCount();
+    connect(recordGrid_, &QAbstractItemModel::modelReset, this, showCount);
+    connect(recordGrid_, &QAbstractItemModel::rowsInserted, this, showCount);
+    connect(recordGrid_, &QAbstractItemModel::rowsRemoved, this, showCount);
+    connect(recordGrid_, &tallydb::PagedQueryModel::counted, this, showCount);
+    connect(recordGrid_, &tallydb::PagedQueryModel::failed, this,
+            [this](const QString& error) { platform::ErrorBox(InfoCaption, error, this); });
     // While a header click's order is read the grid keeps the former one, and the status says so;
     // then the status shows again what it showed before, unless something else has been shown since.
     connect(recordGrid_, &tallydb::PagedQueryModel::sortingChanged, this,

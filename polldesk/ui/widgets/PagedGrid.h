@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+class QTableView;
+
 namespace polldesk {
 
 // A grid over a paged query with captions of its own: the columns are the captions', named
@@ -22,5 +24,14 @@ private:
     QStringList captions_;
     QString columnPrefix_;
 };
+
+// Makes Ctrl+End in `view`, a grid over `model`, reach the last row also while the model still
+// counts its rows in the background: the grid goes to the last row counted so far at once and, when
+// the count lands, on to the true last row, unless the user has gone to another row meanwhile. The
+// window answers all the while.
+void FollowEndWhileCounting(QTableView* view, tallydb::PagedQueryModel* model);
+
+// The number of rows `model` holds, with "+" while it still counts them.
+QString CountText(const tallydb::PagedQueryModel& model);
 
 } // namespace polldesk

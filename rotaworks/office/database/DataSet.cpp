@@ -15,6 +15,11 @@ TDataSet::TDataSet(QString connectionName, QString designStatement, QObject* par
         lookupCache_.clear();
         fieldIndexCache_.clear();
     });
+    // A new order the database refused while it was read: the sorting is the former one again.
+    connect(this, &PagedQueryModel::failed, this, [this] {
+        std::tie(sortColumn_, sortOrder_) =
+            sortOfOrder_.value(chosenOrder(), std::pair(sortColumn_, sortOrder_));
+    });
 }
 
 void TDataSet::setStatement(const QString& sql) {
@@ -23,6 +28,7 @@ void TDataSet::setStatement(const QString& sql) {
     params_.clear();
     sortColumn_ = -1;
     sortOrder_ = Qt::AscendingOrder;
+    sortOfOrder_.clear();
     setOrder(QString());
 }
 
@@ -40,6 +46,20 @@ void TDataSet::setParam(const QString& name, const QVariant& value) {
 
 bool TDataSet::open(QString* error) {
     return openQuery(connection_, statement_, params_, error);
+}
+
+bool TDataSet::openInstead(const QString& sql, const Params& params, QString* error) {
+    Params bound;
+    for (const auto& [name, value] : params)
+        bound.emplace_back(name, tallydb::DbValue(value));
+    const QString unsorted;
+    if (!openQuery(connection_, sql, bound, error, &unsorted)) return false;
+    statement_ = sql;
+    params_ = std::move(bound);
+    sortColumn_ = -1;
+    sortOrder_ = Qt::AscendingOrder;
+    sortOfOrder_.clear();
+    return true;
 }
 
 void TDataSet::close() {
@@ -169,7 +189,13 @@ void TDataSet::sort(int column, Qt::SortOrder order) {
         return;
     }
     if (!expression.isEmpty() && order == Qt::DescendingOrder) expression += QStringLiteral(" DESC");
-    if (!setOrder(expression)) return;
+    sortOfOrder_.insert(chosenOrder(), {sortColumn_, sortOrder_});
+    QString error;
+    if (!setOrder(expression, &error)) {
+        emit failed(error);
+        return;
+    }
+    sortOfOrder_.insert(chosenOrder(), {column, order});
     sortColumn_ = column;
     sortOrder_ = order;
 }

@@ -30,6 +30,10 @@ public:
     // Runs the statement, in the order its grid is sorted by; false with the database's message when
     // it fails.
     bool open(QString* error = nullptr);
+    // Runs `sql` with `params` in place of the statement, in its own order (the sorting is cleared),
+    // like setStatement, setParam and open; but when it fails the data set keeps its statement, its
+    // rows, their count and their order, and `error` says why.
+    bool openInstead(const QString& sql, const Params& params, QString* error = nullptr);
     // Empties the data set and lets go of its connection, which may then be closed.
     void close();
 
@@ -67,6 +71,7 @@ public:
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
                        int role = Qt::EditRole) override;
     // Reads the rows again ordered by `column`; a column that cannot be sorted by changes nothing.
+    // An order the database refuses changes nothing either, and `failed` tells why.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
@@ -84,6 +89,9 @@ private:
     std::vector<Field> fields_;
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    // The column and direction of each order asked for, to go back to the one shown when the
+    // database refuses a later one while it is read.
+    QHash<QString, std::pair<int, Qt::SortOrder>> sortOfOrder_;
     mutable QHash<QString, QHash<QString, int>> lookupCache_;
     mutable QHash<QString, int> fieldIndexCache_;
     QHash<QString, QVariant> captions_;

@@ -5,6 +5,7 @@
 #include "CodePageFile.h"
 #include "DialogParts.h"
 #include "RowFeed.h"
+#include "SqlDialect.h"
 #include "app/LangCaptions.h"
 #include "app/OfficeGlobals.h"
 #include "database/DataModule.h"
@@ -75,7 +76,7 @@ TFrmRecord::TFrmRecord(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
         records.addField(
             QStringLiteral("Userid_int"),
             [](const QSqlRecord& r) { return TDM::UseridInt(r.value(QStringLiteral("Userid")).toString()); },
-            QStringLiteral("CAST(Userid AS INTEGER)"));
+            tallydb::NumericTextOrder(QStringLiteral("Userid")));
     DB_Record = new TFieldGrid(this);
     DB_Record->setObjectName(QStringLiteral("DB_Record"));
     DB_Record->setDataSet(
@@ -249,13 +250,11 @@ void TFrmRecord::S_SearchClick() {
     } else {
         who = QStringLiteral("0 = 1"); // no employee chosen: nothing is found
     }
-    TDataSet& records = dm_.Qryrecord;
-    records.setStatement(SearchStatement(who));
-    records.setParam(QStringLiteral("Rq1"), from);
-    records.setParam(QStringLiteral("Rq2"), to);
-    if (!userid.isEmpty()) records.setParam(QStringLiteral("Userid"), userid);
+    TDataSet::Params params{{QStringLiteral("Rq1"), from}, {QStringLiteral("Rq2"), to}};
+    if (!userid.isEmpty()) params.emplace_back(QStringLiteral("Userid"), userid);
     QString error;
-    const bool ok = records.open(&error);
+    // A search that fails leaves the rows and the count of the last one.
+    const bool ok = dm_.Qryrecord.openInstead(SearchStatement(who), params, &error);
     QApplication::restoreOverrideCursor();
     if (!ok) {
         DatabaseErrorBox(error, this);

@@ -5,6 +5,7 @@
 #include "PagedQuery.h"
 #include "app/OfficeLang.h"
 #include "database/DataSet.h"
+#include "widgets/OfficeBoxes.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -172,8 +173,19 @@ void TFieldGrid::changeEvent(QEvent* event) {
 }
 
 void TFieldGrid::setDataSet(TDataSet* dataSet, std::vector<GridColumn> columns) {
+    disconnect(failedShown_);
     dataSet_ = dataSet;
     columns_->setSource(dataSet, std::move(columns));
+    if (!dataSet) return;
+    // What the database refused while the grid sorted or read its rows: the reason in the error box;
+    // the rows and the header show the order they are in.
+    failedShown_ = connect(dataSet, &TDataSet::failed, this, [this](const QString& error) {
+        DatabaseErrorBox(error, window());
+        int shown = -1;
+        for (int c = 0; c < columns_->columnCount() && dataSet_; ++c)
+            if (dataSet_->sortColumn() >= 0 && columns_->sourceColumn(c) == dataSet_->sortColumn()) shown = c;
+        horizontalHeader()->setSortIndicator(shown, dataSet_ ? dataSet_->sortOrder() : Qt::AscendingOrder);
+    });
 }
 
 void TFieldGrid::applyCaptions(const QString& section) {

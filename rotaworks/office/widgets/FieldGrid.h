@@ -38,6 +38,8 @@ public:
     void setBackgroundRule(BackgroundRule rule) { rule_ = std::move(rule); }
     // The data set's field of each column.
     QStringList fields() const;
+    // The data set's column that column `column` shows; -1 when none.
+    int sourceColumn(int column) const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -51,7 +53,6 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
-    int sourceColumn(int column) const;
     TDataSet* dataSet_ = nullptr;
     tallydb::RowOrderRelay* relay_ = nullptr; // a child
     std::vector<GridColumn> columns_;
@@ -102,6 +103,7 @@ private:
     void fitColumns();
     TDataSet* dataSet_ = nullptr;
     TGridColumns* columns_;
+    QMetaObject::Connection failedShown_;
     bool everyColumn_ = false;
     QHash<int, QString> widest_;
 };

@@ -278,3 +278,47 @@ TEST_F(RecordWindowTest, LargeResultsAreShownSortedAndExportedWhole) {
     trigger("S_Export");
     EXPECT_EQ(read(saveAs).count("\r\n"), kRows);
 }
+
+// While the rows beyond the first are still counted, the count shows with a "+", and Ctrl+End goes
+// on to the true last row once the count lands, unless another row was chosen meanwhile.
+TEST_F(RecordWindowTest, CtrlEndReachesTheLastRowWhileTheRowsAreCounted) {
+    constexpr int kRows = 300;
+    exec("DELETE FROM Checkinout");
+    QSqlDatabase db = dm.Database();
+    ASSERT_TRUE(db.transaction());
+    QSqlQuery q(db);
+    q.prepare("INSERT INTO Checkinout (Userid, CheckTime, CheckType, Sensorid) VALUES (?, ?, 'I', '1')");
+    for (int i = 0; i < kRows; ++i) {
+        q.addBindValue(QString::number(1000 + i));
+        q.addBindValue(QDateTime(QDate(2024, 3, 1), QTime(8, 0)).addSecs(i).toString("yyyy-MM-dd HH:mm:ss"));
+        ASSERT_TRUE(q.exec());
+    }
+    ASSERT_TRUE(db.commit());
+    RecordGridModel& grid = window->RecordGrid();
+    grid.setBackgroundCount(true, 100);
+    auto* view = window->findChild<QTableView*>("cxGrid3DBTableView1");
+    auto* count = window->findChild<QLabel*>("L_RecordCount");
+    ASSERT_TRUE(count);
+    window->findChild<QTabWidget*>("dxRibbon1")->setCurrentIndex(3);
+    view->setFocus();
+
+    for (const bool moveOn : {false, true}) {
+        SCOPED_TRACE(moveOn ? "a row chosen meanwhile" : "Ctrl+End alone");
+        search(QDate(2024, 3, 1), QDate(2024, 3, 1));
+        ASSERT_TRUE(grid.counting());
+        EXPECT_EQ(count->text(), "符合条件的记录数：100+");
+        view->setCurrentIndex(view->model()->index(0, 0));
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(view->currentIndex().row(), 99);
+        if (moveOn) view->setCurrentIndex(view->model()->index(5, 0));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !grid.counting(); }, 30000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(count->text(), "符合条件的记录数：300");
+        if (moveOn) {
+            EXPECT_NE(view->currentIndex().row(), kRows - 1);
+        } else {
+            EXPECT_EQ(view->currentIndex().row(), kRows - 1);
+            EXPECT_EQ(view->model()->index(kRows - 1, 0).data().toString(), "1299");
+        }
+    }
+}

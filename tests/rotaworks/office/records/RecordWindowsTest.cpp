@@ -2,6 +2,8 @@
 #include "Clock.h"
 #include "DiskSync.h"
 #include "OpsFixture.h"
+#include "OwnPgServer.h"
+#include "Schema.h"
 #include "TextCodec.h"
 #include "ZipMember.h"
 #include "main/UnitAbout.h"
@@ -37,6 +39,10 @@ protected:
         platform::setClock([] { return kNow; });
         OpsTest::SetUp();
         MainSettings.SelAll = "全部";
+        fill();
+    }
+    // The departments, employees and operator below, in the database the data module is connected to.
+    void fill() {
         root = dept("总公司", 0);
         sales = dept("Sales", root);
         east = dept("East", sales);
@@ -464,4 +470,71 @@ TEST_F(RecordWindowsTest, AboutBoxShowsItsPictureAndClosesOnAClick) {
     TFrmAbout broken;
     broken.show();
     EXPECT_EQ(messages.boxes.size(), 1);
+}
+
+// Sorting by the employee number orders the numbers by value, also beside a number that is no
+// 32-bit integer and one that is no number at all (both show an empty 员工编号), on either engine.
+TEST_F(RecordWindowsTest, BrowserSortsByEmployeeNumberWhateverTheNumbers) {
+    employee("A01", "Eve", sales);
+    employee("2147483648", "Fay", sales);
+    employee("10", "Gil", sales);
+    for (const char* userid : {"10", "2", "A01", "2147483648", "1"})
+        punch(userid, "2024-03-05 08:00:00", "I");
+    TFrmRecord form(*dm);
+    form.show();
+    form.U_Dept->setCurrentIndex(form.U_Dept->findText("总公司"));
+    form.S_SearchClick();
+    ASSERT_EQ(form.SB_Panel1->text(), "5");
+    form.DB_Record->sortByColumn(1, Qt::AscendingOrder);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dm->Qryrecord.sorting(); }, 30000));
+    EXPECT_EQ(shown(form.DB_Record, {2}), QStringList({"Eve", "Ann", "Ben", "Gil", "Fay"}));
+    form.DB_Record->sortByColumn(1, Qt::DescendingOrder);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dm->Qryrecord.sorting(); }, 30000));
+    EXPECT_EQ(shown(form.DB_Record, {2}), QStringList({"Fay", "Gil", "Ben", "Ann", "Eve"}));
+    EXPECT_TRUE(messages.boxes.isEmpty()) << messages.boxes.join('\n').toStdString();
+}
+
+// After the server restarted the browser searches and sorts as before, never showing the server's
+// farewell; while the server is down a search shows the reason in the error box and the grid keeps
+// its rows and its count.
+TEST_F(RecordWindowsTest, BrowserWorksOnAfterTheServerRestarted) {
+    if (!ServerTests()) GTEST_SKIP() << "needs PostgreSQL (TALLY_TEST_PG)";
+    OwnPgServer server;
+    QString error;
+    ASSERT_TRUE(server.Start(&error)) << error.toStdString();
+    ASSERT_TRUE(dm->Connect(server.Setting(), &error)) << error.toStdString();
+    QSqlDatabase d = db();
+    ASSERT_TRUE(tallydb::EnsureSchema(d, &error)) << error.toStdString();
+    d = QSqlDatabase();
+    fill();
+    punch("1", "2024-03-05 08:00:00", "I");
+    punch("2", "2024-03-05 09:00:00", "O");
+    TFrmRecord form(*dm);
+    form.show();
+    form.U_Dept->setCurrentIndex(form.U_Dept->findText("总公司"));
+    const QStringList rows = {"1|Ann", "2|Ben"};
+
+    ASSERT_TRUE(server.Restart(&error)) << error.toStdString();
+    form.S_SearchClick();
+    EXPECT_EQ(shown(form.DB_Record, {1, 2}), rows);
+    ASSERT_TRUE(server.Restart(&error)) << error.toStdString();
+    form.DB_Record->sortByColumn(2, Qt::DescendingOrder);
+    EXPECT_EQ(shown(form.DB_Record, {1, 2}), QStringList({"2|Ben", "1|Ann"}));
+    EXPECT_TRUE(messages.boxes.isEmpty()) << messages.boxes.join('\n').toStdString();
+
+    ASSERT_TRUE(server.Stop(&error)) << error.toStdString();
+    form.S_SearchClick();
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_FALSE(messages.boxes[0].trimmed().isEmpty());
+    EXPECT_FALSE(messages.boxes[0].contains("terminating connection"));
+    EXPECT_EQ(messages.kinds[0], platform::MsgKind::Error);
+    EXPECT_EQ(form.SB_Panel1->text(), "2");
+    EXPECT_EQ(form.DB_Record->model()->rowCount(), 2);
+
+    ASSERT_TRUE(server.Start(&error)) << error.toStdString();
+    QTest::qWait(3100); // the pause before the server is tried again
+    form.S_SearchClick();
+    EXPECT_EQ(shown(form.DB_Record, {1, 2}), rows);
+    EXPECT_EQ(messages.boxes.size(), 1);
+    dm->Disconnect();
 }
