@@ -154,7 +154,12 @@ void HandleServerFrame(const PeerPtr& peer, TServerHandoff& window) {
         const uint32_t id = (uint32_t(p.Frame[1]) << 24) | (uint32_t(p.Frame[2]) << 16) |
                             (uint32_t(p.Frame[3]) << 8) | p.Frame[4];
         window.PostRegistration(peer, id);
-        discard(p);
+        // The current operation may be waiting for it: the answer to the query that brings the
+        // connection back in step.
+        if (CurrentPeerRecord.load(std::memory_order_acquire) == &p)
+            HandOverReply(p);
+        else
+            discard(p);
         return;
     }
     if (CurrentPeerRecord.load(std::memory_order_acquire) != &p) {

@@ -60,9 +60,10 @@ private:
 
 // Decides what a complete frame on a server connection is; runs on the connection's thread with
 // ServerLock held. Busy frames and code 0xFF are dropped; a registration (0xB8) goes to the window
-// thread; any other frame is the reply that the current mode-4 operation waits for, and is handed
-// over when this connection is CurrentPeer (dropped otherwise). The hand-off returns once the
-// waiting command took the reply, gave it up, or the connection is no longer current or closed.
+// thread, and is handed over as well when this connection is CurrentPeer; any other frame is the reply that
+// the current mode-4 operation waits for, and is handed over when this connection is CurrentPeer (dropped
+// otherwise). The hand-off returns once the waiting command took the reply, gave it up, or the connection is
+// no longer current or closed.
 void HandleServerFrame(const PeerPtr& peer, TServerHandoff& window);
 
 } // namespace polldesk
