@@ -85,8 +85,16 @@ void TServerHandoff::writeDueTakeovers() {
 }
 
 void TServerHandoff::PostRegistration(const PeerPtr& peer, uint32_t deviceId) {
+    // The protocol has no authentication: a peer may send nothing but registrations. One call per
+    // connection waits at a time, and takes the newest id when it runs.
+    if (peer->PendingRegistration.exchange(deviceId, std::memory_order_acq_rel) >= 0) return;
     QMetaObject::invokeMethod(
-        this, [this, peer, deviceId] { RegisterPeer(peer, deviceId); }, Qt::QueuedConnection);
+        this,
+        [this, peer] {
+            const int64_t id = peer->PendingRegistration.exchange(-1, std::memory_order_acq_rel);
+            if (id >= 0) RegisterPeer(peer, static_cast<uint32_t>(id));
+        },
+        Qt::QueuedConnection);
 }
 
 void TServerHandoff::PostDisconnection(const PeerPtr& peer) {

@@ -23,7 +23,8 @@ class TServerHandoff : public QObject {
 public:
     TServerHandoff(TerminalItems& items, CoreHost& host, QObject* parent = nullptr);
 
-    // Any thread: queue a registration or a disconnection for the window thread.
+    // Any thread: queue a registration or a disconnection for the window thread. At most one
+    // registration of a connection waits; a newer one replaces its id.
     void PostRegistration(const PeerPtr& peer, uint32_t deviceId);
     void PostDisconnection(const PeerPtr& peer);
 
