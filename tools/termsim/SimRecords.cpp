@@ -196,6 +196,13 @@ Response SimRecords::readBatch(Terminal& t, const Request& req) {
             f.noReply = false;
             return Response::none();
         }
+        if (flag == 0x10 && !f.lateAgainMs.empty()) {
+            Fault late;
+            late.busyFrames = 1;
+            late.busyPauseMs = f.lateAgainMs.front();
+            f.lateAgainMs.erase(f.lateAgainMs.begin());
+            t.pushFault(late, req.code);
+        }
         if (f.damaged > 0) {
             --f.damaged;
             Fault damage;
@@ -215,7 +222,7 @@ Response SimRecords::readBatch(Terminal& t, const Request& req) {
             cut = true;
         }
         if (!f.noReply && f.damaged == 0 && f.shortReplies == 0 && !f.overstatedCount && !f.overfull &&
-            !f.cutAfter)
+            !f.cutAfter && f.lateAgainMs.empty())
             faults_.erase(it);
     }
     batchCount_ = n;

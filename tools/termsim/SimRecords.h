@@ -35,6 +35,9 @@ struct BatchFault {
     bool overfull = false;        // the first reply holds one record more than asked (count byte too)
     bool noReply = false;         // the first request gets no answer
     bool cutAfter = false;        // the link is closed right after the batch's intact reply
+    // The batch's repeats (flag 0x10) in turn, each answered with a busy frame at once and the reply
+    // only this many ms later, as a terminal still at work does.
+    std::vector<int> lateAgainMs = {};
 };
 
 // The terminal's punches and the commands around them: counters (0x3C), record batches (0x40),

@@ -24,7 +24,9 @@
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
-void onSignal(int) { g_stop = 1; }
+void onSignal(int) {
+    g_stop = 1;
+}
 
 // A few compare photos to list and download: small grey JPEGs of users 1 and 2.
 std::vector<termsim::SimPhoto> samplePhotos() {
@@ -48,18 +50,20 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("termsim"));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Simulated attendance terminal speaking the terminal frame protocol.\n"
-        "Give at least one of --tcp, --pty or --connect."));
+    parser.setApplicationDescription(
+        QStringLiteral("Simulated attendance terminal speaking the terminal frame protocol.\n"
+                       "Give at least one of --tcp, --pty or --connect."));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("id"), QStringLiteral("Terminal id (default 1)."), QStringLiteral("N"),
                       QStringLiteral("1")});
-    parser.addOption({QStringLiteral("tcp"), QStringLiteral("Listen on TCP PORT (the PC connects: link mode 1)."),
+    parser.addOption({QStringLiteral("tcp"),
+                      QStringLiteral("Listen on TCP PORT (the PC connects: link mode 1)."),
                       QStringLiteral("PORT")});
     parser.addOption({QStringLiteral("bind"), QStringLiteral("Address to listen on (default 127.0.0.1)."),
                       QStringLiteral("ADDR"), QStringLiteral("127.0.0.1")});
-    parser.addOption({QStringLiteral("pty"),
-                      QStringLiteral("Serve a pseudo-terminal and print its device (serial: link modes 0 and 2).")});
+    parser.addOption(
+        {QStringLiteral("pty"),
+         QStringLiteral("Serve a pseudo-terminal and print its device (serial: link modes 0 and 2).")});
     parser.addOption({QStringLiteral("connect"),
                       QStringLiteral("Connect to the PC's server at HOST:PORT (link mode 4)."),
                       QStringLiteral("HOST:PORT")});
@@ -71,13 +75,21 @@ int main(int argc, char** argv) {
         {QStringLiteral("reconnect"),
          QStringLiteral("With --connect: connect again every second while the connection is down.")});
 
-    parser.addOption({QStringLiteral("records"),
-                      QStringLiteral("Hold N new punches (users 1..2000, one every 7 s from 2014-01-02 07:00:00)."),
-                      QStringLiteral("N"), QStringLiteral("0")});
-    parser.addOption({QStringLiteral("old-time"), QStringLiteral("Keep punch times in the old time format.")});
+    parser.addOption(
+        {QStringLiteral("records"),
+         QStringLiteral("Hold N new punches (users 1..2000, one every 7 s from 2014-01-02 07:00:00)."),
+         QStringLiteral("N"), QStringLiteral("0")});
+    parser.addOption(
+        {QStringLiteral("old-time"), QStringLiteral("Keep punch times in the old time format.")});
+    parser.addOption(
+        {QStringLiteral("late-again"),
+         QStringLiteral("Damage the first reply of record batch B (0 first) and answer its repeats "
+                        "with a busy frame and the reply only MS, MS2, ... later."),
+         QStringLiteral("B:MS[,MS2...]")});
     parser.addOption(
         {QStringLiteral("users"),
-         QStringLiteral("Keep N users (ids 1..N, fingers 1 and 2 enrolled) for the user and template commands."),
+         QStringLiteral(
+             "Keep N users (ids 1..N, fingers 1 and 2 enrolled) for the user and template commands."),
          QStringLiteral("N")});
     parser.process(app);
 
@@ -100,6 +112,22 @@ int main(int argc, char** argv) {
             punches.push_back({uint64_t(1 + i % 2000), time, 1, 0, 0});
         }
         records.add(punches);
+    }
+    if (parser.isSet(QStringLiteral("late-again"))) {
+        const QStringList parts = parser.value(QStringLiteral("late-again")).split(QLatin1Char(':'));
+        bool ok = parts.size() == 2;
+        const int batch = ok ? parts[0].toInt(&ok) : 0;
+        termsim::BatchFault fault{.damaged = 1};
+        for (const QString& ms : ok ? parts[1].split(QLatin1Char(',')) : QStringList()) {
+            bool msOk = false;
+            fault.lateAgainMs.push_back(ms.toInt(&msOk));
+            ok = ok && msOk;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "termsim: --late-again wants B:MS[,MS2...]\n");
+            return 2;
+        }
+        records.setBatchFault(batch, fault);
     }
     if (parser.isSet(QStringLiteral("model"))) {
         const QString model = parser.value(QStringLiteral("model"));
@@ -141,7 +169,7 @@ int main(int argc, char** argv) {
         }
         // The counters follow the users as they are uploaded and deleted, and the punches as they are read.
         terminal.setHandler(polldesk::Cmd::GetRecordCount, [&users, &records](termsim::Terminal&,
-                                                                               const termsim::Request&) {
+                                                                              const termsim::Request&) {
             int templates = 0, passwords = 0, cards = 0;
             const auto all = users->users();
             for (const termsim::SimUser& u : all) {

@@ -32,20 +32,20 @@ void reportLinkError(CoreHost& host, const QString& key, const QString& def) {
 
 // Logs a request before it is sent; a log that cannot be written ends the exchange.
 bool logRequest(CoreHost& host, const uint8_t* frame, int length) {
-    if (LogRequestSent(frame, length))
-        return true;
+    if (LogRequestSent(frame, length)) return true;
     reportLinkError(host, QStringLiteral("CommLogError"), QStringLiteral("通讯日志写入失败"));
     return false;
 }
 
 bool logReply(CoreHost& host, const uint8_t* reply, int length) {
-    if (LogReplyAccepted(reply, length))
-        return true;
+    if (LogReplyAccepted(reply, length)) return true;
     reportLinkError(host, QStringLiteral("CommLogError"), QStringLiteral("通讯日志写入失败"));
     return false;
 }
 
-int replyLength(const uint8_t* reply) { return reply[7] * 256 + reply[8] + 11; }
+int replyLength(const uint8_t* reply) {
+    return reply[7] * 256 + reply[8] + 11;
+}
 
 bool openSerial(int port, int baudCode) {
     if (sio_open(port) != 0) {
@@ -62,14 +62,12 @@ bool openSerial(int port, int baudCode) {
 } // namespace
 
 bool OpenDevice(CoreHost& host) {
-    if (LinkOpenFlag)
-        return false;
+    if (LinkOpenFlag) return false;
     LinkOpenFlag = 1;
     switch (MachineInfo.LinkMode) {
     case LinkSerialAuto: {
         const int port = FindComPort();
-        if (port == 0)
-            return false;
+        if (port == 0) return false;
         MachineInfo.Address = QString::number(port);
         return openSerial(port, Baud57600);
     }
@@ -85,8 +83,7 @@ bool OpenDevice(CoreHost& host) {
     case LinkSerialPort: {
         bool ok = false;
         const int port = MachineInfo.Address.trimmed().toInt(&ok);
-        if (!ok)
-            return false;
+        if (!ok) return false;
         return openSerial(port, Baud9600);
     }
     case LinkUsb: {
@@ -119,8 +116,7 @@ void CloseDevice(CoreHost& host) {
     case LinkSerialPort: {
         bool ok = false;
         const int port = MachineInfo.Address.trimmed().toInt(&ok);
-        if (ok)
-            sio_close(port);
+        if (ok) sio_close(port);
         break;
     }
     case LinkTcpClient:
@@ -158,10 +154,8 @@ bool SendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t* repl
 bool SerialSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t* reply) {
     bool ok = false;
     const int port = MachineInfo.Address.trimmed().toInt(&ok);
-    if (!ok)
-        return false;
-    if (!logRequest(host, frame, length))
-        return false;
+    if (!ok) return false;
+    if (!logRequest(host, frame, length)) return false;
     // Bytes still pending belong to an earlier exchange that gave up on them.
     sio_flush(port, FlushInput);
     sio_write(port, reinterpret_cast<const char*>(frame), length);
@@ -175,8 +169,7 @@ bool SerialSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t
         QThread::msleep(1);
         const int n = sio_read(port, reinterpret_cast<char*>(chunk), kFrameBufferSize - 1);
         if (n <= 0) {
-            if (platform::monotonicMs() - silenceStart > limit)
-                return false;
+            if (platform::monotonicMs() - silenceStart > limit) return false;
             continue;
         }
         silenceStart = platform::monotonicMs();
@@ -193,8 +186,7 @@ bool SerialSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t
 
 bool TcpSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t* reply) {
     QTcpSocket& client = host.Client();
-    if (!logRequest(host, frame, length))
-        return false;
+    if (!logRequest(host, frame, length)) return false;
     // Bytes still pending belong to an earlier exchange that gave up on them.
     do {
         client.readAll();
@@ -208,8 +200,7 @@ bool TcpSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t* r
     const int timeoutMs =
         host.clientReadTimeoutMs > 0 ? host.clientReadTimeoutMs : Settings.NET_RespTimeout * 1000;
     while (client.state() == QAbstractSocket::ConnectedState || client.bytesAvailable() > 0) {
-        if (client.bytesAvailable() == 0 && !client.waitForReadyRead(timeoutMs))
-            return false;
+        if (client.bytesAvailable() == 0 && !client.waitForReadyRead(timeoutMs)) return false;
         char byte = 0;
         while (client.getChar(&byte)) {
             switch (assembler.feedByte(static_cast<uint8_t>(byte))) {
@@ -226,20 +217,55 @@ bool TcpSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t* r
     return false;
 }
 
-bool ServerSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t* reply) {
-    const PeerPtr peer = CurrentPeer;
-    if (!peer)
-        return false;
-    if (!logRequest(host, frame, length))
-        return false;
-    ClearPeerReply(*peer);
-    if (peer->Closed.load() || !peer->Send || !peer->Send(frame, length)) {
+namespace {
+
+// Sends a request on the server connection and waits `NET_RespTimeout` seconds from the send for
+// the reply of `expectedCode`; a dropped frame ends the wait as a damaged reply unless `waitPastDamage`.
+// A time-out leaves the connection out of step.
+PeerReply serverExchange(CoreHost& host, TPeerInfo& peer, const uint8_t* frame, int length,
+                         uint8_t expectedCode, uint8_t* reply, bool waitPastDamage = false) {
+    if (!logRequest(host, frame, length)) return PeerReply::Closed;
+    ClearPeerReply(peer);
+    if (peer.Closed.load() || !peer.Send || !peer.Send(frame, length)) {
         reportLinkError(host, QStringLiteral("SendError"), QStringLiteral("数据发送失败，连接已断开"));
-        return false;
+        return PeerReply::Closed;
     }
     // Busy frames never reach the hand-over, so they do not extend the wait.
     const qint64 deadline = platform::monotonicMs() + static_cast<qint64>(Settings.NET_RespTimeout) * 1000;
-    return TakePeerReply(*peer, ReplyCodeOf(frame[5]), deadline, reply, &ProcessMessages) == PeerReply::Taken;
+    PeerReply got = TakePeerReply(peer, expectedCode, deadline, reply, &ProcessMessages);
+    while (waitPastDamage && got == PeerReply::Damaged)
+        got = TakePeerReply(peer, expectedCode, deadline, reply, &ProcessMessages);
+    if (got == PeerReply::TimedOut) peer.OutOfStep = true;
+    return got;
+}
+
+// A terminal answers its requests in the order it got them, but may answer one only after the
+// exchange gave up on it; a batch request that is asked again would then take the late reply of
+// the one before, and every later batch the reply of the one before it: batches counted and
+// marked read that were never stored. So after a time-out the terminal is sent its query first:
+// once its registration frame is back, every reply it owed has come before it and was let go (it
+// had another code), and the next reply is the next request's own. False when the terminal did
+// not answer the query in time either; the connection stays out of step.
+bool catchUp(CoreHost& host, TPeerInfo& peer, const uint8_t* request) {
+    uint8_t query[kFrameBufferSize];
+    const uint32_t id = (uint32_t(request[1]) << 24) | (uint32_t(request[2]) << 16) |
+                        (uint32_t(request[3]) << 8) | request[4];
+    const int length = BuildRequestFrame(query, id, Cmd::Query, nullptr, 0);
+    uint8_t answer[kFrameBufferSize];
+    // A late reply damaged on its way is no answer to the query.
+    if (serverExchange(host, peer, query, length, kRegistrationCode, answer, true) != PeerReply::Taken)
+        return false;
+    peer.OutOfStep = false;
+    return true;
+}
+
+} // namespace
+
+bool ServerSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t* reply) {
+    const PeerPtr peer = CurrentPeer;
+    if (!peer) return false;
+    if (peer->OutOfStep && !catchUp(host, *peer, frame)) return false;
+    return serverExchange(host, *peer, frame, length, ReplyCodeOf(frame[5]), reply) == PeerReply::Taken;
 }
 
 bool UsbSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t* reply) {
@@ -260,10 +286,10 @@ bool UsbSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t* r
 }
 
 bool ProbeComPort(int port) {
-    if (!openSerial(port, Baud57600))
-        return false;
+    if (!openSerial(port, Baud57600)) return false;
     uint8_t query[16];
-    const int n = BuildRequestFrame(query, static_cast<uint32_t>(MachineInfo.DeviceId), Cmd::Query, nullptr, 0);
+    const int n =
+        BuildRequestFrame(query, static_cast<uint32_t>(MachineInfo.DeviceId), Cmd::Query, nullptr, 0);
     sio_write(port, reinterpret_cast<const char*>(query), n);
     uint8_t collected[64];
     int count = 0;
@@ -296,8 +322,7 @@ bool ProbeComPort(int port) {
 
 int FindComPort() {
     for (int port : listComPorts())
-        if (ProbeComPort(port))
-            return port;
+        if (ProbeComPort(port)) return port;
     return 0;
 }
 

@@ -43,6 +43,14 @@ struct TPeerInfo {
     // Ends the connection from any thread; the server then closes it.
     std::function<void()> Disconnect;
     std::atomic<bool> Closed{false};
+    // The terminal id of the newest registration that waits for the window thread, -1 when none
+    // waits: a peer that sends registrations faster than the window takes them replaces the waiting
+    // one instead of queueing another.
+    std::atomic<int64_t> PendingRegistration{-1};
+    // UI thread only: a request on this connection timed out, so its reply may still come and
+    // would be taken for the reply to a later request of the same code. The next request waits
+    // until the terminal has answered all it was sent (ServerSendCommand).
+    bool OutOfStep = false;
 };
 
 using PeerPtr = std::shared_ptr<TPeerInfo>;

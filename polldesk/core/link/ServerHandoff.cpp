@@ -85,8 +85,16 @@ void TServerHandoff::writeDueTakeovers() {
 }
 
 void TServerHandoff::PostRegistration(const PeerPtr& peer, uint32_t deviceId) {
+    // The protocol has no authentication: a peer may send nothing but registrations. One call per
+    // connection waits at a time, and takes the newest id when it runs.
+    if (peer->PendingRegistration.exchange(deviceId, std::memory_order_acq_rel) >= 0) return;
     QMetaObject::invokeMethod(
-        this, [this, peer, deviceId] { RegisterPeer(peer, deviceId); }, Qt::QueuedConnection);
+        this,
+        [this, peer] {
+            const int64_t id = peer->PendingRegistration.exchange(-1, std::memory_order_acq_rel);
+            if (id >= 0) RegisterPeer(peer, static_cast<uint32_t>(id));
+        },
+        Qt::QueuedConnection);
 }
 
 void TServerHandoff::PostDisconnection(const PeerPtr& peer) {
@@ -154,7 +162,12 @@ void HandleServerFrame(const PeerPtr& peer, TServerHandoff& window) {
         const uint32_t id = (uint32_t(p.Frame[1]) << 24) | (uint32_t(p.Frame[2]) << 16) |
                             (uint32_t(p.Frame[3]) << 8) | p.Frame[4];
         window.PostRegistration(peer, id);
-        discard(p);
+        // The current operation may be waiting for it: the answer to the query that brings the
+        // connection back in step.
+        if (CurrentPeerRecord.load(std::memory_order_acquire) == &p)
+            HandOverReply(p);
+        else
+            discard(p);
         return;
     }
     if (CurrentPeerRecord.load(std::memory_order_acquire) != &p) {

@@ -23,7 +23,8 @@ class TServerHandoff : public QObject {
 public:
     TServerHandoff(TerminalItems& items, CoreHost& host, QObject* parent = nullptr);
 
-    // Any thread: queue a registration or a disconnection for the window thread.
+    // Any thread: queue a registration or a disconnection for the window thread. At most one
+    // registration of a connection waits; a newer one replaces its id.
     void PostRegistration(const PeerPtr& peer, uint32_t deviceId);
     void PostDisconnection(const PeerPtr& peer);
 
@@ -60,9 +61,10 @@ private:
 
 // Decides what a complete frame on a server connection is; runs on the connection's thread with
 // ServerLock held. Busy frames and code 0xFF are dropped; a registration (0xB8) goes to the window
-// thread; any other frame is the reply that the current mode-4 operation waits for, and is handed
-// over when this connection is CurrentPeer (dropped otherwise). The hand-off returns once the
-// waiting command took the reply, gave it up, or the connection is no longer current or closed.
+// thread, and is handed over as well when this connection is CurrentPeer; any other frame is the reply that
+// the current mode-4 operation waits for, and is handed over when this connection is CurrentPeer (dropped
+// otherwise). The hand-off returns once the waiting command took the reply, gave it up, or the connection is
+// no longer current or closed.
 void HandleServerFrame(const PeerPtr& peer, TServerHandoff& window);
 
 } // namespace polldesk

@@ -7,10 +7,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QThread>
 #include <arpa/inet.h>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -628,6 +630,69 @@ TEST_F(TerminalServerTest, ABurstOfCallsWhileTheWindowIsBusyIsServedWhole) {
     EXPECT_EQ(queried, kCalls);
     for (const int fd : sockets)
         ::close(fd);
+}
+
+namespace {
+// Counts the marks online of each item: one per registration that reached the window thread.
+class CountingItems : public MemoryTerminalItems {
+public:
+    void SetItemImage(int item, int image) override {
+        if (image == ItemImage::Online) ++onlineMarks[item];
+        MemoryTerminalItems::SetItemImage(item, image);
+    }
+    std::map<int, int> onlineMarks;
+};
+
+long residentKb() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    return statm.readAll().split(' ').value(1).toLong() * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+} // namespace
+
+// A peer that sends nothing but registration frames (the protocol has no authentication): while
+// the window thread is busy, one registration of its connection waits for it, not one per frame;
+// memory stays flat, and another terminal registers and is served during the flood.
+TEST_F(TerminalServerTest, ARegistrationFloodKeepsOneRegistrationWaitingAndMemoryFlat) {
+    CountingItems counted;
+    counted.AddItem("1", "7");
+    counted.AddItem("2", "8");
+    TTerminalServer flooded(counted, host);
+    ASSERT_TRUE(flooded.Start(0));
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(flooded.serverPort());
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_TRUE(waitFor([&] { return flooded.ConnectionCount() == 1; }));
+    const QByteArray burst = ReplyFrame(8, kRegistrationCode, 0, QByteArray(6, '\0')).repeated(1000);
+    std::atomic<bool> stop{false};
+    std::atomic<long> frames{0};
+    std::thread flood([&] {
+        while (!stop && ::send(fd, burst.constData(), size_t(burst.size()), MSG_NOSIGNAL) == burst.size())
+            frames += 1000;
+    });
+    const long before = residentKb();
+    QThread::msleep(1000); // the window thread is busy
+    QCoreApplication::sendPostedEvents(&flooded.Handoff());
+    EXPECT_LE(counted.onlineMarks[1], 1) << "registrations that waited, of " << frames << " sent";
+    EXPECT_EQ(counted.SubItemText(1, SubItem::Online), "1");
+
+    Terminal t7{7};
+    answerWith(t7, "seven");
+    ClientLink link{t7};
+    ASSERT_TRUE(link.connectTo(QStringLiteral("127.0.0.1"), flooded.serverPort()));
+    EXPECT_TRUE(waitFor([&] { return counted.SubItemText(0, SubItem::Online) == "1"; }));
+    QByteArray answer;
+    EXPECT_TRUE(command(7, &answer));
+    EXPECT_EQ(answer, "seven");
+    EXPECT_LT(residentKb() - before, 20 * 1024) << frames << " frames";
+    stop = true;
+    ::shutdown(fd, SHUT_RDWR);
+    flood.join();
+    ::close(fd);
+    flooded.Stop();
 }
 
 TEST_F(TerminalServerTest, TheServerListensOnTheAddressOfTheSettings) {

@@ -642,6 +642,67 @@ TEST_F(RecordDownloadTest, LateReplyAfterABusyFrameNeverShiftsTheBatches) {
     }
 }
 
+// A batch is asked for again (its reply was damaged, or held a record fewer than asked), and the
+// terminal answers each repeat with a busy frame and the reply only later (the time-outs are 1 s):
+// the first before or after the exchange gives up, the next soon. Busy frames do not lengthen the
+// wait on the server link, so there a repeat times out while its reply is still to come, and the
+// reply to the next repeat comes while the next batch is asked for. On every link a late reply is
+// never taken for the reply to a later request: the download ends complete or fails with nothing
+// marked, every punch marked read is stored, none twice, and the next download brings the rest.
+TEST_F(RecordDownloadTest, ALateReplyToARepeatedBatchIsNeverTakenForALaterOne) {
+    const struct {
+        const char* name;
+        termsim::BatchFault fault;
+        bool completesOnTheServerLink;
+    } cases[] = {
+        {"damaged, repeat answered before the time-out", {.damaged = 1, .lateAgainMs = {500, 300}}, true},
+        {"damaged, repeat answered after the time-out", {.damaged = 1, .lateAgainMs = {1400, 300}}, true},
+        {"short, repeat answered before the time-out", {.shortReplies = 1, .lateAgainMs = {500, 300}}, true},
+        {"short, repeat answered after the time-out", {.shortReplies = 1, .lateAgainMs = {1400, 300}}, true},
+        {"damaged, every repeat answered after the time-out",
+         {.damaged = 1, .lateAgainMs = {1400, 1400, 1400}},
+         false},
+    };
+    const std::pair<const char*, Via> links[] = {
+        {"tcp", Via::Tcp}, {"serial", Via::Serial}, {"server", Via::Server}};
+    for (const auto& [name, via] : links) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << name << ", " << c.name);
+            ASSERT_TRUE(exec("DELETE FROM Checkinout"));
+            sim.clear();
+            sim.add(makeRecords(75)); // three batches of 25: a shifted reply holds as many records as asked
+            sim.setBatchFault(1, c.fault);
+            LinkSwitch link(via, host, terminal);
+            host.infoLines.clear();
+            const bool done = DownloadNewRecords(host, kCaption, 1);
+            const QStringList keys = punchKeys();
+            const QSet<QString> stored(keys.begin(), keys.end());
+            for (const QString& key : readKeys(sim))
+                EXPECT_TRUE(stored.contains(key)) << key.toStdString() << " marked read, not stored";
+            EXPECT_EQ(keys.size(), stored.size()) << "a punch stored twice";
+            if (done) {
+                EXPECT_EQ(sim.readCount(), 75);
+                EXPECT_EQ(keys.size(), 75);
+                EXPECT_EQ(host.infoLines, QStringList{doneLine(75)});
+            } else {
+                EXPECT_EQ(sim.readCount(), 0);
+                EXPECT_EQ(host.infoLines.last(), kReadFailed);
+            }
+            // The server link asks again once the terminal answered all it owed.
+            if (via == Via::Server) {
+                EXPECT_EQ(done, c.completesOnTheServerLink);
+            }
+
+            QThread::msleep(1500); // every late reply arrives
+            link.reopen();
+            EXPECT_TRUE(DownloadNewRecords(host, kCaption, 1));
+            EXPECT_EQ(count("SELECT count(*) FROM Checkinout"), 75);
+            EXPECT_EQ(sim.readCount(), 75);
+            EXPECT_EQ(readKeys(sim), punchKeys());
+        }
+    }
+}
+
 // A reply damaged on its way whose data holds 0xA5 at record byte 3 (users 42240 to 42495): the
 // bytes behind it make a false frame head. On every link the batch is asked for again at once and
 // stored on the first download, whatever that head holds: a length that waits for bytes that never

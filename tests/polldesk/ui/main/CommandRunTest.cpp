@@ -5,6 +5,7 @@
 #include "QtPrinters.h"
 #include "app/Globals.h"
 #include "link/Frame.h"
+#include "link/TerminalServer.h"
 #include "terminal/MachineInfo.h"
 #include "terminals/TerminalList.h"
 
@@ -303,4 +304,36 @@ TEST_F(CommandRunTest, TimersDoNotStartWhileASingleTerminalLinkIsOpen) {
     EXPECT_EQ(memoTexts(), (QStringList{"正在执行其他操作，本次定时下载被忽略！", "1[A]软件开门成功"}));
     EXPECT_EQ(sim.requests(Cmd::GetRecordCount), 0);
     EXPECT_EQ(BusyFlag, 0);
+}
+
+// A terminal on the server link damages a batch's first reply and answers its repeat behind a busy
+// frame only after the exchange gave up (busy frames do not lengthen the wait there), the next
+// repeat soon after. The late reply is never taken for the next batch: the download through the
+// window stores every punch before any is marked read.
+TEST_F(MainWindowTest, ALateReplyOnTheServerLinkLosesNoPunch) {
+    Settings.NET_RespTimeout = 1;
+    SimTerminal sim(5, QStringLiteral("R8"));
+    std::vector<termsim::SimRecord> punches;
+    for (int i = 0; i < 75; ++i)
+        punches.push_back(punch(1 + i, "2024-05-06 08:00:00"));
+    sim.records.add(punches);
+    sim.records.setBatchFault(1, {.damaged = 1, .lateAgainMs = {1400, 300}});
+    ASSERT_TRUE(window->Server().Start(0));
+    addTerminalRow("5", "S", 5, LinkServer, "");
+    reloadList();
+    termsim::ClientLink link(sim.terminal);
+    ASSERT_TRUE(link.connectTo(QStringLiteral("127.0.0.1"), window->Server().serverPort()));
+    QElapsedTimer t;
+    t.start();
+    while (itemImage(0) != ImageOnline && t.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_EQ(itemImage(0), ImageOnline);
+
+    trigger("S_ReadNewRec");
+    EXPECT_EQ(count("SELECT count(*) FROM Checkinout"), 75);
+    EXPECT_EQ(sim.records.readCount(), 75);
+    EXPECT_TRUE(memoTexts().contains("5[S]读取考勤记录完成，记录总数：75 ，读取成功：75 "))
+        << memoTexts().join('\n').toStdString();
+    link.disconnect();
+    window->Server().Stop();
 }
