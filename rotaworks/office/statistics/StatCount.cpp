@@ -21,6 +21,8 @@ namespace rotaworks {
 
 namespace {
 
+constexpr qint64 kEventsEveryMs = 20;
+
 // Hands the reports of a run on a worker thread to the window's observer on the window's thread:
 // the rare ones (start, end, messages, the progress window) at once, the worker waiting for them;
 // the position of the run as it stands, every 50 ms, without stopping the worker.
@@ -113,7 +115,9 @@ CountResult CountOnWorker(const QSqlDatabase& db, const CountSelection& selectio
     ForwardingObserver forwarding(observer, windowThread);
     const StatisticsStore store = [&](const ViewRows<MemStat>& rows) {
         forwarding.onWindow([&] {
-            platform::ProgressThrottle throttle;
+            // A server's statement of many rows takes a good part of the window's budget of 100 ms:
+            // the events turn often, so that one statement more never makes the window wait long.
+            platform::ProgressThrottle throttle(kEventsEveryMs);
             WriteMemStat(db, rows, [&throttle] {
                 if (throttle.due()) QApplication::processEvents();
             });
