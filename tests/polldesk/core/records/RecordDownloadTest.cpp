@@ -840,7 +840,9 @@ TEST_F(RecordDownloadTest, TheDownloadAfterAServerRestartStoresItsPunches) {
     EXPECT_GT(host.infoLines[0].size(), line("保存考勤记录失败：").size()) << host.infoLines[0].toStdString();
     EXPECT_EQ(sim.readCount(), 20); // nothing of it is marked read
     ASSERT_TRUE(own.Start(&error)) << error.toStdString();
-    EXPECT_TRUE(DownloadNewRecords(host, kCaption, 1));
+    // A connection that could not be opened is tried again only after a pause of a few seconds.
+    QThread::msleep(3100);
+    EXPECT_TRUE(DownloadNewRecords(host, kCaption, 1)) << host.infoLines.join('\n').toStdString();
     EXPECT_EQ(count("SELECT count(*) FROM Checkinout"), 25);
     tallydb::CloseDbConnection(kConnection);
 }
