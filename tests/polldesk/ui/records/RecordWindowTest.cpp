@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 using namespace polldesk;
 
@@ -49,6 +50,21 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     QAction* exportAction() { return window->findChild<QAction*>("S_Export"); }
+    // Replaces the punches by `rows` of them, the i-th of employee `idOf(i)` at `timeOf(i)`.
+    void storePunches(int rows, const std::function<QString(int)>& idOf,
+                      const std::function<QDateTime(int)>& timeOf) {
+        exec("DELETE FROM Checkinout");
+        QSqlDatabase db = dm.Database();
+        ASSERT_TRUE(db.transaction());
+        QSqlQuery q(db);
+        q.prepare("INSERT INTO Checkinout (Userid, CheckTime, CheckType, Sensorid) VALUES (?, ?, 'I', '1')");
+        for (int i = 0; i < rows; ++i) {
+            q.addBindValue(idOf(i));
+            q.addBindValue(timeOf(i).toString("yyyy-MM-dd HH:mm:ss"));
+            ASSERT_TRUE(q.exec());
+        }
+        ASSERT_TRUE(db.commit());
+    }
     QStringList filters;
     QString saveAs;
 };
@@ -232,19 +248,10 @@ TEST_F(RecordWindowTest, ExportToAnUnwritablePlaceShowsTheError) {
 // database does, and the export writes every one.
 TEST_F(RecordWindowTest, LargeResultsAreShownSortedAndExportedWhole) {
     constexpr int kRows = 1000;
-    exec("DELETE FROM Checkinout");
-    QSqlDatabase db = dm.Database();
-    ASSERT_TRUE(db.transaction());
-    QSqlQuery q(db);
-    q.prepare("INSERT INTO Checkinout (Userid, CheckTime, CheckType, Sensorid) VALUES (?, ?, 'I', '1')");
-    for (int i = 0; i < kRows; ++i) {
-        q.addBindValue(QString::number(i % 7));
-        q.addBindValue(QDateTime(QDate(2024, 3, 1), QTime(0, 0))
-                           .addSecs(61 * ((i * 37) % kRows))
-                           .toString("yyyy-MM-dd HH:mm:ss"));
-        ASSERT_TRUE(q.exec());
-    }
-    ASSERT_TRUE(db.commit());
+    storePunches(
+        kRows, [](int i) { return QString::number(i % 7); },
+        [](int i) { return QDateTime(QDate(2024, 3, 1), QTime(0, 0)).addSecs(61 * ((i * 37) % kRows)); });
+    if (HasFatalFailure()) return;
     // Beyond the first rows the rest are counted, and a header click sorts them, in the
     // background; the status says so meanwhile and then shows what it showed before.
     RecordGridModel& grid = window->RecordGrid();
@@ -266,7 +273,7 @@ TEST_F(RecordWindowTest, LargeResultsAreShownSortedAndExportedWhole) {
         for (int r = 0; r < m->rowCount(); ++r)
             shown << m->index(r, 2).data().toString();
         QStringList expected;
-        QSqlQuery all(db);
+        QSqlQuery all(dm.Database());
         ASSERT_TRUE(all.exec(QStringLiteral("SELECT CheckTime FROM Checkinout ORDER BY CheckTime %1")
                                  .arg(order == Qt::AscendingOrder ? "ASC" : "DESC")));
         while (all.next())
@@ -283,17 +290,10 @@ TEST_F(RecordWindowTest, LargeResultsAreShownSortedAndExportedWhole) {
 // on to the true last row once the count lands, unless another row was chosen meanwhile.
 TEST_F(RecordWindowTest, CtrlEndReachesTheLastRowWhileTheRowsAreCounted) {
     constexpr int kRows = 300;
-    exec("DELETE FROM Checkinout");
-    QSqlDatabase db = dm.Database();
-    ASSERT_TRUE(db.transaction());
-    QSqlQuery q(db);
-    q.prepare("INSERT INTO Checkinout (Userid, CheckTime, CheckType, Sensorid) VALUES (?, ?, 'I', '1')");
-    for (int i = 0; i < kRows; ++i) {
-        q.addBindValue(QString::number(1000 + i));
-        q.addBindValue(QDateTime(QDate(2024, 3, 1), QTime(8, 0)).addSecs(i).toString("yyyy-MM-dd HH:mm:ss"));
-        ASSERT_TRUE(q.exec());
-    }
-    ASSERT_TRUE(db.commit());
+    storePunches(
+        kRows, [](int i) { return QString::number(1000 + i); },
+        [](int i) { return QDateTime(QDate(2024, 3, 1), QTime(8, 0)).addSecs(i); });
+    if (HasFatalFailure()) return;
     RecordGridModel& grid = window->RecordGrid();
     grid.setBackgroundCount(true, 100);
     auto* view = window->findChild<QTableView*>("cxGrid3DBTableView1");
