@@ -112,12 +112,9 @@ void TFrmOpLog::S_SearchClick() {
     // The chosen entry's own operator: two operators never share an entry, whatever their names.
     const int opid = U_Code->currentIndex() <= 0 ? -1 : U_Code->currentData().toInt();
     const Statement s = OpLogSearch(from, to, opid);
-    TDataSet& log = dm_.QryOlog;
-    log.setStatement(s.sql);
-    for (const auto& [name, value] : s.params)
-        log.setParam(name, value);
+    // A search the database refuses keeps the rows of the last one.
     QString error;
-    if (!log.open(&error)) DatabaseErrorBox(error, this);
+    if (!dm_.QryOlog.openInstead(s.sql, s.params, &error)) DatabaseErrorBox(error, this);
 }
 
 } // namespace rotaworks

@@ -158,12 +158,9 @@ void TFrmRLog::S_searchClick() {
     const QString userid = ChosenUserid(U_Code);
     const Statement s =
         CheckLogSearch(from, to, userid, userid.isEmpty() ? SelectedDeptIds(U_Dept) : QString());
-    TDataSet& log = dm_.QryRlog;
-    log.setStatement(s.sql);
-    for (const auto& [name, value] : s.params)
-        log.setParam(name, value);
+    // A search the database refuses keeps the rows and the count of the last one.
     QString error;
-    if (!log.open(&error)) DatabaseErrorBox(error, this);
+    if (!dm_.QryRlog.openInstead(s.sql, s.params, &error)) DatabaseErrorBox(error, this);
     showCount();
 }
 

@@ -111,6 +111,24 @@ TEST_F(OpLogViewTest, LinesOfTheRangeNewestFirst) {
     EXPECT_EQ(shown(form).size(), 1);
 }
 
+// A search the database refuses shows its reason in the error box and keeps the rows shown.
+TEST_F(OpLogViewTest, AFailedSearchKeepsTheRows) {
+    TFrmOpLog form(*dm);
+    form.show();
+    form.S_Search->trigger();
+    const QStringList before = shown(form);
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(exec("ALTER TABLE OPLog RENAME TO OPLogAway"));
+    messages.boxes.clear();
+    messages.kinds.clear();
+    form.S_Search->trigger();
+    EXPECT_EQ(messages.kinds, std::vector<platform::MsgKind>({platform::MsgKind::Error}));
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_FALSE(messages.boxes[0].trimmed().isEmpty());
+    EXPECT_EQ(shown(form), before);
+    ASSERT_TRUE(exec("ALTER TABLE OPLogAway RENAME TO OPLog"));
+}
+
 // The operator's name is looked up, and still sorts as it shows; a deleted operator's rows show no
 // name.
 TEST_F(OpLogViewTest, TheNameColumnSortsByTheNamesShown) {

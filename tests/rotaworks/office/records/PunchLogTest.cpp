@@ -225,6 +225,29 @@ TEST_F(PunchLogTest, TheCalculatedColumnsSortByTheirCaptions) {
     }
 }
 
+// A search the database refuses shows its reason in the error box and keeps the rows and the count
+// of the search before it.
+TEST_F(PunchLogTest, AFailedSearchKeepsTheRowsAndTheCount) {
+    logRow("1", "2024-03-01 08:00:00", "I", 1);
+    logRow("2", "2024-03-01 10:00:00", "O", 2);
+    Selinfo.FromDate = QDate(2024, 3, 1);
+    Selinfo.EndDate = QDate(2024, 3, 1);
+    TFrmRLog form(*dm);
+    form.show();
+    form.S_Search->trigger();
+    ASSERT_EQ(form.DB_Record->model()->rowCount(), 2);
+    ASSERT_TRUE(exec("ALTER TABLE CheckLog RENAME TO CheckLogAway"));
+    messages.boxes.clear();
+    messages.kinds.clear();
+    form.S_Search->trigger();
+    EXPECT_EQ(messages.kinds, std::vector<platform::MsgKind>({platform::MsgKind::Error}));
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_FALSE(messages.boxes[0].trimmed().isEmpty());
+    EXPECT_EQ(form.DB_Record->model()->rowCount(), 2);
+    EXPECT_EQ(form.SB_Panel1->text(), "2");
+    ASSERT_TRUE(exec("ALTER TABLE CheckLogAway RENAME TO CheckLog"));
+}
+
 TEST_F(PunchLogTest, TheLogFollowsTheChosenDepartment) {
     for (const char* id : {"1", "2", "3", "4"})
         logRow(id, "2024-03-05 08:00:00", "I", 1);
