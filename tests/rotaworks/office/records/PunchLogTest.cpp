@@ -2,6 +2,8 @@
 #include "Clock.h"
 #include "DbTestSupport.h"
 #include "OpsFixture.h"
+#include "OwnPgServer.h"
+#include "Schema.h"
 #include "database/DataModule.h"
 #include "records/PunchEdit.h"
 #include "records/UnitFInOut.h"
@@ -14,6 +16,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTimeEdit>
 
 using namespace rotaworks;
@@ -246,6 +249,51 @@ TEST_F(PunchLogTest, AFailedSearchKeepsTheRowsAndTheCount) {
     EXPECT_EQ(form.DB_Record->model()->rowCount(), 2);
     EXPECT_EQ(form.SB_Panel1->text(), "2");
     ASSERT_TRUE(exec("ALTER TABLE CheckLogAway RENAME TO CheckLog"));
+}
+
+// The server restarts under the open log: the next search opens the connection again and shows
+// the rows; while it is down a search says why and keeps what it showed.
+TEST_F(PunchLogTest, TheLogWorksOnAfterTheServerRestarted) {
+    if (!ServerTests()) GTEST_SKIP() << "needs PostgreSQL (TALLY_TEST_PG)";
+    OwnPgServer server;
+    QString error;
+    ASSERT_TRUE(server.Start(&error)) << error.toStdString();
+    ASSERT_TRUE(dm->Connect(server.Setting(), &error)) << error.toStdString();
+    {
+        QSqlDatabase d = db();
+        ASSERT_TRUE(tallydb::EnsureSchema(d, &error)) << error.toStdString();
+    }
+    const int top = dept("总公司", 0);
+    employee("1", "Ann", top);
+    employee("2", "Ben", top);
+    login(addOperator("Admin", "", QString(32, 'Y'), DeptItem(top)));
+    logRow("1", "2024-03-01 08:00:00", "I", 1);
+    logRow("2", "2024-03-01 10:00:00", "O", 2);
+    Selinfo.SelectedDept = "总公司";
+    Selinfo.FromDate = QDate(2024, 3, 1);
+    Selinfo.EndDate = QDate(2024, 3, 1);
+    TFrmRLog form(*dm);
+    form.show();
+    const QStringList rows = {"2", "1"};
+
+    ASSERT_TRUE(server.Restart(&error)) << error.toStdString();
+    form.S_Search->trigger();
+    EXPECT_EQ(shown(form.DB_Record, {1}), rows);
+    EXPECT_TRUE(messages.boxes.isEmpty()) << messages.boxes.join('\n').toStdString();
+
+    ASSERT_TRUE(server.Stop(&error)) << error.toStdString();
+    form.S_Search->trigger();
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_FALSE(messages.boxes[0].trimmed().isEmpty());
+    EXPECT_EQ(messages.kinds[0], platform::MsgKind::Error);
+    EXPECT_EQ(shown(form.DB_Record, {1}), rows);
+
+    ASSERT_TRUE(server.Start(&error)) << error.toStdString();
+    QTest::qWait(3100); // the pause before the server is tried again
+    form.S_Search->trigger();
+    EXPECT_EQ(shown(form.DB_Record, {1}), rows);
+    EXPECT_EQ(messages.boxes.size(), 1);
+    dm->Disconnect();
 }
 
 TEST_F(PunchLogTest, TheLogFollowsTheChosenDepartment) {
