@@ -2,6 +2,8 @@
 #pragma once
 
 #include "OfficeFixture.h"
+#include "OwnPgServer.h"
+#include "Schema.h"
 #include "app/OfficeGlobals.h"
 #include "app/OfficeSettings.h"
 #include "app/Rights.h"
@@ -19,6 +21,22 @@ protected:
         rotaworks::ReadSettings();
         connect();
         rotaworks::BasePar.Company = "总公司";
+    }
+
+    // Starts a server of the test's own (one it may restart or stop) and connects the data module
+    // to it with a fresh schema.
+    void connectOwnServer(OwnPgServer& server) {
+        QString error;
+        ASSERT_TRUE(server.Start(&error)) << error.toStdString();
+        ASSERT_TRUE(dm->Connect(server.Setting(), &error)) << error.toStdString();
+        QSqlDatabase d = db();
+        ASSERT_TRUE(tallydb::EnsureSchema(d, &error)) << error.toStdString();
+    }
+    // Exactly one box came, an error box that gives a reason.
+    void expectOneErrorWithAReason() {
+        EXPECT_EQ(messages.kinds, std::vector<platform::MsgKind>({platform::MsgKind::Error}));
+        ASSERT_EQ(messages.boxes.size(), 1);
+        EXPECT_FALSE(messages.boxes[0].trimmed().isEmpty());
     }
 
     int dept(const QString& name, int parent) {

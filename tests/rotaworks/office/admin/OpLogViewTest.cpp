@@ -122,9 +122,7 @@ TEST_F(OpLogViewTest, AFailedSearchKeepsTheRows) {
     messages.boxes.clear();
     messages.kinds.clear();
     form.S_Search->trigger();
-    EXPECT_EQ(messages.kinds, std::vector<platform::MsgKind>({platform::MsgKind::Error}));
-    ASSERT_EQ(messages.boxes.size(), 1);
-    EXPECT_FALSE(messages.boxes[0].trimmed().isEmpty());
+    expectOneErrorWithAReason();
     EXPECT_EQ(shown(form), before);
     ASSERT_TRUE(exec("ALTER TABLE OPLogAway RENAME TO OPLog"));
 }

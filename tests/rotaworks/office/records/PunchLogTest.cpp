@@ -2,8 +2,6 @@
 #include "Clock.h"
 #include "DbTestSupport.h"
 #include "OpsFixture.h"
-#include "OwnPgServer.h"
-#include "Schema.h"
 #include "database/DataModule.h"
 #include "records/PunchEdit.h"
 #include "records/UnitFInOut.h"
@@ -243,9 +241,7 @@ TEST_F(PunchLogTest, AFailedSearchKeepsTheRowsAndTheCount) {
     messages.boxes.clear();
     messages.kinds.clear();
     form.S_Search->trigger();
-    EXPECT_EQ(messages.kinds, std::vector<platform::MsgKind>({platform::MsgKind::Error}));
-    ASSERT_EQ(messages.boxes.size(), 1);
-    EXPECT_FALSE(messages.boxes[0].trimmed().isEmpty());
+    expectOneErrorWithAReason();
     EXPECT_EQ(form.DB_Record->model()->rowCount(), 2);
     EXPECT_EQ(form.SB_Panel1->text(), "2");
     ASSERT_TRUE(exec("ALTER TABLE CheckLogAway RENAME TO CheckLog"));
@@ -256,13 +252,9 @@ TEST_F(PunchLogTest, AFailedSearchKeepsTheRowsAndTheCount) {
 TEST_F(PunchLogTest, TheLogWorksOnAfterTheServerRestarted) {
     if (!ServerTests()) GTEST_SKIP() << "needs PostgreSQL (TALLY_TEST_PG)";
     OwnPgServer server;
+    connectOwnServer(server);
+    if (HasFatalFailure()) return;
     QString error;
-    ASSERT_TRUE(server.Start(&error)) << error.toStdString();
-    ASSERT_TRUE(dm->Connect(server.Setting(), &error)) << error.toStdString();
-    {
-        QSqlDatabase d = db();
-        ASSERT_TRUE(tallydb::EnsureSchema(d, &error)) << error.toStdString();
-    }
     const int top = dept("总公司", 0);
     employee("1", "Ann", top);
     employee("2", "Ben", top);
@@ -283,9 +275,7 @@ TEST_F(PunchLogTest, TheLogWorksOnAfterTheServerRestarted) {
 
     ASSERT_TRUE(server.Stop(&error)) << error.toStdString();
     form.S_Search->trigger();
-    ASSERT_EQ(messages.boxes.size(), 1);
-    EXPECT_FALSE(messages.boxes[0].trimmed().isEmpty());
-    EXPECT_EQ(messages.kinds[0], platform::MsgKind::Error);
+    expectOneErrorWithAReason();
     EXPECT_EQ(shown(form.DB_Record, {1}), rows);
 
     ASSERT_TRUE(server.Start(&error)) << error.toStdString();

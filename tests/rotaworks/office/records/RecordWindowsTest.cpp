@@ -3,7 +3,6 @@
 #include "DiskSync.h"
 #include "OpsFixture.h"
 #include "OwnPgServer.h"
-#include "Schema.h"
 #include "TextCodec.h"
 #include "ZipMember.h"
 #include "main/UnitAbout.h"
@@ -500,12 +499,9 @@ TEST_F(RecordWindowsTest, BrowserSortsByEmployeeNumberWhateverTheNumbers) {
 TEST_F(RecordWindowsTest, BrowserWorksOnAfterTheServerRestarted) {
     if (!ServerTests()) GTEST_SKIP() << "needs PostgreSQL (TALLY_TEST_PG)";
     OwnPgServer server;
+    connectOwnServer(server);
+    if (HasFatalFailure()) return;
     QString error;
-    ASSERT_TRUE(server.Start(&error)) << error.toStdString();
-    ASSERT_TRUE(dm->Connect(server.Setting(), &error)) << error.toStdString();
-    QSqlDatabase d = db();
-    ASSERT_TRUE(tallydb::EnsureSchema(d, &error)) << error.toStdString();
-    d = QSqlDatabase();
     fill();
     punch("1", "2024-03-05 08:00:00", "I");
     punch("2", "2024-03-05 09:00:00", "O");
@@ -524,10 +520,9 @@ TEST_F(RecordWindowsTest, BrowserWorksOnAfterTheServerRestarted) {
 
     ASSERT_TRUE(server.Stop(&error)) << error.toStdString();
     form.S_SearchClick();
-    ASSERT_EQ(messages.boxes.size(), 1);
-    EXPECT_FALSE(messages.boxes[0].trimmed().isEmpty());
+    expectOneErrorWithAReason();
+    if (HasFatalFailure()) return;
     EXPECT_FALSE(messages.boxes[0].contains("terminating connection"));
-    EXPECT_EQ(messages.kinds[0], platform::MsgKind::Error);
     EXPECT_EQ(form.SB_Panel1->text(), "2");
     EXPECT_EQ(form.DB_Record->model()->rowCount(), 2);
 
