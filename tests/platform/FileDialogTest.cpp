@@ -22,23 +22,31 @@ namespace {
 
 const QString kConnection = QStringLiteral("file_dialog_test");
 
-// The POSIX locks this process holds on `path`, as the kernel lists them for every process.
-int locksHeldOn(const QString& path) {
+// Whether this process holds a POSIX lock on `path` that covers byte `offset`, as the kernel lists
+// the locks of every process. The number of lines would not do: the kernel merges neighbouring
+// locks of one kind, so it changes with the read mark SQLite happened to take.
+bool holdsLockOn(const QString& path, qulonglong offset) {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
     QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly)) return -1;
+    if (!locks.open(QIODevice::ReadOnly)) return false;
     const QByteArray pid = QByteArray::number(::getpid());
     const QByteArray inode = ':' + QByteArray::number(static_cast<qulonglong>(st.st_ino));
-    int held = 0;
-    // "1: POSIX  ADVISORY  READ 4242 08:01:131090 128 128"
+    // "1: POSIX  ADVISORY  READ 4242 08:01:131090 128 128"; a waiter's line has "->" after the number.
     for (const QByteArray& line : locks.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() >= 6 && fields[1] == "POSIX" && fields[4] == pid && fields[5].endsWith(inode))
-            ++held;
+        QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 1 && fields[1] == "->") fields.removeAt(1);
+        if (fields.size() < 8 || fields[1] != "POSIX" || fields[4] != pid || !fields[5].endsWith(inode)) continue;
+        const qulonglong start = fields[6].toULongLong();
+        const qulonglong end = fields[7] == "EOF" ? ~0ULL : fields[7].toULongLong();
+        if (start <= offset && offset <= end) return true;
     }
-    return held;
+    return false;
 }
+
+// SQLite's shared lock on this byte of the shared memory tells the other programs that this one
+// still uses the WAL: the last of them to close takes it exclusively, and deletes the WAL.
+constexpr qulonglong kShmInUseByte = 128;
 
 // A folder with a WAL database open in this process, holding its locks, beside an unrelated folder.
 class OpenWalDatabase : public ::testing::Test {
@@ -52,23 +60,19 @@ protected:
         ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE t (a INTEGER)")));
         ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO t VALUES (1)")));
         ASSERT_TRUE(QFile::exists(db() + QStringLiteral("-wal")));
-        shmLocks_ = locksHeldOn(db() + QStringLiteral("-shm"));
-        ASSERT_GT(shmLocks_, 0);
+        ASSERT_TRUE(holdsLockOn(db() + QStringLiteral("-shm"), kShmInUseByte));
     }
     void TearDown() override { tallydb::CloseDbConnection(kConnection); }
 
     QString db() const { return folder_.file(QStringLiteral("Tallydb.db")); }
-    // The locks SQLite holds on the shared memory tell the other programs that this one still
-    // uses the WAL: without them the last of them to close deletes it.
     void expectLocksKept(const char* after) const {
-        EXPECT_EQ(locksHeldOn(db() + QStringLiteral("-shm")), shmLocks_) << after;
+        EXPECT_TRUE(holdsLockOn(db() + QStringLiteral("-shm"), kShmInUseByte)) << after;
         QSqlQuery q(QSqlDatabase::database(kConnection, false));
         EXPECT_TRUE(q.exec(QStringLiteral("INSERT INTO t VALUES (2)"))) << after;
-        EXPECT_EQ(locksHeldOn(db() + QStringLiteral("-shm")), shmLocks_) << after;
+        EXPECT_TRUE(holdsLockOn(db() + QStringLiteral("-shm"), kShmInUseByte)) << after;
     }
 
     TempAppFolder folder_;
-    int shmLocks_ = 0;
 };
 
 // Runs the dialog's event loop until the type of every database file has been looked for, which
