@@ -1,7 +1,10 @@
 // File dialogs that never open the files they list, so that a database connection keeps its locks.
 #include "FileDialog.h"
 
+#include "MessageBox.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QStringList>
@@ -55,7 +58,10 @@ void FileDialog::accept() {
         // replaces the file under the other program: such a choice is not taken.
         for (const QString& file : selectedFiles())
             if (IsOpenDatabaseFile(file)) {
-                QApplication::beep();
+                ShowMessage(MsgKind::Warning, windowTitle(),
+                            QStringLiteral("该文件是正在使用的数据库文件，不能选择：\n%1")
+                                .arg(QDir::toNativeSeparators(file)),
+                            this);
                 return;
             }
     }

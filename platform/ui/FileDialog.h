@@ -26,7 +26,8 @@ private:
 
 // Qt's own file dialog (a desktop's native one runs in this process and reads the files it lists)
 // with the name-only provider; the database files of this process's open SQLite connections
-// cannot be chosen, unless `databaseChoosable` (the connection dialog names a database).
+// cannot be chosen (a warning says why and the dialog stays open), unless `databaseChoosable`
+// (the connection dialog names a database).
 class FileDialog : public QFileDialog {
 public:
     explicit FileDialog(QWidget* parent, const QString& caption = QString(),

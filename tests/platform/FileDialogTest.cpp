@@ -2,6 +2,7 @@
 // and that its files cannot be chosen.
 #include "FileDialog.h"
 #include "Database.h"
+#include "MessageBox.h"
 #include "TempAppFolder.h"
 
 #include <QAbstractItemView>
@@ -36,7 +37,8 @@ bool holdsLockOn(const QString& path, qulonglong offset) {
     for (const QByteArray& line : locks.readAll().split('\n')) {
         QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.size() > 1 && fields[1] == "->") fields.removeAt(1);
-        if (fields.size() < 8 || fields[1] != "POSIX" || fields[4] != pid || !fields[5].endsWith(inode)) continue;
+        if (fields.size() < 8 || fields[1] != "POSIX" || fields[4] != pid || !fields[5].endsWith(inode))
+            continue;
         const qulonglong start = fields[6].toULongLong();
         const qulonglong end = fields[7] == "EOF" ? ~0ULL : fields[7].toULongLong();
         if (start <= offset && offset <= end) return true;
@@ -143,8 +145,19 @@ TEST_F(OpenWalDatabase, ItsFilesCannotBeChosen) {
         // The connection dialog names the database itself.
         {"Tallydb.db", QFileDialog::AcceptSave, true, true},
     };
+    struct Box {
+        MsgKind kind;
+        QString caption, text;
+    };
+    QList<Box> boxes;
+    setMessageHandler([&](MsgKind kind, const QString& caption, const QString& text) {
+        boxes.append({kind, caption, text});
+        return true;
+    });
     for (const auto& c : cases) {
-        FileDialog dialog(nullptr, QString(), folder_.path(), QString(), c.databaseChoosable);
+        boxes.clear();
+        FileDialog dialog(nullptr, QStringLiteral("数据导出"), folder_.path(), QString(),
+                          c.databaseChoosable);
         dialog.setAcceptMode(c.mode);
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
         dialog.show();
@@ -152,7 +165,18 @@ TEST_F(OpenWalDatabase, ItsFilesCannotBeChosen) {
         dialog.accept();
         EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted) << c.name << " " << c.mode;
         EXPECT_EQ(dialog.isVisible(), !c.accepted) << c.name;
+        // A refused choice says why, over the dialog that stays open.
+        if (c.accepted) {
+            EXPECT_TRUE(boxes.isEmpty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1) << c.name;
+        EXPECT_EQ(boxes[0].kind, MsgKind::Warning) << c.name;
+        EXPECT_EQ(boxes[0].caption, QStringLiteral("数据导出")) << c.name;
+        EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("该文件是正在使用的数据库文件，不能选择：")))
+            << c.name;
     }
+    setMessageHandler(nullptr);
     expectLocksKept("chosen");
 }
 
