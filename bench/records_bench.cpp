@@ -10,6 +10,8 @@
 // database for later runs with --db; --preview-only gives the preview figures alone.
 // --exports-only leaves out the grid path and the preview; --polldesk adds the terminal program's
 // record exports (text and .xlsx, every field) of the same rows against the office's text export.
+// --grid-report [ROWS] (default 420000) gives only the statistics window's print of a punch grid
+// of that many rows held in memory (no database).
 
 #include "BenchDb.h"
 #include "Database.h"
@@ -21,6 +23,7 @@
 #include "records/RecordGrid.h"
 #include "records/UnitRecord.h"
 #include "statistics/ReportPreview.h"
+#include "statistics/WorkGridModel.h"
 #include "widgets/FieldGrid.h"
 #include "widgets/GridTools.h"
 
@@ -296,6 +299,85 @@ void previewFigures(const QString& statement) {
                     t.nsecsElapsed() / 1e6, PeakMemoryMb());
     }
 }
+// The print of a statistics grid ("生成当前数据报表") over `rows` punch rows of a month held in
+// memory, as the window runs it: the report made from the grid's model, then its preview counting
+// every page. The longest the window stood still from the click to the last page counted, and the
+// peak memory.
+void gridReportFigures(int rows) {
+    const QStringList captions = {QStringLiteral("部门"),     QStringLiteral("员工编号"),
+                                  QStringLiteral("姓名"),     QStringLiteral("考勤时间"),
+                                  QStringLiteral("状态"),     QStringLiteral("处理方法"),
+                                  QStringLiteral("错误描述"), QStringLiteral("对应时段"),
+                                  QStringLiteral("工作码"),   QStringLiteral("审核")};
+    std::vector<WorkGridColumn> gridColumns;
+    std::vector<int> columns;
+    for (int c = 0; c < captions.size(); ++c) {
+        gridColumns.push_back({QStringLiteral("C%1").arg(c), captions[c], captions[c]});
+        columns.push_back(c);
+    }
+    const std::vector<int> widths(columns.size(), 80);
+    // About 88 punches an employee in the month, four a working day.
+    TWorkGridModel model;
+    model.setColumns(gridColumns);
+    model.setSource([rows] { return rows; },
+                    [](int row, int column) -> QVariant {
+                        const int employee = row / 88 + 1;
+                        switch (column) {
+                        case 0:
+                            return QStringLiteral("部门%1").arg(employee % 10 + 1);
+                        case 1:
+                            return QString::number(employee);
+                        case 2:
+                            return QStringLiteral("员工%1").arg(employee);
+                        case 3:
+                            return QStringLiteral("2023-03-%1 %2:00:00")
+                                .arg(row % 88 / 4 + 1, 2, 10, QLatin1Char('0'))
+                                .arg(QStringList({"08", "12", "13", "17"})[row % 4]);
+                        case 4:
+                            return row % 2 ? QStringLiteral("下班签退") : QStringLiteral("上班签到");
+                        case 6:
+                            return QStringLiteral("正常记录");
+                        case 7:
+                            return QStringLiteral("白班");
+                        case 9:
+                            return QStringLiteral("否");
+                        default:
+                            return QString();
+                        }
+                    });
+    model.refresh();
+    ResetPeakMemory();
+    const double before = PeakMemoryMb();
+    Freeze silence;
+    QElapsedTimer t;
+    const TReportPreview* shown = nullptr;
+    double firstPage = -1;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        silence.answered();
+        if (shown && firstPage < 0 && shown->pagesKept() > 0) firstPage = t.nsecsElapsed() / 1e6;
+    });
+    probe.start(5);
+    t.start();
+    {
+        const ReportDoc doc = GridReport(model, columns, widths, QStringLiteral("总公司 员工考勤记录"));
+        const double made = t.nsecsElapsed() / 1e6;
+        TReportPreview preview(doc);
+        shown = &preview;
+        preview.resize(1366, 768);
+        preview.show();
+        while (!preview.counted() && t.elapsed() < 600000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        silence.end();
+        probe.stop();
+        std::printf("grid report of %d rows, %d pages: report made %.0f ms, first page %.0f ms, all pages "
+                    "counted %.0f ms, the window silent at most %.0f ms, peak memory %.1f MB (%.1f MB "
+                    "before it)\n",
+                    rows, preview.pageCount(), made, firstPage, t.nsecsElapsed() / 1e6, silence.longestMs(),
+                    PeakMemoryMb(), before);
+    }
+}
+
 // The terminal program's record search of the same rows and its text and .xlsx exports of every
 // field, each against the office's export of the same kind, run just before it; the better of two
 // such pairs, as other work on the machine slows either at times.
@@ -368,6 +450,10 @@ int main(int argc, char** argv) {
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.contains(QStringLiteral("--grid-report"))) {
+        gridReportFigures(arg(args, QStringLiteral("--grid-report"), QStringLiteral("420000")).toInt());
+        return 0;
+    }
     QTemporaryDir temp;
     QString path = arg(args, QStringLiteral("--db"));
     if (path.isEmpty()) {

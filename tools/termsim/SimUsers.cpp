@@ -259,7 +259,7 @@ Response SimUsers::remove(const Request& req) {
     ++deleteCount;
     const uint64_t id = bigEndian(req.data, 0, 5);
     const auto it = std::find_if(users_.begin(), users_.end(), [id](const SimUser& u) { return u.id == id; });
-    if (it == users_.end()) return Response::fail();
+    if (it == users_.end() || refuseDelete.count(id)) return Response::fail();
     users_.erase(it);
     return deleteStatusOne ? Response::fail() : Response::ok();
 }

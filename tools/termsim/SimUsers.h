@@ -69,6 +69,8 @@ public:
     std::set<std::pair<uint64_t, int>> failTemplates;
     // Deletions answered with status 1 although they took effect.
     bool deleteStatusOne = false;
+    // Users whose deletion is refused: answered with status 1, the user stays.
+    std::set<uint64_t> refuseDelete;
 
     // What the PC sent.
     std::vector<QByteArray> uploadBatches; // data of every upload frame

@@ -46,8 +46,10 @@ bool DeleteUser(CoreHost& host, uint64_t userId, int64_t deviceId) {
     // The byte after the id is where the template commands carry the finger: FF, every finger.
     const QByteArray data = UserIdBytes(userId) + char(0xFF);
     Reply reply;
+    // Only status 0 means the user is gone: a refusal leaves the user on the terminal, so it must not
+    // count as a deletion (which would drop the user's assignment to this terminal).
     return ExchangeAnyStatus(host, deviceId, Cmd::DeleteUser, data, reply) &&
-           reply.code() == uint8_t(Cmd::DeleteUser + 0x80);
+           reply.code() == uint8_t(Cmd::DeleteUser + 0x80) && reply.status() == 0;
 }
 
 bool DeleteSelectedUsers(CoreHost& host, const QString& caption, int64_t deviceId) {

@@ -24,7 +24,7 @@ bool UploadUsers30(CoreHost& host, const QByteArray& records, int count, int64_t
 bool UploadUsers84(CoreHost& host, const QByteArray& records, int count, int64_t deviceId, uint16_t& mask);
 
 // Deletes one user (and everything the terminal keeps of it): true when the terminal answered the
-// delete command, whatever its status. No memo line.
+// delete command with status 0. No memo line.
 bool DeleteUser(CoreHost& host, uint64_t userId, int64_t deviceId);
 
 // Deletes from the current terminal every user selected in the user grid that `UserPower` assigns

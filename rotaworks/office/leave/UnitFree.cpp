@@ -322,18 +322,24 @@ void TFrmFree::T_DelClick() {
     showRows(0);
 }
 
-void TFrmFree::T_ReportClick() {
-    // The periods are read from the leave query while the report is drawn.
+ReportDoc TFrmFree::ReportDocument() const {
+    // The periods are read from the leave query while the report is drawn, in the search's order
+    // (employee, then start) whatever the grid's sorting.
     const LeaveReportRows rows = [this](const std::function<bool(const LeaveReportRow&)>& perRow) {
-        return dm_.QryFree.forEachRow({QStringLiteral("Username"), QStringLiteral("Userid"),
-                                       QStringLiteral("BeginTime"), QStringLiteral("EndTime"),
-                                       QStringLiteral("LeaveType"), QStringLiteral("Whys")},
-                                      [&perRow](const std::vector<QVariant>& v) {
-                                          return perRow({v[0].toString(), v[1].toString(), v[2].toString(),
-                                                         v[3].toString(), v[4].toString(), v[5].toString()});
-                                      });
+        return dm_.QryFree.forEachRow(
+            {QStringLiteral("Username"), QStringLiteral("Userid"), QStringLiteral("BeginTime"),
+             QStringLiteral("EndTime"), QStringLiteral("LeaveType"), QStringLiteral("Whys")},
+            [&perRow](const std::vector<QVariant>& v) {
+                return perRow({v[0].toString(), v[1].toString(), v[2].toString(), v[3].toString(),
+                               v[4].toString(), v[5].toString()});
+            },
+            nullptr, TDataSet::RowOrder::Statement);
     };
-    PreviewReport(LeaveReportDoc(rows, Sdate->date(), Edate->date()), this);
+    return LeaveReportDoc(rows, Sdate->date(), Edate->date());
+}
+
+void TFrmFree::T_ReportClick() {
+    PreviewReport(ReportDocument(), this);
 }
 
 } // namespace rotaworks

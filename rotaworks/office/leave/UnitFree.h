@@ -17,6 +17,7 @@ class QToolBar;
 
 namespace rotaworks {
 
+struct ReportDoc;
 class TDM;
 class TDeptCombo;
 class TFieldGrid;
@@ -44,6 +45,8 @@ public:
     void T_CancelClick();
     void T_SearchClick();
     void T_ReportClick();
+    // The report of the listed periods, as the report button previews it.
+    ReportDoc ReportDocument() const;
 
     QToolBar* ToolBar1;
     QAction* T_Insert;

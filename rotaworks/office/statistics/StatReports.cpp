@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPointer>
 #include <cmath>
 
 namespace rotaworks {
@@ -512,12 +513,19 @@ ReportDoc GridReport(const QAbstractItemModel& model, const std::vector<int>& co
     }
     doc.orientation = GridPrintOrientation(total);
     doc.headerRows = {head};
-    for (int row = 0; row < model.rowCount(); ++row) {
-        QStringList cells;
-        for (const int c : columns)
-            cells << model.data(model.index(row, c)).toString();
-        doc.lines.append({ReportLine::Detail, cells});
-    }
+    // A month's punch grid of a large site has hundreds of thousands of rows: their lines are made
+    // from the model as the report is read, never held all at once. A model gone meanwhile ends the
+    // reading as failed.
+    doc.stream = [model = QPointer<const QAbstractItemModel>(&model), columns](const ReportLineSink& sink) {
+        for (int row = 0; model && row < model->rowCount(); ++row) {
+            QStringList cells;
+            cells.reserve(qsizetype(columns.size()));
+            for (const int c : columns)
+                cells << model->data(model->index(row, c)).toString();
+            if (!sink({ReportLine::Detail, cells})) return false;
+        }
+        return !model.isNull();
+    };
     return doc;
 }
 

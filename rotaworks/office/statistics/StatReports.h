@@ -161,7 +161,8 @@ ReportDoc DailyReport(const std::vector<MemDay>& rows, const ReportContext& ctx)
 QPageLayout::Orientation GridPrintOrientation(int totalWidth);
 
 // The print of a grid as shown: the visible columns in shown order, their captions and widths, every
-// row, under `title`.
+// row, under `title`. The rows are read from `model` at every drawing of the report (its `stream`):
+// the model must stay as it is while the report is in use.
 ReportDoc GridReport(const QAbstractItemModel& model, const std::vector<int>& columns,
                      const std::vector<int>& widths, const QString& title);
 

@@ -2,6 +2,8 @@
 #include "users/UserCommands.h"
 #include "users/UserTestSupport.h"
 
+#include <optional>
+
 using namespace polldesk;
 using termsim::Request;
 using termsim::Response;
@@ -135,20 +137,58 @@ TEST_F(UserCommandsTest, DeleteSelectedUsersOfThisTerminal) {
     EXPECT_EQ(host.progressMaximum, 4);
 }
 
-TEST_F(UserCommandsTest, DeleteFailuresKeepTheRow) {
-    for (const char* id : {"5", "7"})
+// Only a reply 0xCC with status 0 is a deletion. Any other answer leaves the user's assignment to
+// the terminal in place and says so: counting a refusal as done would drop the assignment of a user
+// the terminal still keeps (the reply's status 0 is what tells success on every command).
+TEST_F(UserCommandsTest, RefusedDeletesKeepTheRow) {
+    const struct {
+        const char* name;
+        uint64_t id;
+        bool present;                        // the user is on the terminal
+        bool refuse;                         // the terminal keeps the user and answers status 1
+        std::optional<termsim::Fault> fault; // replaces the terminal's own answer
+        bool kept;                           // the user is still there afterwards
+    } cases[] = {
+        {"refused", 21, true, true, {}, true},
+        {"status 2", 22, true, false, statusFault(2), false},
+        {"another reply code", 23, true, false, codeFault(0xCD), false},
+        {"not on the terminal", 24, false, false, {}, false},
+    };
+    for (const auto& c : cases) {
+        const QString id = QString::number(c.id);
         addEmployee(id, "x");
-    users.add(simUser(7, "x"));
-    host.selectedUsers = {gridRow("5"), gridRow("7")};
+        if (c.present) users.add(simUser(c.id, "x"));
+        if (c.refuse) users.refuseDelete = {c.id};
+        if (c.fault) terminal.pushFault(*c.fault, Cmd::DeleteUser);
+        host.infoLines.clear();
+        host.selectedUsers = {gridRow(id)};
+        ASSERT_TRUE(DeleteSelectedUsers(host, "1[T]", 1)) << c.name;
+        EXPECT_EQ(host.infoLines, QStringList({id + "删除失败", line("1[T]", "从设备删除人员完成")}))
+            << c.name;
+        EXPECT_EQ(rows("SELECT ClientNumber FROM UserPower WHERE Userid = ?", {id}), QStringList({"3"}))
+            << c.name;
+        bool found = false;
+        users.user(c.id, &found);
+        EXPECT_EQ(found, c.kept) << c.name;
+        users.refuseDelete.clear();
+    }
+    EXPECT_EQ(sent(Cmd::DeleteUser).size(), std::size(cases));
 
-    // User 5 is not on the terminal: it answers status 1, which still counts as an answer.
+    // The refusal lifted, the same user is deleted and its row goes.
+    host.selectedUsers = {gridRow("21")};
     ASSERT_TRUE(DeleteSelectedUsers(host, "1[T]", 1));
-    EXPECT_TRUE(rows("SELECT Userid FROM UserPower").isEmpty());
+    EXPECT_TRUE(rows("SELECT Userid FROM UserPower WHERE Userid = '21'").isEmpty());
+    bool found = true;
+    users.user(21, &found);
+    EXPECT_FALSE(found);
+}
 
+TEST_F(UserCommandsTest, DeleteFailuresKeepTheRow) {
     // No answer: the bare line, the row stays, and the next user follows.
-    addEmployee("11", "x");
-    addEmployee("12", "x");
-    host.infoLines.clear();
+    for (const char* id : {"11", "12"})
+        addEmployee(id, "x");
+    for (uint64_t id : {11, 12})
+        users.add(simUser(id, "x"));
     host.selectedUsers = {gridRow("11"), gridRow("12")};
     terminal.pushFault(silentFault(), Cmd::DeleteUser);
     ASSERT_TRUE(DeleteSelectedUsers(host, "1[T]", 1));

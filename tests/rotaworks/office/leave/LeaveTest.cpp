@@ -215,6 +215,32 @@ TEST_F(LeaveTest, WindowEntersOnePeriodAtATimeForOneEmployee) {
     EXPECT_EQ(rows("SELECT Userid FROM UserLeave ORDER BY Lsh"), QStringList({"2", "1"}));
 }
 
+// A header click orders the grid only: the report lists the periods as the search found them,
+// each employee's together in start order.
+TEST_F(LeaveTest, ReportKeepsTheSearchOrderAfterAHeaderSort) {
+    save(0, "1", "2024-05-02 08:00:00", "2024-05-02 17:30:00");
+    save(0, "2", "2024-05-03 08:00:00", "2024-05-03 17:30:00", 1);
+    save(0, "1", "2024-05-06 08:00:00", "2024-05-06 12:00:00", 2);
+    TFrmFree form(*dm);
+    form.show();
+    range(form, QDate(2024, 5, 1), QTime(0, 0), QDate(2024, 5, 31), QTime(0, 0));
+    form.T_SearchClick();
+    form.DB_Free->sortByColumn(3, Qt::AscendingOrder); // "开始时间"
+    QStringList shown;
+    for (int r = 0; r < form.DB_Free->model()->rowCount(); ++r)
+        shown << form.DB_Free->model()->index(r, 1).data().toString();
+    ASSERT_EQ(shown, QStringList({"1", "2", "1"}));
+
+    QStringList lines;
+    ForEachReportLine(form.ReportDocument(), [&lines](const ReportLine& line) {
+        lines << QString::number(line.kind) + ":" + line.cells.join('|');
+        return true;
+    });
+    EXPECT_EQ(lines, QStringList({"0:Ann|1|2024-05-02 08:00:00|2024-05-02 17:30:00|公出|why",
+                                  "0:Ann|1|2024-05-06 08:00:00|2024-05-06 12:00:00|Annual|why",
+                                  "0:Ben|2|2024-05-03 08:00:00|2024-05-03 17:30:00|Sick|why"}));
+}
+
 TEST_F(LeaveTest, WindowSearchesDeletesReportsAndLogsEachOpening) {
     save(0, "1", "2024-05-02 08:00:00", "2024-05-03 17:30:00", 1);
     save(0, "9", "2024-05-02 08:00:00", "2024-05-03 17:30:00");

@@ -1,6 +1,7 @@
 // The statistics reports drawn to PDF: pages and the texts a reader finds in them.
 
 #include "statistics/StatReports.h"
+#include "Clock.h"
 #include "OpsFixture.h"
 #include "statistics/ReportPreview.h"
 #include "widgets/Dialogs.h"
@@ -101,6 +102,61 @@ TEST_F(ReportTest, StreamedLinesPageLikeHeldLinesOverAPageBoundary) {
             << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("row%1").arg(n - 1)));
     }
+}
+
+// A grid's print reads its rows from the grid's model as it is drawn: over the first page boundary
+// it gives the lines, the pages and the printed text of the same rows held by the report.
+TEST_F(ReportTest, GridReportReadsTheModelLikeHeldLinesOverAPageBoundary) {
+    platform::setClock([] { return QDateTime(QDate(2026, 4, 1), QTime(9, 30)); });
+    QStandardItemModel model(0, 3);
+    model.setHorizontalHeaderLabels({"部门", "隐藏", "姓名"});
+    const auto fill = [&model](int n) {
+        model.setRowCount(0);
+        for (int i = 0; i < n; ++i)
+            model.appendRow({new QStandardItem(i % 3 ? QStringLiteral("生产部") : QString()),
+                             new QStandardItem("x"), new QStandardItem(QStringLiteral("员工%1").arg(i))});
+    };
+    const auto streamed = [&model] { return GridReport(model, {2, 0}, {100, 600}, "总公司 考勤统计"); };
+    // The same report with its lines made at once from the rows, the visible columns in shown order.
+    const auto held = [&] {
+        ReportDoc doc = streamed();
+        doc.stream = nullptr;
+        for (int r = 0; r < model.rowCount(); ++r)
+            doc.lines.append({ReportLine::Detail, {model.item(r, 2)->text(), model.item(r, 0)->text()}});
+        return doc;
+    };
+    const auto lines = [](const ReportDoc& doc) {
+        QStringList out;
+        ForEachReportLine(doc, [&out](const ReportLine& line) {
+            out << QString::number(line.kind) + ":" + line.cells.join('|');
+            return true;
+        });
+        return out;
+    };
+    QString text;
+    int fits = 1;
+    for (fill(fits + 1); render(held(), &text) == 1; fill(++fits + 1)) {
+    }
+    for (const int n : {fits, fits + 1}) {
+        SCOPED_TRACE(n);
+        fill(n);
+        const ReportDoc doc = streamed();
+        EXPECT_TRUE(doc.lines.isEmpty()); // no row is held by the report itself
+        EXPECT_EQ(lines(doc), lines(held()));
+        QString heldText;
+        const int pages = render(held(), &heldText);
+        EXPECT_EQ(pages, n == fits ? 1 : 2);
+        EXPECT_EQ(render(doc, &text), pages);
+        EXPECT_EQ(text, heldText);
+        EXPECT_TRUE(text.contains(QStringLiteral("员工%1").arg(n - 1)));
+    }
+    platform::setClock(nullptr);
+
+    // A report whose grid is gone reads nothing and says so.
+    auto* gone = new QStandardItemModel(1, 1);
+    const ReportDoc orphan = GridReport(*gone, {0}, {1}, "T");
+    delete gone;
+    EXPECT_FALSE(ForEachReportLine(orphan, [](const ReportLine&) { return true; }));
 }
 
 TEST_F(ReportTest, NumbersPrintAsTheReportFormat) {
