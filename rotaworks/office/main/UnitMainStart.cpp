@@ -109,8 +109,8 @@ bool TFrmmain::ContinueAfterConnect() {
     if (!error.isEmpty()) return failed();
     bool hasOperators = false;
     if (!HasOperators(db, &hasOperators, &error)) return failed();
-    // The start-up dialogs are windows of their own: the main window is not shown yet, and a window
-    // placed over a hidden one opens its pop-ups and boxes as if it stood at the screen's corner.
+    // The start-up dialogs are windows of their own, centred on the screen: the main window is not
+    // shown yet.
     if (!hasOperators) {
         TFrmAdminPwd ask;
         if (RunModal(ask) != QDialog::Accepted) return false;
