@@ -33,7 +33,7 @@ SchemeLook lookOf(const QString& style) {
 }
 } // namespace
 
-TFrmLogin::TFrmLogin(QWidget* owner) : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint), owner_(owner) {
+TFrmLogin::TFrmLogin(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), owner_(owner) {
     setObjectName(QStringLiteral("FrmLogin"));
     setWindowTitle(QStringLiteral("系统登录..."));
     setFixedSize(343, 166);
