@@ -1,13 +1,17 @@
 // Where a window is first made, and what a real message box showed and where it opened.
 #pragma once
 
+#include "QtPrinters.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <gtest/gtest.h>
 
 // Records the geometry a window's native window is made with: where a window manager first puts
 // it. A frameless window moved after that, before it is mapped, may be recorded at the window
@@ -22,6 +26,15 @@ public:
         return false;
     }
     QRect made; // null until the native window is made
+
+    // Checks that the shown window was made where it stands, in the middle of its screen.
+    void expectMadeInTheMiddle() const {
+        ASSERT_FALSE(made.isNull());
+        EXPECT_EQ(made, window_->geometry());
+        const QPoint offset =
+            window_->frameGeometry().center() - window_->screen()->availableGeometry().center();
+        EXPECT_LE(offset.manhattanLength(), 2);
+    }
 
 private:
     QWidget* window_;
@@ -62,4 +75,18 @@ inline void ReadNextBox(SeenBox& seen) {
         box->defaultButton()->click();
     });
     timer->start();
+}
+
+// Checks that the box read was the programs' information box (the question-mark icon, OK its only
+// and default button) with `caption` and `text`, opened over `owner` as its parent.
+inline void ExpectInfoBoxOver(const SeenBox& seen, const QWidget* owner, const QString& caption,
+                              const QString& text) {
+    ASSERT_TRUE(seen.opened);
+    EXPECT_EQ(seen.parent, owner);
+    EXPECT_EQ(seen.icon, QMessageBox::Question);
+    EXPECT_EQ(seen.buttons, QMessageBox::Ok);
+    EXPECT_EQ(seen.byDefault, QMessageBox::Ok);
+    EXPECT_EQ(seen.caption, caption);
+    EXPECT_EQ(seen.text, text);
+    EXPECT_TRUE(owner->frameGeometry().contains(seen.frame.center()));
 }

@@ -3,7 +3,6 @@
 #include "OfficeFixture.h"
 #include "PasswordHash.h"
 #include "PasswordScrambler.h"
-#include "QtPrinters.h"
 #include "TextCodec.h"
 #include "WindowPlace.h"
 #include "admin/OperatorEdit.h"
@@ -210,24 +209,14 @@ TEST_F(LoginTest, TheLoginsBoxesAndNameListOpenOverIt) {
     login.Prepare("1", {"Clerk", "Admin", "NoPwd"});
     const NativeWindowPlace place(&login);
     login.show();
-    ASSERT_FALSE(place.made.isNull());
-    EXPECT_EQ(place.made, login.geometry());
-    EXPECT_LE(
-        (login.frameGeometry().center() - login.screen()->availableGeometry().center()).manhattanLength(), 2);
+    place.expectMadeInTheMiddle();
 
     platform::setMessageHandler(nullptr); // real boxes
     SeenBox seen;
     ReadNextBox(seen);
     login.U_Pass->setText("wrong");
     login.SP_OK->click();
-    ASSERT_TRUE(seen.opened);
-    EXPECT_EQ(seen.parent, &login);
-    EXPECT_EQ(seen.icon, QMessageBox::Question);
-    EXPECT_EQ(seen.buttons, QMessageBox::Ok);
-    EXPECT_EQ(seen.byDefault, QMessageBox::Ok);
-    EXPECT_EQ(seen.caption, "提示信息");
-    EXPECT_EQ(seen.text, "管理员密码输入错误，还有 2 次机会，\r\n请重新输入您的密码！");
-    EXPECT_TRUE(login.frameGeometry().contains(seen.frame.center()));
+    ExpectInfoBoxOver(seen, &login, "提示信息", "管理员密码输入错误，还有 2 次机会，\r\n请重新输入您的密码！");
 
     QComboBox* names = login.U_name_cmb;
     names->showPopup();
