@@ -50,6 +50,11 @@ void FixSize(QWidget* window, const QSize& nominal);
 
 // Centres a window on the available area of its screen. A dialog opened before its parent window
 // shows (a login at start-up) would open at the hidden parent's corner instead.
+// A window without a frame is centred before it is first shown, so that its native window is made
+// where it stands: moved between the making of the native window and its mapping, it is recorded
+// where the window manager's new frame briefly stood (the screen's corner), and the window manager
+// does not report the true place of a window it puts where the window asked to be. Its boxes and
+// drop-down lists, placed from that record, would open at the corner.
 void CentreOnScreen(QWidget* window);
 
 // Disables a button while its command runs and enables it again when the command ends. Disabling

@@ -33,7 +33,7 @@ SchemeLook lookOf(const QString& style) {
 }
 } // namespace
 
-TFrmLogin::TFrmLogin(QWidget* owner) : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint), owner_(owner) {
+TFrmLogin::TFrmLogin(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), owner_(owner) {
     setObjectName(QStringLiteral("FrmLogin"));
     setWindowTitle(QStringLiteral("系统登录..."));
     setFixedSize(343, 166);
@@ -73,11 +73,12 @@ TFrmLogin::TFrmLogin(QWidget* owner) : QDialog(nullptr, Qt::Dialog | Qt::Framele
     SP_Exit->setGeometry(220, 116, 80, 28);
     connect(SP_OK, &QPushButton::clicked, this, &TFrmLogin::SP_OKClick);
     connect(SP_Exit, &QPushButton::clicked, this, &TFrmLogin::SP_ExitClick);
+    // Before it is shown: a frameless window placed later opens its boxes at the screen's corner.
+    platform::CentreOnScreen(this);
 }
 
 void TFrmLogin::showEvent(QShowEvent* event) {
     ApplyFormLanguage(this);
-    platform::CentreOnScreen(this);
     Label2->adjustSize();
     Label2->move((width() - Label2->width()) / 2, 16);
     auto* main = qobject_cast<TFrmMain*>(owner_.data());

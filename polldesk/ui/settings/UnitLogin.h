@@ -14,9 +14,8 @@ namespace polldesk {
 class TFrmLogin : public QDialog {
     Q_OBJECT
 public:
-    // `owner` is the main window, whose colour scheme the dialog takes. The dialog is a window of
-    // its own: the main window is not shown yet, and a window placed over a hidden one opens its
-    // pop-ups and boxes as if it stood at the screen's corner.
+    // `owner` is the main window, which owns the dialog and whose colour scheme the dialog takes. The
+    // dialog centres itself on the screen: the main window is not shown yet.
     explicit TFrmLogin(QWidget* owner);
     // True once the right password was entered; any other close means the program ends.
     bool Accepted() const { return accepted_; }

@@ -57,6 +57,9 @@ TFrmLogin::TFrmLogin(QSqlDatabase db, uint16_t legacyKey, QWidget* parent)
     for (QWidget* w : {static_cast<QWidget*>(U_name), static_cast<QWidget*>(U_name_cmb),
                        static_cast<QWidget*>(U_Pass), static_cast<QWidget*>(Image1)})
         w->installEventFilter(this);
+    // Before it is shown: a frameless window placed later opens its boxes and name list at the
+    // screen's corner.
+    platform::CentreOnScreen(this);
 }
 
 void TFrmLogin::Prepare(const QString& loginType, const QStringList& names) {
@@ -79,7 +82,6 @@ void TFrmLogin::showEvent(QShowEvent* event) {
     const QString section = QStringLiteral("FrmLogin");
     ApplyWindowCaption(this, section);
     ApplyControlCaptions(this, section);
-    platform::CentreOnScreen(this);
     QDialog::showEvent(event);
     (useList_ ? static_cast<QWidget*>(U_name_cmb) : U_name)->setFocus();
 }

@@ -109,8 +109,8 @@ bool TFrmmain::ContinueAfterConnect() {
     if (!error.isEmpty()) return failed();
     bool hasOperators = false;
     if (!HasOperators(db, &hasOperators, &error)) return failed();
-    // The start-up dialogs are windows of their own: the main window is not shown yet, and a window
-    // placed over a hidden one opens its pop-ups and boxes as if it stood at the screen's corner.
+    // The first administrator's password is a window of its own, centred on the screen: the main
+    // window is not shown yet. The login belongs to the main window and centres itself.
     if (!hasOperators) {
         TFrmAdminPwd ask;
         if (RunModal(ask) != QDialog::Accepted) return false;
@@ -121,7 +121,7 @@ bool TFrmmain::ContinueAfterConnect() {
     const QStringList names = OperatorNames(db, &error);
     if (!error.isEmpty()) return failed();
     {
-        TFrmLogin login(db, static_cast<uint16_t>(MainSettings.OpPwdKey));
+        TFrmLogin login(db, static_cast<uint16_t>(MainSettings.OpPwdKey), this);
         login.Prepare(MainSettings.LoginType, names);
         RunModal(login);
         if (!login.LoggedIn()) return false;

@@ -191,9 +191,7 @@ TEST_F(StartupTest, ThreeWrongPasswordsEndTheProgramBeforeTheDatabaseOpens) {
                                            "管理员密码输入错误，还有 1 次机会，\r\n请重新输入您的密码！",
                                            "管理员密码输入错误，系统终止运行！"}));
     EXPECT_EQ(messages.kinds, std::vector<platform::MsgKind>(3, platform::MsgKind::Info));
-    // A window of its own, not one over the main window that is not shown yet: its boxes open
-    // over it, not at the screen's corner.
-    EXPECT_EQ(loginParent, nullptr);
+    EXPECT_EQ(loginParent, window.get()); // owned by the main window, not shown yet
     EXPECT_FALSE(DM->IsOpen());
     EXPECT_FALSE(QFileInfo::exists(folder.file("Tallydb.db")));
     EXPECT_EQ(steps, QStringList({"InitCodeTables"}));

@@ -4,12 +4,14 @@
 #include "PasswordHash.h"
 #include "PasswordScrambler.h"
 #include "TextCodec.h"
+#include "WindowPlace.h"
 #include "admin/OperatorEdit.h"
 #include "app/OfficeGlobals.h"
 #include "app/OfficeSettings.h"
 #include "app/UnitAdminPwd.h"
 #include "app/UnitLogin.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -196,4 +198,32 @@ TEST_F(LoginTest, StartUpDialogsOpenInTheMiddleOfTheScreen) {
         EXPECT_LE(offset.manhattanLength(), 2) << dialog->objectName().toStdString();
         dialog->hide();
     }
+}
+
+// The frameless login is made where it opens, so that a window manager places it there from the
+// start; its boxes open over it, with the login as their parent, and its name list drops down from
+// its combo.
+TEST_F(LoginTest, TheLoginsBoxesAndNameListOpenOverIt) {
+    QWidget hiddenMain;
+    TFrmLogin login(db(), 5174, &hiddenMain);
+    login.Prepare("1", {"Clerk", "Admin", "NoPwd"});
+    const NativeWindowPlace place(&login);
+    login.show();
+    place.expectMadeInTheMiddle();
+
+    platform::setMessageHandler(nullptr); // real boxes
+    SeenBox seen;
+    ReadNextBox(seen);
+    login.U_Pass->setText("wrong");
+    login.SP_OK->click();
+    ExpectInfoBoxOver(seen, &login, "提示信息", "管理员密码输入错误，还有 2 次机会，\r\n请重新输入您的密码！");
+
+    QComboBox* names = login.U_name_cmb;
+    names->showPopup();
+    const QRect list = names->view()->window()->geometry();
+    const QRect combo(names->mapToGlobal(QPoint(0, 0)), names->size());
+    names->hidePopup();
+    EXPECT_EQ(list.left(), combo.left());
+    EXPECT_LE(list.top(), combo.bottom() + 1);
+    EXPECT_GE(list.bottom(), combo.top() - 1);
 }

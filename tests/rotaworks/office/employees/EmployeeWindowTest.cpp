@@ -460,6 +460,9 @@ TEST_F(EmployeeWindowTest, PictureDialogLoadsAndClearsButKeepsTheName) {
     ASSERT_TRUE(picture.save(folder.file("p.png")));
     TPicEditDlg dialog;
     EXPECT_EQ(dialog.size(), QSize(357, 306));
+    // A window manager offers no maximise for a window whose least and greatest sizes are one.
+    EXPECT_EQ(dialog.minimumSize(), QSize(357, 306));
+    EXPECT_EQ(dialog.maximumSize(), QSize(357, 306));
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(dialog.windowFlags() & Qt::CustomizeWindowHint); // only the buttons named
     EXPECT_FALSE(dialog.Save->isEnabled());

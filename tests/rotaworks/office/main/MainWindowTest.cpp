@@ -44,11 +44,12 @@ struct StartScript {
     QString loginPassword = "secret";
     int adminAsked = 0;
     int loginShown = 0;
-    int parented = 0; // start-up dialogs shown over the (hidden) main window
+    QWidget* adminParent = nullptr;
+    QWidget* loginParent = nullptr;
     int operator()(QDialog& dialog) {
-        if (dialog.parentWidget()) ++parented;
         if (auto* admin = qobject_cast<TFrmAdminPwd*>(&dialog)) {
             ++adminAsked;
+            adminParent = dialog.parentWidget();
             if (adminPassword.isEmpty()) return QDialog::Rejected;
             admin->P_Pass->setText(adminPassword);
             admin->P_Again->setText(adminPassword);
@@ -57,6 +58,7 @@ struct StartScript {
         }
         if (auto* login = qobject_cast<TFrmLogin*>(&dialog)) {
             ++loginShown;
+            loginParent = dialog.parentWidget();
             if (loginName.isEmpty()) {
                 login->SP_Exit->click();
                 return dialog.result();
@@ -107,9 +109,10 @@ TEST_F(MainWindowTest, FreshFolderAsksForTheFirstAdministratorAndLogsIn) {
     StartScript script;
     start(script);
     EXPECT_EQ(script.adminAsked, 1);
-    // Windows of their own: over the main window, not shown yet, their pop-ups and boxes would
-    // open at the screen's corner.
-    EXPECT_EQ(script.parented, 0);
+    // The first password is a window of its own; the login belongs to the main window, not shown
+    // yet.
+    EXPECT_EQ(script.adminParent, nullptr);
+    EXPECT_EQ(script.loginParent, window.get());
     EXPECT_EQ(script.loginShown, 1);
     EXPECT_TRUE(QDir(folder.file("Template")).exists());
     // The file is made only where it is the database.
