@@ -64,7 +64,7 @@ public:
 
         probe_.begin(QStringLiteral("records: the count of every row"));
         WaitUntil([&] { return !model->counting(); }, kLongWait);
-        probe_.note(QStringLiteral("rows %1").arg(model->rowCount()));
+        probe_.note(QStringLiteral("rows %1; ").arg(model->rowCount()) + MemoryNote());
         shoot(&w, QStringLiteral("records-counted"));
 
         lastScreen(w, grid, QStringLiteral("records: Ctrl+End"), QStringLiteral("records-end"));

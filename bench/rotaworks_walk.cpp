@@ -141,7 +141,8 @@ public:
 
         probe_.begin(QStringLiteral("records: the count of every row"));
         WaitUntil([&] { return !set.counting(); }, kLongWait);
-        probe_.note(QStringLiteral("rows %1; status: %2").arg(set.rowCount()).arg(w->SB_Panel1->text()));
+        probe_.note(QStringLiteral("rows %1; status: %2; ").arg(set.rowCount()).arg(w->SB_Panel1->text()) +
+                    MemoryNote());
         shoot(w, QStringLiteral("records-counted"));
 
         lastScreen(w, grid, paints, QStringLiteral("records: Ctrl+End"), QStringLiteral("records-end"));
