@@ -40,7 +40,8 @@ public:
         WalkSession::lastScreen(&w, grid, paints, step, picture);
     }
 
-    void records(TFrmMain& w) {
+    // The record tab, all of its steps; with `gridOnly` up to the last screen of a new order.
+    void records(TFrmMain& w, bool gridOnly) {
         auto* ribbon = w.findChild<QTabWidget*>(QStringLiteral("dxRibbon1"));
         auto* grid = w.findChild<QTableView*>(QStringLiteral("cxGrid3DBTableView1"));
         auto* model = qobject_cast<tallydb::PagedQueryModel*>(grid->model());
@@ -63,7 +64,7 @@ public:
 
         probe_.begin(QStringLiteral("records: the count of every row"));
         WaitUntil([&] { return !model->counting(); }, kLongWait);
-        probe_.note(QStringLiteral("rows %1").arg(model->rowCount()));
+        probe_.note(QStringLiteral("rows %1; ").arg(model->rowCount()) + MemoryNote());
         shoot(&w, QStringLiteral("records-counted"));
 
         lastScreen(w, grid, QStringLiteral("records: Ctrl+End"), QStringLiteral("records-end"));
@@ -82,6 +83,7 @@ public:
 
         lastScreen(w, grid, QStringLiteral("records: Ctrl+End in the new order"),
                    QStringLiteral("records-sorted-end"));
+        if (gridOnly) return;
 
         exportRecords(w, QStringLiteral("records.txt"), 0, QStringLiteral("records: export .txt"));
         exportRecords(w, QStringLiteral("records.xlsx"), 2, QStringLiteral("records: export .xlsx"));
@@ -110,7 +112,10 @@ private:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const WalkOptions options = ReadWalkOptions(app.arguments());
+    const WalkOptions options = ReadWalkOptions(
+        app.arguments(), {{QStringLiteral("grid-only"),
+                           QStringLiteral("Walk the record tab's grid alone: the search, the count, the last "
+                                          "screen and a sort.")}});
     Walk walk(options.out, options.backtraceMs);
     FreezeProbe& probe = walk.probe();
     if (!options.profile.isEmpty()) probe.profileSteps(QRegularExpression(options.profile), options.out);
@@ -133,7 +138,7 @@ int main(int argc, char** argv) {
     if (staff && staff->isVisible())
         walk.lastScreen(window, staff, QStringLiteral("staff: Ctrl+End"), QStringLiteral("staff-end"));
 
-    walk.records(window);
+    walk.records(window, options.flags.contains(QStringLiteral("grid-only")));
     probe.printTable();
     std::printf("%d pictures\n", walk.walker().pictures());
     return 0;

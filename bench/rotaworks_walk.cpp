@@ -121,8 +121,8 @@ class Walk : public WalkSession {
 public:
     using WalkSession::WalkSession;
 
-    // The record browser, all of its steps.
-    void records(TFrmRecord* w, TDM& dm, QDate month) {
+    // The record browser, all of its steps; with `gridOnly` up to the last screen of a new order.
+    void records(TFrmRecord* w, TDM& dm, QDate month, bool gridOnly) {
         probe_.end();
         walker_.shoot(w, QStringLiteral("records-opened"));
         TDataSet& set = dm.Qryrecord;
@@ -141,7 +141,8 @@ public:
 
         probe_.begin(QStringLiteral("records: the count of every row"));
         WaitUntil([&] { return !set.counting(); }, kLongWait);
-        probe_.note(QStringLiteral("rows %1; status: %2").arg(set.rowCount()).arg(w->SB_Panel1->text()));
+        probe_.note(QStringLiteral("rows %1; status: %2; ").arg(set.rowCount()).arg(w->SB_Panel1->text()) +
+                    MemoryNote());
         shoot(w, QStringLiteral("records-counted"));
 
         lastScreen(w, grid, paints, QStringLiteral("records: Ctrl+End"), QStringLiteral("records-end"));
@@ -163,6 +164,7 @@ public:
 
         lastScreen(w, grid, paints, QStringLiteral("records: Ctrl+End in the new order"),
                    QStringLiteral("records-sorted-end"));
+        if (gridOnly) return;
 
         exportRecords(w, QStringLiteral("records.txt"), 1, QStringLiteral("records: export .txt"));
         exportRecords(w, QStringLiteral("records.xlsx"), 2, QStringLiteral("records: export .xlsx"));
@@ -342,7 +344,10 @@ int main(int argc, char** argv) {
         app.arguments(),
         {{QStringLiteral("add-shift"),
           QStringLiteral("Give every employee a weekly shift when none has one (changes the database).")},
-         {QStringLiteral("statistics-only"), QStringLiteral("Walk the statistics window alone.")}});
+         {QStringLiteral("statistics-only"), QStringLiteral("Walk the statistics window alone.")},
+         {QStringLiteral("grid-only"),
+          QStringLiteral("Walk the record browser's grid alone: the search, the count, the last screen and a "
+                         "sort.")}});
     Walk walk(options.out, options.backtraceMs);
     ScreenWalker& walker = walk.walker();
     FreezeProbe& probe = walk.probe();
@@ -379,11 +384,16 @@ int main(int argc, char** argv) {
     std::printf("the month walked: %s\n", qPrintable(month.toString(QStringLiteral("yyyy-MM"))));
 
     const bool statisticsOnly = options.flags.contains(QStringLiteral("statistics-only"));
+    const bool gridOnly = options.flags.contains(QStringLiteral("grid-only"));
     if (!statisticsOnly) {
         probe.begin(QStringLiteral("records: open the window"));
         InModal(
             "FrmRecord", [&] { window.Entry(QStringLiteral("R2"))->trigger(); },
-            [&](QWidget* w) { walk.records(qobject_cast<TFrmRecord*>(w), dm, month); });
+            [&](QWidget* w) { walk.records(qobject_cast<TFrmRecord*>(w), dm, month, gridOnly); });
+    }
+    if (gridOnly) {
+        probe.printTable();
+        return 0;
     }
 
     probe.begin(QStringLiteral("statistics: open the window"));

@@ -5,7 +5,7 @@
 # server (Xvfb, 1366x768) with a window manager (openbox); a picture is taken after each step.
 #
 #   bench/walk.sh [--backtrace-ms MS] [--profile PATTERN] [--only rotaworks|polldesk] [--statistics-only]
-#                 DATABASE [OUTDIR] [BUILDDIR]
+#                 [--grid-only] DATABASE [OUTDIR] [BUILDDIR]
 #
 # DATABASE is an SQLite file or a server setting as DBConnection keeps it
 # (Provider=PostgreSQL;Host=…;Database=…;User ID=…). The walk writes to it (the first
@@ -18,6 +18,8 @@
 # perf report -i FILE --children). --statistics-only walks Rotaworks' statistics window alone: a
 # month for every employee, a sort of its punch grid, the preview of its punch list ("员工考勤记录表")
 # to the last page, and the close, each with its longest freeze and the memory of the process.
+# --grid-only walks the record grid of each program alone: the search of every punch, the end of its
+# count, the last screen, a header sort at the end and the last screen in the new order.
 # OUTDIR (default /tmp/walk) gets rotaworks/ and polldesk/ with the pictures, the exports (their
 # rows are counted here and the files then removed) and the output with the table of steps.
 # Needs the Debian packages xvfb and openbox: apt-get install xvfb openbox
@@ -26,16 +28,18 @@ backtrace=0
 profile=()
 only=
 rotaworks_flags=(--add-shift)
+polldesk_flags=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --backtrace-ms) backtrace="$2"; shift 2 ;;
     --profile) profile=(--profile "$2"); shift 2 ;;
     --only) only="$2"; shift 2 ;;
     --statistics-only) only=rotaworks; rotaworks_flags+=(--statistics-only); shift ;;
+    --grid-only) rotaworks_flags+=(--grid-only); polldesk_flags+=(--grid-only); shift ;;
     *) break ;;
   esac
 done
-[ $# -ge 1 ] || { sed -n '2,23p' "$0" >&2; exit 2; }
+[ $# -ge 1 ] || { sed -n '2,25p' "$0" >&2; exit 2; }
 root="$(cd "$(dirname "$0")/.." && pwd)"
 database="$1"
 out="$(realpath -m "${2:-/tmp/walk}")"
@@ -107,5 +111,5 @@ walk() {
 }
 
 [ "$only" = polldesk ] || walk rotaworks "${rotaworks_flags[@]}"
-[ "$only" = rotaworks ] || walk polldesk
+[ "$only" = rotaworks ] || walk polldesk "${polldesk_flags[@]}"
 echo "Output, pictures and stacks in $out"

@@ -38,15 +38,20 @@ qint64 countOnClone(const QString& connection, const QString& sql, const PagedQu
 
 } // namespace
 
-PagedQueryModel::PagedQueryModel(QObject* parent) : QAbstractTableModel(parent) {}
+PagedQueryModel::PagedQueryModel(QObject* parent) : QAbstractTableModel(parent) {
+    grow_.setSingleShot(true);
+    grow_.setInterval(0);
+    connect(&grow_, &QTimer::timeout, this, &PagedQueryModel::growSlice);
+}
 
 PagedQueryModel::~PagedQueryModel() {
     stopReadingKeys(false);
 }
 
-void PagedQueryModel::setBackgroundCount(bool on, int countedAtOnce) {
+void PagedQueryModel::setBackgroundCount(bool on, int countedAtOnce, int rowsPerTurn) {
     background_ = on;
     countedAtOnce_ = std::max(1, countedAtOnce);
+    rowsPerTurn_ = std::max(1, rowsPerTurn);
 }
 
 std::pair<QString, QString> PagedQueryModel::SplitOrderBy(const QString& statement) {
@@ -158,7 +163,9 @@ bool PagedQueryModel::openQuery(const QString& connection, const QString& statem
     keys_.reset();
     keyColumn_ = -1;
     pageFailed_ = false;
+    stopGrowing();
     count_ = count;
+    target_ = count;
     fields_ = fields;
     active_ = true;
     if (background && count_ >= countedAtOnce_) {
@@ -201,24 +208,40 @@ qint64 PagedQueryModel::countHere(const QString& countSql) const {
 }
 
 void PagedQueryModel::landCount(qint64 n) {
-    counting_ = false;
-    resizeTo(static_cast<int>(std::min<qint64>(n, std::numeric_limits<int>::max())));
-    emit counted();
+    growTo(static_cast<int>(std::min<qint64>(n, std::numeric_limits<int>::max())));
 }
 
-void PagedQueryModel::resizeTo(int total) {
-    // Rows written or deleted since the opening change the total either way.
-    if (total > count_) {
-        beginInsertRows(QModelIndex(), count_, total - 1);
-        count_ = total;
-        endInsertRows();
-    } else if (total < count_) {
+void PagedQueryModel::growTo(int total) {
+    // Rows written or deleted since the opening change the total either way; those gone leave at once.
+    target_ = total;
+    if (total < count_) {
         beginRemoveRows(QModelIndex(), total, count_ - 1);
         count_ = total;
         pages_.clear();
         recent_.clear();
         endRemoveRows();
     }
+    growSlice();
+}
+
+void PagedQueryModel::growSlice() {
+    if (count_ < target_) {
+        const int to = count_ + std::min(rowsPerTurn_, target_ - count_);
+        beginInsertRows(QModelIndex(), count_, to - 1);
+        count_ = to;
+        endInsertRows();
+    }
+    if (count_ < target_) {
+        grow_.start();
+    } else if (counting_) {
+        counting_ = false;
+        emit counted();
+    }
+}
+
+void PagedQueryModel::stopGrowing() {
+    grow_.stop();
+    target_ = count_;
 }
 
 void PagedQueryModel::stopCounting() {
@@ -230,11 +253,13 @@ void PagedQueryModel::stopCounting() {
 void PagedQueryModel::closeQuery() {
     beginResetModel();
     stopCounting();
+    stopGrowing();
     stopReadingKeys();
     keys_.reset();
     keyColumn_ = -1;
     active_ = false;
     count_ = 0;
+    target_ = 0;
     fields_.clear();
     pages_.clear();
     recent_.clear();
@@ -348,24 +373,29 @@ void PagedQueryModel::keysRead(const std::shared_ptr<const RowKeyList>& keys, co
     }
     shownUserOrder_ = userOrder;
     const int total = static_cast<int>(std::min<size_t>(keys->size(), std::numeric_limits<int>::max()));
-    const bool wasCounting = counting_;
-    counting_ = false;
-    if (!wasCounting && keys_ && total == count_) {
+    if (keys_ && total == target_) {
         // The same rows in a new order: the current cell and the selection follow their rows.
         reorder(keys, by);
         endSorting();
         return;
     }
-    // The keys land as a new result: a grid takes millions of inserted rows one header section
-    // at a time, but a reset at once.
-    beginResetModel();
+    const bool sameRows = !keys_ && by == shownOrder_;
     keys_ = keys;
     shownOrder_ = by;
-    count_ = total;
-    pages_.clear();
-    recent_.clear();
-    endResetModel();
-    if (wasCounting) emit counted();
+    if (sameRows) {
+        // The first keys, in the order the rows shown were read in: those rows stay where they are,
+        // with the grid's current cell and selection, and the rest of the count joins them.
+        growTo(total);
+    } else {
+        // Another order, or rows written or deleted since: the rows shown are read again. Only
+        // the rows shown are reset, as a view's header remakes an item for every row it is given.
+        beginResetModel();
+        count_ = std::min(count_, total);
+        pages_.clear();
+        recent_.clear();
+        endResetModel();
+        growTo(total);
+    }
     endSorting();
 }
 

@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QFutureWatcher>
 #include <QSqlRecord>
+#include <QTimer>
 #include <functional>
 #include <list>
 #include <map>
@@ -38,16 +39,21 @@ public:
     static constexpr size_t kPagesKept = 16;
     // With the count in the background, as many rows as this are counted before the opening returns.
     static constexpr int kCountedAtOnce = 20000;
+    // Rows counted in the background join the model this many at a time, a slice per turn of the
+    // event loop: a view's header keeps an item for every row, and millions made at once would
+    // stop the window for a noticeable time.
+    static constexpr int kRowsPerTurn = 131072;
 
     explicit PagedQueryModel(QObject* parent = nullptr);
     ~PagedQueryModel() override;
 
     // Counting millions of rows takes seconds. With this on, the opening counts up to
     // `countedAtOnce` rows and, when there are more, shows those at once while another connection
-    // counts the rest; the rows then follow (rowsInserted) and `counted` is sent. Off (the default),
+    // counts the rest; the rows then follow (rowsInserted, `rowsPerTurn` a turn) and `counted` is
+    // sent once all of them are in. Off (the default),
     // the opening counts every row, for the callers that take the row count as the whole result.
-    void setBackgroundCount(bool on, int countedAtOnce = kCountedAtOnce);
-    // True from an opening with more rows than counted at once until the count has landed.
+    void setBackgroundCount(bool on, int countedAtOnce = kCountedAtOnce, int rowsPerTurn = kRowsPerTurn);
+    // True from an opening with more rows than counted at once until every row counted has joined.
     bool counting() const { return counting_; }
     // `column`, an integer column of the statement whose value tells its rows apart (for example a
     // table's `Logid`), lets a large result counted in the background be sorted once into a list
@@ -110,7 +116,9 @@ private:
     void stopCounting();
     qint64 countHere(const QString& countSql) const;
     void landCount(qint64 n);
-    void resizeTo(int total);
+    void growTo(int total);
+    void growSlice();
+    void stopGrowing();
     QString keyOrder() const;
     void readKeys();
     void keysRead(const std::shared_ptr<const RowKeyList>& keys, const QString& by, const QString& userOrder,
@@ -129,10 +137,13 @@ private:
     QString order_;
     Params params_;
     QSqlRecord fields_;
-    int count_ = 0;
+    int count_ = 0;  // the rows shown
+    int target_ = 0; // the rows shown once every counted one has joined
+    QTimer grow_;    // the next slice of counted rows
     bool active_ = false;
     bool background_ = false;
     int countedAtOnce_ = kCountedAtOnce;
+    int rowsPerTurn_ = kRowsPerTurn;
     bool counting_ = false;
     std::unique_ptr<QFutureWatcher<qint64>> countWatcher_;
     QString rowKey_;

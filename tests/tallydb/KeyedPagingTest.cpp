@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
@@ -57,8 +58,8 @@ protected:
         EXPECT_TRUE(ok) << error.toStdString();
         return ok;
     }
-    bool open(PagedQueryModel& m) {
-        m.setBackgroundCount(true, kCountedAtOnce);
+    bool open(PagedQueryModel& m, int rowsPerTurn = PagedQueryModel::kRowsPerTurn) {
+        m.setBackgroundCount(true, kCountedAtOnce, rowsPerTurn);
         m.setRowKey("Logid");
         QString error;
         const bool ok = m.openQuery("keyed", kStatement, {{"from", "2026-01-01 00:00:00"}}, &error);
@@ -154,6 +155,52 @@ TEST_F(KeyedPagingTest, ANewOrderCancelsTheFormerReading) {
     QCoreApplication::processEvents();
     EXPECT_EQ(landed.count(), 1);
     EXPECT_EQ(shown(m), expected("CheckTime DESC"));
+}
+
+// The rest of the count joins the rows shown a slice at a time, with turns of the event loop between
+// the slices (a grid's header makes an item per row, so millions at once would stop the window):
+// the grid is never reset, its current cell and selection stay on their rows, and the count is
+// told once the last slice is in.
+TEST_F(KeyedPagingTest, TheCountJoinsInSlicesKeepingTheCurrentCellAndSelection) {
+    constexpr int kPerTurn = 100;
+    PagedQueryModel m;
+    QItemSelectionModel selection(&m);
+    ASSERT_TRUE(open(m, kPerTurn));
+    ASSERT_TRUE(m.counting());
+    selection.setCurrentIndex(m.index(7, 2), QItemSelectionModel::NoUpdate);
+    selection.select(m.index(30, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QString currentKey = m.value(7, 0).toString();
+
+    QSignalSpy reset(&m, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&m, &QAbstractItemModel::rowsInserted);
+    int rowsWhenCounted = -1;
+    QObject::connect(&m, &PagedQueryModel::counted, [&] { rowsWhenCounted = m.rowCount(); });
+    // What the event loop does between slices, as a paint or a key press would.
+    int rowsAtTheNextTurn = -1;
+    QObject::connect(&m, &QAbstractItemModel::rowsInserted, [&] {
+        if (inserted.count() == 1)
+            QMetaObject::invokeMethod(
+                &m, [&] { rowsAtTheNextTurn = m.rowCount(); }, Qt::QueuedConnection);
+    });
+    waitWhile(m, &PagedQueryModel::counting);
+
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(rowsWhenCounted, kRows);
+    ASSERT_EQ(inserted.count(), (kRows - kCountedAtOnce + kPerTurn - 1) / kPerTurn);
+    int next = kCountedAtOnce;
+    for (const QList<QVariant>& slice : inserted) {
+        EXPECT_EQ(slice[1].toInt(), next);
+        EXPECT_LE(slice[2].toInt() - slice[1].toInt() + 1, kPerTurn);
+        next = slice[2].toInt() + 1;
+    }
+    EXPECT_EQ(next, kRows);
+    EXPECT_GT(rowsAtTheNextTurn, kCountedAtOnce);
+    EXPECT_LT(rowsAtTheNextTurn, kRows);
+
+    EXPECT_EQ(selection.currentIndex(), m.index(7, 2));
+    EXPECT_EQ(m.value(7, 0).toString(), currentKey);
+    EXPECT_EQ(selection.selectedRows(), QModelIndexList{m.index(30, 0)});
+    EXPECT_EQ(shown(m), expected(kBaseOrder));
 }
 
 // A new order of the same rows: the current cell and the selected rows follow their rows (the grid

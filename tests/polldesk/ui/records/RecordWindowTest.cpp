@@ -1,5 +1,6 @@
 // The record tab of the main window: search, the grid and the exports.
 #include "MainWindowFixture.h"
+#include "OwnPgServer.h"
 
 #include "app/Globals.h"
 #include "records/RecordGrid.h"
@@ -17,6 +18,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 
 using namespace polldesk;
@@ -67,6 +69,31 @@ protected:
     }
     QStringList filters;
     QString saveAs;
+};
+
+// The record tab of a window started on a server of the test's own, which the test restarts and
+// stops under the open grid.
+class RecordTabRestartTest : public RecordWindowTest {
+protected:
+    void SetUp() override {
+        if (!ServerTests()) GTEST_SKIP() << "needs PostgreSQL (TALLY_TEST_PG)";
+        QString error;
+        ASSERT_TRUE(server.Start(&error)) << error.toStdString();
+        QFile settings(folder.file("RotaCheck.dat"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(("[SYSCONTROL]\r\nDBConnection=" + server.Setting() + "\r\n").toUtf8());
+        settings.close();
+        RecordWindowTest::SetUp();
+    }
+    // Each row's user id and time.
+    QStringList shown() const {
+        const QAbstractItemModel* m = window->findChild<QTableView*>("cxGrid3DBTableView1")->model();
+        QStringList rows;
+        for (int r = 0; r < m->rowCount(); ++r)
+            rows << m->index(r, 0).data().toString() + QLatin1Char('|') + m->index(r, 2).data().toString();
+        return rows;
+    }
+    OwnPgServer server;
 };
 
 } // namespace
@@ -321,4 +348,50 @@ TEST_F(RecordWindowTest, CtrlEndReachesTheLastRowWhileTheRowsAreCounted) {
             EXPECT_EQ(view->model()->index(kRows - 1, 0).data().toString(), "1299");
         }
     }
+}
+
+// After the server restarted under the open grid, its searches, pages and header sorts read as before
+// with no box; while the server is down a search shows the reason in one error box and the grid
+// keeps its rows; once the server is back the search works again.
+TEST_F(RecordTabRestartTest, TheGridWorksOnAfterTheServerRestarted) {
+    ASSERT_EQ(dm.Database().driverName(), "QPSQL");
+    // More rows than a page of the grid, so that a far row is read after a restart.
+    const QDateTime start(QDate(2024, 3, 1), QTime(0, 0));
+    storePunches(
+        600, [](int i) { return QString::number(i % 2 ? 9 : 10); },
+        [&](int i) { return start.addSecs(i * 60); });
+    QStringList byUser;
+    for (const char* user : {"10", "9"})
+        for (int i = user[0] == '9' ? 1 : 0; i < 600; i += 2)
+            byUser << QString(user) + '|' + start.addSecs(i * 60).toString("yyyy-MM-dd HH:mm:ss");
+    QStringList newestFirst = byUser;
+    std::sort(newestFirst.begin(), newestFirst.end(),
+              [](const QString& a, const QString& b) { return a.section('|', 1) > b.section('|', 1); });
+    auto* view = window->findChild<QTableView*>("cxGrid3DBTableView1");
+    QString error;
+
+    ASSERT_TRUE(server.Restart(&error)) << error.toStdString();
+    search(QDate(2024, 3, 1), QDate(2024, 3, 1));
+    ASSERT_EQ(view->model()->rowCount(), 600);
+    EXPECT_EQ(view->model()->index(0, 2).data().toString(), byUser.first().section('|', 1));
+    ASSERT_TRUE(server.Restart(&error)) << error.toStdString();
+    EXPECT_EQ(shown(), byUser);
+    ASSERT_TRUE(server.Restart(&error)) << error.toStdString();
+    view->sortByColumn(2, Qt::DescendingOrder);
+    EXPECT_EQ(shown(), newestFirst);
+    EXPECT_TRUE(messages.boxes.isEmpty()) << messages.boxes.join('\n').toStdString();
+
+    ASSERT_TRUE(server.Stop(&error)) << error.toStdString();
+    search(QDate(2024, 3, 1), QDate(2024, 3, 1));
+    EXPECT_EQ(messages.kinds, std::vector<platform::MsgKind>({platform::MsgKind::Error}));
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_FALSE(messages.boxes[0].trimmed().isEmpty());
+    EXPECT_FALSE(messages.boxes[0].contains("terminating connection"));
+    EXPECT_EQ(view->model()->rowCount(), 600);
+
+    ASSERT_TRUE(server.Start(&error)) << error.toStdString();
+    QTest::qWait(3100); // the pause before the server is tried again
+    search(QDate(2024, 3, 1), QDate(2024, 3, 1));
+    EXPECT_EQ(shown(), newestFirst);
+    EXPECT_EQ(messages.boxes.size(), 1);
 }

@@ -10,7 +10,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QTest>
 #include <QTimeEdit>
+#include <algorithm>
 
 using namespace rotaworks;
 
@@ -125,6 +127,56 @@ TEST_F(OpLogViewTest, AFailedSearchKeepsTheRows) {
     expectOneErrorWithAReason();
     EXPECT_EQ(shown(form), before);
     ASSERT_TRUE(exec("ALTER TABLE OPLogAway RENAME TO OPLog"));
+}
+
+// After the server restarted under the open log, its searches, sorts and pages read as before with
+// no box; while the server is down a search shows the reason in one error box and the grid keeps
+// its rows; once the server is back the search works again.
+TEST_F(OpLogViewTest, TheLogWorksOnAfterTheServerRestarted) {
+    if (!ServerTests()) GTEST_SKIP() << "needs PostgreSQL (TALLY_TEST_PG)";
+    OwnPgServer server;
+    connectOwnServer(server);
+    if (HasFatalFailure()) return;
+    QString error;
+    const int bob = addOperator("Bob", "", "", "");
+    const int cid = addOperator("Cid", "", "", "");
+    // More lines than a page of the grid, so that a far row is read after the restart.
+    QStringList newestFirst;
+    for (int i = 0; i < 300; ++i) {
+        const QString time =
+            QDateTime(QDate(2024, 3, 2), QTime(0, 0)).addSecs(i * 60).toString("yyyy-MM-dd HH:mm:ss");
+        const QString text = QStringLiteral("line %1").arg(i);
+        line(i % 2 ? bob : cid, time, text);
+        newestFirst.prepend((i % 2 ? "Bob|" : "Cid|") + time + "|" + text);
+    }
+    TFrmOpLog form(*dm);
+    form.show();
+
+    ASSERT_TRUE(server.Restart(&error)) << error.toStdString();
+    form.S_Search->trigger();
+    EXPECT_EQ(shown(form).first(), newestFirst.first());
+    ASSERT_TRUE(server.Restart(&error)) << error.toStdString();
+    EXPECT_EQ(shown(form), newestFirst);
+    ASSERT_TRUE(server.Restart(&error)) << error.toStdString();
+    form.DB_Oplog->sortByColumn(2, Qt::AscendingOrder);
+    QStringList oldestFirst = newestFirst;
+    std::reverse(oldestFirst.begin(), oldestFirst.end());
+    EXPECT_EQ(shown(form), oldestFirst);
+    EXPECT_TRUE(messages.boxes.isEmpty()) << messages.boxes.join('\n').toStdString();
+
+    ASSERT_TRUE(server.Stop(&error)) << error.toStdString();
+    form.S_Search->trigger();
+    expectOneErrorWithAReason();
+    if (HasFatalFailure()) return;
+    EXPECT_FALSE(messages.boxes[0].contains("terminating connection"));
+    EXPECT_EQ(form.DB_Oplog->model()->rowCount(), 300);
+
+    ASSERT_TRUE(server.Start(&error)) << error.toStdString();
+    QTest::qWait(3100); // the pause before the server is tried again
+    form.S_Search->trigger(); // a new search shows the log's own order again
+    EXPECT_EQ(shown(form), newestFirst);
+    EXPECT_EQ(messages.boxes.size(), 1);
+    dm->Disconnect();
 }
 
 // The operator's name is looked up, and still sorts as it shows; a deleted operator's rows show no

@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -124,6 +125,61 @@ TEST_F(EmployeeWindowTest, ListsFollowTheTreeAndTheSearchStaysInScope) {
         EXPECT_EQ(listed(), s.found) << s.text;
     }
     EXPECT_EQ(form->DeptList->currentItem()->text(0), "生产部");
+}
+
+// After the server restarted under the open window, its list follows the tree, searches and sorts as
+// before with no box; while the server is down a search shows the reason in one error box; once the
+// server is back the search works again.
+TEST_F(EmployeeWindowTest, TheListWorksOnAfterTheServerRestarted) {
+    if (!ServerTests()) GTEST_SKIP() << "needs PostgreSQL (TALLY_TEST_PG)";
+    OwnPgServer server;
+    connectOwnServer(server);
+    if (HasFatalFailure()) return;
+    const int top = dept("总公司", 0);
+    const int part = dept("生产部", top);
+    employee("1", "甲", top);
+    employee("2", "Ann", part);
+    employee("10", "Ben", part);
+    login(addOperator("王", "", AllRights(), DeptItem(top) + DeptItem(part)));
+    // The employee numbers in the grid's order.
+    const auto inOrder = [this] {
+        QStringList ids;
+        for (int r = 0; r < form->DB_User->model()->rowCount(); ++r)
+            ids << form->DB_User->model()->index(r, 0).data().toString();
+        return ids;
+    };
+    open();
+    EXPECT_EQ(listed(), QStringList({"1", "10", "2"}));
+    QString error;
+
+    ASSERT_TRUE(server.Restart(&error)) << error.toStdString();
+    clickDept("生产部");
+    EXPECT_EQ(listed(), QStringList({"10", "2"}));
+    ASSERT_TRUE(server.Restart(&error)) << error.toStdString();
+    form->U_Sel->setText("Ben");
+    form->T_Sel->click();
+    EXPECT_EQ(listed(), QStringList({"10"}));
+    ASSERT_TRUE(server.Restart(&error)) << error.toStdString();
+    clickDept("生产部");
+    EXPECT_EQ(inOrder(), QStringList({"2", "10"}));
+    form->DB_User->sortByColumn(1, Qt::DescendingOrder);
+    EXPECT_EQ(inOrder(), QStringList({"10", "2"}));
+    EXPECT_TRUE(messages.boxes.isEmpty()) << messages.boxes.join('\n').toStdString();
+
+    ASSERT_TRUE(server.Stop(&error)) << error.toStdString();
+    form->T_Sel->click();
+    expectOneErrorWithAReason();
+    if (HasFatalFailure()) return;
+    EXPECT_FALSE(messages.boxes[0].contains("terminating connection"));
+
+    ASSERT_TRUE(server.Start(&error)) << error.toStdString();
+    QTest::qWait(3100); // the pause before the server is tried again
+    form->U_Sel->setText("Ann");
+    form->T_Sel->click();
+    EXPECT_EQ(listed(), QStringList({"2"}));
+    EXPECT_EQ(messages.boxes.size(), 1);
+    form.reset();
+    dm->Disconnect();
 }
 
 TEST_F(EmployeeWindowTest, OnlyAnOperatorOfEveryDepartmentReachesUsersWithoutOne) {
