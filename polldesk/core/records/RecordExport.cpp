@@ -13,6 +13,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace polldesk {
 
@@ -285,6 +289,96 @@ bool stoppedReading(bool cancelled, const QString& readError) {
 
 } // namespace
 
+namespace {
+
+// Hands the rows of a workbook to a thread of its own that writes them, so that the next rows are
+// read and formatted while the workbook's library writes the ones before: its cells cost more than
+// their reading. Rows go over a few hundred at a time, and only a few such batches wait.
+class SheetRowsWriter {
+public:
+    explicit SheetRowsWriter(platform::XlsxSheetWriter& sheet) : sheet_(sheet), worker_([this] { run(); }) {}
+    SheetRowsWriter(const SheetRowsWriter&) = delete;
+    SheetRowsWriter& operator=(const SheetRowsWriter&) = delete;
+    ~SheetRowsWriter() { close(); }
+
+    // Takes the cells of a row (leaving them empty); false once a row could not be written.
+    bool add(std::vector<QVariant>& cells) {
+        if (columns_ == 0) columns_ = cells.size();
+        for (QVariant& cell : cells)
+            batch_.push_back(std::move(cell));
+        return batch_.size() < kBatchRows * columns_ || hand();
+    }
+    // Waits until every row taken is written; false when one could not be.
+    bool close() {
+        if (worker_.joinable()) {
+            hand();
+            {
+                const std::lock_guard<std::mutex> hold(lock_);
+                closed_ = true;
+            }
+            changed_.notify_all();
+            worker_.join();
+        }
+        return !failed_;
+    }
+
+private:
+    static constexpr size_t kBatchRows = 512;
+    static constexpr size_t kBatchesQueued = 8;
+
+    bool hand() {
+        std::unique_lock<std::mutex> hold(lock_);
+        changed_.wait(hold, [this] { return failed_ || batches_.size() < kBatchesQueued; });
+        if (failed_) return false;
+        if (!batch_.empty()) batches_.push_back(std::move(batch_));
+        batch_ = {};
+        hold.unlock();
+        changed_.notify_all();
+        return true;
+    }
+    void run() {
+        std::vector<QVariant> row;
+        for (;;) {
+            std::vector<QVariant> cells;
+            {
+                std::unique_lock<std::mutex> hold(lock_);
+                changed_.wait(hold, [this] { return closed_ || !batches_.empty(); });
+                if (batches_.empty()) return;
+                cells = std::move(batches_.front());
+                batches_.pop_front();
+            }
+            changed_.notify_all();
+            bool written = true;
+            for (size_t at = 0; written && at < cells.size(); at += columns_) {
+                row.assign(std::make_move_iterator(cells.begin() + at),
+                           std::make_move_iterator(cells.begin() + at + columns_));
+                written = sheet_.addRow(row);
+            }
+            if (!written) {
+                {
+                    const std::lock_guard<std::mutex> hold(lock_);
+                    failed_ = true;
+                    batches_.clear();
+                }
+                changed_.notify_all();
+                return;
+            }
+        }
+    }
+
+    platform::XlsxSheetWriter& sheet_;
+    size_t columns_ = 0; // set before the first batch is handed over
+    std::vector<QVariant> batch_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<std::vector<QVariant>> batches_;
+    bool closed_ = false;
+    bool failed_ = false;
+    std::thread worker_;
+};
+
+} // namespace
+
 bool WriteRecordExport(const QString& path, const RecordRowSource& rows, const ExportOptions& options,
                        const QStringList& fieldTexts, const std::function<bool()>& perRow, QString* error,
                        int* sheets) {
@@ -304,14 +398,20 @@ bool WriteRecordExport(const QString& path, const RecordRowSource& rows, const E
         if (!sheet.open(path, static_cast<int>(cells.size()), platform::XlsxLayout{20, true}, error))
             return false;
         bool written = sheet.addHeader(cells);
-        const bool read = written && rows(
-                                         [&](const RecordRow& row) {
-                                             if (!go()) return false;
-                                             format.cells(row, cells);
-                                             written = sheet.addRow(cells);
-                                             return written;
-                                         },
-                                         &readError);
+        bool read = false;
+        if (written) {
+            SheetRowsWriter writer(sheet);
+            read = rows(
+                [&](const RecordRow& row) {
+                    if (!go()) return false;
+                    format.cells(row, cells);
+                    written = writer.add(cells);
+                    return written;
+                },
+                &readError);
+            // The last rows are still being written: the window answers meanwhile.
+            written = tallydb::RunWhileWaiting([&writer] { return writer.close(); }) && written;
+        }
         if (!read && written && !stoppedReading(cancelled, readError)) {
             if (error) *error = readError;
             return false;
