@@ -118,6 +118,17 @@ void appendMoment(QString& out, const std::vector<DatePatternPart>& pattern, con
 const char* const kExportColumns[kExportFieldCount] = {
     "Userid", "Name", "CheckTime", "Sensorid", "ClientName", "CheckType", "StatusText", "DeptName", "Duty"};
 
+// The value each field writes as it is read; the id and the time are written otherwise.
+QString RecordRow::*const kExportValues[kExportFieldCount] = {nullptr,
+                                                              &RecordRow::Name,
+                                                              nullptr,
+                                                              &RecordRow::Sensorid,
+                                                              &RecordRow::Clientname,
+                                                              &RecordRow::CheckType,
+                                                              &RecordRow::Statustext,
+                                                              &RecordRow::Deptname,
+                                                              &RecordRow::Duty};
+
 } // namespace
 
 RecordRowReader::RecordRowReader(const QSqlRecord& r)
@@ -225,9 +236,6 @@ void ExportLineFormat::appendValue(int field, const RecordRow& row, QString& out
         }
         break;
     }
-    case 1:
-        out += row.Name;
-        break;
     case 2: {
         Figures figures;
         if (storedFigures(row.CheckTime, &figures))
@@ -236,23 +244,8 @@ void ExportLineFormat::appendValue(int field, const RecordRow& row, QString& out
             out += row.CheckTime;
         break;
     }
-    case 3:
-        out += row.Sensorid;
-        break;
-    case 4:
-        out += row.Clientname;
-        break;
-    case 5:
-        out += row.CheckType;
-        break;
-    case 6:
-        out += row.Statustext;
-        break;
-    case 7:
-        out += row.Deptname;
-        break;
     default:
-        out += row.Duty;
+        out += row.*kExportValues[field];
         break;
     }
 }
