@@ -421,8 +421,8 @@ void polldeskExports(const QString& from, const QString& to, int found, const Gr
             {
                 const tallydb::WaitingForRows waiting([&freeze] { return freeze.answered(), true; });
                 ok = polldesk::WriteRecordExport(
-                    file, grid.rows(), options, fieldTexts, [&] { return freeze.row(), true; }, &error,
-                    &sheets);
+                    file, grid.rows(options.fields), options, fieldTexts, [&] { return freeze.row(), true; },
+                    &error, &sheets);
             }
             freeze.end();
             if (t.nsecsElapsed() / 1e6 < ms) {

@@ -13,18 +13,34 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace polldesk {
 
 namespace {
 
+// The figures of a moment: year, month, day, hour, minute, second.
+struct Figures {
+    int y, M, d, h, m, s;
+};
+
+Figures figuresOf(const QDateTime& moment) {
+    const QDate date = moment.date();
+    const QTime time = moment.time();
+    return {date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second()};
+}
+
 // A stored moment "yyyy-MM-dd HH:mm:ss" read figure by figure, as it is written, without a time
 // zone: turning it into local time looks the zone up again for every row, which made a long export
-// many times slower than its reading. Any other text is read as before.
-QDateTime storedMoment(const QString& text) {
+// many times slower than its reading. Any other text is read as a moment of the PC's zone; false
+// when the text is no moment.
+bool storedFigures(const QString& text, Figures* figures) {
     const QStringView t = QStringView(text).trimmed();
     if (t.size() == 19 && t[4] == u'-' && t[7] == u'-' && t[10] == u' ' && t[13] == u':' && t[16] == u':') {
-        int figures[6] = {};
+        int f[6] = {};
         int field = 0;
         bool digits = true;
         for (qsizetype i = 0; i < t.size() && digits; ++i) {
@@ -33,14 +49,85 @@ QDateTime storedMoment(const QString& text) {
                 continue;
             }
             digits = t[i] >= u'0' && t[i] <= u'9';
-            figures[field] = figures[field] * 10 + (t[i].unicode() - u'0');
+            f[field] = f[field] * 10 + (t[i].unicode() - u'0');
         }
-        const QDate date(figures[0], figures[1], figures[2]);
-        const QTime time(figures[3], figures[4], figures[5]);
-        if (digits && date.isValid() && time.isValid()) return QDateTime(date, time, Qt::UTC);
+        if (digits && QDate::isValid(f[0], f[1], f[2]) && QTime::isValid(f[3], f[4], f[5])) {
+            *figures = {f[0], f[1], f[2], f[3], f[4], f[5]};
+            return true;
+        }
     }
-    return platform::ParseDateTimeText(text);
+    const QDateTime moment = platform::ParseDateTimeText(text);
+    if (!moment.isValid()) return false;
+    *figures = figuresOf(moment);
+    return true;
 }
+
+void appendNumber(QString& out, int v) {
+    if (v >= 0 && v < 10)
+        out += QChar(u'0' + v);
+    else
+        out += QString::number(v);
+}
+
+void appendTwo(QString& out, int v) {
+    if (v >= 0 && v < 100) {
+        out += QChar(u'0' + v / 10);
+        out += QChar(u'0' + v % 10);
+    } else {
+        out += QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+    }
+}
+
+void appendMoment(QString& out, const std::vector<DatePatternPart>& pattern, const Figures& f) {
+    for (const DatePatternPart& part : pattern) {
+        int v = 0;
+        switch (part.figure) {
+        case 'y':
+            if (part.wide)
+                appendNumber(out, f.y);
+            else
+                appendTwo(out, f.y % 100);
+            continue;
+        case 'M':
+            v = f.M;
+            break;
+        case 'd':
+            v = f.d;
+            break;
+        case 'h':
+            v = f.h;
+            break;
+        case 'm':
+            v = f.m;
+            break;
+        case 's':
+            v = f.s;
+            break;
+        default:
+            out += part.text;
+            continue;
+        }
+        if (part.wide)
+            appendTwo(out, v);
+        else
+            appendNumber(out, v);
+    }
+}
+
+// The fields of the export, in field order: the column of `V_Record` each one is read from.
+const char* const kExportColumns[kExportFieldCount] = {
+    "Userid", "Name", "CheckTime", "Sensorid", "ClientName", "CheckType", "StatusText", "DeptName", "Duty"};
+
+// The value each field writes as it is read; the id and the time are written otherwise.
+QString RecordRow::*const kExportValues[kExportFieldCount] = {nullptr,
+                                                              &RecordRow::Name,
+                                                              nullptr,
+                                                              &RecordRow::Sensorid,
+                                                              &RecordRow::Clientname,
+                                                              &RecordRow::CheckType,
+                                                              &RecordRow::Statustext,
+                                                              &RecordRow::Deptname,
+                                                              &RecordRow::Duty};
 
 } // namespace
 
@@ -58,40 +145,38 @@ std::vector<std::pair<QString, QVariant>> RecordSearchParams(const QString& from
             {QStringLiteral(":Rq2"), platform::DateTimeText(platform::ParseDateTimeText(to))}};
 }
 
-QString FormatPatternDateTime(const QString& pattern, const QDateTime& moment) {
-    QString out;
+std::vector<DatePatternPart> ReadDatePattern(const QString& pattern) {
+    std::vector<DatePatternPart> parts;
     bool afterHour = false;
-    const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
     for (qsizetype i = 0; i < pattern.size();) {
         const QChar c = pattern[i].toLower();
         qsizetype run = 1;
         while (i + run < pattern.size() && pattern[i + run].toLower() == c)
             ++run;
-        const bool wide = run >= 2;
-        if (c == QLatin1Char('y')) {
-            out += run >= 3 ? QString::number(moment.date().year()) : two(moment.date().year() % 100);
-            afterHour = false;
-        } else if (c == QLatin1Char('m')) {
-            const int v = afterHour ? moment.time().minute() : moment.date().month();
-            out += wide ? two(v) : QString::number(v);
-            afterHour = false;
-        } else if (c == QLatin1Char('d')) {
-            out += wide ? two(moment.date().day()) : QString::number(moment.date().day());
-            afterHour = false;
-        } else if (c == QLatin1Char('h')) {
-            out += wide ? two(moment.time().hour()) : QString::number(moment.time().hour());
-            afterHour = true;
-        } else if (c == QLatin1Char('n')) {
-            out += wide ? two(moment.time().minute()) : QString::number(moment.time().minute());
-            afterHour = false;
-        } else if (c == QLatin1Char('s')) {
-            out += wide ? two(moment.time().second()) : QString::number(moment.time().second());
-            afterHour = false;
-        } else {
-            out += pattern.mid(i, run);
-        }
+        char figure = 0;
+        if (c == QLatin1Char('y'))
+            figure = 'y';
+        else if (c == QLatin1Char('m'))
+            figure = afterHour ? 'm' : 'M';
+        else if (c == QLatin1Char('d'))
+            figure = 'd';
+        else if (c == QLatin1Char('h'))
+            figure = 'h';
+        else if (c == QLatin1Char('n'))
+            figure = 'm';
+        else if (c == QLatin1Char('s'))
+            figure = 's';
+        if (figure) afterHour = figure == 'h';
+        parts.push_back(
+            {figure, figure == 'y' ? run >= 3 : run >= 2, figure ? QString() : pattern.mid(i, run)});
         i += run;
     }
+    return parts;
+}
+
+QString FormatPatternDateTime(const QString& pattern, const QDateTime& moment) {
+    QString out;
+    appendMoment(out, ReadDatePattern(pattern), figuresOf(moment));
     return out;
 }
 
@@ -120,48 +205,71 @@ QString ExportHeaderLine(const ExportOptions& options, const QStringList& fieldT
     return chosen.join(options.kind == ExportKind::Csv ? QStringLiteral(",") : QStringLiteral("\t"));
 }
 
-QStringList ExportValues(const RecordRow& row, const ExportOptions& options) {
-    QStringList values;
-    const int width = options.uLength.toInt();
-    for (int bit = 0; bit < kExportFieldCount; ++bit) {
-        if (!(options.fields & (1 << bit))) continue;
-        switch (bit) {
-        case 0:
-            values << (width > 0 ? (QStringLiteral("000000000") + row.Userid).right(width) : row.Userid);
-            break;
-        case 1:
-            values << row.Name;
-            break;
-        case 2: {
-            const QDateTime moment = storedMoment(row.CheckTime);
-            values << (moment.isValid() ? FormatPatternDateTime(options.dtFormat, moment) : row.CheckTime);
-            break;
-        }
-        case 3:
-            values << row.Sensorid;
-            break;
-        case 4:
-            values << row.Clientname;
-            break;
-        case 5:
-            values << row.CheckType;
-            break;
-        case 6:
-            values << row.Statustext;
-            break;
-        case 7:
-            values << row.Deptname;
-            break;
-        default:
-            values << row.Duty;
+QStringList ExportColumns(int fields) {
+    QStringList columns;
+    for (int bit = 0; bit < kExportFieldCount; ++bit)
+        if (fields & (1 << bit)) columns << QString::fromLatin1(kExportColumns[bit]);
+    return columns;
+}
+
+ExportLineFormat::ExportLineFormat(const ExportOptions& options)
+    : separator_(ExportSeparator(options)), width_(options.uLength.toInt()),
+      pattern_(ReadDatePattern(options.dtFormat)) {
+    for (int bit = 0; bit < kExportFieldCount; ++bit)
+        if (options.fields & (1 << bit)) fields_.push_back(bit);
+}
+
+void ExportLineFormat::appendValue(int field, const RecordRow& row, QString& out) const {
+    switch (field) {
+    case 0: {
+        // The last `width_` characters of nine zeros followed by the id.
+        if (width_ <= 0) {
+            out += row.Userid;
             break;
         }
+        const qsizetype skip = 9 + row.Userid.size() - width_;
+        if (skip < 9) {
+            out += QStringView(u"000000000").mid(std::max<qsizetype>(skip, 0));
+            out += row.Userid;
+        } else {
+            out += QStringView(row.Userid).mid(skip - 9);
+        }
+        break;
     }
-    return values;
+    case 2: {
+        Figures figures;
+        if (storedFigures(row.CheckTime, &figures))
+            appendMoment(out, pattern_, figures);
+        else
+            out += row.CheckTime;
+        break;
+    }
+    default:
+        out += row.*kExportValues[field];
+        break;
+    }
+}
+
+void ExportLineFormat::appendLine(const RecordRow& row, QString& line) const {
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        if (i > 0) line += separator_;
+        appendValue(fields_[i], row, line);
+    }
+}
+
+void ExportLineFormat::cells(const RecordRow& row, std::vector<QVariant>& values) const {
+    values.resize(fields_.size());
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        QString value;
+        appendValue(fields_[i], row, value);
+        values[i] = std::move(value);
+    }
 }
 
 QString FormatExportLine(const RecordRow& row, const ExportOptions& options) {
-    return ExportValues(row, options).join(ExportSeparator(options));
+    QString line;
+    ExportLineFormat(options).appendLine(row, line);
+    return line;
 }
 
 namespace {
@@ -171,6 +279,96 @@ namespace {
 bool stoppedReading(bool cancelled, const QString& readError) {
     return cancelled || readError.isEmpty();
 }
+
+} // namespace
+
+namespace {
+
+// Hands the rows of a workbook to a thread of its own that writes them, so that the next rows are
+// read and formatted while the workbook's library writes the ones before: its cells cost more than
+// their reading. Rows go over a few hundred at a time, and only a few such batches wait.
+class SheetRowsWriter {
+public:
+    explicit SheetRowsWriter(platform::XlsxSheetWriter& sheet) : sheet_(sheet), worker_([this] { run(); }) {}
+    SheetRowsWriter(const SheetRowsWriter&) = delete;
+    SheetRowsWriter& operator=(const SheetRowsWriter&) = delete;
+    ~SheetRowsWriter() { close(); }
+
+    // Takes the cells of a row (leaving them empty); false once a row could not be written.
+    bool add(std::vector<QVariant>& cells) {
+        if (columns_ == 0) columns_ = cells.size();
+        for (QVariant& cell : cells)
+            batch_.push_back(std::move(cell));
+        return batch_.size() < kBatchRows * columns_ || hand();
+    }
+    // Waits until every row taken is written; false when one could not be.
+    bool close() {
+        if (worker_.joinable()) {
+            hand();
+            {
+                const std::lock_guard<std::mutex> hold(lock_);
+                closed_ = true;
+            }
+            changed_.notify_all();
+            worker_.join();
+        }
+        return !failed_;
+    }
+
+private:
+    static constexpr size_t kBatchRows = 512;
+    static constexpr size_t kBatchesQueued = 8;
+
+    bool hand() {
+        std::unique_lock<std::mutex> hold(lock_);
+        changed_.wait(hold, [this] { return failed_ || batches_.size() < kBatchesQueued; });
+        if (failed_) return false;
+        if (!batch_.empty()) batches_.push_back(std::move(batch_));
+        batch_ = {};
+        hold.unlock();
+        changed_.notify_all();
+        return true;
+    }
+    void run() {
+        std::vector<QVariant> row;
+        for (;;) {
+            std::vector<QVariant> cells;
+            {
+                std::unique_lock<std::mutex> hold(lock_);
+                changed_.wait(hold, [this] { return closed_ || !batches_.empty(); });
+                if (batches_.empty()) return;
+                cells = std::move(batches_.front());
+                batches_.pop_front();
+            }
+            changed_.notify_all();
+            bool written = true;
+            for (size_t at = 0; written && at < cells.size(); at += columns_) {
+                row.assign(std::make_move_iterator(cells.begin() + at),
+                           std::make_move_iterator(cells.begin() + at + columns_));
+                written = sheet_.addRow(row);
+            }
+            if (!written) {
+                {
+                    const std::lock_guard<std::mutex> hold(lock_);
+                    failed_ = true;
+                    batches_.clear();
+                }
+                changed_.notify_all();
+                return;
+            }
+        }
+    }
+
+    platform::XlsxSheetWriter& sheet_;
+    size_t columns_ = 0; // set before the first batch is handed over
+    std::vector<QVariant> batch_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<std::vector<QVariant>> batches_;
+    bool closed_ = false;
+    bool failed_ = false;
+    std::thread worker_;
+};
 
 } // namespace
 
@@ -186,21 +384,27 @@ bool WriteRecordExport(const QString& path, const RecordRowSource& rows, const E
     if (sheets) *sheets = 0;
     if (options.kind == ExportKind::Excel) {
         platform::XlsxSheetWriter sheet;
+        const ExportLineFormat format(options);
         std::vector<QVariant> cells;
         for (int bit = 0; bit < kExportFieldCount; ++bit)
             if (options.fields & (1 << bit)) cells.emplace_back(fieldTexts.value(bit));
         if (!sheet.open(path, static_cast<int>(cells.size()), platform::XlsxLayout{20, true}, error))
             return false;
         bool written = sheet.addHeader(cells);
-        const bool read = written && rows(
-                                         [&](const RecordRow& row) {
-                                             if (!go()) return false;
-                                             const QStringList values = ExportValues(row, options);
-                                             cells.assign(values.begin(), values.end());
-                                             written = sheet.addRow(cells);
-                                             return written;
-                                         },
-                                         &readError);
+        bool read = false;
+        if (written) {
+            SheetRowsWriter writer(sheet);
+            read = rows(
+                [&](const RecordRow& row) {
+                    if (!go()) return false;
+                    format.cells(row, cells);
+                    written = writer.add(cells);
+                    return written;
+                },
+                &readError);
+            // The last rows are still being written: the window answers meanwhile.
+            written = tallydb::RunWhileWaiting([&writer] { return writer.close(); }) && written;
+        }
         if (!read && written && !stoppedReading(cancelled, readError)) {
             if (error) *error = readError;
             return false;
@@ -214,13 +418,16 @@ bool WriteRecordExport(const QString& path, const RecordRowSource& rows, const E
     bool writeFailed = !f.open();
     if (!writeFailed && options.kind == ExportKind::Csv)
         writeFailed = !f.writeLine(ExportHeaderLine(options, fieldTexts));
-    const QString separator = ExportSeparator(options);
+    const ExportLineFormat format(options);
+    QString line;
     bool read = false;
     if (!writeFailed)
         read = rows(
             [&](const RecordRow& row) {
                 if (!go()) return false;
-                writeFailed = !f.writeLine(ExportValues(row, options).join(separator));
+                line.clear();
+                format.appendLine(row, line);
+                writeFailed = !f.writeLine(line);
                 return !writeFailed;
             },
             &readError);

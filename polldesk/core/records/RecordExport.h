@@ -28,26 +28,30 @@ struct RecordRow {
     QVariant AttFlag;
 };
 
-// Reads rows of `V_Record` from a query or a record of it; the columns are found once.
+// Reads rows of `V_Record` from a query or a record of it; the columns are found once. Columns the
+// query or record lacks (a reading of only some of them) stay empty.
 class RecordRowReader {
 public:
     explicit RecordRowReader(const QSqlRecord& layout);
     // `row`: a query on a row or a record.
     template <typename Row> RecordRow read(const Row& row) const {
         RecordRow r;
-        r.Logid = row.value(logid_).toLongLong();
-        r.Userid = row.value(userid_).toString();
-        r.Name = row.value(name_).toString();
-        r.CheckTime = row.value(time_).toString();
-        r.CheckType = row.value(type_).toString();
-        r.Statustext = row.value(text_).toString();
-        r.Sensorid = row.value(sensor_).toString();
-        r.Clientid = row.value(client_).toString();
-        r.Clientname = row.value(clientName_).toString();
-        r.Deptname = row.value(dept_).toString();
-        r.Duty = row.value(duty_).toString();
-        r.Worktype = row.value(work_).toString();
-        r.AttFlag = row.value(flag_);
+        const auto text = [&row](int column, QString& to) {
+            if (column >= 0) to = row.value(column).toString();
+        };
+        if (logid_ >= 0) r.Logid = row.value(logid_).toLongLong();
+        text(userid_, r.Userid);
+        text(name_, r.Name);
+        text(time_, r.CheckTime);
+        text(type_, r.CheckType);
+        text(text_, r.Statustext);
+        text(sensor_, r.Sensorid);
+        text(client_, r.Clientid);
+        text(clientName_, r.Clientname);
+        text(dept_, r.Deptname);
+        text(duty_, r.Duty);
+        text(work_, r.Worktype);
+        if (flag_ >= 0) r.AttFlag = row.value(flag_);
         return r;
     }
 
@@ -83,13 +87,41 @@ constexpr int kExportFieldCount = 9;
 // copied.
 QString FormatPatternDateTime(const QString& pattern, const QDateTime& moment);
 
+// A part of such a pattern, read once for many moments.
+struct DatePatternPart {
+    char figure; // 'y' year, 'M' month, 'd' day, 'h' hour, 'm' minute, 's' second; 0: `text`
+    bool wide;   // two figures (for the year: all of them)
+    QString text;
+};
+std::vector<DatePatternPart> ReadDatePattern(const QString& pattern);
+
 // The separator of export lines: for text files the chosen mark ("Tab" a TAB, "Space" a blank)
 // repeated as often as the count says (empty or 0: none); "," for CSV; a TAB for Excel.
 QString ExportSeparator(const ExportOptions& options);
 // The header: the texts of the chosen fields in field order, joined by "," (CSV) or a TAB.
 QString ExportHeaderLine(const ExportOptions& options, const QStringList& fieldTexts);
-// The values of the chosen fields of one row, in field order.
-QStringList ExportValues(const RecordRow& row, const ExportOptions& options);
+// The columns of `V_Record` that the chosen fields are read from.
+QStringList ExportColumns(int fields);
+
+// The export lines of one choice of options. The options are read once, not for every row, and
+// each value is written straight into the text it goes to.
+class ExportLineFormat {
+public:
+    explicit ExportLineFormat(const ExportOptions& options);
+    // Appends the values of the chosen fields of `row` in field order, joined by the line separator.
+    void appendLine(const RecordRow& row, QString& line) const;
+    // The values of the chosen fields of `row` in field order, one a cell.
+    void cells(const RecordRow& row, std::vector<QVariant>& values) const;
+
+private:
+    void appendValue(int field, const RecordRow& row, QString& out) const;
+
+    std::vector<int> fields_;
+    QString separator_;
+    int width_;
+    std::vector<DatePatternPart> pattern_;
+};
+
 // Those values joined by the line separator; written as they are, without quoting.
 QString FormatExportLine(const RecordRow& row, const ExportOptions& options);
 

@@ -229,7 +229,8 @@ bool TFrmMain::exportFile(const QString& file, QString* error) {
         ProcessMessages();
         return BusyFlag;
     });
-    return WriteRecordExport(file, recordGrid_->rows(), CurrentExportOptions(), ExportFieldTexts(), perRow,
+    const ExportOptions options = CurrentExportOptions();
+    return WriteRecordExport(file, recordGrid_->rows(options.fields), options, ExportFieldTexts(), perRow,
                              error, &exportedSheets_);
 }
 

@@ -6,6 +6,9 @@
 #include "records/RecordStore.h"
 
 #include "ReadPlan.h"
+#include "RowFeed.h"
+
+#include <optional>
 
 namespace polldesk {
 
@@ -33,17 +36,34 @@ RecordGridModel::RecordGridModel(QObject* parent)
 
 bool RecordGridModel::search(const QString& connection, const QString& from, const QString& to,
                              QString* error) {
-    return openQuery(connection, TDM::QryRecordSql, RecordSearchParams(from, to), error);
+    Params params = RecordSearchParams(from, to);
+    if (!openQuery(connection, TDM::QryRecordSql, params, error)) return false;
+    connection_ = connection;
+    params_ = std::move(params);
+    return true;
 }
 
-RecordRowSource RecordGridModel::rows() const {
-    return [this](const std::function<bool(const RecordRow&)>& perRow, QString* error) {
-        const RecordRowReader reader(record());
+RecordRowSource RecordGridModel::rows(int fields) const {
+    return [this, fields](const std::function<bool(const RecordRow&)>& perRow, QString* error) {
+        if (!isActive()) return true;
+        // Only the columns the export writes: each column read costs its conversion on every row.
+        const QStringList columns = ExportColumns(fields);
+        const auto [body, order] = SplitOrderBy(TDM::QryRecordSql);
+        const QString statement =
+            QStringLiteral("SELECT %1 FROM (%2) paged_rows ORDER BY %3")
+                .arg(columns.isEmpty() ? QStringLiteral("*") : columns.join(QStringLiteral(", ")), body,
+                     order);
         // Every row is read: a server sorts a wide range at once instead of reaching the rows one
         // by one through the index of the times.
         const tallydb::WholeResultReads whole;
-        return forEachRow([&](const QSqlRecord& row) { return perRow(reader.read(row)); }, error,
-                          RowOrder::Statement);
+        std::optional<RecordRowReader> reader;
+        return tallydb::ReadRows(
+            connection_, statement, params_,
+            [&](const QSqlRecord& row) {
+                if (!reader) reader.emplace(row);
+                return perRow(reader->read(row));
+            },
+            error);
     };
 }
 

@@ -16,13 +16,18 @@ public:
 
     // The punches from the start of `from` up to and including the midnight after `to`.
     bool search(const QString& connection, const QString& from, const QString& to, QString* error = nullptr);
-    // The rows found, in the statement's order (the grid's sorting does not apply).
-    RecordRowSource rows() const;
+    // The rows found, in the statement's order (the grid's sorting does not apply), with the columns
+    // that the chosen export fields (`ExportOptions::fields`) are read from; the others stay empty.
+    RecordRowSource rows(int fields) const;
 
     QVariant data(const QModelIndex& index, int role) const override;
     void sort(int column, Qt::SortOrder order) override;
 
     static constexpr int kColumns = 13;
+
+private:
+    QString connection_;
+    Params params_;
 };
 
 // The verification-mode text of an `AttFlag` value: "指纹1", "卡+密码", …; empty for other values.

@@ -313,6 +313,24 @@ TEST(RecordExport, AFailedReadReportsItsReason) {
     }
 }
 
+// A cell the workbook refuses (longer than a cell holds) ends the export with the reason and no file,
+// also when many rows come before and after it.
+TEST(RecordExport, ARefusedCellEndsTheWorkbookWithItsReason) {
+    TempAppFolder folder;
+    std::vector<RecordRow> rows(20000, sampleRow());
+    rows[1500].Name = QString(40000, QLatin1Char('x'));
+    ExportOptions o;
+    o.kind = ExportKind::Excel;
+    o.fields = 511;
+    int handed = 0;
+    QString error;
+    EXPECT_FALSE(WriteRecordExport(
+        folder.file("big.xlsx"), listed(rows), o, kFieldTexts, [&handed] { return ++handed, true; }, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("row 1502, column 2"))) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(folder.file("big.xlsx")));
+    EXPECT_TRUE(QDir(folder.path()).entryList({"*.part"}).isEmpty());
+}
+
 TEST(RecordExport, SearchRangeRunsToMidnightAfterTheLastDay) {
     TempAppFolder folder;
     QString error;
