@@ -14,12 +14,17 @@
 #include <QPrintDialog>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace rotaworks {
 
@@ -341,7 +346,9 @@ QImage TReportPreview::drawPage(int page, bool wait) {
         picturesUsed_.push_front(page);
         return found->second;
     }
-    QImage image(pageSize(), QImage::Format_RGB32);
+    // The reports print black on white paper: a page's picture needs one byte a pixel, a quarter
+    // of a colour picture (a page fitted to a wide screen is then two and a half megabytes).
+    QImage image(pageSize(), QImage::Format_Grayscale8);
     image.fill(Qt::white);
     const std::vector<PlacedReportLine>* lines = nullptr;
     // The picture has the printer's resolution, so that the report's fonts take the sizes they
@@ -455,8 +462,17 @@ void TReportPreview::print() {
 }
 
 void PreviewReport(const ReportDoc& doc, QWidget* parent) {
-    TReportPreview preview(doc, parent);
-    RunModal(preview);
+    {
+        TReportPreview preview(doc, parent);
+        RunModal(preview);
+    }
+    // The pages' lines and pictures are freed by now: the heap gives them back to the system, in a
+    // worker, as the heap of a large run is slow to walk.
+    QThreadPool::globalInstance()->start([] {
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    });
 }
 
 } // namespace rotaworks

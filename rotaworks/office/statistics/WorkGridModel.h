@@ -75,12 +75,13 @@ public:
 
 private:
     struct SortTaking;
+    class SortValue;
     bool sortable() const;
     void applySort();
     void startSort();
     void takeSortValues();
     void dropSort();
-    std::vector<std::vector<QVariant>> sortValues() const;
+    std::vector<std::vector<SortValue>> sortValues() const;
     int sortedAtOnce_ = kSortedAtOnce;
     int valuesPerTurn_ = kValuesPerTurn;
     // A sort whose values are being taken, then the worker's.
