@@ -161,12 +161,13 @@ struct MemStat {
     double Attrate = 0.0;
 };
 
-// Daily symbols of one employee; Day[n - 1] is the column DayN.
+// Daily symbols of one employee; Day[n - 1] is the column DayN. The symbols are few and short, held
+// in four bytes each.
 struct MemDay {
     QString Ucode; // text 20
     QString Uname; // text 50
     QString Udept; // text 50
-    std::array<QString, 31> Day;
+    std::array<SmallText, 31> Day;
     QString TotalDay; // text 10
 };
 
