@@ -14,17 +14,12 @@
 #include <QPrintDialog>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QThreadPool>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace rotaworks {
 
@@ -462,17 +457,8 @@ void TReportPreview::print() {
 }
 
 void PreviewReport(const ReportDoc& doc, QWidget* parent) {
-    {
-        TReportPreview preview(doc, parent);
-        RunModal(preview);
-    }
-    // The pages' lines and pictures are freed by now: the heap gives them back to the system, in a
-    // worker, as the heap of a large run is slow to walk.
-    QThreadPool::globalInstance()->start([] {
-#ifdef __GLIBC__
-        malloc_trim(0);
-#endif
-    });
+    TReportPreview preview(doc, parent);
+    RunModal(preview);
 }
 
 } // namespace rotaworks
