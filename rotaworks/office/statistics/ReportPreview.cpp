@@ -321,6 +321,11 @@ void TReportPreview::readWanted() {
     wanted_ = -1;
 }
 
+size_t TReportPreview::picturesKept() const {
+    const int step = pageSize().height() + kGap;
+    return size_t(P_View->viewport()->height() / std::max(1, step)) + 2;
+}
+
 QSize TReportPreview::pageSize() const {
     return QSize(std::max(1, int(std::lround(paper_.width() * zoom_))),
                  std::max(1, int(std::lround(paper_.height() * zoom_))));
@@ -370,7 +375,7 @@ QImage TReportPreview::drawPage(int page, bool wait) {
     picturesUsed_.remove(page);
     picturesUsed_.push_front(page);
     pictures_[page] = image;
-    while (picturesUsed_.size() > kPicturesKept) {
+    while (picturesUsed_.size() > picturesKept()) {
         pictures_.erase(picturesUsed_.back());
         picturesUsed_.pop_back();
     }

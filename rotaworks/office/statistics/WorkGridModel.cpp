@@ -48,7 +48,7 @@ void TWorkGridModel::setFilter(Filter filter) {
 }
 
 // A value of a sort column as the sort needs it: a large grid's sort takes a value of every row, and
-// a text held as a compact text takes eight bytes where a QVariant of a QString takes some ninety.
+// a value here takes sixteen bytes where a QVariant of a QString takes some ninety.
 // The grids compare texts without regard to case and anything else by its number; a text against a
 // number compares the number's text.
 class TWorkGridModel::SortValue {
@@ -59,18 +59,21 @@ public:
         case QMetaType::Bool:
         case QMetaType::Int:
         case QMetaType::Double:
-            number_ = value.toDouble();
+            cell_.number = value.toDouble();
             break;
         default:
             type_ = QMetaType::QString;
-            text_ = CompactText(value.toString());
+            cell_.text = CompactText(value.toString());
         }
     }
 
     static int compare(const SortValue& x, const SortValue& y) {
-        if (x.isText() && y.isText()) return CompactText::compare(x.text_, y.text_, Qt::CaseInsensitive);
+        if (x.isText() && y.isText())
+            return CompactText::compare(x.cell_.text, y.cell_.text, Qt::CaseInsensitive);
         if (x.isText() || y.isText()) return x.text().compare(y.text(), Qt::CaseInsensitive);
-        return x.number_ < y.number_ ? -1 : (y.number_ < x.number_ ? 1 : 0);
+        const double a = x.cell_.number;
+        const double b = y.cell_.number;
+        return a < b ? -1 : (b < a ? 1 : 0);
     }
 
 private:
@@ -78,21 +81,25 @@ private:
     QString text() const {
         switch (type_) {
         case QMetaType::QString:
-            return text_;
+            return cell_.text;
         case QMetaType::Bool:
-            return QVariant(number_ != 0).toString();
+            return QVariant(cell_.number != 0).toString();
         case QMetaType::Int:
-            return QVariant(int(number_)).toString();
+            return QVariant(int(cell_.number)).toString();
         case QMetaType::Double:
-            return QVariant(number_).toString();
+            return QVariant(cell_.number).toString();
         default:
             return {};
         }
     }
 
     int type_;
-    CompactText text_;
-    double number_ = 0;
+    // The text of a text, the number of anything else.
+    union Cell {
+        Cell() : number(0) {}
+        CompactText text;
+        double number;
+    } cell_;
 };
 
 struct TWorkGridModel::SortTaking {
