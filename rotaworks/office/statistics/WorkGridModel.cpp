@@ -4,6 +4,7 @@
 #include "tables/CompactText.h"
 #include "tables/DecimalRound.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPromise>
 #include <QThreadPool>
@@ -101,6 +102,9 @@ private:
         double number;
     } cell_;
 };
+
+// How long the values of a sort are taken at one turn of the event loop at most.
+constexpr qint64 kTurnMs = 20;
 
 struct TWorkGridModel::SortTaking {
     std::vector<int> rows;
@@ -201,7 +205,11 @@ void TWorkGridModel::takeSortValues() {
     SortTaking& taking = *sortTaking_;
     const int tableRows = count_ ? count_() : 0;
     const size_t end = std::min(taking.rows.size(), taking.taken + size_t(valuesPerTurn_));
-    for (; taking.taken < end; ++taking.taken) {
+    // A loaded machine stretches a part: the window answers after 20 ms of taking at the latest.
+    QElapsedTimer turn;
+    turn.start();
+    for (size_t n = 0; taking.taken < end; ++taking.taken, ++n) {
+        if (n > 0 && n % 1024 == 0 && turn.hasExpired(kTurnMs)) break;
         // A table changed without a refresh yet: this sort is dropped by that refresh.
         const int row = taking.rows[taking.taken];
         for (size_t k = 0; k < taking.keys.size(); ++k)
