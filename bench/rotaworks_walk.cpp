@@ -281,8 +281,9 @@ public:
         ClickHeader(grid, column);
         WaitUntil([&] { return !w->RecModel->sorting(); }, kLongWait);
         grid->viewport()->repaint(); // the first screen in the new order
-        probe_.note(QStringLiteral("sorted by \"%1\"")
-                        .arg(grid->model()->headerData(column, Qt::Horizontal).toString()));
+        probe_.note(QStringLiteral("sorted by \"%1\"; ")
+                        .arg(grid->model()->headerData(column, Qt::Horizontal).toString()) +
+                    MemoryNote());
         shoot(w, QStringLiteral("statistics-sorted"));
 
         lastScreen(w, grid, paints, QStringLiteral("statistics: Ctrl+End in the punch grid"),

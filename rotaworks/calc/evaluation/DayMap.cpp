@@ -96,7 +96,7 @@ void BuildDayMap(const QList<MemTab>& memTab, const QList<MemAbnor>& memAbnor, Q
             symbol = codeSymbol(slot.AbnorFlag);
         if (slot.IsOverTime && symbol == kNormal) symbol = QStringLiteral("+");
         // An abnormal, leave or overtime symbol replaces "/"; "/" and nothing never replace a symbol.
-        QString& cell = day.Day[size_t(k - 1)];
+        SmallText& cell = day.Day[size_t(k - 1)];
         if (cell.isEmpty() || (!symbol.isEmpty() && symbol != kNormal)) cell = symbol;
     }
 
@@ -105,7 +105,7 @@ void BuildDayMap(const QList<MemTab>& memTab, const QList<MemAbnor>& memAbnor, Q
         if (row.Abnorshow != texts.RecordAbnor3) continue;
         const int k = dayIndex(row.Begintime, From);
         if (k == 0) break;
-        QString& cell = day.Day[size_t(k - 1)];
+        SmallText& cell = day.Day[size_t(k - 1)];
         if (cell.isEmpty() || cell == kNormal) cell = QStringLiteral("+");
     }
 }

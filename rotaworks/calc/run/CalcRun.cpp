@@ -21,8 +21,8 @@ namespace {
 int compareText(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive);
 }
-int compareText(const CompactText& a, const CompactText& b) {
-    return CompactText::compare(a, b, Qt::CaseInsensitive);
+int compareText(const SmallText& a, const SmallText& b) {
+    return SmallText::compare(a, b, Qt::CaseInsensitive);
 }
 
 // Each row's place in the text order (case ignored) of the distinct texts of one field: texts that

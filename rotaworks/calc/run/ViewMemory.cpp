@@ -63,6 +63,11 @@ public:
             releaseEmptyChunks();
     }
 
+    void releaseEmpty() {
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (emptyChunks_ > 0) releaseEmptyChunks();
+    }
+
     std::size_t mapped() {
         const std::lock_guard<std::mutex> hold(lock_);
         return chunks_.size() * kChunk;
@@ -160,6 +165,10 @@ ViewPool& pool() {
 
 std::size_t ViewMemoryMapped() {
     return pool().mapped();
+}
+
+void ReleaseEmptyViewMemory() {
+    pool().releaseEmpty();
 }
 
 void* AllocateViewMemory(std::size_t bytes, std::size_t alignment) {

@@ -17,6 +17,9 @@ void* AllocateViewMemory(std::size_t bytes, std::size_t alignment);
 void FreeViewMemory(void* p, std::size_t bytes, std::size_t alignment) noexcept;
 // The bytes of the chunks the pool holds from the system.
 std::size_t ViewMemoryMapped();
+// Gives back at once the chunks none of whose rows is held, which otherwise wait for a few more to
+// empty: for when the views have let go of a run's rows.
+void ReleaseEmptyViewMemory();
 
 // The allocator of the views' containers; every instance shares the one pool, so views move and swap
 // their rows as containers of the standard allocator do.

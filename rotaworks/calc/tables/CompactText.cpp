@@ -4,8 +4,12 @@
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace rotaworks {
 
@@ -140,6 +144,72 @@ bool operator==(const CompactText& a, QLatin1StringView b) {
 int CompactText::compare(const CompactText& a, const CompactText& b, Qt::CaseSensitivity cs) {
     Buffer x, y;
     return a.view(x).compare(b.view(y), cs);
+}
+
+namespace {
+
+// A small text's top bit tells a number in the dictionary from a compact text's own bits.
+constexpr quint32 kNumbered = 0x80000000u;
+
+// The compact texts that do not fit four bytes, each numbered once. Numbers are handed out under
+// the lock; an entry never moves once written, so reading one needs no lock: a thread reads only
+// numbers it was handed with the rows that hold them.
+class Dictionary {
+public:
+    quint32 number(quint64 bits) {
+        const std::lock_guard<std::mutex> hold(lock_);
+        const auto found = numbers_.find(bits);
+        if (found != numbers_.end()) return found->second;
+        if (numbers_.size() >= kNumbered) throw std::bad_alloc();
+        const quint32 n = quint32(numbers_.size());
+        std::atomic<quint64*>& chunk = chunks_[n / kChunk];
+        if (!chunk.load(std::memory_order_relaxed)) {
+            owned_.push_back(std::make_unique_for_overwrite<quint64[]>(kChunk));
+            chunk.store(owned_.back().get(), std::memory_order_release);
+        }
+        chunk.load(std::memory_order_relaxed)[n % kChunk] = bits;
+        numbers_.emplace(bits, n);
+        return n;
+    }
+    quint64 bits(quint32 n) const { return chunks_[n / kChunk].load(std::memory_order_acquire)[n % kChunk]; }
+
+private:
+    static constexpr quint32 kChunk = 1u << 16;
+    std::mutex lock_;
+    std::unordered_map<quint64, quint32> numbers_;
+    std::vector<std::unique_ptr<quint64[]>> owned_;
+    std::array<std::atomic<quint64*>, kNumbered / kChunk> chunks_{};
+};
+
+Dictionary& dictionary() {
+    static Dictionary* d = new Dictionary; // never destroyed: rows may outlive static destruction
+    return *d;
+}
+
+} // namespace
+
+SmallText::SmallText(const CompactText& text) {
+    const quint64 bits = text.bits_;
+    // The compact texts of four bytes are their own small texts; a stored text's bits are a pointer.
+    if (bits == 0 || ((bits & kFormMask) != Stored && bits < kNumbered)) {
+        bits_ = quint32(bits);
+        return;
+    }
+    // A run gives many rows the same few texts: their numbers are kept at hand.
+    struct Recent {
+        quint64 bits = 0;
+        quint32 number = 0;
+    };
+    thread_local std::array<Recent, 256> recent;
+    Recent& kept = recent[(bits ^ bits >> 17 ^ bits >> 31) % recent.size()];
+    if (kept.bits != bits) kept = {bits, dictionary().number(bits)};
+    bits_ = kNumbered | kept.number;
+}
+
+CompactText SmallText::compact() const {
+    CompactText text;
+    text.bits_ = (bits_ & kNumbered) ? dictionary().bits(bits_ & ~kNumbered) : bits_;
+    return text;
 }
 
 } // namespace rotaworks

@@ -114,7 +114,7 @@ const std::vector<Column<MemDay>>& memDayColumns() {
         std::vector<Column<R>> c = {TEXT(R, Ucode, 20), TEXT(R, Uname, 50), TEXT(R, Udept, 50)};
         for (int d = 0; d < 31; ++d)
             c.push_back(Column<R>{{QStringLiteral("Day%1").arg(d + 1), FieldKind::Text, 10},
-                                  [d](const R& r) { return QVariant(r.Day[size_t(d)]); }});
+                                  [d](const R& r) { return QVariant(r.Day[size_t(d)].toString()); }});
         c.push_back(TEXT(R, TotalDay, 10));
         return c;
     }();

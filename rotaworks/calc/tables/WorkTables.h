@@ -22,8 +22,9 @@ namespace rotaworks {
 
 // The fields of a slot that MemTab and MemUClass share, in the tables' order except that MemTab has
 // MaxFlag and AutoClass between AbnorFlag and OnView (the layouts give the order of the columns).
-// MemTab, one employee's, holds its texts as QString; MemUClass, every employee's, as CompactText.
-template <class Text> struct SlotFieldsOf {
+// MemTab, one employee's, holds its texts as QString; MemUClass, every employee's, holds its punches
+// (`Moment`) as CompactText and its other texts, of a small vocabulary, as SmallText.
+template <class Text, class Moment = Text> struct SlotFieldsOf {
     Text Ucode;    // text 20
     Text UDate;    // text 10
     Text Udept;    // text 50
@@ -42,32 +43,32 @@ template <class Text> struct SlotFieldsOf {
     bool OffFlag = false;
     double Workday = 0.0;
     int WorkLong = 0;
-    Text AOntime;  // text 19
-    Text AOfftime; // text 19
-    Text TLate;    // text 8
-    Text TEarly;   // text 8
-    Text TAdd;     // text 8
+    Moment AOntime;  // text 19
+    Moment AOfftime; // text 19
+    Text TLate;      // text 8
+    Text TEarly;     // text 8
+    Text TAdd;       // text 8
     bool IsNoIn = false;
     bool IsNoOut = false;
     bool IsNowork = false;
     bool IsFreeTime = false;
     bool IsOverTime = false;
-    Text Memo;          // text 20
-    int AbnorFlag = 0;  // -1 not evaluated, 0 normal, 1 late, 2 early, 3 absent, 4 no sign-in, 5 no sign-out
-    Text OnView;        // text 8
-    Text OffView;       // text 8
-    Text APassfromtime; // text 19
-    Text APasstotime;   // text 19
-    Text PassfromView;  // text 8
-    Text PasstoView;    // text 8
+    Text Memo;         // text 20
+    int AbnorFlag = 0; // -1 not evaluated, 0 normal, 1 late, 2 early, 3 absent, 4 no sign-in, 5 no sign-out
+    Text OnView;       // text 8
+    Text OffView;      // text 8
+    Moment APassfromtime; // text 19
+    Moment APasstotime;   // text 19
+    Text PassfromView;    // text 8
+    Text PasstoView;      // text 8
     double FLate = 0.0;
     double FAbsent = 0.0;
     double FAdd = 0.0;
 
     SlotFieldsOf() = default;
     // The same slot with its texts in the other form.
-    template <class Other>
-    explicit SlotFieldsOf(const SlotFieldsOf<Other>& o)
+    template <class OtherText, class OtherMoment>
+    explicit SlotFieldsOf(const SlotFieldsOf<OtherText, OtherMoment>& o)
         : Ucode(o.Ucode), UDate(o.UDate), Udept(o.Udept), Uname(o.Uname), TimeName(o.TimeName),
           TimeID(o.TimeID), OnTime(o.OnTime), OffTime(o.OffTime), SOntime(o.SOntime), SOfftime(o.SOfftime),
           EOntime(o.EOntime), EOfftime(o.EOfftime), LateTime(o.LateTime), EarlyTime(o.EarlyTime),
@@ -88,27 +89,28 @@ struct MemTab : SlotFields {
 
 // Evaluated slots of all employees of a run: the fields of MemTab without MaxFlag and AutoClass,
 // followed by UDate2.
-struct MemUClass : SlotFieldsOf<CompactText> {
-    CompactText UDate2; // text 10
+struct MemUClass : SlotFieldsOf<SmallText, CompactText> {
+    SmallText UDate2; // text 10
 
     MemUClass() = default;
-    explicit MemUClass(const SlotFields& slot) : SlotFieldsOf<CompactText>(slot) {}
+    explicit MemUClass(const SlotFields& slot) : SlotFieldsOf<SmallText, CompactText>(slot) {}
 };
 
 // A classified punch; the layout of both MemRecord (one employee) and MemRecord2 (all employees),
-// whose rows are as many as the punches of a run: its texts are compact.
+// whose rows are as many as the punches of a run: its texts are compact, the punch's time in eight
+// bytes, the others, of a small vocabulary, in four.
 struct MemRecord {
-    int Lsh = 0;             // numbered by the table from 1
-    CompactText Ucode;       // text 20
-    CompactText Checktime;   // text 19
-    CompactText Udept;       // text 50
-    CompactText Uname;       // text 50
-    CompactText Utype;       // text 1
-    CompactText Utypename;   // text 20
-    CompactText Sensorid;    // text 10
-    CompactText Timename;    // text 20
-    CompactText Disposeplan; // text 20
-    CompactText Errorshow;   // text 20
+    int Lsh = 0;           // numbered by the table from 1
+    SmallText Ucode;       // text 20
+    CompactText Checktime; // text 19
+    SmallText Udept;       // text 50
+    SmallText Uname;       // text 50
+    SmallText Utype;       // text 1
+    SmallText Utypename;   // text 20
+    SmallText Sensorid;    // text 10
+    SmallText Timename;    // text 20
+    SmallText Disposeplan; // text 20
+    SmallText Errorshow;   // text 20
     bool Checked = false;
     int WorkCode = 0;
 };
@@ -159,12 +161,13 @@ struct MemStat {
     double Attrate = 0.0;
 };
 
-// Daily symbols of one employee; Day[n - 1] is the column DayN.
+// Daily symbols of one employee; Day[n - 1] is the column DayN. The symbols are few and short, held
+// in four bytes each.
 struct MemDay {
     QString Ucode; // text 20
     QString Uname; // text 50
     QString Udept; // text 50
-    std::array<QString, 31> Day;
+    std::array<SmallText, 31> Day;
     QString TotalDay; // text 10
 };
 

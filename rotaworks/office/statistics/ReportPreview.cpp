@@ -321,6 +321,11 @@ void TReportPreview::readWanted() {
     wanted_ = -1;
 }
 
+size_t TReportPreview::picturesKept() const {
+    const int step = pageSize().height() + kGap;
+    return size_t(P_View->viewport()->height() / std::max(1, step)) + 2;
+}
+
 QSize TReportPreview::pageSize() const {
     return QSize(std::max(1, int(std::lround(paper_.width() * zoom_))),
                  std::max(1, int(std::lround(paper_.height() * zoom_))));
@@ -341,7 +346,9 @@ QImage TReportPreview::drawPage(int page, bool wait) {
         picturesUsed_.push_front(page);
         return found->second;
     }
-    QImage image(pageSize(), QImage::Format_RGB32);
+    // The reports print black on white paper: a page's picture needs one byte a pixel, a quarter
+    // of a colour picture (a page fitted to a wide screen is then two and a half megabytes).
+    QImage image(pageSize(), QImage::Format_Grayscale8);
     image.fill(Qt::white);
     const std::vector<PlacedReportLine>* lines = nullptr;
     // The picture has the printer's resolution, so that the report's fonts take the sizes they
@@ -368,7 +375,7 @@ QImage TReportPreview::drawPage(int page, bool wait) {
     picturesUsed_.remove(page);
     picturesUsed_.push_front(page);
     pictures_[page] = image;
-    while (picturesUsed_.size() > kPicturesKept) {
+    while (picturesUsed_.size() > picturesKept()) {
         pictures_.erase(picturesUsed_.back());
         picturesUsed_.pop_back();
     }

@@ -27,9 +27,11 @@ class TReportPages;
 class TReportPreview : public QDialog {
     Q_OBJECT
 public:
-    // Pages whose lines and pictures are kept.
+    // Pages whose lines are kept.
     static constexpr size_t kLinesKept = 64;
-    static constexpr size_t kPicturesKept = 4;
+    // Pages whose pictures are kept: as many as can be in sight at once, so that a paint draws no
+    // page twice; a page fitted to a wide screen is taller than the view, its picture megabytes.
+    size_t picturesKept() const;
     // Pages read at once when a page not kept is shown.
     static constexpr int kPagesRead = 8;
 

@@ -488,8 +488,8 @@ ReportDoc DailyReport(const std::vector<MemDay>& rows, const ReportContext& ctx)
         const MemDay& r = rows[i];
         if (i == 0 || rows[i - 1].Udept != r.Udept) doc.lines.append({ReportLine::GroupHeader, {r.Udept}});
         QStringList cells{r.Uname, r.Ucode};
-        for (const QString& d : r.Day)
-            cells << d;
+        for (const SmallText& d : r.Day)
+            cells << d.toString();
         doc.lines.append({ReportLine::Detail, cells});
     }
     return doc;

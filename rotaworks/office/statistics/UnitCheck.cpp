@@ -777,6 +777,7 @@ void TFrmCheck::FormClose() {
         model->refresh();
     QThreadPool::globalInstance()->start([rows = std::move(rows)]() mutable {
         rows.clear();
+        ReleaseEmptyViewMemory();
 #ifdef __GLIBC__
         malloc_trim(0);
 #endif

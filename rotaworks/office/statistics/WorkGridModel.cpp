@@ -1,8 +1,10 @@
 // A grid's view of an in-memory work table with named columns, a filter and row colours.
 #include "statistics/WorkGridModel.h"
 
+#include "tables/CompactText.h"
 #include "tables/DecimalRound.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPromise>
 #include <QThreadPool>
@@ -46,10 +48,68 @@ void TWorkGridModel::setFilter(Filter filter) {
     refresh();
 }
 
+// A value of a sort column as the sort needs it: a large grid's sort takes a value of every row, and
+// a value here takes sixteen bytes where a QVariant of a QString takes some ninety.
+// The grids compare texts without regard to case and anything else by its number; a text against a
+// number compares the number's text.
+class TWorkGridModel::SortValue {
+public:
+    explicit SortValue(const QVariant& value) : type_(value.typeId()) {
+        switch (type_) {
+        case QMetaType::UnknownType:
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::Double:
+            cell_.number = value.toDouble();
+            break;
+        default:
+            type_ = QMetaType::QString;
+            cell_.text = CompactText(value.toString());
+        }
+    }
+
+    static int compare(const SortValue& x, const SortValue& y) {
+        if (x.isText() && y.isText())
+            return CompactText::compare(x.cell_.text, y.cell_.text, Qt::CaseInsensitive);
+        if (x.isText() || y.isText()) return x.text().compare(y.text(), Qt::CaseInsensitive);
+        const double a = x.cell_.number;
+        const double b = y.cell_.number;
+        return a < b ? -1 : (b < a ? 1 : 0);
+    }
+
+private:
+    bool isText() const { return type_ == QMetaType::QString; }
+    QString text() const {
+        switch (type_) {
+        case QMetaType::QString:
+            return cell_.text;
+        case QMetaType::Bool:
+            return QVariant(cell_.number != 0).toString();
+        case QMetaType::Int:
+            return QVariant(int(cell_.number)).toString();
+        case QMetaType::Double:
+            return QVariant(cell_.number).toString();
+        default:
+            return {};
+        }
+    }
+
+    int type_;
+    // The text of a text, the number of anything else.
+    union Cell {
+        Cell() : number(0) {}
+        CompactText text;
+        double number;
+    } cell_;
+};
+
+// How long the values of a sort are taken at one turn of the event loop at most.
+constexpr qint64 kTurnMs = 20;
+
 struct TWorkGridModel::SortTaking {
     std::vector<int> rows;
     std::vector<SortKey> keys;
-    std::vector<std::vector<QVariant>> values; // per key, in the positions of `rows`
+    std::vector<std::vector<SortValue>> values; // per key, in the positions of `rows`
     size_t taken = 0;
 };
 
@@ -77,21 +137,15 @@ namespace {
 // `rows` ordered by the columns of `keys`, the first deciding, as the grids order a column: texts
 // without regard to case, numbers by value; rows of equal values keep their order. `values` holds
 // one list per key, with a value per row in the same positions as `rows`.
-std::vector<int> sortedRows(const std::vector<int>& rows, const std::vector<std::vector<QVariant>>& values,
+template <class Value>
+std::vector<int> sortedRows(const std::vector<int>& rows, const std::vector<std::vector<Value>>& values,
                             const std::vector<TWorkGridModel::SortKey>& keys) {
     std::vector<int> at(rows.size());
     for (size_t i = 0; i < at.size(); ++i)
         at[i] = int(i);
-    const auto compare = [](const QVariant& x, const QVariant& y) {
-        if (x.typeId() == QMetaType::QString || y.typeId() == QMetaType::QString)
-            return x.toString().compare(y.toString(), Qt::CaseInsensitive);
-        const double a = x.toDouble();
-        const double b = y.toDouble();
-        return a < b ? -1 : (b < a ? 1 : 0);
-    };
     std::stable_sort(at.begin(), at.end(), [&](int a, int b) {
         for (size_t k = 0; k < keys.size(); ++k) {
-            const int c = compare(values[k][size_t(a)], values[k][size_t(b)]);
+            const int c = Value::compare(values[k][size_t(a)], values[k][size_t(b)]);
             if (c != 0) return keys[k].order == Qt::AscendingOrder ? c < 0 : c > 0;
         }
         return false;
@@ -139,7 +193,7 @@ void TWorkGridModel::startSort() {
     sortTaking_->rows = shown_;
     sortTaking_->keys = sortKeys_;
     sortTaking_->values.resize(sortKeys_.size());
-    for (std::vector<QVariant>& v : sortTaking_->values)
+    for (std::vector<SortValue>& v : sortTaking_->values)
         v.reserve(shown_.size());
     takeSortValues();
 }
@@ -151,11 +205,15 @@ void TWorkGridModel::takeSortValues() {
     SortTaking& taking = *sortTaking_;
     const int tableRows = count_ ? count_() : 0;
     const size_t end = std::min(taking.rows.size(), taking.taken + size_t(valuesPerTurn_));
-    for (; taking.taken < end; ++taking.taken) {
+    // A loaded machine stretches a part: the window answers after 20 ms of taking at the latest.
+    QElapsedTimer turn;
+    turn.start();
+    for (size_t n = 0; taking.taken < end; ++taking.taken, ++n) {
+        if (n > 0 && n % 1024 == 0 && turn.hasExpired(kTurnMs)) break;
         // A table changed without a refresh yet: this sort is dropped by that refresh.
         const int row = taking.rows[taking.taken];
         for (size_t k = 0; k < taking.keys.size(); ++k)
-            taking.values[k].push_back(row < tableRows ? value_(row, taking.keys[k].column) : QVariant());
+            taking.values[k].emplace_back(row < tableRows ? value_(row, taking.keys[k].column) : QVariant());
     }
     if (taking.taken < taking.rows.size()) {
         QTimer::singleShot(0, this, [this, part = std::weak_ptr<SortTaking>(sortTaking_)] {
@@ -185,12 +243,12 @@ void TWorkGridModel::takeSortValues() {
     });
 }
 
-std::vector<std::vector<QVariant>> TWorkGridModel::sortValues() const {
-    std::vector<std::vector<QVariant>> values(sortKeys_.size());
+std::vector<std::vector<TWorkGridModel::SortValue>> TWorkGridModel::sortValues() const {
+    std::vector<std::vector<SortValue>> values(sortKeys_.size());
     for (size_t k = 0; k < sortKeys_.size(); ++k) {
         values[k].reserve(shown_.size());
         for (const int row : shown_)
-            values[k].push_back(value_(row, sortKeys_[k].column));
+            values[k].emplace_back(value_(row, sortKeys_[k].column));
     }
     return values;
 }

@@ -56,8 +56,8 @@ public:
     // holds through later refreshes until another sort. With as many rows as `kSortedAtOnce` or
     // more, a click's sort runs in a worker on the column's values, taken once, and the rows keep
     // their former order until it lands; a new click or a refresh drops a sort still running. The
-    // values are taken where the table is, `kValuesPerTurn` rows at a turn of the event loop, so
-    // that the window answers meanwhile.
+    // values are taken where the table is, `kValuesPerTurn` rows (or as many as 20 ms take) at a
+    // turn of the event loop, so that the window answers meanwhile.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     static constexpr int kSortedAtOnce = 20000;
     static constexpr int kValuesPerTurn = 16384;
@@ -75,12 +75,13 @@ public:
 
 private:
     struct SortTaking;
+    class SortValue;
     bool sortable() const;
     void applySort();
     void startSort();
     void takeSortValues();
     void dropSort();
-    std::vector<std::vector<QVariant>> sortValues() const;
+    std::vector<std::vector<SortValue>> sortValues() const;
     int sortedAtOnce_ = kSortedAtOnce;
     int valuesPerTurn_ = kValuesPerTurn;
     // A sort whose values are being taken, then the worker's.

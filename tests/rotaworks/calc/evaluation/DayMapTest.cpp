@@ -37,7 +37,7 @@ QString mapOf(const std::vector<MapSlot>& slotRows, const QList<MemAbnor>& abnor
     BuildDayMap(memTab, abnor, day("2024-03-04"), kClasses, CalcTexts(), row);
     QStringList cells;
     for (int k = 0; k < days; ++k)
-        cells << (row.Day[size_t(k)].isEmpty() ? QStringLiteral(".") : row.Day[size_t(k)]);
+        cells << (row.Day[size_t(k)].isEmpty() ? QStringLiteral(".") : row.Day[size_t(k)].toString());
     return cells.join(QLatin1Char(' '));
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using rotaworks::TWorkGridModel;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -211,4 +212,34 @@ TEST(WorkGridSort, CtrlClicksAddColumnsToTheOrder) {
     click(0, Qt::NoModifier);
     EXPECT_EQ(m.sortKeys().size(), 1u);
     EXPECT_EQ(rows(m), ordered(before, {{0, header->sortIndicatorOrder()}}));
+}
+
+// A column orders as the grids order it, at once and in the background alike: texts without regard
+// to case, numbers, whole numbers and truths by value, a text against anything else as the other's
+// text, an empty cell as nothing or zero; ties keep the table's order.
+TEST(WorkGridSort, TextsWithoutCaseAndNumbersByValue) {
+    const struct {
+        const char* name;
+        std::vector<QVariant> values;
+        std::vector<int> ascending;
+    } cases[] = {
+        {"texts", {"b", "A", "a", "C", "", u"张三"_s}, {4, 1, 2, 0, 3, 5}},
+        {"punch times", {"2024-03-02", "2024-03-01 08:00:01", "2024-03-01 23:59:59"}, {1, 2, 0}},
+        {"numbers", {10.0, 9.0, 9.5, -1.0, 9.0}, {3, 1, 4, 2, 0}},
+        {"whole numbers", {10, 9, 2, 10}, {2, 1, 0, 3}},
+        {"truths", {true, false, true}, {1, 0, 2}},
+        {"texts and numbers", {"10", 9, "9a", QVariant()}, {3, 0, 1, 2}},
+    };
+    for (const auto& c : cases)
+        for (const int sortedAtOnce : {1000, 1}) {
+            SCOPED_TRACE(std::string(c.name) + (sortedAtOnce == 1 ? " in the background" : " at once"));
+            TWorkGridModel m;
+            m.setColumns({{"Col1", "值", "Value"}});
+            m.setSource([&c] { return int(c.values.size()); },
+                        [&c](int row, int) { return c.values[size_t(row)]; });
+            m.setSortedAtOnce(sortedAtOnce);
+            m.sort(0, Qt::AscendingOrder);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !m.sorting(); }, 20000));
+            EXPECT_EQ(rows(m), c.ascending);
+        }
 }

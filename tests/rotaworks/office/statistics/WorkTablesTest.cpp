@@ -7,6 +7,7 @@
 #include "records/UnitRecord.h"
 
 using namespace rotaworks;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -100,6 +101,60 @@ TEST(WorkTablesTest, GridsShowAPunchAtMidnightAsItsDate) {
         for (const char* field : {"AOntime", "AOfftime"}) {
             EXPECT_EQ(FieldValue(slot, field).toString(), c.shown);
             EXPECT_EQ(FieldValue(view, field).toString(), c.shown);
+        }
+    }
+}
+
+// The view's row of a slot keeps its texts compactly: every field reads as the slot's, whatever form
+// its text takes (names, dates, moments, lengths of time, short codes, empty and null texts).
+TEST(WorkTablesTest, ASlotsViewRowReadsEveryFieldAsTheSlot) {
+    MemTab slot;
+    const QString texts[] = {"1001",
+                             "2024-03-05",
+                             u"研发部"_s,
+                             u"张三"_s,
+                             u"早班"_s,
+                             "2024-03-05 08:00",
+                             "2024-03-05 17:30",
+                             "2024-03-05 07:00",
+                             "2024-03-05 09:00",
+                             "2024-03-05 17:00",
+                             "2024-03-06 00:30",
+                             "2024-03-05 08:03:09",
+                             "2024-03-05 00:00:00",
+                             "00:03:09",
+                             "",
+                             "123:00:00",
+                             u"事假;病假"_s,
+                             "08:03",
+                             "17:31",
+                             "2024-03-05 10:00:00",
+                             "2024-03-05 10:45:30",
+                             "10:00",
+                             QString()};
+    QString* fields[] = {&slot.Ucode,       &slot.UDate,        &slot.Udept,     &slot.Uname,
+                         &slot.TimeName,    &slot.OnTime,       &slot.OffTime,   &slot.SOntime,
+                         &slot.SOfftime,    &slot.EOntime,      &slot.EOfftime,  &slot.AOntime,
+                         &slot.AOfftime,    &slot.TLate,        &slot.TEarly,    &slot.TAdd,
+                         &slot.Memo,        &slot.OnView,       &slot.OffView,   &slot.APassfromtime,
+                         &slot.APasstotime, &slot.PassfromView, &slot.PasstoView};
+    static_assert(std::size(texts) == std::size(fields));
+    for (size_t i = 0; i < std::size(fields); ++i)
+        *fields[i] = texts[i];
+    slot.TimeID = 3;
+    slot.Workday = 0.5;
+    slot.FLate = 0.25;
+    slot.AbnorFlag = -1;
+    slot.IsOverTime = true;
+    const MemUClass view(slot);
+    for (const FieldDef& f : MemTabLayout().fields) {
+        if (MemUClassLayout().indexOf(f.name) < 0) continue;
+        SCOPED_TRACE(qPrintable(f.name));
+        const QVariant want = FieldValue(slot, f.name);
+        const QVariant got = FieldValue(view, f.name);
+        EXPECT_EQ(got, want);
+        if (f.kind == FieldKind::Text) {
+            EXPECT_EQ(got.toString().isNull(), want.toString().isNull());
         }
     }
 }
