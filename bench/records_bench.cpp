@@ -7,7 +7,9 @@
 // .xlsx exports against a plain read of the same rows into a TAB file (the floor) with their ratios, whether
 // every export holds every row found, and the peak memory of the search and the exports.
 // --employees N (default 5000), --punches M (default 5000000), --keep FILE keeps the generated
-// database for later runs with --db; --preview-only gives the preview figures alone.
+// database for later runs with --db; --arrival-order stores the punches in the order terminals
+// deliver them (moment by moment) rather than employee by employee; --preview-only gives the
+// preview figures alone.
 // --exports-only leaves out the grid path and the preview; --polldesk adds the terminal program's
 // record exports (text and .xlsx, every field) of the same rows against the office's text export.
 // --grid-report [ROWS] (default 420000) gives only the statistics window's print of a punch grid
@@ -57,8 +59,10 @@ void check(bool ok, const QSqlQuery& q) {
 }
 
 // N employees in ten departments below one root; M punches spread evenly over 2023, each employee's
-// punches at working times of its days.
-void generate(QSqlDatabase& db, int employees, qint64 punches) {
+// punches at working times of its days. They are stored employee by employee, or with
+// `arrivalOrder` in the order terminals deliver them: the whole site's punches of one moment
+// after those of the moment before.
+void generate(QSqlDatabase& db, int employees, qint64 punches, bool arrivalOrder) {
     QSqlQuery q(db);
     check(db.transaction(), q);
     check(q.exec(QStringLiteral("INSERT INTO Dept (DeptName, SupDeptid) VALUES ('总公司', 0)")), q);
@@ -88,17 +92,18 @@ void generate(QSqlDatabase& db, int employees, qint64 punches) {
     const QDateTime start(QDate(2023, 1, 1), QTime(0, 0));
     const qint64 yearSeconds = 365LL * 86400;
     const char* types[] = {"I", "O", "I", "O"};
-    qint64 written = 0;
-    for (int e = 1; e <= employees && written < punches; ++e)
-        for (qint64 k = 0; k < perEmployee && written < punches; ++k, ++written) {
-            // Spread over the year, at 8:00 plus some minutes, one second apart per employee.
-            const qint64 at = k * yearSeconds / perEmployee;
-            const QDateTime moment = start.addSecs(at - at % 86400 + 8 * 3600 + (at % 86400) / 3 + e % 60);
-            q.addBindValue(QString::number(e));
-            q.addBindValue(moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-            q.addBindValue(QString::fromLatin1(types[k % 4]));
-            check(q.exec(), q);
-        }
+    const qint64 total = std::min(punches, perEmployee * employees);
+    for (qint64 n = 0; n < total; ++n) {
+        const int e = int(arrivalOrder ? n % employees : n / perEmployee) + 1;
+        const qint64 k = arrivalOrder ? n / employees : n % perEmployee;
+        // Spread over the year, at 8:00 plus some minutes, one second apart per employee.
+        const qint64 at = k * yearSeconds / perEmployee;
+        const QDateTime moment = start.addSecs(at - at % 86400 + 8 * 3600 + (at % 86400) / 3 + e % 60);
+        q.addBindValue(QString::number(e));
+        q.addBindValue(moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        q.addBindValue(QString::fromLatin1(types[k % 4]));
+        check(q.exec(), q);
+    }
     check(q.exec(QStringLiteral("CREATE UNIQUE INDEX CheckinoutUserTime ON Checkinout (Userid, CheckTime)")),
           q);
     check(q.exec(QStringLiteral("CREATE INDEX CheckinoutTime ON Checkinout (CheckTime)")), q);
@@ -474,7 +479,7 @@ int main(int argc, char** argv) {
             }
             QElapsedTimer t;
             t.start();
-            generate(db, employees, punches);
+            generate(db, employees, punches, args.contains(QStringLiteral("--arrival-order")));
             std::printf("generated %d employees, %lld punches in %.1f s\n", employees, punches,
                         t.elapsed() / 1000.0);
         }
