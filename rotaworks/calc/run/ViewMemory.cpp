@@ -9,6 +9,10 @@
 
 #include <sys/mman.h>
 
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#include <malloc.h>
+#endif
+
 namespace rotaworks {
 
 namespace {
@@ -169,6 +173,12 @@ std::size_t ViewMemoryMapped() {
 
 void ReleaseEmptyViewMemory() {
     pool().releaseEmpty();
+}
+
+void GiveFreedHeapBack() {
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    malloc_trim(0);
+#endif
 }
 
 void* AllocateViewMemory(std::size_t bytes, std::size_t alignment) {

@@ -20,6 +20,10 @@ std::size_t ViewMemoryMapped();
 // Gives back at once the chunks none of whose rows is held, which otherwise wait for a few more to
 // empty: for when the views have let go of a run's rows.
 void ReleaseEmptyViewMemory();
+// Gives the heap's free pages back to the system, after a large set of rows was freed. Under
+// AddressSanitizer it does nothing: that allocator owns the heap, and the C library's own arenas,
+// never set up, would be set up by two threads trimming at once and read half made.
+void GiveFreedHeapBack();
 
 // The allocator of the views' containers; every instance shares the one pool, so views move and swap
 // their rows as containers of the standard allocator do.

@@ -45,9 +45,6 @@
 #include <QVBoxLayout>
 #include <memory>
 #include <type_traits>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace rotaworks {
 
@@ -778,9 +775,7 @@ void TFrmCheck::FormClose() {
     QThreadPool::globalInstance()->start([rows = std::move(rows)]() mutable {
         rows.clear();
         ReleaseEmptyViewMemory();
-#ifdef __GLIBC__
-        malloc_trim(0);
-#endif
+        GiveFreedHeapBack();
     });
     Selinfo.SelectedDept = U_Dept->currentText();
     Selinfo.SelectedUser = U_Code->currentIndex();

@@ -1,6 +1,7 @@
 // A grid's view of an in-memory work table with named columns, a filter and row colours.
 #include "statistics/WorkGridModel.h"
 
+#include "run/ViewMemory.h"
 #include "tables/CompactText.h"
 #include "tables/DecimalRound.h"
 
@@ -10,10 +11,6 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace rotaworks {
 
@@ -237,9 +234,7 @@ void TWorkGridModel::takeSortValues() {
         promise->finish();
         // The values of a large table are tens of megabytes, freed here: the heap gives them back.
         taken.reset();
-#ifdef __GLIBC__
-        malloc_trim(0);
-#endif
+        GiveFreedHeapBack();
     });
 }
 
