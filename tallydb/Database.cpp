@@ -306,9 +306,10 @@ private:
                     info.tcpi_last_data_sent <= info.tcpi_last_data_recv &&
                     qint64(info.tcpi_last_data_recv) > qint64(w->limitMs) + kCutGraceSeconds * 1000 &&
                     PQtransactionStatus(w->conn) == PQTRANS_ACTIVE) {
-                    ::shutdown(w->copy, SHUT_RDWR);
+                    // Noted before the cut: the statement it ends reads the note as soon as it wakes.
                     lastCutLimit_ = w->limitMs;
                     lastCut_ = QDateTime::currentMSecsSinceEpoch();
+                    ::shutdown(w->copy, SHUT_RDWR);
                 }
                 ++w;
             }
