@@ -561,6 +561,44 @@ TEST_F(ReportTest, EveryValueKeepsAGapToItsNeighbours) {
     }
 }
 
+// The door-open report: the date range under the title on the right, each department's heading on
+// a grey ground (the lines of records stay on white).
+TEST_F(ReportTest, DoorReportDatesOnTheRightAndShadesTheDepartments) {
+    const std::vector<DoorOpenRecord> records = {{"生产部", "1", "Ann", "2026-03-02 08:00:00", "12"},
+                                                 {"销售部", "2", "Ben", "2026-03-02 09:00:00", "12"}};
+    const QString path = folder.file("report.pdf");
+    {
+        QPdfWriter pdf(path);
+        RenderReport(DoorOpenReport(records, QDate(2026, 3, 1), QDate(2026, 3, 31)), pdf);
+    }
+    QProcess p;
+    p.start("pdftoppm",
+            {"-r", "72", "-gray", "-f", "1", "-l", "1", "-singlefile", "-png", path, folder.file("page")});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    const QImage page(folder.file("page.png"));
+    ASSERT_FALSE(page.isNull());
+    // At 72 dots an inch a pixel is a point: the page's right margin is 10 mm.
+    const double right = page.width() - 10 / 25.4 * 72;
+    const auto shade = [&page](const PdfWord& w, double dx) {
+        return qGray(page.pixel(int(w.box.right() + dx), int(w.box.center().y())));
+    };
+    QStringList seen;
+    for (const QList<PdfWord>& line : pdfLines(path)) {
+        const PdfWord& first = line.first();
+        if (first.text == "2026-03-01") {
+            EXPECT_NEAR(line.last().box.right(), right, 3);
+            seen << "dates";
+        } else if (first.text == "生产部" || first.text == "销售部") {
+            EXPECT_LT(shade(first, 20), 240) << first.text.toStdString();
+            seen << first.text;
+        } else if (first.text == "Ann") {
+            EXPECT_EQ(shade(line.last(), 20), 255);
+            seen << first.text;
+        }
+    }
+    EXPECT_EQ(seen, QStringList({"dates", "生产部", "Ann", "销售部"}));
+}
+
 // The pixels of a page that are not white, one in four looked at.
 int inked(const QImage& image) {
     int ink = 0;
