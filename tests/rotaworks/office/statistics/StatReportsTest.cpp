@@ -532,7 +532,8 @@ TEST_F(ReportTest, EveryValueKeepsAGapToItsNeighbours) {
     cases.push_back({"first and last",
                      firstLast,
                      {firstLast.headerRows[0],
-                      {"2026-03-02", "08:00", "19:30", "11:30", "01:00", "10:30", "08:00", "02:30"}}});
+                      {"2026-03-02", "08:00", "19:30", "11:30", "01:00", "10:30", "08:00", "02:30"},
+                      {"Net hours Worked  10.50", "O.T Worked  2.50", "Total hours worked  11.50"}}});
 
     const QString path = folder.file("report.pdf");
     for (const Case& c : cases) {
