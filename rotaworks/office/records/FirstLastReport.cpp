@@ -6,6 +6,7 @@
 #include "app/OfficeLang.h"
 #include "records/LogSearch.h"
 #include "statistics/StatReports.h"
+#include "tables/DecimalRound.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,8 +22,14 @@ QString reportText(const QString& key, const QString& def) {
     return GetLangText(QStringLiteral("Report_DZ"), key, def);
 }
 
+// Hours in the format "#.00": two decimals, no leading zero (".50", a zero sum ".00").
 QString hours(int seconds) {
-    return QString::number(seconds / 3600.0, 'f', 2);
+    QString s = FormatFixed(seconds / 3600.0, 2);
+    if (s.startsWith(QLatin1String("0.")))
+        s.remove(0, 1);
+    else if (s.startsWith(QLatin1String("-0.")))
+        s.remove(1, 1);
+    return s;
 }
 
 } // namespace
@@ -72,7 +79,8 @@ void MemReportBuilder::add(const ReportPunch& p) {
 
 std::vector<MemReportRow> MemReportBuilder::finish() {
     for (MemReportRow& row : rows_) {
-        if (row.time2) {
+        // A punch at 00:00:00 counts as no punch here: such a day has no total.
+        if (row.time1 != 0 && row.time2 && *row.time2 != 0) {
             row.totalTime = *row.time2 - row.time1;
             row.workTime = *row.totalTime - row.restTime.value_or(0);
         }
@@ -153,11 +161,13 @@ ReportDoc FirstLastReportDoc(const std::vector<MemReportRow>& rows, const QDate&
     doc.headerRows << captions;
     doc.columnWidths = {1.4, 1, 1, 1, 1, 1, 1, 1, 1, 1.4};
     doc.stream = [&rows](const ReportLineSink& sink) {
+        // The sums and the signatures stand under the columns, each in a third of the width.
         const auto sums = [&sink](int net, int ot, int total) {
             return sink({ReportLine::GroupFooter,
                          {QStringLiteral("Net hours Worked  ") + hours(net),
                           QStringLiteral("O.T Worked  ") + hours(ot),
-                          QStringLiteral("Total hours worked  ") + hours(total)}});
+                          QStringLiteral("Total hours worked  ") + hours(total)},
+                         true});
         };
         int net = 0, ot = 0, total = 0;
         for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -166,8 +176,9 @@ ReportDoc FirstLastReportDoc(const std::vector<MemReportRow>& rows, const QDate&
                 if (i != 0 && !sums(net, ot, total)) return false;
                 net = ot = total = 0;
                 if (!sink({ReportLine::GroupHeader,
-                           {QStringLiteral("Emp. Code %1        Employee Name:  %2        Dept. %3")
-                                .arg(r.Userid, r.Uname, r.Udept)}}))
+                           {QStringLiteral("Emp. Code %1        Employee Name:  %2")
+                                .arg(r.Userid, r.Uname)}}) ||
+                    !sink({ReportLine::GroupHeader, {QStringLiteral("Dept. ") + r.Udept}}))
                     return false;
             }
             net += r.workTime;
@@ -183,7 +194,8 @@ ReportDoc FirstLastReportDoc(const std::vector<MemReportRow>& rows, const QDate&
         if (!rows.empty() && !sums(net, ot, total)) return false;
         return sink({ReportLine::Summary,
                      {QStringLiteral("Section Head"), QStringLiteral("Approved by Dept. Head"),
-                      QStringLiteral("Approved Administration Manager")}});
+                      QStringLiteral("Approved Administration Manager")},
+                     true});
     };
     return doc;
 }

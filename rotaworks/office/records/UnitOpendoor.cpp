@@ -81,6 +81,8 @@ ReportDoc DoorOpenReport(const std::vector<DoorOpenRecord>& records, const QDate
     ctx.FromDate = from;
     ctx.ToDate = to;
     SetReportCells(doc, ctx, doorText(QStringLiteral("Cell100"), QStringLiteral("员工开门记录表")));
+    doc.subtitleAlign = Qt::AlignRight;
+    doc.shadedGroups = true;
     doc.bandColumns = 2;
     doc.columnWidths = {1.2, 1, 1.8, 0.8};
     doc.headerRows << QStringList({doorText(QStringLiteral("Cell101"), QStringLiteral("姓名")),

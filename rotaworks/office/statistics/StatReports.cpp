@@ -12,11 +12,24 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPointer>
+#include <algorithm>
 #include <cmath>
 
 namespace rotaworks {
 
 namespace {
+
+// The room between a cell's text and its neighbours, on each side, in points at the full size: two
+// neighbouring values stand at least twice that apart.
+constexpr double kCellPaddingPoints = 2;
+// The captions and the lines print in 8 points, and in no less than 6 where the columns need it.
+constexpr double kCellPoints = 8;
+constexpr double kSmallestPoints = 6;
+// The room between the band columns of a page whose records flow down several.
+constexpr double kBandGapMillimetres = 5;
+// A text with letters (a name, a department, a reason) may be cut short to its column, keeping this
+// many characters at least; figures, times and dates always print whole.
+constexpr qsizetype kKeptCharacters = 8;
 
 QFont reportFont(double points, bool bold = false) {
     QFont f;
@@ -44,7 +57,19 @@ ReportGeometry pageGeometry(const ReportDoc& doc, QPagedPaintDevice& device) {
     g.bodyTop = g.page.top() + captions;
     g.bodyTopFirst = g.bodyTop + g.titleHeight + (doc.subtitle.isEmpty() ? 0 : g.lineHeight);
     g.bodyBottom = g.page.bottom() - g.lineHeight * (doc.note.isEmpty() ? 1.5 : 2.5);
+    g.cellPadding = kCellPaddingPoints * device.logicalDpiX() / 72.0;
+    g.bandGap = kBandGapMillimetres * device.logicalDpiX() / 25.4;
     return g;
+}
+
+// The width of a band column of the page, and where band `band` starts.
+double bandWidthOf(const ReportDoc& doc, const ReportGeometry& g) {
+    const int bands = std::max(1, doc.bandColumns);
+    return (g.page.width() - (bands - 1) * g.bandGap) / bands;
+}
+
+double bandLeft(const ReportDoc& doc, const ReportGeometry& g, int band) {
+    return g.page.left() + band * (bandWidthOf(doc, g) + g.bandGap);
 }
 
 double lineHeight(const ReportLine& line, const ReportGeometry& g) {
@@ -80,49 +105,94 @@ private:
     double y_;
 };
 
-// The room between a cell's text and its neighbours, on each side.
-constexpr double kCellPadding = 2;
+bool mayBeCut(const QString& text) {
+    if (text.size() <= kKeptCharacters) return false;
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+}
 
-// The width each column's widest caption or value needs, measured line by line.
+// The width each column needs, measured line by line: for its widest caption or value whole, and
+// at least, with long texts cut short.
 class ColumnNeeds {
 public:
-    ColumnNeeds(const ReportDoc& doc, QPaintDevice& device)
-        : need_(doc.columnWidths.size(), 0.0), plain_(reportFont(8), &device),
-          bold_(reportFont(8, true), &device) {
+    ColumnNeeds(const ReportDoc& doc, QPaintDevice& device, double padding)
+        : whole_(doc.columnWidths.size(), 0.0), least_(doc.columnWidths.size(), 0.0), padding_(padding),
+          plain_(reportFont(kCellPoints), &device), bold_(reportFont(kCellPoints, true), &device) {
         for (const QStringList& row : doc.headerRows)
             measure(row, bold_);
     }
     void add(const ReportLine& line) {
-        if (line.kind != ReportLine::GroupHeader)
+        if (line.kind != ReportLine::GroupHeader && !line.spread)
             measure(line.cells, line.kind == ReportLine::Detail ? plain_ : bold_);
     }
-    const QList<double>& widths() const { return need_; }
+    const QList<double>& whole() const { return whole_; }
+    const QList<double>& least() const { return least_; }
 
 private:
     void measure(const QStringList& cells, const QFontMetricsF& fm) {
-        for (qsizetype i = 0; i < need_.size() && i < cells.size(); ++i)
-            if (!cells[i].isEmpty())
-                need_[i] = std::max(need_[i], fm.horizontalAdvance(cells[i]) + 2 * kCellPadding + 1);
+        for (qsizetype i = 0; i < whole_.size() && i < cells.size(); ++i) {
+            const QString& text = cells[i];
+            if (text.isEmpty()) continue;
+            // A little room beyond the measure, for the glyphs of a smaller size.
+            const double width = fm.horizontalAdvance(text) * 1.02 + 2 * padding_;
+            whole_[i] = std::max(whole_[i], width);
+            least_[i] = std::max(
+                least_[i],
+                mayBeCut(text)
+                    ? fm.horizontalAdvance(text.left(kKeptCharacters) + QChar(0x2026)) * 1.02 + 2 * padding_
+                    : width);
+        }
     }
-    QList<double> need_;
+    QList<double> whole_;
+    QList<double> least_;
+    double padding_;
     QFontMetricsF plain_;
     QFontMetricsF bold_;
 };
 
-// The widths of the columns across `width`: in the proportions the report asks for, except that no
-// column is narrower than its widest caption or value (`need`), the others giving up what that
-// takes. Only when the texts together are wider than the page do all shrink alike (and their texts
-// elide).
-QList<double> fitColumns(const ReportDoc& doc, const QList<double>& need, double width) {
+double sumOf(const QList<double>& widths) {
+    double sum = 0;
+    for (const double w : widths)
+        sum += w;
+    return sum;
+}
+
+// The widths of the columns across `width`, and the font's scale. When every caption and value fits
+// whole, the columns take the proportions the report asks for, except that no column is narrower
+// than its texts, the others giving up what that takes. Otherwise the long texts are cut short
+// first, the widest first; then, while even that does not fit, the font shrinks down to its
+// smallest size; only beyond that do all columns shrink alike.
+QList<double> fitColumns(const ReportDoc& doc, const ColumnNeeds& needs, double width, double* scale) {
+    QList<double> need = needs.whole();
+    QList<double> least = needs.least();
     const qsizetype n = need.size();
-    double needed = 0;
-    for (const double w : need)
-        needed += w;
+    *scale = 1;
     QList<double> widths(n, 0.0);
-    if (needed >= width) {
-        for (qsizetype i = 0; i < n; ++i)
-            widths[i] = need[i] * width / needed;
-        return widths;
+    if (sumOf(need) > width) {
+        if (sumOf(least) > width) *scale = std::max(kSmallestPoints / kCellPoints, width / sumOf(least));
+        for (qsizetype i = 0; i < n; ++i) {
+            need[i] *= *scale;
+            least[i] *= *scale;
+        }
+        const double atLeast = sumOf(least);
+        if (atLeast > width) {
+            for (qsizetype i = 0; i < n; ++i)
+                widths[i] = least[i] * width / atLeast;
+            return widths;
+        }
+        // The widest columns give up down to a common width, none below its least.
+        const auto widthsAt = [&](double cap) {
+            QList<double> w(n, 0.0);
+            for (qsizetype i = 0; i < n; ++i)
+                w[i] = std::max(least[i], std::min(need[i], cap));
+            return w;
+        };
+        double low = 0;
+        double high = width;
+        for (int step = 0; step < 60; ++step) {
+            const double cap = (low + high) / 2;
+            (sumOf(widthsAt(cap)) > width ? high : low) = cap;
+        }
+        return widthsAt(low);
     }
     // Columns whose share is too small for their texts take what the texts need; the rest share
     // what is left by their proportions.
@@ -151,18 +221,33 @@ QList<double> fitColumns(const ReportDoc& doc, const QList<double>& need, double
     return widths;
 }
 
+// Draws the cells in the columns `widths` from `left`, in the painter's font, each text cut short
+// to its column less `padding` on either side.
 void drawCells(QPainter& p, const ReportDoc& doc, const QList<double>& widths, const QStringList& cells,
-               double left, double top, double height) {
+               double left, double top, double height, double padding) {
     double x = left;
     const QFontMetricsF fm(p.font(), p.device());
     for (qsizetype i = 0; i < widths.size(); ++i) {
         if (i < cells.size() && !cells[i].isEmpty()) {
-            const QRectF cell(x + kCellPadding, top, widths[i] - 2 * kCellPadding, height);
+            const QRectF cell(x + padding, top, std::max(0.0, widths[i] - 2 * padding), height);
             const Qt::Alignment a = i < doc.aligns.size() ? doc.aligns[i] : Qt::AlignLeft;
             p.drawText(cell, int(a | Qt::AlignVCenter),
                        fm.elidedText(cells[i], Qt::ElideRight, cell.width()));
         }
         x += widths[i];
+    }
+}
+
+// Draws the cells of a spread line: equal parts of the width from `left`.
+void drawSpread(QPainter& p, const QStringList& cells, double left, double width, double top, double height,
+                double padding) {
+    if (cells.isEmpty()) return;
+    const QFontMetricsF fm(p.font(), p.device());
+    const double part = width / double(cells.size());
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        const QRectF cell(left + double(i) * part + padding, top, std::max(0.0, part - 2 * padding), height);
+        p.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter,
+                   fm.elidedText(cells[i], Qt::ElideRight, cell.width()));
     }
 }
 
@@ -195,7 +280,8 @@ void PrepareReportDevice(const ReportDoc& doc, QPagedPaintDevice& device) {
 
 struct ReportCounter::State {
     State(const ReportDoc& doc, QPagedPaintDevice& device)
-        : geometry(pageGeometry(doc, device)), pager(doc, geometry), needs(doc, device) {}
+        : geometry(pageGeometry(doc, device)), pager(doc, geometry),
+          needs(doc, device, geometry.cellPadding) {}
     ReportGeometry geometry;
     Pager pager;
     ColumnNeeds needs;
@@ -215,8 +301,7 @@ ReportLayout ReportCounter::layout() const {
     ReportLayout l;
     l.geometry = state_->geometry;
     l.pages = state_->pager.pages();
-    l.widths =
-        fitColumns(doc_, state_->needs.widths(), l.geometry.page.width() / std::max(1, doc_.bandColumns));
+    l.widths = fitColumns(doc_, state_->needs, bandWidthOf(doc_, l.geometry), &l.fontScale);
     l.printed = platform::DateTimeText(platform::now());
     return l;
 }
@@ -227,7 +312,6 @@ ReportPageDrawer::ReportPageDrawer(const ReportDoc& doc, const ReportLayout& lay
 void ReportPageDrawer::head(int page) {
     const ReportGeometry& g = layout_.geometry;
     const int bands = std::max(1, doc_.bandColumns);
-    const double bandWidth = g.page.width() / bands;
     double y = g.page.top();
     if (page == 0) {
         p_.setFont(reportFont(16, true));
@@ -240,10 +324,11 @@ void ReportPageDrawer::head(int page) {
             y += g.lineHeight;
         }
     }
-    p_.setFont(reportFont(8, true));
+    p_.setFont(reportFont(kCellPoints * layout_.fontScale, true));
     for (const QStringList& row : doc_.headerRows) {
         for (int b = 0; b < bands; ++b)
-            drawCells(p_, doc_, layout_.widths, row, g.page.left() + b * bandWidth, y, g.lineHeight);
+            drawCells(p_, doc_, layout_.widths, row, bandLeft(doc_, g, b), y, g.lineHeight,
+                      g.cellPadding * layout_.fontScale);
         y += g.lineHeight;
     }
     if (!doc_.headerRows.isEmpty()) p_.drawLine(QPointF(g.page.left(), y), QPointF(g.page.right(), y));
@@ -266,19 +351,27 @@ void ReportPageDrawer::foot(int page) {
 
 void ReportPageDrawer::line(const ReportPlacement& at, const ReportLine& line) {
     const ReportGeometry& g = layout_.geometry;
-    const double bandWidth = g.page.width() / std::max(1, doc_.bandColumns);
-    const double left = g.page.left() + at.band * bandWidth;
+    const double bandWidth = bandWidthOf(doc_, g);
+    const double left = bandLeft(doc_, g, at.band);
     const double h = lineHeight(line, g);
     if (line.kind == ReportLine::GroupHeader) {
+        if (doc_.shadedGroups) p_.fillRect(QRectF(left, at.top, bandWidth, h), QColor(217, 217, 217));
         p_.setFont(reportFont(10, true));
-        p_.drawText(QRectF(left + kCellPadding, at.top, bandWidth - 2 * kCellPadding, h),
-                    Qt::AlignLeft | Qt::AlignVCenter, line.cells.value(0));
+        const QRectF text(left + g.cellPadding, at.top, bandWidth - 2 * g.cellPadding, h);
+        p_.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetricsF(p_.font(), p_.device())
+                        .elidedText(line.cells.value(0), Qt::ElideRight, text.width()));
         return;
     }
-    p_.setFont(reportFont(8, line.kind != ReportLine::Detail));
+    // A spread line stands apart from the columns: its font keeps its size.
+    const double scale = line.spread ? 1 : layout_.fontScale;
+    p_.setFont(reportFont(kCellPoints * scale, line.kind != ReportLine::Detail));
     if (line.kind != ReportLine::Detail)
         p_.drawLine(QPointF(left, at.top), QPointF(left + bandWidth, at.top));
-    drawCells(p_, doc_, layout_.widths, line.cells, left, at.top, h);
+    if (line.spread)
+        drawSpread(p_, line.cells, left, bandWidth, at.top, h, g.cellPadding);
+    else
+        drawCells(p_, doc_, layout_.widths, line.cells, left, at.top, h, g.cellPadding * scale);
 }
 
 int RenderReport(const ReportDoc& doc, QPagedPaintDevice& device) {

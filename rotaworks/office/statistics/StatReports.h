@@ -30,6 +30,8 @@ struct ReportLine {
     enum Kind { Detail, GroupHeader, GroupFooter, Summary };
     Kind kind = Detail;
     QStringList cells; // one per column; a group header spans the width with its first cell
+    // The cells share the width equally instead of standing in the columns (free texts under them).
+    bool spread = false;
 };
 
 // Hands a report's lines one at a time to the sink, in order; the sink gives false to stop. False
@@ -52,6 +54,7 @@ struct ReportDoc {
     ReportLineSource stream;
     QString footer; // Cell1: "制表：" and the operator
     QString note;   // a line above the page footer on every page (the symbol legend)
+    bool shadedGroups = false; // the group headings stand on a grey ground
 };
 
 // Every line of the report: `lines`, then those of `stream`.
@@ -70,6 +73,8 @@ struct ReportGeometry {
     double bodyTopFirst = 0; // below the title and the captions on the first page
     double bodyTop = 0;      // below the captions on the other pages
     double bodyBottom = 0;   // above the note and the page footer
+    double cellPadding = 0;  // the room on each side of a cell's text, at the full font size
+    double bandGap = 0;      // between the band columns of a page
 };
 
 // Where a line lies: page, band column and top.
@@ -88,6 +93,9 @@ struct PlacedReportLine {
 struct ReportLayout {
     ReportGeometry geometry;
     QList<double> widths;
+    // The size of the captions' and the lines' font against its 8 points: smaller only where the
+    // columns' values do not fit the page otherwise.
+    double fontScale = 1;
     int pages = 1;
     QString printed; // the print date and time of the page footers
 };

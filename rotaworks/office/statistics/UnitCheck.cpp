@@ -1001,11 +1001,11 @@ ReportDoc TFrmCheck::BuildReport(const QString& item) const {
     if (item == QLatin1String("N38")) return StatSummaryReport(dm_.MemStat.rows(), ctx);
     if (item == QLatin1String("N39")) return AbnormalReport(dm_.MemAbnor.rows(), ctx);
     if (item == QLatin1String("N107")) return DailyReport(dm_.MemDay.rows(), ctx);
-    // The punch list follows the record grid's filter and order.
+    // The punch list follows the record grid's filter, but keeps the run's order whatever the grid's
+    // sorting: a group per employee.
     std::vector<const MemRecord*> shown;
-    shown.reserve(size_t(RecModel->rowCount()));
-    for (int i = 0; i < RecModel->rowCount(); ++i)
-        shown.push_back(&dm_.MemRecord2.rows()[size_t(RecModel->tableRow(i))]);
+    for (const int row : RecModel->filteredTableRows())
+        shown.push_back(&dm_.MemRecord2.rows()[size_t(row)]);
     return PunchListReport(std::move(shown), ctx);
 }
 

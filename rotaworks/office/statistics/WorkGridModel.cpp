@@ -263,6 +263,12 @@ int TWorkGridModel::modelRow(int tableRow) const {
     return -1;
 }
 
+std::vector<int> TWorkGridModel::filteredTableRows() const {
+    std::vector<int> rows = shown_;
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 int TWorkGridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(shown_.size());
 }

@@ -47,6 +47,8 @@ public:
     // The table row shown at a model row, and back (-1 when not shown).
     int tableRow(int modelRow) const;
     int modelRow(int tableRow) const;
+    // The table rows that pass the filter, in the table's own order whatever the sort.
+    std::vector<int> filteredTableRows() const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

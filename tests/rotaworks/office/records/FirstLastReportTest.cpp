@@ -70,6 +70,9 @@ TEST(FirstLastReport, RowsPerEmployeeAndDay) {
         {"a Friday has no normal time",
          {punch("1", "2024-03-08 08:00:00"), punch("1", "2024-03-08 10:00:00")},
          {"1|2024-03-08|08:00|10:00|02:00|00:00|02:00|00:00|02:00|"}},
+        {"a first punch at midnight reads as none: no total, all the normal time is deducted",
+         {punch("1", "2024-03-04 00:00:00"), punch("1", "2024-03-04 08:00:00")},
+         {"1|2024-03-04|00:00|08:00||00:00|00:00|08:00||08:00"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(shown(build(c.punches)), c.expected) << c.name;
@@ -86,6 +89,26 @@ TEST(FirstLastReport, DayTypes) {
     const auto rows = build({punch("1", "2024-03-07 08:00:00")}, holidays);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].normalTime, 480 * 60);
+}
+
+// The printed report: per employee a heading with the number and name and below it the department,
+// the day lines, the sums in hours "#.00" (a zero sum ".00"), then the signature lines.
+TEST(FirstLastReport, ReportGroupsEachEmployeeWithItsHeadingAndSums) {
+    const std::vector<MemReportRow> rows =
+        build({punch("1", "2024-03-04 08:00:00"), punch("1", "2024-03-04 17:30:00"),
+               punch("1", "2024-03-05 00:00:00"), punch("1", "2024-03-05 06:00:00"),
+               punch("2", "2024-03-04 09:00:00"), punch("2", "2024-03-04 09:10:00")});
+    const ReportDoc doc = FirstLastReportDoc(rows, QDate(2024, 3, 4), QDate(2024, 3, 5));
+    QStringList lines;
+    ForEachReportLine(doc, [&lines](const ReportLine& l) {
+        if (l.kind != ReportLine::Detail) lines << QString::number(l.kind) + ":" + l.cells.join('|');
+        return true;
+    });
+    EXPECT_EQ(lines, QStringList({"1:Emp. Code 1        Employee Name:  N1", "1:Dept. Sales",
+                                  "2:Net hours Worked  9.50|O.T Worked  1.50|Total hours worked  9.50",
+                                  "1:Emp. Code 2        Employee Name:  N2", "1:Dept. Sales",
+                                  "2:Net hours Worked  .17|O.T Worked  .00|Total hours worked  .17",
+                                  "3:Section Head|Approved by Dept. Head|Approved Administration Manager"}));
 }
 
 class FirstLastDbTest : public OpsTest {};

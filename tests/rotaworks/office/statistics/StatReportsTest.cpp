@@ -3,6 +3,9 @@
 #include "statistics/StatReports.h"
 #include "Clock.h"
 #include "OpsFixture.h"
+#include "leave/LeaveReport.h"
+#include "records/FirstLastReport.h"
+#include "records/UnitOpendoor.h"
 #include "statistics/ReportPreview.h"
 #include "widgets/Dialogs.h"
 
@@ -334,6 +337,267 @@ TEST_F(ReportTest, EveryColumnTakesTheWidthOfItsCaptionAndValues) {
     render(GridReport(model, {0, 1, 2}, {400, 400, 4}, "考勤统计"), &text);
     for (const char* s : {"生产部", "出勤率", "100%"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+}
+
+// A word of a PDF's text as pdftotext finds it, with its box in points.
+struct PdfWord {
+    QRectF box;
+    QString text;
+};
+
+// The words of the first page of a PDF, in lines from the top, each line from the left.
+QList<QList<PdfWord>> pdfLines(const QString& path) {
+    QProcess p;
+    p.start("pdftotext", {"-f", "1", "-l", "1", "-bbox", path, "-"});
+    EXPECT_TRUE(p.waitForFinished(20000));
+    const QString xml = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    QList<PdfWord> words;
+    for (auto m = word.globalMatch(xml); m.hasNext();) {
+        const QRegularExpressionMatch w = m.next();
+        QString text = w.captured(5);
+        text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&amp;", "&");
+        words.append({QRectF(QPointF(w.captured(1).toDouble(), w.captured(2).toDouble()),
+                             QPointF(w.captured(3).toDouble(), w.captured(4).toDouble())),
+                      text});
+    }
+    std::stable_sort(words.begin(), words.end(),
+                     [](const PdfWord& a, const PdfWord& b) { return a.box.bottom() < b.box.bottom(); });
+    QList<QList<PdfWord>> lines;
+    for (const PdfWord& w : words) {
+        if (lines.isEmpty() || w.box.bottom() - lines.last().first().box.bottom() > 2)
+            lines.append(QList<PdfWord>());
+        lines.last().append(w);
+    }
+    for (QList<PdfWord>& line : lines)
+        std::sort(line.begin(), line.end(),
+                  [](const PdfWord& a, const PdfWord& b) { return a.box.left() < b.box.left(); });
+    return lines;
+}
+
+// Whether `line` shows the texts of `cells` (blank cells left out) from the left, each in a word or
+// words of its own, at least `gap` points from the next. A text longer than `whole` characters may
+// be cut short with "…", keeping at least four of its characters; a shorter one prints whole.
+bool showsCells(const QList<PdfWord>& line, const QStringList& cells, double gap, int whole, QString* why) {
+    qsizetype at = 0;
+    double lastRight = -1;
+    for (const QString& cell : cells) {
+        if (cell.isEmpty()) continue;
+        const QString want = QString(cell).remove(' ');
+        QString got;
+        while (got != want) {
+            if (at >= line.size()) {
+                *why = "missing " + cell;
+                return false;
+            }
+            const PdfWord& w = line[at++];
+            if (got.isEmpty() && lastRight >= 0 && w.box.left() - lastRight < gap) {
+                *why = QStringLiteral("%1 stands %2 pt from the text before it")
+                           .arg(cell)
+                           .arg(w.box.left() - lastRight);
+                return false;
+            }
+            lastRight = w.box.right();
+            got += w.text;
+            const QString kept = got.chopped(1);
+            if (got.endsWith(QChar(0x2026)) && cell.size() > whole && want.startsWith(kept) &&
+                kept.size() >= 4)
+                break;
+            if (!want.startsWith(got)) {
+                *why = QStringLiteral("\"%1\" where \"%2\" belongs").arg(got, cell);
+                return false;
+            }
+        }
+    }
+    if (at < line.size()) {
+        *why = "more words: " + line[at].text;
+        return false;
+    }
+    return true;
+}
+
+// Every report prints each value in its own column, readable and apart from its neighbours, also
+// with long generated names and two-digit values side by side on a page too narrow for them all.
+TEST_F(ReportTest, EveryValueKeepsAGapToItsNeighbours) {
+    const QString name = "Employee-10011-with-a-generated-long-name";
+    const QString dept = "Department-of-generated-long-names-7";
+    struct Case {
+        const char* report;
+        ReportDoc doc;
+        QList<QStringList> rows; // as they print on the first page
+    };
+    std::vector<Case> cases;
+
+    // The statistics grid as shown: 22 columns on a portrait page.
+    const QStringList captions = {"部门",   "编号",   "姓名",     "应到",     "实到",     "迟到",
+                                  "早退",   "旷工",   "加班",     "平日加班", "假日加班", "节日加班",
+                                  "未签到", "未签退", "外出",     "公出",     "请假",     "事假",
+                                  "婚假",   "丧假",   "工作时间", "出勤率"};
+    QStandardItemModel grid(1, int(captions.size()));
+    grid.setHorizontalHeaderLabels(captions);
+    QStringList gridRow = {dept, "10011", name};
+    for (qsizetype c = 3; c < captions.size(); ++c)
+        gridRow << (c % 2 ? "18.5" : "55");
+    for (qsizetype c = 0; c < gridRow.size(); ++c)
+        grid.setItem(0, int(c), new QStandardItem(gridRow[c]));
+    std::vector<int> columns;
+    std::vector<int> widths = {80, 100, 100};
+    for (int c = 0; c < int(captions.size()); ++c)
+        columns.push_back(c);
+    widths.resize(columns.size(), 50);
+    cases.push_back({"grid", GridReport(grid, columns, widths, "总公司 考勤统计"), {captions, gridRow}});
+    EXPECT_EQ(cases.back().doc.orientation, QPageLayout::Portrait);
+
+    MemStat s = stat(dept, "10011", 100);
+    s.Uname = name;
+    s.Actual = 18.5;
+    s.Absenttime = 55;
+    s.Latetime = 12.25;
+    s.Earlytime = 99;
+    s.Overtime = 18.5;
+    s.Noout = 10;
+    s.Worktime = 176.5;
+    const ReportDoc summary = StatSummaryReport({s}, ctx());
+    cases.push_back(
+        {"summary", summary, {summary.headerRows[0], summary.lines[1].cells, summary.lines[2].cells}});
+
+    MemAbnor a;
+    a.Udept = dept;
+    a.Ucode = "10011";
+    a.Uname = name;
+    a.Begintime = "2026-03-02 18:00:00";
+    a.Endtime = "2026-03-02 20:00:00";
+    a.Abnorshow = "自由加班";
+    a.Timelong = "02:00";
+    a.Remark = "Remark-generated-long-text";
+    const ReportDoc abnormal = AbnormalReport({a}, ctx());
+    cases.push_back({"abnormalities", abnormal, {abnormal.headerRows[0], abnormal.lines[1].cells}});
+
+    MemRecord r;
+    r.Udept = dept;
+    r.Uname = name;
+    r.Ucode = "10011";
+    r.Checktime = "2026-03-02 08:00:00";
+    r.Utypename = "上班签到";
+    cases.push_back({"punches", PunchListReport({&r}, ctx()), {{r.Checktime, r.Utypename}}});
+
+    MemDay d;
+    d.Udept = dept;
+    d.Uname = name;
+    d.Ucode = "10011";
+    const char* symbols[] = {"/", ">", "<", "-", "[", "]", "+", "BL", "L"};
+    for (size_t i = 0; i < d.Day.size(); ++i)
+        d.Day[i] = symbols[i % std::size(symbols)];
+    const ReportDoc daily = DailyReport({d}, ctx());
+    cases.push_back({"daily", daily, {daily.headerRows[0], daily.lines[1].cells}});
+
+    const DoorOpenRecord door{dept, "10005", "Employee-10005-with-a-generated-long-name",
+                              "2026-03-02 08:00:00", "12"};
+    const ReportDoc doors = DoorOpenReport({door}, QDate(2026, 3, 1), QDate(2026, 3, 31));
+    cases.push_back({"doors",
+                     doors,
+                     {doors.headerRows[0] + doors.headerRows[0], // over both columns of records
+                      {door.Username, door.Userid, door.CheckTime, door.Sensorid}}});
+
+    const LeaveReportRow leave{name,
+                               "10011",
+                               "2026-03-02 08:00:00",
+                               "2026-03-03 17:30:00",
+                               "Annual-leave",
+                               "Reason-generated-long-text-of-the-period"};
+    const ReportDoc leaves = LeaveReportDoc(
+        [leave](const std::function<bool(const LeaveReportRow&)>& perRow) { return perRow(leave); },
+        QDate(2026, 3, 1), QDate(2026, 3, 31));
+    cases.push_back(
+        {"leave",
+         leaves,
+         {leaves.headerRows[0],
+          {leave.Username, leave.Userid, leave.BeginTime, leave.EndTime, leave.LeaveType, leave.Whys}}});
+
+    MemReportRow day;
+    day.Userid = "10011";
+    day.Uname = name;
+    day.Udept = dept;
+    day.date = QDate(2026, 3, 2);
+    day.time1 = 8 * 3600;
+    day.time2 = 19 * 3600 + 30 * 60;
+    day.totalTime = *day.time2 - day.time1;
+    day.restTime = 3600;
+    day.workTime = *day.totalTime - *day.restTime;
+    day.normalTime = 8 * 3600;
+    day.OTHours = day.workTime - day.normalTime;
+    const std::vector<MemReportRow> days = {day};
+    const ReportDoc firstLast = FirstLastReportDoc(days, QDate(2026, 3, 1), QDate(2026, 3, 31));
+    cases.push_back({"first and last",
+                     firstLast,
+                     {firstLast.headerRows[0],
+                      {"2026-03-02", "08:00", "19:30", "11:30", "01:00", "10:30", "08:00", "02:30"},
+                      {"Net hours Worked  10.50", "O.T Worked  2.50", "Total hours worked  11.50"}}});
+
+    const QString path = folder.file("report.pdf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        {
+            QPdfWriter pdf(path);
+            RenderReport(c.doc, pdf);
+        }
+        const QList<QList<PdfWord>> lines = pdfLines(path);
+        for (const QStringList& row : c.rows) {
+            QStringList whys;
+            bool shown = false;
+            for (const QList<PdfWord>& line : lines) {
+                QString why;
+                if (showsCells(line, row, 2.0, 12, &why)) {
+                    shown = true;
+                    break;
+                }
+                QStringList words;
+                for (const PdfWord& w : line)
+                    words << w.text;
+                whys << words.join(' ') + "  <- " + why;
+            }
+            EXPECT_TRUE(shown) << row.join('|').toStdString() << "\n" << whys.join('\n').toStdString();
+        }
+    }
+}
+
+// The door-open report: the date range under the title on the right, each department's heading on
+// a grey ground (the lines of records stay on white).
+TEST_F(ReportTest, DoorReportDatesOnTheRightAndShadesTheDepartments) {
+    const std::vector<DoorOpenRecord> records = {{"生产部", "1", "Ann", "2026-03-02 08:00:00", "12"},
+                                                 {"销售部", "2", "Ben", "2026-03-02 09:00:00", "12"}};
+    const QString path = folder.file("report.pdf");
+    {
+        QPdfWriter pdf(path);
+        RenderReport(DoorOpenReport(records, QDate(2026, 3, 1), QDate(2026, 3, 31)), pdf);
+    }
+    QProcess p;
+    p.start("pdftoppm",
+            {"-r", "72", "-gray", "-f", "1", "-l", "1", "-singlefile", "-png", path, folder.file("page")});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    const QImage page(folder.file("page.png"));
+    ASSERT_FALSE(page.isNull());
+    // At 72 dots an inch a pixel is a point: the page's right margin is 10 mm.
+    const double right = page.width() - 10 / 25.4 * 72;
+    const auto shade = [&page](const PdfWord& w, double dx) {
+        return qGray(page.pixel(int(w.box.right() + dx), int(w.box.center().y())));
+    };
+    QStringList seen;
+    for (const QList<PdfWord>& line : pdfLines(path)) {
+        const PdfWord& first = line.first();
+        if (first.text == "2026-03-01") {
+            EXPECT_NEAR(line.last().box.right(), right, 3);
+            seen << "dates";
+        } else if (first.text == "生产部" || first.text == "销售部") {
+            EXPECT_LT(shade(first, 20), 240) << first.text.toStdString();
+            seen << first.text;
+        } else if (first.text == "Ann") {
+            EXPECT_EQ(shade(line.last(), 20), 255);
+            seen << first.text;
+        }
+    }
+    EXPECT_EQ(seen, QStringList({"dates", "生产部", "Ann", "销售部"}));
 }
 
 // The pixels of a page that are not white, one in four looked at.

@@ -27,6 +27,7 @@
 #include <QThreadPool>
 #include <QTimeEdit>
 #include <QTimer>
+#include <tuple>
 #include <vector>
 
 using namespace rotaworks;
@@ -377,6 +378,72 @@ TEST_F(StatWindowTest, RecordFilterAndThePunchListFollowIt) {
         return true;
     });
     EXPECT_EQ(details, QStringList({"2026-03-02 09:00:00"}));
+}
+
+// A header click orders a grid only: every report prints the run's order, one group per employee
+// (punch list) or department (summary, abnormalities) with its count, and the punch list still
+// follows the record filter.
+TEST_F(StatWindowTest, ReportsKeepTheRunsOrderAfterAHeaderSort) {
+    TFrmCheck form(*dm);
+    form.FormShow();
+    // Two employees whose punches interleave in time: a sort by "考勤时间" alternates them.
+    for (const auto& [code, time, error] :
+         std::vector<std::tuple<QString, QString, QString>>{{"1", "2026-03-02 08:00:00", "正常记录"},
+                                                            {"1", "2026-03-02 12:00:00", "无效记录"},
+                                                            {"1", "2026-03-02 17:00:00", "正常记录"},
+                                                            {"2", "2026-03-02 09:00:00", "正常记录"},
+                                                            {"2", "2026-03-02 18:00:00", "正常记录"}})
+        dm->MemRecord2.append(record(code, time, error));
+    // Two departments whose employees interleave by number: a sort by "编号" alternates them.
+    for (const auto& [dept, code] :
+         std::vector<std::pair<QString, QString>>{{"A", "1"}, {"A", "3"}, {"B", "2"}}) {
+        MemStat s;
+        s.Udept = dept;
+        s.Ucode = code;
+        dm->MemStat.append(s);
+        MemAbnor a;
+        a.Udept = dept;
+        a.Ucode = code;
+        dm->MemAbnor.append(a);
+    }
+    form.FilterRecords();
+    form.CountModel->refresh();
+    form.AbnorModel->refresh();
+    form.Item("N16")->trigger();                        // the invalid punch is filtered out
+    form.DB_Rec->sortByColumn(3, Qt::AscendingOrder);   // "考勤时间"
+    form.DB_Count->sortByColumn(2, Qt::AscendingOrder); // "编号"
+    form.DB_abnor->sortByColumn(2, Qt::AscendingOrder); // "员工编号"
+    const auto column = [](const TWorkGridModel* m, int c) {
+        QStringList v;
+        for (int r = 0; r < m->rowCount(); ++r)
+            v << m->index(r, c).data().toString();
+        return v.join(' ');
+    };
+    ASSERT_EQ(column(form.RecModel, 1), "1 2 1 2");
+    ASSERT_EQ(column(form.CountModel, 2), "1 2 3");
+    ASSERT_EQ(column(form.AbnorModel, 2), "1 2 3");
+
+    struct Case {
+        const char* item;
+        QStringList groups; // each group heading, then its footer's cells
+    };
+    const std::vector<Case> cases = {
+        {"N37",
+         {"H:  1", "D:2026-03-02 08:00:00", "D:2026-03-02 17:00:00", "F:考勤次数:|2", "H:  2",
+          "D:2026-03-02 09:00:00", "D:2026-03-02 18:00:00", "F:考勤次数:|2"}},
+        {"N38", {"H:A", "F:小计|2", "H:B", "F:小计|1"}},
+        {"N39", {"H:A", "H:B"}},
+    };
+    for (const Case& c : cases) {
+        QStringList got;
+        ForEachReportLine(form.BuildReport(c.item), [&got](const ReportLine& l) {
+            if (l.kind == ReportLine::GroupHeader) got << "H:" + l.cells.value(0);
+            if (l.kind == ReportLine::GroupFooter) got << "F:" + l.cells.mid(0, 2).join('|');
+            if (l.kind == ReportLine::Detail && l.cells.size() == 2) got << "D:" + l.cells.value(0);
+            return true;
+        });
+        EXPECT_EQ(got, c.groups) << c.item;
+    }
 }
 
 TEST_F(StatWindowTest, ShiftFilterItemsNarrowTheSlots) {
