@@ -420,6 +420,7 @@ void TFrmEditUser::loadCurrent() {
     L_mz->setCurrentText(r.Nation);
     L_zzmm->setCurrentText(r.Polity);
     L_mm->setText(r.Pwd);
+    storedPwd_ = r.Pwd;
     L_zh->setCurrentIndex(std::clamp(r.Groupid, 0, L_zh->count() - 1));
     L_yhlx->setCurrentIndex(r.MGFlag == 3 ? 1 : 0);
     const int flag = r.UserFlag.toInt();
@@ -563,10 +564,13 @@ void TFrmEditUser::S_OKClick() {
         L_bh->setFocus();
         return;
     }
-    // A password the terminals cannot hold as written (one stored by other means) is refused here,
-    // where it can be mended: on its way to a terminal it would be refused or changed.
-    if (!PasswordFieldFits(L_mm->text())) {
-        infoBox(MessageText("PwdNotFit", "密码不能写入考勤机，请输入不超过6位的数字！"));
+    // A password typed here that the terminals cannot hold as written (a longer stored one cut
+    // short) is refused where it can be mended: on its way to a terminal it would be refused or
+    // changed. A stored password left as it is never keeps the other fields from being saved; its
+    // upload reports it.
+    if (L_mm->isEnabled() && L_mm->text() != storedPwd_ && !PasswordFieldFits(L_mm->text())) {
+        infoBox(MessageText("PwdNotFit",
+                            "密码不能写入考勤机，请输入数值不超过1048575的数字，数值前的0不超过5个！"));
         L_mm->setFocus();
         return;
     }
@@ -593,6 +597,7 @@ void TFrmEditUser::S_OKClick() {
             missing ? MessageText("Msg203", "人员编号不存在") + QLatin1Char(' ') + row.Userid : error, this);
         return;
     }
+    storedPwd_ = row.Pwd;
     PageControl1->setCurrentIndex(0);
     L_xm->setFocus();
     if (Saved) Saved();
@@ -611,6 +616,7 @@ void TFrmEditUser::S_NewClick() {
     L_bh->setFocus();
     for (QLineEdit* e : {L_bh, L_kh, L_xm, L_mm, L_sfzh, L_lxdh, L_jg, L_lxdz, L_sj})
         e->clear();
+    storedPwd_.clear();
     L_xb->setCurrentIndex(0);
     L_zh->setCurrentIndex(1);
     L_yhlx->setCurrentIndex(0);
