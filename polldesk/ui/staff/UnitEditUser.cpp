@@ -27,7 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -51,20 +50,6 @@ QStringList itemsOf(const QComboBox* box) {
     for (int i = 0; i < box->count(); ++i)
         items << box->itemText(i);
     return items;
-}
-
-// A camera drawn in the button's text colour: the fonts of a Linux desktop seldom hold a camera sign.
-QIcon cameraIcon(const QColor& colour, int side) {
-    QPixmap pixmap(side, side);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double u = side / 16.0;
-    p.setPen(QPen(colour, 1.3 * u));
-    p.drawRoundedRect(QRectF(1.5 * u, 5 * u, 13 * u, 8.5 * u), u, u);
-    p.drawRect(QRectF(5.5 * u, 3 * u, 5 * u, 2 * u));
-    p.drawEllipse(QPointF(8 * u, 9.25 * u), 2.5 * u, 2.5 * u);
-    return QIcon(pixmap);
 }
 
 // The items of a list from a language text, one per line.
@@ -265,7 +250,7 @@ void TFrmEditUser::buildBasicPage(QWidget* page) {
     SpeedButton2 = tool("SpeedButton2", QString());
     const int glyph = SpeedButton2->fontMetrics().height();
     SpeedButton2->setIconSize(QSize(glyph, glyph));
-    SpeedButton2->setIcon(cameraIcon(SpeedButton2->palette().color(QPalette::ButtonText), glyph));
+    SpeedButton2->setIcon(CameraGlyph(SpeedButton2->palette().color(QPalette::ButtonText), glyph));
     SpeedButton3 = tool("SpeedButton3", QStringLiteral("✖"));
     photoLayout->addLayout(photoButtons);
     grid->addWidget(Panel1, 0, 4, 5, 1, Qt::AlignTop);
