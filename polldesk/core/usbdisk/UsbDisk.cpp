@@ -608,7 +608,14 @@ bool writeTemplates(BackupPair& pair, uint64_t id, int fingers) {
 
 bool removeFile(const QString& folder, const QString& name, QString* error) {
     const QString path = FindDiskEntry(folder, name);
-    if (path.isEmpty() || !QFileInfo(path).isFile()) return true;
+    if (path.isEmpty()) return true;
+    // A pipe of the file's name would hold the backup for ever once it is opened for writing, and a
+    // folder cannot be written: either ends the backup, named.
+    if (!QFileInfo(path).isFile()) {
+        *error = FillText(text("UsbNotFileNotWritten", "%s 不是普通文件，无法写入！"),
+                          {QDir::toNativeSeparators(path)});
+        return false;
+    }
     QFile f(path);
     if (f.remove()) return true;
     *error = f.fileName() + QStringLiteral(": ") + f.errorString();

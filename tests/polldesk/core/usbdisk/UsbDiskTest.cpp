@@ -567,6 +567,19 @@ TEST_F(UsbDiskTest, BackupWithoutUsersOrWritableDrive) {
     exec("INSERT INTO Userinfo (Userid) VALUES ('1')");
     EXPECT_FALSE(UsbBackupUsers(host, folder.file("no-such-drive/"), 0, &error));
     EXPECT_FALSE(error.isEmpty());
+
+    // A pipe where a backup file goes would hold the backup for ever, a folder cannot be written:
+    // the backup ends with the entry named.
+    ASSERT_TRUE(QDir().mkpath(drive + QStringLiteral("QUELT-C")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(drive + QStringLiteral("QUELT-C/YG")).constData(), 0600), 0);
+    EXPECT_FALSE(UsbBackupUsers(host, drive, 0, &error));
+    EXPECT_EQ(error, QDir::toNativeSeparators(drive + QStringLiteral("QUELT-C/YG")) +
+                         QStringLiteral(" 不是普通文件，无法写入！"));
+    ASSERT_TRUE(QDir(drive + QStringLiteral("QUELT-C")).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(drive + QStringLiteral("bak.zw")));
+    EXPECT_FALSE(UsbBackupUsers(host, drive, 0, &error));
+    EXPECT_EQ(error, QDir::toNativeSeparators(drive + QStringLiteral("bak.zw")) +
+                         QStringLiteral(" 不是普通文件，无法写入！"));
 }
 
 namespace {
