@@ -10,7 +10,7 @@
 
 namespace platform {
 
-QString decodeUtf8OrGbk(const QByteArray& bytes) {
+QString decodeIniText(const QByteArray& bytes) {
     // Windows tools also write UTF-16 with a byte-order mark.
     if (bytes.startsWith("\xFF\xFE"))
         return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
@@ -26,7 +26,21 @@ QString decodeUtf8OrGbk(const QByteArray& bytes) {
     QString text;
     if (decodeStrict(data, "UTF-8", &text))
         return text;
-    return decodeCodePage(data, 936);
+    return decodeCodePage(data, AnsiCodePage());
+}
+
+IniFile LoadSharedSettings(const QString& path) {
+    // The key and its digits read alike in every code page a Windows PC can have.
+    IniFile ini(path);
+    bool ok = false;
+    const int named =
+        ini.readString(QStringLiteral("SYSCONTROL"), QStringLiteral("SystemCodePage")).trimmed().toInt(&ok);
+    const int codePage = ok && named > 0 ? named : 936;
+    if (codePage != AnsiCodePage()) {
+        SetAnsiCodePage(codePage);
+        ini.load(path);
+    }
+    return ini;
 }
 
 IniFile::IniFile(const QString& path) { load(path); }
@@ -48,7 +62,7 @@ bool IniFile::load(const QString& path) {
 void IniFile::parse(const QByteArray& bytes) {
     preamble_.clear();
     sections_.clear();
-    const QString text = decodeUtf8OrGbk(bytes);
+    const QString text = decodeIniText(bytes);
     Section* current = nullptr;
     const auto lines = text.split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {

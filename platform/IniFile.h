@@ -10,8 +10,8 @@ namespace platform {
 // An INI file read and written the way Windows profile functions do it: sections and keys compare
 // without regard to case, values are taken raw (no escapes, no splitting at commas), the order of
 // sections and keys is kept when the file is written back, and lines end with CR LF.
-// Files are read as UTF-8 and, when they are not valid UTF-8, as GBK (written by Windows tools), or
-// as UTF-16 when they start with its byte-order mark;
+// Files are read as UTF-16 when they start with its byte-order mark, else as UTF-8 and, when they
+// are not valid UTF-8, as 8-bit text in the PC's ANSI code page (written by Windows tools);
 // they are always written as UTF-8.
 class IniFile {
 public:
@@ -70,8 +70,13 @@ private:
     std::vector<Section> sections_;
 };
 
-// Decodes bytes as UTF-16 when they start with its byte-order mark, else as UTF-8, falling back to
-// GBK (code page 936) when they are not valid UTF-8.
-QString decodeUtf8OrGbk(const QByteArray& bytes);
+// Decodes the bytes of an INI file: as UTF-16 when they start with its byte-order mark, else as
+// UTF-8, falling back to the PC's ANSI code page (AnsiCodePage) when they are not valid UTF-8.
+QString decodeIniText(const QByteArray& bytes);
+
+// Loads the settings file both programs share at their start-up. Its [SYSCONTROL] SystemCodePage
+// names the PC's ANSI code page (a positive decimal number; 936 when missing or none): that page
+// becomes AnsiCodePage, and an 8-bit settings file is read in it.
+IniFile LoadSharedSettings(const QString& path);
 
 } // namespace platform

@@ -1,10 +1,23 @@
 // Converts text to and from Windows code pages through iconv, unmappable characters becoming '?'.
 #include "TextCodec.h"
 
+#include <atomic>
 #include <cerrno>
 #include <iconv.h>
 
 namespace platform {
+
+namespace {
+std::atomic<int> ansiCodePage{936};
+} // namespace
+
+int AnsiCodePage() {
+    return ansiCodePage.load();
+}
+
+void SetAnsiCodePage(int codePage) {
+    ansiCodePage.store(codePage);
+}
 
 QByteArray codePageName(int codePage) {
     switch (codePage) {

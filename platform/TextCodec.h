@@ -19,4 +19,9 @@ QByteArray encodeCodePage(const QString& text, int codePage);
 // Decodes with the named encoding and fails (returns false) on any invalid sequence.
 bool decodeStrict(const QByteArray& bytes, const char* encoding, QString* out);
 
+// The PC's ANSI code page: the one Windows tools write 8-bit text in. 936 until set; both programs
+// set it from their settings file at start-up (LoadSharedSettings). Any thread may read it.
+int AnsiCodePage();
+void SetAnsiCodePage(int codePage);
+
 } // namespace platform

@@ -103,3 +103,40 @@ TEST(IniFile, ReadsUtf8AndFallsBackToGbk) {
     EXPECT_EQ(IniFile(dir.filePath("u.ini")).readString("Message", "Caption"), text);
     EXPECT_EQ(IniFile(dir.filePath("g.ini")).readString("Message", "Caption"), text);
 }
+
+// The shared settings file names the PC's ANSI code page; from then on 8-bit files, the settings
+// file itself among them, are read in it, while UTF-8 and UTF-16 files read as they are.
+TEST(IniFile, EightBitFilesAreReadInTheCodePageTheSharedSettingsName) {
+    QTemporaryDir dir;
+    const QString text = QStringLiteral("繁體中文");
+    const auto settings = [&](const char* codePageLine, int encodeIn) {
+        writeAll(dir.filePath("RotaCheck.dat"), QByteArray("[SYSCONTROL]\r\n") + codePageLine + "Language=" +
+                                                    platform::encodeCodePage(text, encodeIn) + "\r\n");
+        return platform::LoadSharedSettings(dir.filePath("RotaCheck.dat"))
+            .readString("SYSCONTROL", "Language");
+    };
+    QByteArray utf16("\xFF\xFE");
+    const QString wide = "[Message]\r\nCaption=" + text + "\r\n";
+    utf16.append(reinterpret_cast<const char*>(wide.utf16()), wide.size() * 2);
+    writeAll(dir.filePath("utf16.ini"), utf16);
+    writeAll(dir.filePath("utf8.ini"), wide.toUtf8());
+    const struct {
+        const char* line;
+        int codePage; // the page the file's 8-bit texts are in, and the one it names
+    } cases[] = {{"SystemCodePage=950\r\n", 950},
+                 {"", 936},
+                 {"SystemCodePage=big5\r\n", 936},
+                 {"SystemCodePage=0\r\n", 936},
+                 {"systemcodepage = 950\r\n", 950}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(settings(c.line, c.codePage), text);
+        EXPECT_EQ(platform::AnsiCodePage(), c.codePage);
+        writeAll(dir.filePath("lang.ini"),
+                 "[Message]\r\nCaption=" + platform::encodeCodePage(text, c.codePage) + "\r\n");
+        EXPECT_EQ(IniFile(dir.filePath("lang.ini")).readString("Message", "Caption"), text);
+        for (const char* name : {"utf16.ini", "utf8.ini"})
+            EXPECT_EQ(IniFile(dir.filePath(name)).readString("Message", "Caption"), text) << name;
+    }
+    platform::SetAnsiCodePage(936);
+}

@@ -30,6 +30,11 @@ int main(int argc, char** argv) {
     platform::setAppPath(parser.value(QStringLiteral("folder")));
     platform::setDataProtectionKeyFile(parser.value(QStringLiteral("folder")) + QStringLiteral("/userconfig/datakey"));
     ScreenWalker walker(parser.value(QStringLiteral("out")));
+    // The employee editor opens the two photo dialogs.
+    walker.onWindow(QStringLiteral("FrmEditUser"), [&walker](QWidget* w) {
+        walker.click(w, QStringLiteral("SpeedButton1"));
+        walker.click(w, QStringLiteral("SpeedButton2"));
+    });
 
     TDM dm;
     TFrmMain window;

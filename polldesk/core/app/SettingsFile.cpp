@@ -8,6 +8,7 @@
 #include "IniFile.h"
 #include "PasswordScrambler.h"
 #include "SerialPort.h"
+#include "TextCodec.h"
 #include "app/Globals.h"
 #include "app/LangText.h"
 
@@ -40,7 +41,7 @@ QString SettingsFilePath() {
 }
 
 WindowSettings LoadSettingsFile(const QSize& screen) {
-    const platform::IniFile ini(SettingsFilePath());
+    const platform::IniFile ini = platform::LoadSharedSettings(SettingsFilePath());
     WindowSettings w;
     w.Refused = ini.refused();
 
@@ -86,7 +87,7 @@ WindowSettings LoadSettingsFile(const QSize& screen) {
     const int deviceType = ini.readInteger(kSystem, QStringLiteral("DeviceType"), 0);
     Settings.DeviceType = (deviceType < 0 || deviceType > 11) ? 0 : deviceType;
 
-    Settings.SystemCodePage = ini.readInteger(kSysControl, QStringLiteral("SystemCodePage"), 936);
+    Settings.SystemCodePage = platform::AnsiCodePage();
 
     const QString defaultDb = tallydb::DefaultDbConnection(platform::AppPath());
     Settings.DBConnection = ini.readString(kSysControl, QStringLiteral("DBConnection"), defaultDb);

@@ -6,6 +6,7 @@
 #include "link/Frame.h"
 #include "link/ServerFrames.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <algorithm>
 #include <atomic>
@@ -315,15 +316,24 @@ TTerminalServer::~TTerminalServer() {
     Stop();
 }
 
-bool TTerminalServer::Start(quint16 port) {
+bool TTerminalServer::Start(quint16 port, QString* error) {
     if (isListening()) close();
     maxConnections_ = Settings.NETMaxConnections;
     maxPerAddress_ = Settings.NETMaxPerAddress;
     idleTimeoutMs_ = qint64(Settings.NETIdleTimeout) * 1000;
     QHostAddress address(QHostAddress::Any);
-    if (!Settings.NETListenAddress.isEmpty() && !address.setAddress(Settings.NETListenAddress)) return false;
+    if (!Settings.NETListenAddress.isEmpty() && !address.setAddress(Settings.NETListenAddress)) {
+        // The socket library's own words for an address it cannot bind.
+        if (error)
+            *error = Settings.NETListenAddress + QStringLiteral(": ") +
+                     QCoreApplication::translate("QNativeSocketEngine", "The address is not available");
+        return false;
+    }
     setListenBacklogSize(std::max(kListenQueue, maxConnections_));
-    if (!listen(address, port)) return false;
+    if (!listen(address, port)) {
+        if (error) *error = errorString();
+        return false;
+    }
     startPool();
     return true;
 }

@@ -36,9 +36,9 @@ public:
 
     // Listens on `port` (0: any free port) of the address `NETListenAddress` (empty: all local
     // addresses), with a listen queue as long as `NETMaxConnections` (at least 20) and the limits of
-    // the settings as they are now; false when the
-    // port cannot be bound or the address is none of this computer's.
-    bool Start(quint16 port);
+    // the settings as they are now; false when the port cannot be bound or the address is none of
+    // this computer's, and `error` (when given) then says why in the socket's words.
+    bool Start(quint16 port, QString* error = nullptr);
     // Closes every connection, waits for their threads, then stops listening.
     void Stop();
     // Closes every connection, also those no longer in PeerList; the server keeps listening.

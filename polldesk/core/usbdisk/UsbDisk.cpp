@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <utility>
 
 namespace polldesk {
 
@@ -111,6 +112,21 @@ bool openForReading(QFile& file) {
     return QFileInfo(file.fileName()).isFile() && file.open(QIODevice::ReadOnly);
 }
 
+// An entry named like an exchange file that is no plain file is not read (a pipe would hold the
+// reader for ever); the memo names it and says why.
+void reportNotRead(CoreHost& host, const QString& path) {
+    const QString line = QFileInfo(path).isDir() ? text("UsbFolderNotRead", "%s 是文件夹，未读取！")
+                                                 : text("UsbNotFileNotRead", "%s 不是普通文件，未读取！");
+    host.AppendInfo(FillText(line, {QDir::toNativeSeparators(path)}));
+}
+
+// Whether the entry at `path` is a file to read; one that is not is reported.
+bool plainFile(CoreHost& host, const QString& path) {
+    if (QFileInfo(path).isFile()) return true;
+    reportNotRead(host, path);
+    return false;
+}
+
 // The refused records of one file: the first kMaxListed get their line, the rest one line with
 // their count, so that a file of a million unknown users leaves the memo readable and the memory
 // bounded.
@@ -190,14 +206,20 @@ void ListMachineFolders(const QString& path, QStringList& list) {
     }
 }
 
-void ListUsbFiles(int kind, const QString& folder, QStringList& list) {
+void ListUsbFiles(int kind, const QString& folder, QStringList& list, QStringList* notFiles) {
     static const char* const marks[] = {"KQ", "YG", "ZW"};
     if (kind < 1 || kind > 3) return;
     const QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::Files | QDir::NoSymLinks, QDir::Name)) {
-        const QString upper = name.toUpper();
+    for (const QFileInfo& entry :
+         dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString upper = entry.fileName().toUpper();
         if (upper == QLatin1String("BAK.KQ") || upper == QLatin1String("BAK.YG")) continue;
-        if (upper.contains(QLatin1String(marks[kind - 1]))) list << withSlash(folder) + name;
+        if (!upper.contains(QLatin1String(marks[kind - 1]))) continue;
+        const QString path = withSlash(folder) + entry.fileName();
+        if (entry.isFile() && !entry.isSymLink())
+            list << path;
+        else if (notFiles)
+            *notFiles << path;
     }
 }
 
@@ -447,9 +469,9 @@ bool ReadUsbTemplateFile(CoreHost& host, const QString& file, UsbCounters& count
 
 void UsbImportRecords(CoreHost& host, const QString& drive, int deviceType) {
     UsbCounters counters;
-    QStringList pass1;
+    QStringList pass1, notFiles1;
     const QString exchange = FindDiskEntry(drive, QStringLiteral("QUELT-C"));
-    if (!exchange.isEmpty()) ListUsbFiles(1, exchange, pass1);
+    if (!exchange.isEmpty()) ListUsbFiles(1, exchange, pass1, &notFiles1);
     QStringList folders, pass2;
     ListMachineFolders(drive, folders);
     for (const QString& folder : folders) {
@@ -457,10 +479,15 @@ void UsbImportRecords(CoreHost& host, const QString& drive, int deviceType) {
         if (!file.isEmpty()) pass2 << file;
     }
     const StopScope stop(host);
-    for (const QStringList& pass : {pass1, pass2}) {
-        if (pass.isEmpty()) continue;
+    // Each pass: its candidates, and the entries of their names that are no files.
+    const std::pair<QStringList, QStringList> passes[] = {{pass1, notFiles1}, {pass2, {}}};
+    for (const auto& [pass, notFiles] : passes) {
+        if (pass.isEmpty() && notFiles.isEmpty()) continue;
         host.ClearInfo();
+        for (const QString& entry : notFiles)
+            reportNotRead(host, entry);
         for (const QString& file : pass) {
+            if (!plainFile(host, file)) continue;
             QFile probe(file);
             if (!openForReading(probe)) continue;
             probe.close();
@@ -474,9 +501,11 @@ bool UsbRestoreUsers(CoreHost& host, const QString& drive, int deviceType, QStri
     UsbCounters counters;
     host.ClearInfo();
     if (UsesExchangeFolder(deviceType)) {
-        QStringList files;
+        QStringList files, notFiles;
         const QString exchange = FindDiskEntry(drive, QStringLiteral("QUELT-C"));
-        if (!exchange.isEmpty()) ListUsbFiles(2, exchange, files);
+        if (!exchange.isEmpty()) ListUsbFiles(2, exchange, files, &notFiles);
+        for (const QString& entry : notFiles)
+            reportNotRead(host, entry);
         for (const QString& file : files) {
             const UsbReadResult read = ReadUsbUserFile(host, file, UsbFileKind::Users82, counters);
             if (read == UsbReadResult::DatabaseError) return false;
@@ -490,7 +519,7 @@ bool UsbRestoreUsers(CoreHost& host, const QString& drive, int deviceType, QStri
             const QString name = info.fileName();
             const QString templates =
                 FindDiskEntry(info.absolutePath(), name.left(name.size() - 2) + QStringLiteral("ZW"));
-            if (!templates.isEmpty() && QFileInfo(templates).isFile())
+            if (!templates.isEmpty() && plainFile(host, templates))
                 ReadUsbTemplateFile(host, templates, counters);
         }
     }
@@ -502,13 +531,13 @@ bool UsbRestoreUsers(CoreHost& host, const QString& drive, int deviceType, QStri
             // A user file refused by its size check is skipped alone; one that breaks off while read
             // ends its folder.
             const QString users = FindDiskEntry(folder, QStringLiteral("bak.yg2"));
-            if (!users.isEmpty() && QFileInfo(users).isFile()) {
+            if (!users.isEmpty() && plainFile(host, users)) {
                 const UsbReadResult read = ReadUsbUserFile(host, users, UsbFileKind::Users28, counters);
                 if (read == UsbReadResult::DatabaseError) return false;
                 if (read == UsbReadResult::Broken) continue;
             }
             const QString templates = FindDiskEntry(folder, QStringLiteral("bak.zw"));
-            if (!templates.isEmpty() && QFileInfo(templates).isFile())
+            if (!templates.isEmpty() && plainFile(host, templates))
                 ReadUsbTemplateFile(host, templates, counters);
         }
     }
@@ -579,7 +608,14 @@ bool writeTemplates(BackupPair& pair, uint64_t id, int fingers) {
 
 bool removeFile(const QString& folder, const QString& name, QString* error) {
     const QString path = FindDiskEntry(folder, name);
-    if (path.isEmpty() || !QFileInfo(path).isFile()) return true;
+    if (path.isEmpty()) return true;
+    // A pipe of the file's name would hold the backup for ever once it is opened for writing, and a
+    // folder cannot be written: either ends the backup, named.
+    if (!QFileInfo(path).isFile()) {
+        *error = FillText(text("UsbNotFileNotWritten", "%s 不是普通文件，无法写入！"),
+                          {QDir::toNativeSeparators(path)});
+        return false;
+    }
     QFile f(path);
     if (f.remove()) return true;
     *error = f.fileName() + QStringLiteral(": ") + f.errorString();

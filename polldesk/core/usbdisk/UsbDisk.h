@@ -31,8 +31,10 @@ QString FindDiskEntry(const QString& folder, const QString& name);
 // at most 10 characters, all digits; appended as path + name + "/".
 void ListMachineFolders(const QString& path, QStringList& list);
 // kind 1, 2, 3: the plain files of `folder` whose upper-cased name contains "KQ", "YG" or "ZW",
-// except those named exactly "BAK.KQ" or "BAK.YG"; appended as folder + name, in name order.
-void ListUsbFiles(int kind, const QString& folder, QStringList& list);
+// except those named exactly "BAK.KQ" or "BAK.YG"; appended as folder + name, in name order. The
+// other entries of such a name that are not hidden (folders, pipes, devices, links) go to
+// `notFiles` when it is given.
+void ListUsbFiles(int kind, const QString& folder, QStringList& list, QStringList* notFiles = nullptr);
 
 // The device types whose users and templates travel in the exchange folder, and whose records count
 // as from device 0.

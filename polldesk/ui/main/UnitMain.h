@@ -144,9 +144,9 @@ public:
 
     // The PC's server for terminals of link mode 4.
     TTerminalServer& Server() { return *server_; }
-    // Moves the server to `port`; when that port cannot be bound it listens on `oldPort` again
-    // and gives false.
-    bool RestartServer(int port, int oldPort);
+    // Closes every terminal's connection and moves the server to `port`; when that port cannot be
+    // bound the server stays stopped and gives false with the socket's error text.
+    bool RestartServer(int port, QString* error);
 
     // CoreHost.
     void AppendInfo(const QString& line) override;

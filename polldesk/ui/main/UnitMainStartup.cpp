@@ -288,12 +288,11 @@ void TFrmMain::S_BaseSetClick() {
     dialog.exec();
 }
 
-bool TFrmMain::RestartServer(int port, int oldPort) {
-    // Stopping closes every terminal's connection; each is marked offline as it closes.
+bool TFrmMain::RestartServer(int port, QString* error) {
+    // Stopping closes every terminal's connection; each is marked offline as it closes. A port that
+    // cannot be taken leaves the server stopped until another is saved or the program starts again.
     server_->Stop();
-    if (server_->Start(static_cast<quint16>(port))) return true;
-    server_->Start(static_cast<quint16>(oldPort));
-    return false;
+    return server_->Start(static_cast<quint16>(port), error);
 }
 
 void TFrmMain::S_DBClick() {

@@ -129,32 +129,25 @@ void TFrmBaseSet::S_OKClick() {
     Settings.EnableTTS = CB2->isChecked();
     Settings.AutoDisconnect = CB1->isChecked();
     Settings.AutoDelRec = CB3->isChecked();
+    // Client links take the new port at once; the server follows once the file holds it.
     const int oldPort = Settings.NETPort;
     Settings.NETPort = port;
 
-    const auto write = [&] {
-        platform::IniFile ini(SettingsFilePath());
-        ini.writeInteger(kSysControl, QStringLiteral("COM_RespTimeout"), Settings.COM_RespTimeout);
-        ini.writeInteger(kSysControl, QStringLiteral("NET_RespTimeout"), Settings.NET_RespTimeout);
-        ini.writeBool(kSysControl, QStringLiteral("AutoDisconnect"), Settings.AutoDisconnect);
-        ini.writeBool(kSysControl, QStringLiteral("EnableTTS"), Settings.EnableTTS);
-        ini.writeInteger(kSysControl, QStringLiteral("NETPort"), Settings.NETPort);
-        ini.writeBool(kSysControl, QStringLiteral("AutoDelRec"), Settings.AutoDelRec);
-        return ini.save();
-    };
-    if (!write()) {
+    platform::IniFile ini(SettingsFilePath());
+    ini.writeInteger(kSysControl, QStringLiteral("COM_RespTimeout"), Settings.COM_RespTimeout);
+    ini.writeInteger(kSysControl, QStringLiteral("NET_RespTimeout"), Settings.NET_RespTimeout);
+    ini.writeBool(kSysControl, QStringLiteral("AutoDisconnect"), Settings.AutoDisconnect);
+    ini.writeBool(kSysControl, QStringLiteral("EnableTTS"), Settings.EnableTTS);
+    ini.writeInteger(kSysControl, QStringLiteral("NETPort"), Settings.NETPort);
+    ini.writeBool(kSysControl, QStringLiteral("AutoDelRec"), Settings.AutoDelRec);
+    if (!ini.save()) {
         platform::ErrorBox(InfoCaption, SaveSettingsErrorText(), this);
         return;
     }
-    if (port != oldPort && !main_->RestartServer(port, oldPort)) {
-        // The server stays on the old port, and so does the setting.
-        Settings.NETPort = oldPort;
-        write();
-        E_Port->setText(QString::number(oldPort));
-        platform::ErrorBox(InfoCaption,
-                           FillText(MessageText("PortInUse", "端口 %d 无法使用，网络通讯端口仍为 %d！"),
-                                    {QString::number(port), QString::number(oldPort)}),
-                           this);
+    // A port the server cannot take is a socket error like any other: its text in the error box,
+    // and the dialog stays open for another port.
+    if (QString error; port != oldPort && !main_->RestartServer(port, &error)) {
+        platform::ErrorBox(InfoCaption, error, this);
         return;
     }
     platform::InfoBox(InfoCaption, MessageText("Msg112", "基本参数设置完成！"), this);

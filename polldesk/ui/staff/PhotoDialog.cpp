@@ -13,11 +13,55 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QSlider>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace polldesk {
+
+namespace {
+// A transparent square to draw a glyph on, with pen units of a sixteenth of its side.
+struct GlyphCanvas {
+    GlyphCanvas(const QColor& colour, int side) : pixmap(side, side), unit(side / 16.0) {
+        pixmap.fill(Qt::transparent);
+        painter.begin(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(colour, 1.3 * unit, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    }
+    QIcon icon() {
+        painter.end();
+        return QIcon(pixmap);
+    }
+    QPixmap pixmap;
+    QPainter painter;
+    double unit;
+};
+} // namespace
+
+QIcon CameraGlyph(const QColor& colour, int side) {
+    GlyphCanvas c(colour, side);
+    const double u = c.unit;
+    c.painter.drawRoundedRect(QRectF(1.5 * u, 5 * u, 13 * u, 8.5 * u), u, u);
+    c.painter.drawRect(QRectF(5.5 * u, 3 * u, 5 * u, 2 * u));
+    c.painter.drawEllipse(QPointF(8 * u, 9.25 * u), 2.5 * u, 2.5 * u);
+    return c.icon();
+}
+
+QIcon CropGlyph(const QColor& colour, int side) {
+    GlyphCanvas c(colour, side);
+    const double u = c.unit;
+    // Two corner marks crossing at the picture's edges, and the kept area between them.
+    c.painter.drawPolyline(
+        QPolygonF({QPointF(4 * u, 1.5 * u), QPointF(4 * u, 12 * u), QPointF(14.5 * u, 12 * u)}));
+    c.painter.drawPolyline(
+        QPolygonF({QPointF(1.5 * u, 4 * u), QPointF(12 * u, 4 * u), QPointF(12 * u, 14.5 * u)}));
+    QColor area = colour;
+    area.setAlphaF(0.25);
+    c.painter.fillRect(QRectF(4.7 * u, 4.7 * u, 6.6 * u, 6.6 * u), area);
+    return c.icon();
+}
 
 TPhotoDialog::TPhotoDialog(TFrmEditUser* editor, const char* name, const QString& caption, QWidget* parent)
     : QDialog(parent), editor_(editor) {
@@ -45,25 +89,32 @@ TPhotoDialog::TPhotoDialog(TFrmEditUser* editor, const char* name, const QString
     body_->addWidget(ButtonBar);
     body_->addWidget(ImageEnView1, 1);
 
-    connect(barButton("S_Save", QStringLiteral("保存")), &QToolButton::clicked, this,
-            &TPhotoDialog::S_SaveClick);
-    connect(barButton("S_Restore", QStringLiteral("恢复")), &QToolButton::clicked, this,
-            &TPhotoDialog::S_RestoreClick);
-    connect(barButton("S_Cut", QStringLiteral("裁剪")), &QToolButton::clicked, this,
-            &TPhotoDialog::S_CutClick);
-    connect(barButton("S_Exit", QStringLiteral("关闭")), &QToolButton::clicked, this, &QDialog::reject);
+    connect(barButton("S_Save", QStringLiteral("保存"), style()->standardIcon(QStyle::SP_DialogSaveButton)),
+            &QToolButton::clicked, this, &TPhotoDialog::S_SaveClick);
+    connect(barButton("S_Restore", QStringLiteral("恢复"), style()->standardIcon(QStyle::SP_BrowserReload)),
+            &QToolButton::clicked, this, &TPhotoDialog::S_RestoreClick);
+    connect(barButton("S_Cut", QStringLiteral("裁剪"), CropGlyph(glyphColour(), kGlyphSide)),
+            &QToolButton::clicked, this, &TPhotoDialog::S_CutClick);
+    connect(barButton("S_Exit", QStringLiteral("关闭"), style()->standardIcon(QStyle::SP_DialogCloseButton)),
+            &QToolButton::clicked, this, &QDialog::reject);
     buttonBar_->addWidget(zoomBox, 1);
     connect(TrackBar1, &QSlider::valueChanged, this, &TPhotoDialog::TrackBar1Change);
     connect(ImageEnView1, &TPhotoView::zoomChanged, TrackBar1, &QSlider::setValue);
 }
 
-QToolButton* TPhotoDialog::barButton(const char* name, const QString& caption) {
+QToolButton* TPhotoDialog::barButton(const char* name, const QString& caption, const QIcon& glyph) {
     auto* b = new QToolButton(ButtonBar);
     b->setObjectName(QString::fromLatin1(name));
     b->setText(caption);
+    b->setIcon(glyph);
+    b->setIconSize(QSize(kGlyphSide, kGlyphSide));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     buttonBar_->addWidget(b);
     return b;
+}
+
+QColor TPhotoDialog::glyphColour() const {
+    return palette().color(QPalette::ButtonText);
 }
 
 void TPhotoDialog::showEvent(QShowEvent* event) {

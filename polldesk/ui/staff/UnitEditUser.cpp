@@ -27,7 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -51,20 +50,6 @@ QStringList itemsOf(const QComboBox* box) {
     for (int i = 0; i < box->count(); ++i)
         items << box->itemText(i);
     return items;
-}
-
-// A camera drawn in the button's text colour: the fonts of a Linux desktop seldom hold a camera sign.
-QIcon cameraIcon(const QColor& colour, int side) {
-    QPixmap pixmap(side, side);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double u = side / 16.0;
-    p.setPen(QPen(colour, 1.3 * u));
-    p.drawRoundedRect(QRectF(1.5 * u, 5 * u, 13 * u, 8.5 * u), u, u);
-    p.drawRect(QRectF(5.5 * u, 3 * u, 5 * u, 2 * u));
-    p.drawEllipse(QPointF(8 * u, 9.25 * u), 2.5 * u, 2.5 * u);
-    return QIcon(pixmap);
 }
 
 // The items of a list from a language text, one per line.
@@ -265,7 +250,7 @@ void TFrmEditUser::buildBasicPage(QWidget* page) {
     SpeedButton2 = tool("SpeedButton2", QString());
     const int glyph = SpeedButton2->fontMetrics().height();
     SpeedButton2->setIconSize(QSize(glyph, glyph));
-    SpeedButton2->setIcon(cameraIcon(SpeedButton2->palette().color(QPalette::ButtonText), glyph));
+    SpeedButton2->setIcon(CameraGlyph(SpeedButton2->palette().color(QPalette::ButtonText), glyph));
     SpeedButton3 = tool("SpeedButton3", QStringLiteral("✖"));
     photoLayout->addLayout(photoButtons);
     grid->addWidget(Panel1, 0, 4, 5, 1, Qt::AlignTop);
@@ -420,6 +405,7 @@ void TFrmEditUser::loadCurrent() {
     L_mz->setCurrentText(r.Nation);
     L_zzmm->setCurrentText(r.Polity);
     L_mm->setText(r.Pwd);
+    storedPwd_ = r.Pwd;
     L_zh->setCurrentIndex(std::clamp(r.Groupid, 0, L_zh->count() - 1));
     L_yhlx->setCurrentIndex(r.MGFlag == 3 ? 1 : 0);
     const int flag = r.UserFlag.toInt();
@@ -563,10 +549,13 @@ void TFrmEditUser::S_OKClick() {
         L_bh->setFocus();
         return;
     }
-    // A password the terminals cannot hold as written (one stored by other means) is refused here,
-    // where it can be mended: on its way to a terminal it would be refused or changed.
-    if (!PasswordFieldFits(L_mm->text())) {
-        infoBox(MessageText("PwdNotFit", "密码不能写入考勤机，请输入不超过6位的数字！"));
+    // A password typed here that the terminals cannot hold as written (a longer stored one cut
+    // short) is refused where it can be mended: on its way to a terminal it would be refused or
+    // changed. A stored password left as it is never keeps the other fields from being saved; its
+    // upload reports it.
+    if (L_mm->isEnabled() && L_mm->text() != storedPwd_ && !PasswordFieldFits(L_mm->text())) {
+        infoBox(MessageText("PwdNotFit",
+                            "密码不能写入考勤机，请输入数值不超过1048575的数字，数值前的0不超过5个！"));
         L_mm->setFocus();
         return;
     }
@@ -593,6 +582,7 @@ void TFrmEditUser::S_OKClick() {
             missing ? MessageText("Msg203", "人员编号不存在") + QLatin1Char(' ') + row.Userid : error, this);
         return;
     }
+    storedPwd_ = row.Pwd;
     PageControl1->setCurrentIndex(0);
     L_xm->setFocus();
     if (Saved) Saved();
@@ -611,6 +601,7 @@ void TFrmEditUser::S_NewClick() {
     L_bh->setFocus();
     for (QLineEdit* e : {L_bh, L_kh, L_xm, L_mm, L_sfzh, L_lxdh, L_jg, L_lxdz, L_sj})
         e->clear();
+    storedPwd_.clear();
     L_xb->setCurrentIndex(0);
     L_zh->setCurrentIndex(1);
     L_yhlx->setCurrentIndex(0);

@@ -104,6 +104,8 @@ private:
     CoreHost& host_;
     int defaultDept_ = 0;
     QString currentUser_;
+    // The password as the row holds it (empty for a new employee): only a changed one is checked.
+    QString storedPwd_;
     bool shown_ = false;
     QImage photo_;
 

@@ -40,7 +40,7 @@ TFrmPhoto::TFrmPhoto(TFrmEditUser* editor, QWidget* parent)
     topLayout->addWidget(VideoWindow1, 0, Qt::AlignHCenter);
     body_->insertWidget(0, top);
 
-    QToolButton* take = barButton("S_Take", QStringLiteral("拍照"));
+    QToolButton* take = barButton("S_Take", QStringLiteral("拍照"), CameraGlyph(glyphColour(), kGlyphSide));
     buttonBar_->insertWidget(0, take);
     connect(take, &QToolButton::clicked, this, &TFrmPhoto::S_TakeClick);
 

@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QStyle>
 #include <QToolButton>
 
 namespace polldesk {
@@ -13,7 +14,8 @@ namespace polldesk {
 TFrmPicture::TFrmPicture(TFrmEditUser* editor, QWidget* parent)
     : TPhotoDialog(editor, "FrmPicture", QStringLiteral("照片处理"), parent) {
     fitOnRestore_ = true;
-    QToolButton* select = barButton("S_Select", QStringLiteral("浏览"));
+    QToolButton* select =
+        barButton("S_Select", QStringLiteral("浏览"), style()->standardIcon(QStyle::SP_DialogOpenButton));
     buttonBar_->insertWidget(0, select);
     connect(select, &QToolButton::clicked, this, &TFrmPicture::S_SelectClick);
 }

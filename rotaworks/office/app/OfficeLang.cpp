@@ -26,12 +26,12 @@ constexpr int kMaxChars = 511; // a wide buffer of 512 characters holds 511 and 
 // The language file's text in the language code page; UTF-8 files are read as such whatever it says,
 // and a UTF-16 byte-order mark is read as the INI reader of both programs reads it.
 QString decodeLangFile(const QByteArray& raw) {
-    if (raw.startsWith("\xFF\xFE") || raw.startsWith("\xFE\xFF")) return platform::decodeUtf8OrGbk(raw);
+    if (raw.startsWith("\xFF\xFE") || raw.startsWith("\xFE\xFF")) return platform::decodeIniText(raw);
     QByteArray bytes = raw;
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     QString text;
     if (platform::decodeStrict(bytes, "UTF-8", &text)) return text;
-    return platform::decodeCodePage(bytes, langCodePage == 0 ? 936 : langCodePage);
+    return platform::decodeCodePage(bytes, langCodePage == 0 ? platform::AnsiCodePage() : langCodePage);
 }
 
 // The language file's bytes, read as the settings files are bounded; false when it is missing or

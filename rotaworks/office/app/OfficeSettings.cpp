@@ -6,6 +6,7 @@
 #include "DateText.h"
 #include "IniFile.h"
 #include "QtTexts.h"
+#include "TextCodec.h"
 #include "app/OfficeGlobals.h"
 #include "app/OfficeLang.h"
 
@@ -44,7 +45,7 @@ QString SettingsFilePath() {
 }
 
 QString ReadSettings() {
-    const platform::IniFile ini(SettingsFilePath());
+    const platform::IniFile ini = platform::LoadSharedSettings(SettingsFilePath());
     TMainSettings& s = MainSettings;
     s.LoginType = ini.readString(kSys, QStringLiteral("LoginType"), QStringLiteral("1"));
     s.UserMachine = readStrictInt(ini, kSys, QStringLiteral("UserMachine"), 0);
@@ -65,7 +66,7 @@ QString ReadSettings() {
     Selinfo.EndDate = readDate(ini, QStringLiteral("Selected_EndDate"), today);
     s.ViewMenuConnDev = readStrictInt(ini, kSys, QStringLiteral("ViewMenuConnDev"), 1) == 1;
     s.OpPwdKey = readStrictInt(ini, kSys, QStringLiteral("OpPwdKey"), 5174) & 0xFFFF;
-    s.SystemCodePage = readStrictInt(ini, kSys, QStringLiteral("SystemCodePage"), 936);
+    s.SystemCodePage = platform::AnsiCodePage();
 
     const QString res = QStringLiteral("Resource");
     s.MsgCaption1 = GetLangText(res, QStringLiteral("MsgCaption1"), QStringLiteral("提示信息"));

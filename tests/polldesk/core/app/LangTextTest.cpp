@@ -3,6 +3,8 @@
 #include "QtPrinters.h"
 #include "TempAppFolder.h"
 #include "TextCodec.h"
+#include "app/Globals.h"
+#include "app/SettingsFile.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -16,6 +18,8 @@ protected:
     void TearDown() override {
         SetCurrentLanguage(QString());
         SetBuiltInLanguageState();
+        Settings = SettingsGlobals{};
+        platform::SetAnsiCodePage(936);
     }
     void writeFile(const QString& name, const QByteArray& bytes) {
         QFile f(folder.file(name));
@@ -75,6 +79,31 @@ TEST_F(LangTextTest, FilesInUtf8Gbk16AreRead) {
     for (const char* name : {"Utf8", "Gbk", "Utf16"}) {
         SetCurrentLanguage(name);
         EXPECT_EQ(GetLangText("Message", "Msg1", "d"), "系统提示") << name;
+    }
+}
+
+// A language file stored as 8-bit text is read in the PC's ANSI code page, which the settings file
+// names: Big5 on a PC with 950, GBK on one with 936.
+TEST_F(LangTextTest, EightBitFilesAreReadInTheCodePageTheSettingsName) {
+    const QString text = "系統提示";
+    const struct {
+        int codePage;
+        const char* language;
+    } cases[] = {{950, "繁體"}, {936, "简体"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        writeFile("RotaCheck.dat", platform::encodeCodePage(QString("[SYSCONTROL]\r\nSystemCodePage=%1\r\n"
+                                                                    "Language=%2\r\n")
+                                                                .arg(c.codePage)
+                                                                .arg(c.language),
+                                                            c.codePage));
+        writeFile(QString(c.language) + ".ini",
+                  platform::encodeCodePage("[Message]\r\nMsgCaption1=" + text + "\r\n", c.codePage));
+        const WindowSettings w = LoadSettingsFile(QSize(1280, 1024));
+        EXPECT_EQ(Settings.SystemCodePage, c.codePage);
+        EXPECT_EQ(w.Language, c.language);
+        SetCurrentLanguage(w.Language);
+        EXPECT_EQ(GetLangText("Message", "MsgCaption1", "d"), text);
     }
 }
 

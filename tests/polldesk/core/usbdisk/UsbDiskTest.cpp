@@ -16,6 +16,7 @@
 #include <QSqlRecord>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace polldesk;
 using namespace fingerprint;
@@ -566,4 +567,87 @@ TEST_F(UsbDiskTest, BackupWithoutUsersOrWritableDrive) {
     exec("INSERT INTO Userinfo (Userid) VALUES ('1')");
     EXPECT_FALSE(UsbBackupUsers(host, folder.file("no-such-drive/"), 0, &error));
     EXPECT_FALSE(error.isEmpty());
+
+    // A pipe where a backup file goes would hold the backup for ever, a folder cannot be written:
+    // the backup ends with the entry named.
+    ASSERT_TRUE(QDir().mkpath(drive + QStringLiteral("QUELT-C")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(drive + QStringLiteral("QUELT-C/YG")).constData(), 0600), 0);
+    EXPECT_FALSE(UsbBackupUsers(host, drive, 0, &error));
+    EXPECT_EQ(error, QDir::toNativeSeparators(drive + QStringLiteral("QUELT-C/YG")) +
+                         QStringLiteral(" 不是普通文件，无法写入！"));
+    ASSERT_TRUE(QDir(drive + QStringLiteral("QUELT-C")).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(drive + QStringLiteral("bak.zw")));
+    EXPECT_FALSE(UsbBackupUsers(host, drive, 0, &error));
+    EXPECT_EQ(error, QDir::toNativeSeparators(drive + QStringLiteral("bak.zw")) +
+                         QStringLiteral(" 不是普通文件，无法写入！"));
+}
+
+namespace {
+// Keeps every memo line: a restore clears the lines of its first pass when it starts the second.
+class KeepingHost : public CoreHost {
+public:
+    void ClearInfo() override {}
+};
+} // namespace
+
+// An entry named like an exchange file that is a folder or a pipe (which would hold the reader for
+// ever) is not read; one memo line names it and says why, and the files beside it are read. Said
+// where the passes otherwise say nothing: silence would leave the user believing that the disk held
+// no such file, or that its punches and users were read.
+TEST_F(UsbDiskTest, EntriesNamedLikeExchangeFilesThatAreNoFilesAreNamed) {
+    const auto fifo = [&](const QString& relative) {
+        QDir().mkpath(QFileInfo(drive + relative).absolutePath());
+        ASSERT_EQ(::mkfifo(QFile::encodeName(drive + relative).constData(), 0600), 0)
+            << relative.toStdString();
+    };
+    const auto folderAt = [&](const QString& relative) { ASSERT_TRUE(QDir().mkpath(drive + relative)); };
+    const auto notFile = [&](const char* relative) {
+        return QDir::toNativeSeparators(drive + QString::fromLatin1(relative)) +
+               QStringLiteral(" 不是普通文件，未读取！");
+    };
+    const auto isFolder = [&](const char* relative) {
+        return QDir::toNativeSeparators(drive + QString::fromLatin1(relative)) +
+               QStringLiteral(" 是文件夹，未读取！");
+    };
+    exec("INSERT INTO Userinfo (Userid) VALUES ('1')");
+
+    // Records, exchange folder: a folder and a pipe beside a file that is read.
+    folderAt(QStringLiteral("QUELT-C/1KQ"));
+    fifo(QStringLiteral("QUELT-C/2KQ"));
+    put(QStringLiteral("QUELT-C/3KQ"), counted({record(1, 60)}));
+    UsbImportRecords(host, drive, 5);
+    EXPECT_EQ(memo(), QStringList({isFolder("QUELT-C/1KQ"), notFile("QUELT-C/2KQ"),
+                                   QDir::toNativeSeparators(drive + QStringLiteral("QUELT-C/3KQ")),
+                                   QStringLiteral("开始读取记录..."),
+                                   QStringLiteral("考勤记录总数：1 ；读取成功：1")}));
+    ASSERT_TRUE(QDir(drive + QStringLiteral("QUELT-C")).removeRecursively());
+
+    // Records, machine folders.
+    fifo(QStringLiteral("12/bak.kq"));
+    folderAt(QStringLiteral("13/BAK.KQ"));
+    UsbImportRecords(host, drive, 0);
+    EXPECT_EQ(memo(), QStringList({notFile("12/bak.kq"), isFolder("13/BAK.KQ")}));
+
+    // Users and templates of the terminal layout.
+    fifo(QStringLiteral("bak.yg2"));
+    put(QStringLiteral("bak.zw"), counted({}));
+    put(QStringLiteral("12/bak.yg2"), counted({user28(2, be(0xFFFFFF, 3), 0xFFFFFFFF, "B", 0x40)}));
+    folderAt(QStringLiteral("12/bak.zw"));
+    EXPECT_TRUE(restore(0));
+    EXPECT_TRUE(memo().contains(notFile("bak.yg2")));
+    EXPECT_TRUE(memo().contains(QStringLiteral("指纹模板总数：0 ；读取成功：0")));
+    EXPECT_TRUE(memo().contains(QStringLiteral("人员资料总数：1 ；读取成功：1")));
+    EXPECT_TRUE(memo().contains(isFolder("12/bak.zw")));
+
+    // Users and templates of the exchange folder.
+    KeepingHost keeping;
+    keeping.databaseConnection = kConnection;
+    folderAt(QStringLiteral("QUELT-C/1YG"));
+    put(QStringLiteral("QUELT-C/2YG"), kYgHead + counted({user82(3, "C")}));
+    fifo(QStringLiteral("QUELT-C/2ZW"));
+    QString error;
+    EXPECT_TRUE(UsbRestoreUsers(keeping, drive, 10, &error));
+    EXPECT_TRUE(keeping.infoLines.contains(isFolder("QUELT-C/1YG")));
+    EXPECT_TRUE(keeping.infoLines.contains(notFile("QUELT-C/2ZW")));
+    EXPECT_EQ(rows("SELECT Userid FROM Userinfo WHERE Userid = '3'"), QStringList{QStringLiteral("3")});
 }

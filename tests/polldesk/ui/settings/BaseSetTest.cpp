@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
 
 using namespace polldesk;
 
@@ -62,7 +64,7 @@ TEST_F(BaseSetTest, TimeoutsAreBoundedAndStoredTogetherWithTheSwitches) {
     EXPECT_EQ(setting("AutoDisconnect"), "1");
 }
 
-TEST_F(BaseSetTest, PortChangeMovesTheServerAndABadPortIsRefused) {
+TEST_F(BaseSetTest, PortChangeMovesTheServerAndAPortItCannotTakeIsReported) {
     ASSERT_TRUE(window->Server().Start(0));
     const int old = window->Server().serverPort();
     Settings.NETPort = old;
@@ -74,15 +76,34 @@ TEST_F(BaseSetTest, PortChangeMovesTheServerAndABadPortIsRefused) {
     EXPECT_EQ(Settings.NETPort, old);
     EXPECT_EQ(setting("NETPort"), stored);
 
-    // A port another program holds: the old one stays, in the server and in the file.
+    // An unchanged port keeps the server and its terminals' connections.
+    QTcpSocket terminal;
+    terminal.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(old));
+    ASSERT_TRUE(terminal.waitForConnected(3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Server().ConnectionCount() == 1; }, 3000));
+    EXPECT_FALSE(apply("2", "5", QString::number(old)));
+    EXPECT_EQ(window->Server().ConnectionCount(), 1);
+    EXPECT_EQ(terminal.state(), QAbstractSocket::ConnectedState);
+
+    // A port another program holds: the file and the client links take it, the terminals are
+    // disconnected, the server cannot listen there and the socket's error is shown in the error box;
+    // the dialog stays open.
     QTcpServer other;
     ASSERT_TRUE(other.listen(QHostAddress::Any, 0));
+    QTcpServer refused;
+    ASSERT_FALSE(refused.listen(QHostAddress::Any, other.serverPort()));
+    messages.boxes.clear();
+    messages.kinds.clear();
+    messages.captions.clear();
     EXPECT_TRUE(apply("2", "5", QString::number(other.serverPort())));
-    EXPECT_TRUE(messages.boxes.last().contains(QString::number(other.serverPort())));
-    EXPECT_EQ(Settings.NETPort, old);
-    EXPECT_EQ(setting("NETPort"), QString::number(old));
-    EXPECT_TRUE(window->Server().isListening());
-    EXPECT_EQ(window->Server().serverPort(), old);
+    EXPECT_EQ(messages.boxes, QStringList{refused.errorString()});
+    EXPECT_EQ(messages.kinds, std::vector<platform::MsgKind>{platform::MsgKind::Error});
+    EXPECT_EQ(messages.captions, QStringList{"系统提示"});
+    EXPECT_EQ(Settings.NETPort, other.serverPort());
+    EXPECT_EQ(setting("NETPort"), QString::number(other.serverPort()));
+    EXPECT_FALSE(window->Server().isListening());
+    EXPECT_EQ(window->Server().ConnectionCount(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return terminal.state() == QAbstractSocket::UnconnectedState; }, 3000));
 
     // A free port: the server listens there.
     QTcpServer probe;

@@ -152,27 +152,74 @@ TEST_F(EmployeeEditorTest, NumbersThatCannotBeSavedAreRefused) {
     EXPECT_TRUE(power("77").isEmpty());
 }
 
-// A stored password the terminals cannot hold as written is refused with an information box before
-// anything is saved; one of up to six digits is saved.
-TEST_F(EmployeeEditorTest, APasswordTheTerminalsCannotHoldIsRefused) {
-    addUser("1", "A");
-    exec("UPDATE Userinfo SET Pwd = '12a' WHERE Userid = '1'");
-    auto e = open(0, 1, "1");
-    type(*e, "L_xm", "Renamed");
-    messages.boxes.clear();
-    e->S_OKClick();
-    EXPECT_EQ(messages.boxes, QStringList{"密码不能写入考勤机，请输入不超过6位的数字！"});
-    ASSERT_EQ(messages.kinds.size(), 1u);
-    EXPECT_EQ(messages.kinds[0], platform::MsgKind::Info);
-    EXPECT_TRUE(e->isVisible());
-    EXPECT_EQ(column("1", "Name").toString(), "A");
-    EXPECT_EQ(column("1", "Pwd").toString(), "12a");
+// A stored password the terminals cannot hold as written is saved back as it is, whether its box is
+// disabled (device type 9) or left unchanged, and never keeps the other fields from being saved.
+TEST_F(EmployeeEditorTest, AStoredPasswordTheTerminalsCannotHoldNeverBlocksASave) {
+    const struct {
+        int deviceType;
+        const char* pwd;
+        const char* name; // typed over the stored "A"; "A" saves unchanged
+    } cases[] = {{9, "1234567890", "A"},
+                 {9, "1234567890", "Renamed"},
+                 {0, "1234567890", "Renamed"},
+                 {0, "12a", "A"},
+                 {3, "0000000", "Renamed"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.deviceType << " " << c.pwd << " " << c.name);
+        exec("DELETE FROM Userinfo");
+        addUser("1", "A", 1, c.pwd);
+        exec("UPDATE Userinfo SET Telephone = '1' WHERE Userid = '1'");
+        auto e = open(c.deviceType, 1, "1");
+        EXPECT_EQ(field<QLineEdit>(*e, "L_mm")->isEnabled(), c.deviceType != 9);
+        type(*e, "L_xm", c.name);
+        type(*e, "L_lxdh", "555");
+        messages.boxes.clear();
+        e->S_OKClick();
+        EXPECT_TRUE(messages.boxes.isEmpty()) << messages.boxes.join(' ').toStdString();
+        EXPECT_FALSE(e->isVisible());
+        EXPECT_EQ(column("1", "Name").toString(), c.name);
+        EXPECT_EQ(column("1", "Telephone").toString(), "555");
+        EXPECT_EQ(column("1", "Pwd").toString(), c.pwd);
+    }
+}
 
-    type(*e, "L_mm", "000042");
-    e->S_OKClick();
-    EXPECT_FALSE(e->isVisible());
-    EXPECT_EQ(column("1", "Name").toString(), "Renamed");
-    EXPECT_EQ(column("1", "Pwd").toString(), "000042");
+// A password the user changed into one the terminals cannot hold as written (by cutting a longer
+// stored one short: the box takes only six digits) is refused with an information box naming the
+// rule, and nothing is saved; one that fits is saved. The refusal mends a fault: saved, the password
+// would reach the terminals refused or changed, and the user would not know which.
+TEST_F(EmployeeEditorTest, ATypedPasswordTheTerminalsCannotHoldIsRefused) {
+    const struct {
+        const char* stored;
+        const char* typed; // what is left after one Backspace at the end
+    } cases[] = {{"1234567890", "123456789"}, {"00000000", "0000000"}, {"12345678", "1234567"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        exec("DELETE FROM Userinfo");
+        addUser("1", "A", 1, c.stored);
+        auto e = open(0, 1, "1");
+        type(*e, "L_xm", "Renamed");
+        QLineEdit* pwd = field<QLineEdit>(*e, "L_mm");
+        pwd->end(false);
+        QTest::keyClick(pwd, Qt::Key_Backspace);
+        ASSERT_EQ(pwd->text(), c.typed);
+        messages.boxes.clear();
+        messages.kinds.clear();
+        messages.captions.clear();
+        e->S_OKClick();
+        EXPECT_EQ(messages.boxes,
+                  QStringList{"密码不能写入考勤机，请输入数值不超过1048575的数字，数值前的0不超过5个！"});
+        EXPECT_EQ(messages.kinds, std::vector<platform::MsgKind>{platform::MsgKind::Info});
+        EXPECT_EQ(messages.captions, QStringList{"系统提示"});
+        EXPECT_TRUE(e->isVisible());
+        EXPECT_EQ(column("1", "Name").toString(), "A");
+        EXPECT_EQ(column("1", "Pwd").toString(), c.stored);
+
+        type(*e, "L_mm", "000042");
+        e->S_OKClick();
+        EXPECT_FALSE(e->isVisible());
+        EXPECT_EQ(column("1", "Name").toString(), "Renamed");
+        EXPECT_EQ(column("1", "Pwd").toString(), "000042");
+    }
 }
 
 TEST_F(EmployeeEditorTest, VerifyModeMaskAndBoxes) {

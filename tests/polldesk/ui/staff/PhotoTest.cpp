@@ -141,3 +141,27 @@ TEST_F(PhotoTest, WithoutACameraTheDialogSaysSoAndOnlyCloses) {
     EXPECT_EQ(editor->Photo().size(), QSize(100, 120));
     EXPECT_FALSE(QFile::exists(platform::AppPath() + "Temp.bmp"));
 }
+
+// Every speed button of both bars shows a glyph above its caption.
+TEST_F(PhotoTest, TheBarsButtonsShowAGlyphAboveTheirCaption) {
+    TFrmPicture picture(editor.get());
+    TFrmPhoto photo(editor.get());
+    const std::pair<QDialog*, std::vector<const char*>> bars[] = {
+        {&picture, {"S_Select", "S_Save", "S_Restore", "S_Cut", "S_Exit"}},
+        {&photo, {"S_Take", "S_Save", "S_Restore", "S_Cut", "S_Exit"}}};
+    for (const auto& [dialog, names] : bars)
+        for (const char* name : names) {
+            SCOPED_TRACE(name);
+            const auto* button = dialog->findChild<QToolButton*>(name);
+            ASSERT_TRUE(button);
+            EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+            EXPECT_FALSE(button->text().isEmpty());
+            const QImage glyph = button->icon().pixmap(button->iconSize()).toImage();
+            ASSERT_FALSE(glyph.isNull());
+            bool drawn = false;
+            for (int y = 0; y < glyph.height() && !drawn; ++y)
+                for (int x = 0; x < glyph.width() && !drawn; ++x)
+                    drawn = qAlpha(glyph.pixel(x, y)) > 0;
+            EXPECT_TRUE(drawn);
+        }
+}
