@@ -3,10 +3,15 @@
 #include "FileLocks.h"
 #include "TempAppFolder.h"
 #include "database/UnitDBLink.h"
+#include "statistics/ReportPreview.h"
+#include "statistics/StatReports.h"
 #include "widgets/Dialogs.h"
 
 #include <QDir>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPushButton>
+#include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -14,7 +19,8 @@ using namespace rotaworks;
 
 // The connection dialog's "..." starts from the database's own file; the other dialogs (backup,
 // imports, exports, pictures) from the folder a dialog last showed or the working folder, the
-// database's folder here. Each dialog lists and types that folder.
+// database's folder here; the print dialog's browse for its output file from the file named there.
+// Each dialog lists and types that folder.
 TEST(FileDialogLocks, NoDialogOfRotaworksTakesTheDatabasesLocks) {
     SKIP_ON_SERVER("the locks of the database file");
     TempAppFolder folder;
@@ -34,6 +40,25 @@ TEST(FileDialogLocks, NoDialogOfRotaworksTakesTheDatabasesLocks) {
         {"a save dialog",
          [] { GetSaveFileName(nullptr, QStringLiteral("SQLite 数据库 （*.db）|*.db"), nullptr); }},
         {"an open dialog", [] { GetOpenFileName(nullptr, QStringLiteral("*.png|*.png"), nullptr); }},
+        {"the print dialog's browse",
+         [&] {
+             ReportDoc doc;
+             doc.title = QStringLiteral("T");
+             doc.columnWidths = {1};
+             TReportPreview preview(doc);
+             setModalRunner([&](QDialog& dialog) {
+                 if (auto* print = qobject_cast<QPrintDialog*>(&dialog)) {
+                     print->findChild<QLineEdit*>(QStringLiteral("filename"))
+                         ->setText(folder.file("print.pdf"));
+                     auto* browse = print->findChild<QToolButton*>(QStringLiteral("fileBrowser"));
+                     browse->setEnabled(true);
+                     browse->click();
+                 }
+                 return int(QDialog::Rejected);
+             });
+             preview.print();
+             setModalRunner({});
+         }},
     };
     for (const auto& way : ways) {
         const OpenWalFile wal(db);
