@@ -1,6 +1,9 @@
 // Opens files from outside for reading only when they are regular files of a bounded size.
 #include "RegularFile.h"
 
+#include "PlatformTexts.h"
+
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -22,9 +25,9 @@ bool OpenRegularFile(QFile& file, const QString& path, qint64 maxBytes, QString*
     if (::fstat(fd, &st) != 0)
         why = QString::fromLocal8Bit(std::strerror(errno));
     else if (!S_ISREG(st.st_mode))
-        why = QStringLiteral("not a regular file");
+        why = PlatformText(kNotRegularFileKey);
     else if (st.st_size > maxBytes)
-        why = QStringLiteral("file too large");
+        why = PlatformText(kFileTooLargeKey);
     else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
         why = QString::fromLocal8Bit(std::strerror(errno));
     if (why.isEmpty() && !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
@@ -34,13 +37,26 @@ bool OpenRegularFile(QFile& file, const QString& path, qint64 maxBytes, QString*
     return fail(why);
 }
 
+bool SameFile(const QString& a, const QString& b) {
+    struct stat sa {};
+    struct stat sb {};
+    if (::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+        ::stat(QFile::encodeName(b).constData(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    const auto spelled = [](const QString& path) {
+        const QFileInfo info(path);
+        return info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    };
+    return spelled(a) == spelled(b);
+}
+
 bool ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, QString* error) {
     QFile file;
     if (!OpenRegularFile(file, path, maxBytes, error)) return false;
     *bytes = file.read(maxBytes + 1);
     if (bytes->size() <= maxBytes) return true;
     bytes->clear();
-    if (error) *error = path + QStringLiteral(": file too large");
+    if (error) *error = path + QStringLiteral(": ") + PlatformText(kFileTooLargeKey);
     return false;
 }
 

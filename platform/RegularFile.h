@@ -15,4 +15,9 @@ bool OpenRegularFile(QFile& file, const QString& path, qint64 maxBytes, QString*
 // meanwhile is refused too); false with the reason as OpenRegularFile gives it.
 bool ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, QString* error);
 
+// True when `a` and `b` are one file: the same device and inode (a hard or symbolic link, a second
+// mount of the same disk), from stat(), which opens nothing; when either does not exist, the same
+// name in the same folder.
+bool SameFile(const QString& a, const QString& b);
+
 } // namespace platform

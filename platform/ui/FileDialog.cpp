@@ -1,9 +1,13 @@
 // File dialogs that never open the files they list, so that a database connection keeps its locks.
 #include "FileDialog.h"
 
+#include "LangRules.h"
 #include "MessageBox.h"
+#include "PlatformTexts.h"
+#include "RegularFile.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -19,11 +23,11 @@ NameOnlyIconProvider* sharedProvider() {
     return provider;
 }
 
-// The file's identity on its disk, so that another spelling of the same path (a link, "..") is
-// the same file; stat() opens nothing.
-QString fileIdentity(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+// No desktop's native dialog, from the dialog's construction on: Qt hands the native one its
+// folder before the options of the dialog can be set.
+QWidget* withoutNativeDialogs(QWidget* parent) {
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    return parent;
 }
 
 } // namespace
@@ -44,12 +48,24 @@ QString NameOnlyIconProvider::type(const QFileInfo& info) const {
     return mime.comment().isEmpty() ? mime.name() : mime.comment();
 }
 
-FileDialog::FileDialog(QWidget* parent, const QString& caption, const QString& directory,
-                       const QString& filter, bool databaseChoosable)
-    : QFileDialog(parent, caption, directory, filter), databaseChoosable_(databaseChoosable) {
-    // Set before the event loop runs: the dialog looks at the files it lists only from there.
+FileDialog::FileDialog(QWidget* parent, const QString& caption, const QString& start, const QString& filter,
+                       bool databaseChoosable)
+    : QFileDialog(withoutNativeDialogs(parent)), databaseChoosable_(databaseChoosable) {
+    // Qt's dialog has listed the last folder a dialog showed (or the working folder) by now, and
+    // types the files it lists once the event loop runs: the provider comes first.
     setOption(QFileDialog::DontUseNativeDialog);
     setIconProvider(sharedProvider());
+    if (!caption.isEmpty()) setWindowTitle(caption);
+    if (!filter.isEmpty()) setNameFilter(filter);
+    if (start.isEmpty()) return;
+    const QFileInfo info(start);
+    if (info.isDir()) {
+        setDirectory(info.absoluteFilePath());
+        return;
+    }
+    if (info.absoluteDir().exists()) setDirectory(info.absolutePath());
+    // A database file that may not be chosen is not offered either.
+    if (databaseChoosable_ || !IsOpenDatabaseFile(start)) selectFile(info.fileName());
 }
 
 void FileDialog::accept() {
@@ -58,9 +74,8 @@ void FileDialog::accept() {
         // replaces the file under the other program: such a choice is not taken.
         for (const QString& file : selectedFiles())
             if (IsOpenDatabaseFile(file)) {
-                ShowMessage(MsgKind::Warning, windowTitle(),
-                            QStringLiteral("该文件是正在使用的数据库文件，不能选择：\n%1")
-                                .arg(QDir::toNativeSeparators(file)),
+                ShowMessage(MsgKind::Warning, PlatformText(kInfoCaptionKey),
+                            FillText(PlatformText(kDatabaseFileChosenKey), {QDir::toNativeSeparators(file)}),
                             this);
                 return;
             }
@@ -70,17 +85,15 @@ void FileDialog::accept() {
 
 bool IsOpenDatabaseFile(const QString& path) {
     if (path.isEmpty()) return false;
-    const QString chosen = fileIdentity(path);
     for (const QString& name : QSqlDatabase::connectionNames()) {
         const QSqlDatabase db = QSqlDatabase::database(name, false);
         if (db.driverName() != QLatin1String("QSQLITE") || !db.isOpen()) continue;
         const QString file = db.databaseName();
         if (file.isEmpty() || file == QLatin1String(":memory:") || file.startsWith(QLatin1String("file:")))
             continue;
-        const QString main = fileIdentity(file);
         for (const QString& companion :
              {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
-            if (chosen == main + companion) return true;
+            if (SameFile(path, file + companion)) return true;
     }
     return false;
 }

@@ -2,53 +2,22 @@
 // and that its files cannot be chosen.
 #include "FileDialog.h"
 #include "Database.h"
+#include "FileLocks.h"
 #include "MessageBox.h"
 #include "TempAppFolder.h"
 
-#include <QAbstractItemView>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QFileSystemModel>
 #include <QLineEdit>
-#include <QSqlQuery>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <memory>
 #include <unistd.h>
 
 using namespace platform;
 
 namespace {
-
-const QString kConnection = QStringLiteral("file_dialog_test");
-
-// Whether this process holds a POSIX lock on `path` that covers byte `offset`, as the kernel lists
-// the locks of every process. The number of lines would not do: the kernel merges neighbouring
-// locks of one kind, so it changes with the read mark SQLite happened to take.
-bool holdsLockOn(const QString& path, qulonglong offset) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly)) return false;
-    const QByteArray pid = QByteArray::number(::getpid());
-    const QByteArray inode = ':' + QByteArray::number(static_cast<qulonglong>(st.st_ino));
-    // "1: POSIX  ADVISORY  READ 4242 08:01:131090 128 128"; a waiter's line has "->" after the number.
-    for (const QByteArray& line : locks.readAll().split('\n')) {
-        QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() > 1 && fields[1] == "->") fields.removeAt(1);
-        if (fields.size() < 8 || fields[1] != "POSIX" || fields[4] != pid || !fields[5].endsWith(inode))
-            continue;
-        const qulonglong start = fields[6].toULongLong();
-        const qulonglong end = fields[7] == "EOF" ? ~0ULL : fields[7].toULongLong();
-        if (start <= offset && offset <= end) return true;
-    }
-    return false;
-}
-
-// SQLite's shared lock on this byte of the shared memory tells the other programs that this one
-// still uses the WAL: the last of them to close takes it exclusively, and deletes the WAL.
-constexpr qulonglong kShmInUseByte = 128;
 
 // A folder with a WAL database open in this process, holding its locks, beside an unrelated folder.
 class OpenWalDatabase : public ::testing::Test {
@@ -56,51 +25,35 @@ protected:
     void SetUp() override {
         SKIP_ON_SERVER("the locks of the database file");
         ASSERT_TRUE(QDir(folder_.path()).mkpath(QStringLiteral("other")));
-        QString error;
-        ASSERT_TRUE(tallydb::OpenSqlite(kConnection, db(), &error)) << error.toStdString();
-        QSqlQuery q(QSqlDatabase::database(kConnection, false));
-        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE t (a INTEGER)")));
-        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO t VALUES (1)")));
-        ASSERT_TRUE(QFile::exists(db() + QStringLiteral("-wal")));
-        ASSERT_TRUE(holdsLockOn(db() + QStringLiteral("-shm"), kShmInUseByte));
+        wal_ = std::make_unique<OpenWalFile>(db());
+        ASSERT_TRUE(wal_->opened());
     }
-    void TearDown() override { tallydb::CloseDbConnection(kConnection); }
+    void TearDown() override { wal_.reset(); }
 
     QString db() const { return folder_.file(QStringLiteral("Tallydb.db")); }
-    void expectLocksKept(const char* after) const {
-        EXPECT_TRUE(holdsLockOn(db() + QStringLiteral("-shm"), kShmInUseByte)) << after;
-        QSqlQuery q(QSqlDatabase::database(kConnection, false));
-        EXPECT_TRUE(q.exec(QStringLiteral("INSERT INTO t VALUES (2)"))) << after;
-        EXPECT_TRUE(holdsLockOn(db() + QStringLiteral("-shm"), kShmInUseByte)) << after;
+    void expectLocksKept(const char* after) const { EXPECT_EQ(wal_->lostLocks().toStdString(), "") << after; }
+    // Opens the database anew: a lost lock stays lost for the rest of a connection's life.
+    void reopen() {
+        wal_.reset();
+        wal_ = std::make_unique<OpenWalFile>(db());
+        ASSERT_TRUE(wal_->opened());
     }
 
     TempAppFolder folder_;
+    std::unique_ptr<OpenWalFile> wal_;
 };
 
-// Runs the dialog's event loop until the type of every database file has been looked for, which
-// is where Qt's own dialog opens each file it lists.
-void waitUntilListed(QFileDialog& dialog, const QString& folder) {
-    auto* model = dialog.findChild<QFileSystemModel*>();
-    ASSERT_NE(model, nullptr);
-    const QDeadlineTimer deadline(10000);
-    const auto typed = [&] {
-        for (const char* name : {"Tallydb.db", "Tallydb.db-wal", "Tallydb.db-shm"}) {
-            const QModelIndex index = model->index(QDir(folder).filePath(QString::fromLatin1(name)));
-            if (!index.isValid() || model->type(index).isEmpty()) return false;
-        }
-        return true;
-    };
-    while (!typed() && !deadline.hasExpired())
-        QTest::qWait(20);
-    ASSERT_TRUE(typed()) << "the folder was not listed";
-    QTest::qWait(200);
+// Runs the dialog's event loop until the type of every file of its folder has been looked for,
+// which is where Qt's own dialog opens each file it lists.
+void waitUntilListed(QFileDialog& dialog) {
+    ASSERT_TRUE(WaitUntilListed(dialog)) << "the folder was not listed";
 }
 
 TEST_F(OpenWalDatabase, ListingItsFolderKeepsTheLocks) {
     FileDialog dialog(nullptr, QString(), folder_.path());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.show();
-    waitUntilListed(dialog, folder_.path());
+    waitUntilListed(dialog);
     expectLocksKept("listed");
 
     dialog.setViewMode(QFileDialog::Detail);
@@ -121,14 +74,80 @@ TEST_F(OpenWalDatabase, ListingItsFolderKeepsTheLocks) {
     dialog.setDirectory(folder_.file(QStringLiteral("other")));
     QTest::qWait(200);
     dialog.setDirectory(folder_.path());
-    waitUntilListed(dialog, folder_.path());
+    waitUntilListed(dialog);
     expectLocksKept("back in the folder");
+}
+
+// Every way the programs start a file dialog (the connection dialog's, a save and an open), from
+// every start a caller can give it: the database's own files, its folder, a name not there yet,
+// another spelling of the database or a link to it, and no start with the database's folder the
+// working folder. The locks are looked at once the dialog has listed and typed its folder and had
+// the database's files selected, and again once it is closed.
+TEST_F(OpenWalDatabase, NoStartOfADialogTakesTheLocks) {
+    ASSERT_TRUE(QFile::link(db(), folder_.file(QStringLiteral("sym.db"))));
+    ASSERT_EQ(::link(QFile::encodeName(db()).constData(),
+                     QFile::encodeName(folder_.file(QStringLiteral("hard.db")))),
+              0);
+    const QString working = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder_.path()));
+    const QString starts[] = {
+        db(),
+        db() + QStringLiteral("-wal"),
+        db() + QStringLiteral("-shm"),
+        folder_.path(),
+        QString(),
+        folder_.file(QStringLiteral("new.db")),
+        folder_.file(QStringLiteral("other/../Tallydb.db")),
+        folder_.file(QStringLiteral("sym.db")),
+        folder_.file(QStringLiteral("hard.db")),
+    };
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> open;
+    } ways[] = {
+        {"connection",
+         [](const QString& start) {
+             GetSaveFileName(nullptr, QStringLiteral("数据库连接"), start,
+                             QStringLiteral("SQLite (*.db *.sqlite);;* (*)"),
+                             QFileDialog::DontConfirmOverwrite, true);
+         }},
+        {"save",
+         [](const QString& start) { GetSaveFileName(nullptr, QString(), start, QStringLiteral("*.txt")); }},
+        {"open", [](const QString& start) { GetOpenFileName(nullptr, QString(), start, QString()); }},
+    };
+    for (const auto& way : ways)
+        for (const QString& start : starts) {
+            const std::string label = std::string(way.name) + " from \"" + start.toStdString() + "\"";
+            reopen();
+            const bool shown =
+                WhileFileDialogOpen([&] { way.open(start); },
+                                    [&](QFileDialog& dialog) {
+                                        waitUntilListed(dialog);
+                                        expectLocksKept((label + ", listed").c_str());
+                                        for (const char* name : {"Tallydb.db-wal", "hard.db", "Tallydb.db"})
+                                            dialog.selectFile(folder_.file(QString::fromLatin1(name)));
+                                        QTest::qWait(100);
+                                        expectLocksKept((label + ", selected").c_str());
+                                    });
+            EXPECT_TRUE(shown) << label;
+            expectLocksKept((label + ", closed").c_str());
+        }
+    QDir::setCurrent(working);
 }
 
 TEST_F(OpenWalDatabase, ItsFilesCannotBeChosen) {
     QFile other(folder_.file(QStringLiteral("records.txt")));
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
     other.close();
+    // Other names of the same files: links in its folder and in another one.
+    const auto hardLink = [&](const QString& target, const char* name) {
+        return ::link(QFile::encodeName(target).constData(),
+                      QFile::encodeName(folder_.file(QString::fromLatin1(name))).constData()) == 0;
+    };
+    ASSERT_TRUE(hardLink(db(), "records.db"));
+    ASSERT_TRUE(hardLink(db(), "other/Tallydb.db"));
+    ASSERT_TRUE(hardLink(db() + QStringLiteral("-wal"), "other/records.log"));
+    ASSERT_TRUE(QFile::link(db() + QStringLiteral("-shm"), folder_.file(QStringLiteral("other/shared"))));
     const struct {
         const char* name;
         QFileDialog::AcceptMode mode;
@@ -140,6 +159,10 @@ TEST_F(OpenWalDatabase, ItsFilesCannotBeChosen) {
         {"Tallydb.db-shm", QFileDialog::AcceptOpen, false, false},
         {"Tallydb.db", QFileDialog::AcceptSave, false, false},
         {"other/../Tallydb.db", QFileDialog::AcceptSave, false, false},
+        {"records.db", QFileDialog::AcceptOpen, false, false},
+        {"other/Tallydb.db", QFileDialog::AcceptSave, false, false},
+        {"other/records.log", QFileDialog::AcceptOpen, false, false},
+        {"other/shared", QFileDialog::AcceptOpen, false, false},
         {"records.txt", QFileDialog::AcceptOpen, false, true},
         {"new.txt", QFileDialog::AcceptSave, false, true},
         // The connection dialog names the database itself.
@@ -172,7 +195,8 @@ TEST_F(OpenWalDatabase, ItsFilesCannotBeChosen) {
         }
         ASSERT_EQ(boxes.size(), 1) << c.name;
         EXPECT_EQ(boxes[0].kind, MsgKind::Warning) << c.name;
-        EXPECT_EQ(boxes[0].caption, QStringLiteral("数据导出")) << c.name;
+        // Captioned as every other information box of the programs, not with the dialog's title.
+        EXPECT_EQ(boxes[0].caption, QStringLiteral("提示信息")) << c.name;
         EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("该文件是正在使用的数据库文件，不能选择：")))
             << c.name;
     }

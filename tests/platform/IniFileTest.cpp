@@ -73,13 +73,10 @@ TEST(IniFile, FilesThatCannotBeBoundedAreRefusedAndKept) {
     ASSERT_TRUE(QFile::link("/dev/zero", dir.filePath("zero.ini")));
     const struct {
         const char* name;
-        const char* refused;
+        const char* refused; // in the programs' language, inside their Chinese messages
     } cases[] = {
-        {"fits.ini", nullptr},
-        {"none.ini", nullptr},
-        {"large.ini", "file too large"},
-        {"fifo.ini", "not a regular file"},
-        {"zero.ini", "not a regular file"},
+        {"fits.ini", nullptr},        {"none.ini", nullptr},        {"large.ini", "文件太大"},
+        {"fifo.ini", "不是普通文件"}, {"zero.ini", "不是普通文件"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

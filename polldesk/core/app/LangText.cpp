@@ -4,6 +4,7 @@
 #include "AppPath.h"
 #include "IniFile.h"
 #include "LangRules.h"
+#include "PlatformTexts.h"
 #include "QtTexts.h"
 
 #include <QDir>
@@ -118,6 +119,15 @@ void SetBuiltInLanguageState() {
     platform::UseQtTexts(PageCode);
     InfoCaption = QStringLiteral("系统提示");
     ConfirmCaption = QStringLiteral("请确认...");
+    InstallPlatformTexts();
+}
+
+void InstallPlatformTexts() {
+    QHash<QString, QString> texts;
+    for (const auto& [key, builtIn] : platform::PlatformTextDefaults())
+        texts.insert(key, GetLangText(QStringLiteral("Message"), key, builtIn));
+    texts.insert(platform::kInfoCaptionKey, InfoCaption);
+    platform::SetPlatformTexts(texts);
 }
 
 } // namespace polldesk

@@ -58,4 +58,8 @@ bool LoadLanguageOptions(QString* error);
 // The built-in state when no language is selected: default font, code page 0, built-in captions.
 void SetBuiltInLanguageState();
 
+// Gives the shared layers (file dialogs, file reading) their texts of the current language, under
+// [Message] with their built-in Chinese texts, and the information caption `InfoCaption`.
+void InstallPlatformTexts();
+
 } // namespace polldesk

@@ -153,6 +153,7 @@ void TFrmMain::ApplyLanguage() {
         GetLangText(QStringLiteral("Message"), QStringLiteral("MsgCaption1"), QStringLiteral("系统提示"));
     ConfirmCaption =
         GetLangText(QStringLiteral("Message"), QStringLiteral("MsgCaption2"), QStringLiteral("请确认..."));
+    InstallPlatformTexts();
 }
 
 } // namespace polldesk

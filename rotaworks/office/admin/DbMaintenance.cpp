@@ -3,6 +3,7 @@
 
 #include "Database.h"
 #include "IniFile.h"
+#include "RegularFile.h"
 #include "Schema.h"
 #include "app/OfficeSettings.h"
 
@@ -103,10 +104,7 @@ QString BackupFileName(const QString& chosen) {
 }
 
 bool SameDatabaseFile(const QString& a, const QString& b) {
-    if (a.compare(b, Qt::CaseInsensitive) == 0) return true;
-    const QFileInfo fa(a);
-    const QFileInfo fb(b);
-    return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
+    return a.compare(b, Qt::CaseInsensitive) == 0 || platform::SameFile(a, b);
 }
 
 bool BackupDatabase(const QString& path, const QString& target, QString* error) {

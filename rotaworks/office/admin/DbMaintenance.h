@@ -27,7 +27,8 @@ bool CompactDatabase(const QString& path, QString* error = nullptr);
 
 // The backup file for a chosen name: its extension made exactly ".db".
 QString BackupFileName(const QString& chosen);
-// True when the two names are one file: equal without regard to case, or the same file on disk.
+// True when the two names are one file: equal without regard to case, or the same file on disk
+// (its device and inode: a hard or symbolic link to it too).
 bool SameDatabaseFile(const QString& a, const QString& b);
 // Writes a consistent copy of the database (VACUUM INTO) beside `target` and only then moves it
 // over `target`, so a failure leaves an existing target as it was.

@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "DateText.h"
 #include "IniFile.h"
+#include "PlatformTexts.h"
 #include "QtTexts.h"
 #include "TextCodec.h"
 #include "app/OfficeGlobals.h"
@@ -70,6 +71,12 @@ QString ReadSettings() {
 
     const QString res = QStringLiteral("Resource");
     s.MsgCaption1 = GetLangText(res, QStringLiteral("MsgCaption1"), QStringLiteral("提示信息"));
+    // The shared layers' texts (file dialogs, file reading) come from the same section.
+    QHash<QString, QString> platformTexts;
+    for (const auto& [key, builtIn] : platform::PlatformTextDefaults())
+        platformTexts.insert(key, GetLangText(res, key, builtIn));
+    platformTexts.insert(platform::kInfoCaptionKey, s.MsgCaption1);
+    platform::SetPlatformTexts(platformTexts);
     s.MsgCaption2 = GetLangText(res, QStringLiteral("MsgCaption2"), QStringLiteral("请确认..."));
     s.SelAll = GetLangText(res, QStringLiteral("SelAll"), QStringLiteral("全部"));
     const QStringList types = {QStringLiteral("上班签到"), QStringLiteral("下班签退"),

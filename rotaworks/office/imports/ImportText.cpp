@@ -1,6 +1,7 @@
 // Reads import text files a line at a time up to a bound, decodes them and splits their lines into fields.
 #include "imports/ImportText.h"
 
+#include "PlatformTexts.h"
 #include "RegularFile.h"
 #include "TextCodec.h"
 #include "app/OfficeSettings.h"
@@ -144,7 +145,7 @@ QByteArray ImportLineReader::piece() {
     // A file that grows while it is read is still held to the bound.
     read_ += chunk.size();
     if (read_ > kMaxImportFileBytes) {
-        error_ = QStringLiteral("file too large");
+        error_ = platform::PlatformText(platform::kFileTooLargeKey);
         return {};
     }
     return chunk;

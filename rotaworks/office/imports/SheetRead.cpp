@@ -1,6 +1,8 @@
 // Reads the cells of a worksheet from .xlsx directly and from .xls through the xlscells process.
 #include "imports/SheetRead.h"
 
+#include "LangRules.h"
+#include "PlatformTexts.h"
 #include "RegularFile.h"
 #include "imports/XlsCellsProtocol.h"
 
@@ -49,6 +51,12 @@ constexpr qint64 kMaxXlsAnswerBytes = 2 * kMaxSheetPartBytes;
 bool fail(QString* error, const QString& text) {
     if (error) *error = text;
     return false;
+}
+
+// A member that would unpack beyond the bound (a zip bomb among them) is refused as too large, not
+// as damaged: the file may well be whole.
+QString partTooLarge(const QString& name) {
+    return platform::FillText(platform::PlatformText(platform::kPartTooLargeKey), {name});
 }
 
 QString xlsFailureText(int failure) {
@@ -152,12 +160,13 @@ public:
         const char* src = data_.constData() + start;
         out->clear();
         if (m.method == 0) {
-            if (m.compressed > kMaxSheetPartBytes)
-                return fail(error, QStringLiteral("part %1 too large").arg(name));
+            if (m.compressed > kMaxSheetPartBytes) return fail(error, partTooLarge(name));
             *out = QByteArray(src, qsizetype(m.compressed));
         } else if (m.method == 8) {
-            if (!inflateRaw(src, m.compressed, out))
-                return fail(error, QStringLiteral("damaged part %1").arg(name));
+            bool tooLarge = false;
+            if (!inflateRaw(src, m.compressed, out, &tooLarge))
+                return fail(error,
+                            tooLarge ? partTooLarge(name) : QStringLiteral("damaged part %1").arg(name));
         } else {
             return fail(error, QStringLiteral("unsupported part %1").arg(name));
         }
@@ -198,7 +207,7 @@ private:
         }
         return true;
     }
-    static bool inflateRaw(const char* src, quint32 size, QByteArray* out) {
+    static bool inflateRaw(const char* src, quint32 size, QByteArray* out, bool* tooLarge) {
         z_stream z{};
         if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
         z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(src));
@@ -210,9 +219,10 @@ private:
             z.avail_out = sizeof buffer;
             rc = inflate(&z, Z_NO_FLUSH);
             const qsizetype produced = qsizetype(sizeof buffer - z.avail_out);
-            if (out->size() + produced > kMaxSheetPartBytes)
+            if (out->size() + produced > kMaxSheetPartBytes) {
+                *tooLarge = true;
                 rc = Z_MEM_ERROR;
-            else
+            } else
                 out->append(buffer, produced);
             if (rc == Z_BUF_ERROR && z.avail_in == 0) break; // truncated stream
         }
@@ -595,7 +605,8 @@ bool ReadXlsFile(const QString& path, int maxRows, int maxCols, SheetCells* out,
         if (stop && *stop) return end(QStringLiteral("stopped"));
         reader.waitForReadyRead(int(qMin<qint64>(left, 100)));
         answer += reader.readAllStandardOutput();
-        if (answer.size() > kMaxXlsAnswerBytes) return end(QStringLiteral("file too large"));
+        if (answer.size() > kMaxXlsAnswerBytes)
+            return end(platform::PlatformText(platform::kFileTooLargeKey));
     }
     answer += reader.readAllStandardOutput();
     if (reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0)
@@ -611,7 +622,8 @@ bool ReadSheetFile(const QString& path, int maxRows, int maxCols, SheetCells* ou
     if (file.peek(2) == "PK") {
         // Read to the bound only: a file that grows meanwhile is still held to it.
         QByteArray bytes = file.read(kMaxSheetPartBytes + 1);
-        if (bytes.size() > kMaxSheetPartBytes) return fail(error, QStringLiteral("file too large"));
+        if (bytes.size() > kMaxSheetPartBytes)
+            return fail(error, platform::PlatformText(platform::kFileTooLargeKey));
         file.close();
         return ReadXlsxBytes(bytes, maxRows, maxCols, out, error, stop);
     }

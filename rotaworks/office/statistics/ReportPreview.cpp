@@ -1,6 +1,7 @@
 // The preview window of the printed reports: pages drawn as they are shown, zoom and print.
 #include "statistics/ReportPreview.h"
 
+#include "FileDialog.h"
 #include "ProgressThrottle.h"
 #include "RowFeed.h"
 #include "widgets/Dialogs.h"
@@ -8,7 +9,9 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPrintDialog>
@@ -16,6 +19,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -79,6 +83,22 @@ private:
 };
 
 namespace {
+
+// Qt's print dialog browses for its output file with QFileDialog's own function, whose dialog reads
+// the files it lists for their types and so drops this process's locks on the database when it
+// shows its folder: its browse button opens the programs' file dialog instead.
+void BrowseForTheOutputWithOurDialog(QPrintDialog& dialog) {
+    auto* browse = dialog.findChild<QToolButton*>(QStringLiteral("fileBrowser"));
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (!browse || !name) return;
+    QObject::disconnect(browse, &QAbstractButton::clicked, nullptr, nullptr);
+    QObject::connect(browse, &QAbstractButton::clicked, &dialog, [&dialog, name] {
+        const QString file = platform::GetSaveFileName(
+            &dialog, QCoreApplication::translate("QPrintDialog", "Print To File ..."), name->text(),
+            QString(), QFileDialog::DontConfirmOverwrite);
+        if (!file.isEmpty()) name->setText(QDir::toNativeSeparators(file));
+    });
+}
 
 QAction* addTool(QToolBar* bar, const char* name, const QString& text, const QKeySequence& key = {}) {
     QAction* a = bar->addAction(text);
@@ -444,6 +464,7 @@ void TReportPreview::zoomBy(double factor) {
 
 void TReportPreview::print() {
     QPrintDialog dialog(&printer_, this);
+    BrowseForTheOutputWithOurDialog(dialog);
     if (RunModal(dialog) != QDialog::Accepted) return;
     // Thousands of pages take a while: the window goes on painting, without taking input.
     printing_ = true;

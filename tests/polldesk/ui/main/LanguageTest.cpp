@@ -1,4 +1,6 @@
 // Tests the language change of the main window and the translation of dialogs and grids.
+#include "FileDialog.h"
+#include "IniFile.h"
 #include "QtPrinters.h"
 #include "ScriptedMessages.h"
 #include "TempAppFolder.h"
@@ -19,6 +21,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace polldesk;
 
@@ -184,5 +187,41 @@ TEST_F(LanguageTest, LanguageListHoldsTheLanguageFilesFound) {
             labelled = labelled || (label->buddy() == combo && !label->text().trimmed().isEmpty());
         EXPECT_TRUE(labelled);
         QFile::remove(folder.file("English.ini"));
+    }
+}
+
+// The shared layers' texts come from the language file's [Message] with their Chinese defaults:
+// a file refused unread and the file dialog's refusal of the open database, captioned as the
+// program's other information boxes.
+TEST_F(LanguageTest, TheSharedLayersTakeTheLanguagesTexts) {
+    SKIP_ON_SERVER("the database file in a file dialog");
+    writeFile("English.ini", "[Message]\r\nMsgCaption1=Information\r\nNotRegularFile=not a regular file\r\n");
+    writeFile("RotaCheck.dat", "[SYSCONTROL]\r\nLanguage=English\r\n");
+    const QString fifo = folder.file("fifo.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    TFrmMain w;
+    ASSERT_TRUE(w.FormCreate());
+    const struct {
+        const char* language;
+        const char* caption;
+        const char* refused;
+    } cases[] = {
+        {"English", "Information", "not a regular file"},
+        {"Chinese", "系统提示", "不是普通文件"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        choose(w, c.language);
+        EXPECT_EQ(platform::IniFile(fifo).refused(), fifo + ": " + QString::fromUtf8(c.refused));
+        messages.boxes.clear();
+        messages.captions.clear();
+        platform::FileDialog dialog(nullptr, "数据导出", folder.path());
+        dialog.show();
+        dialog.selectFile(folder.file("Tallydb.db"));
+        dialog.accept();
+        ASSERT_EQ(messages.captions.size(), 1);
+        EXPECT_EQ(messages.captions[0], QString::fromUtf8(c.caption));
+        EXPECT_TRUE(messages.boxes[0].startsWith("该文件是正在使用的数据库文件，不能选择："))
+            << messages.boxes[0].toStdString();
     }
 }

@@ -135,7 +135,7 @@ TEST_F(StartupTest, ASettingsOrLanguageFileThatIsNotReadLeavesTheDefaultsAndSays
     ASSERT_TRUE(window->FormCreate());
     ASSERT_FALSE(messages.boxes.isEmpty());
     EXPECT_EQ(messages.boxes[0],
-              "设置文件未读取，程序按默认设置运行：" + folder.file("RotaCheck.dat") + ": file too large");
+              "设置文件未读取，程序按默认设置运行：" + folder.file("RotaCheck.dat") + ": 文件太大");
     EXPECT_EQ(messages.kinds[0], platform::MsgKind::Warning);
     EXPECT_EQ(Settings.NETPort, 5010);
     window->close();
@@ -150,7 +150,7 @@ TEST_F(StartupTest, ASettingsOrLanguageFileThatIsNotReadLeavesTheDefaultsAndSays
     ASSERT_TRUE(window->FormCreate());
     ASSERT_FALSE(messages.boxes.isEmpty());
     EXPECT_EQ(messages.boxes[0],
-              "语言文件未读取，程序使用内置的文字：" + folder.file("English.ini") + ": not a regular file");
+              "语言文件未读取，程序使用内置的文字：" + folder.file("English.ini") + ": 不是普通文件");
     EXPECT_EQ(messages.kinds[0], platform::MsgKind::Warning);
 }
 

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QThread>
+#include <unistd.h>
 
 using namespace rotaworks;
 
@@ -197,6 +198,10 @@ TEST(BackupNames, ExtensionBecomesDbAndTheDatabaseItselfIsRecognised) {
     ASSERT_TRUE(QFile::link(db, dir.filePath("alias.db")));
     EXPECT_TRUE(SameDatabaseFile(dir.filePath("TALLYDB.DB"), db));
     EXPECT_TRUE(SameDatabaseFile(dir.filePath("alias.db"), db));
+    // A hard link is the same file under a name of its own.
+    ASSERT_EQ(
+        ::link(QFile::encodeName(db).constData(), QFile::encodeName(dir.filePath("hard.db")).constData()), 0);
+    EXPECT_TRUE(SameDatabaseFile(dir.filePath("hard.db"), db));
     EXPECT_FALSE(SameDatabaseFile(dir.filePath("Copy.db"), db));
 }
 

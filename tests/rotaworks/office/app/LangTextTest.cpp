@@ -1,7 +1,14 @@
 // Tests Rotaworks' language-file lookup in its own code page.
+#include "FileDialog.h"
+#include "IniFile.h"
 #include "OfficeFixture.h"
 #include "TextCodec.h"
 #include "app/OfficeLang.h"
+#include "app/OfficeSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <sys/stat.h>
 
 using namespace rotaworks;
 
@@ -90,4 +97,42 @@ TEST_F(OfficeTest, FillTextFillsOnlyItsOwnMarks) {
     EXPECT_EQ(FillText("\" %s \" %d", {"a.txt", "3"}), "\" a.txt \" 3");
     EXPECT_EQ(FillText("100% %x %s", {"%d"}), "100% %x %d");
     EXPECT_EQ(FillText("%s and %s", {"one"}), "one and ");
+}
+
+// The shared layers' texts come from the language file's [Resource] with their Chinese defaults:
+// a file refused unread and the file dialog's refusal of the open database, captioned as the
+// program's other information boxes.
+TEST_F(OfficeTest, TheSharedLayersTakeTheLanguagesTexts) {
+    SKIP_ON_SERVER("the database file in a file dialog");
+    connect();
+    const QString fifo = folder.file("fifo.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        const char* file; // the language file's text, nullptr for none
+        const char* caption;
+        const char* refused;
+    } cases[] = {
+        {"[Resource]\r\nMsgCaption1=Information\r\nNotRegularFile=not a regular file\r\n"
+         "DatabaseFileChosen=In use: %s\r\n",
+         "Information", "not a regular file"},
+        {nullptr, "提示信息", "不是普通文件"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        QFile::remove(folder.file("Chinese.sta"));
+        if (c.file) writeFile("Chinese.sta", QString::fromUtf8(c.file));
+        ReadSettings();
+        EXPECT_EQ(platform::IniFile(fifo).refused(), fifo + ": " + QString::fromUtf8(c.refused));
+        messages.boxes.clear();
+        messages.captions.clear();
+        platform::FileDialog dialog(nullptr, "数据导出", folder.path());
+        dialog.show();
+        dialog.selectFile(folder.file("Tallydb.db"));
+        dialog.accept();
+        ASSERT_EQ(messages.captions.size(), 1);
+        EXPECT_EQ(messages.captions[0], QString::fromUtf8(c.caption));
+        EXPECT_EQ(messages.boxes[0], c.file ? "In use: " + QDir::toNativeSeparators(folder.file("Tallydb.db"))
+                                            : "该文件是正在使用的数据库文件，不能选择：\r\n" +
+                                                  QDir::toNativeSeparators(folder.file("Tallydb.db")));
+    }
 }

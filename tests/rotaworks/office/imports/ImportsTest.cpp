@@ -472,10 +472,10 @@ TEST_F(ImportsTest, AFileThatIsNoRegularFileIsRefusedByEveryImport) {
         sheet.SpeedButton1->click();
         sheet.S_OK->click();
         ASSERT_EQ(messages.boxes.size(), 3);
-        EXPECT_TRUE(messages.boxes[0].contains("not a regular file")) << messages.boxes[0].toStdString();
-        EXPECT_TRUE(messages.boxes[1].contains("not a regular file")) << messages.boxes[1].toStdString();
+        EXPECT_TRUE(messages.boxes[0].contains("不是普通文件")) << messages.boxes[0].toStdString();
+        EXPECT_TRUE(messages.boxes[1].contains("不是普通文件")) << messages.boxes[1].toStdString();
         EXPECT_EQ(messages.boxes[2], "不能正确操作Excel文件。可能是该文件已被其他程序打开,或系统错误！");
-        EXPECT_TRUE(memo(sheet.Infoview).filter("文件无法读取：").first().contains("not a regular file"));
+        EXPECT_TRUE(memo(sheet.Infoview).filter("文件无法读取：").first().contains("不是普通文件"));
         EXPECT_FALSE(records.S_OK->isEnabled());
         EXPECT_TRUE(punches().isEmpty());
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM OPLog").toInt(), 0);
@@ -889,6 +889,26 @@ TEST(SheetRead, TextCellsNestedBeyondAnyWorkbookAreADamagedFile) {
             EXPECT_TRUE(cells.rows.empty()) << c.name;
         }
     }
+}
+
+// A workbook member that unpacks beyond the bound (a zip bomb: a few kilobytes that would unpack to
+// more than the bound) is refused as too large, in the programs' language, not as a damaged part.
+TEST(SheetRead, AMemberThatUnpacksBeyondTheBoundIsTooLarge) {
+    // A raw deflate stream: qCompress's zlib stream without its length, header and checksum.
+    const QByteArray zlib = qCompress(QByteArray(kMaxSheetPartBytes + 1, ' '), 9);
+    const QByteArray deflated = zlib.mid(6, zlib.size() - 10);
+    ASSERT_LT(deflated.size(), 100 * 1024);
+    QByteArray file = storedZip({{"xl/workbook.xml", deflated}});
+    // The member becomes deflated: method 8 in its local header and in the directory.
+    const qsizetype directory = file.indexOf("PK\x01\x02");
+    ASSERT_GT(directory, 0);
+    file[8] = 8;
+    file[directory + 10] = 8;
+    SheetCells cells;
+    QString error;
+    EXPECT_FALSE(ReadXlsxBytes(file, 10, 2, &cells, &error));
+    EXPECT_EQ(error, "文件中的 xl/workbook.xml 解压后太大");
+    EXPECT_TRUE(cells.rows.empty());
 }
 
 TEST(SheetRead, NumbersArePlainDecimalDigits) {

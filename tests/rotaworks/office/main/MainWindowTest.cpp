@@ -218,7 +218,7 @@ TEST_F(MainWindowTest, ASettingsOrLanguageFileThatIsNotReadLeavesTheDefaultsAndS
     start(script);
     ASSERT_FALSE(messages.boxes.isEmpty());
     EXPECT_EQ(messages.boxes[0],
-              "设置文件未读取，程序按默认设置运行：" + folder.file("RotaCheck.dat") + ": file too large");
+              "设置文件未读取，程序按默认设置运行：" + folder.file("RotaCheck.dat") + ": 文件太大");
     EXPECT_EQ(messages.kinds[0], platform::MsgKind::Warning);
     EXPECT_EQ(messages.captions[0], "提示信息");
     EXPECT_EQ(MainSettings.Language, "Chinese");
@@ -234,7 +234,7 @@ TEST_F(MainWindowTest, ASettingsOrLanguageFileThatIsNotReadLeavesTheDefaultsAndS
     start(again);
     ASSERT_FALSE(messages.boxes.isEmpty());
     EXPECT_EQ(messages.boxes[0],
-              "语言文件未读取，程序使用内置的文字：" + folder.file("English.sta") + ": not a regular file");
+              "语言文件未读取，程序使用内置的文字：" + folder.file("English.sta") + ": 不是普通文件");
     EXPECT_EQ(messages.kinds[0], platform::MsgKind::Warning);
     EXPECT_EQ(MainSettings.MsgCaption1, "提示信息");
 }
