@@ -2,12 +2,13 @@
 #include "DialogParts.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -97,6 +98,17 @@ private:
 
 void FixSize(QWidget* window, const QSize& nominal) {
     new SizeKeeper(window, nominal);
+}
+
+void StarPasswordEdit(QLineEdit* edit) {
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+}
+
+void LimitDropDownRows(QComboBox* combo, int rows) {
+    combo->setMaxVisibleItems(rows);
+    // A list below the box, not a menu: only a list keeps to the number of rows.
+    combo->setStyleSheet(QStringLiteral("combobox-popup: 0;"));
 }
 
 void CentreOnScreen(QWidget* window) {

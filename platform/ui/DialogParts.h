@@ -7,6 +7,7 @@
 #include <QString>
 
 class QAbstractButton;
+class QComboBox;
 class QDialog;
 class QHBoxLayout;
 class QLabel;
@@ -30,6 +31,14 @@ struct OkCancelButtons {
     QHBoxLayout* row;    // for the dialog's layout to take
 };
 OkCancelButtons AddOkCancelButtons(QDialog* dialog, const char* okName, const char* cancelName);
+
+// Makes `edit` a password edit that shows '*' for every character, as the programs' password
+// edits do; the style's own mask character (a dot) is not used.
+void StarPasswordEdit(QLineEdit* edit);
+
+// A drop-down list that shows at most `rows` entries at once and scrolls the rest. The style's
+// own drop-down opens as a menu as tall as its entries, whatever the limit.
+void LimitDropDownRows(QComboBox* combo, int rows);
 
 // Widens an edit so that `widest`, its longest content, shows whole.
 void FitWidthTo(QLineEdit* edit, const QString& widest);

@@ -58,7 +58,7 @@ TFrmLogin::TFrmLogin(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::Frameless
 
     U_Pass = new QLineEdit(this);
     U_Pass->setObjectName(QStringLiteral("U_Pass"));
-    U_Pass->setEchoMode(QLineEdit::Password);
+    platform::StarPasswordEdit(U_Pass);
     U_Pass->setGeometry(130, 66, 170, 24);
 
     SP_OK = new QPushButton(QStringLiteral("确定(&O)"), this);

@@ -20,7 +20,7 @@ namespace {
 QLineEdit* passwordEdit(QWidget* parent, const char* name) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
-    e->setEchoMode(QLineEdit::Password);
+    platform::StarPasswordEdit(e);
     e->setMaxLength(50);
     return e;
 }

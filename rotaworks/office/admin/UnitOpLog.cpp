@@ -39,7 +39,7 @@ TFrmOpLog::TFrmOpLog(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     Label1 = NamedLabel("Label1", QStringLiteral("管理员:"), this);
     U_Code = new QComboBox(this);
     U_Code->setObjectName(QStringLiteral("U_Code"));
-    U_Code->setMaxVisibleItems(10);
+    platform::LimitDropDownRows(U_Code, 10);
     U_Code->setMinimumWidth(150);
     const SearchPeriod period = BuildSearchPeriod(this, "Label2", "Label3");
     GroupBox1 = period.box;

@@ -22,6 +22,8 @@ TFrmPass::TFrmPass(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     auto* grid = new QGridLayout(this);
+    // Three edits and the buttons in the dialog's own height.
+    grid->setVerticalSpacing(4);
     int row = 0;
     auto addField = [&](QLabel*& l, const char* labelName, const QString& caption, QLineEdit*& edit,
                         const char* editName) {
@@ -29,7 +31,7 @@ TFrmPass::TFrmPass(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
         l->setObjectName(QString::fromLatin1(labelName));
         edit = new QLineEdit(this);
         edit->setObjectName(QString::fromLatin1(editName));
-        edit->setEchoMode(QLineEdit::Password);
+        platform::StarPasswordEdit(edit);
         grid->addWidget(l, row, 0);
         grid->addWidget(edit, row, 1);
         ++row;

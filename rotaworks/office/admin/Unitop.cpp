@@ -98,22 +98,23 @@ TFrmop::TFrmop(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
         this);
     Label3->setWordWrap(true);
 
+    // Each list under its label, its two buttons under it: side by side, the window keeps its width.
     auto* rights = new QVBoxLayout;
-    auto* rightsHead = new QHBoxLayout;
-    rightsHead->addWidget(Label1);
-    rightsHead->addStretch();
-    rightsHead->addWidget(S_all);
-    rightsHead->addWidget(S_None);
-    rights->addLayout(rightsHead);
+    rights->addWidget(Label1);
     rights->addWidget(C_limit);
+    auto* rightsButtons = new QHBoxLayout;
+    rightsButtons->addStretch();
+    rightsButtons->addWidget(S_all);
+    rightsButtons->addWidget(S_None);
+    rights->addLayout(rightsButtons);
     auto* depts = new QVBoxLayout;
-    auto* deptsHead = new QHBoxLayout;
-    deptsHead->addWidget(Label4);
-    deptsHead->addStretch();
-    deptsHead->addWidget(SpeedButton1);
-    deptsHead->addWidget(SpeedButton2);
-    depts->addLayout(deptsHead);
+    depts->addWidget(Label4);
     depts->addWidget(DeptList);
+    auto* deptsButtons = new QHBoxLayout;
+    deptsButtons->addStretch();
+    deptsButtons->addWidget(SpeedButton1);
+    deptsButtons->addWidget(SpeedButton2);
+    depts->addLayout(deptsButtons);
     auto* name = new QHBoxLayout;
     name->addWidget(Label2);
     name->addWidget(U_Name);

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 
 namespace rotaworks {
 
@@ -42,6 +43,48 @@ bool readLangFile(QByteArray* bytes, QString* refused) {
     return platform::ReadRegularFile(path, platform::IniFile::kMaxFileBytes, bytes, refused);
 }
 
+// The language file as read when its language was set: a lookup reads no file. Its bytes are kept
+// so that a new code page decodes them again without reading the file anew. Lookups may come from
+// the workers of long runs; the file is shared.
+struct LangFileCache {
+    QMutex lock;
+    bool filled = false;
+    QString folder; // the program folder and language the file belongs to
+    QString language;
+    bool read = false;
+    QString refused;
+    QByteArray bytes;
+    int parsedFor = -1; // the code page `ini` was decoded in; -1 none yet
+    platform::IniFile ini;
+};
+
+LangFileCache& langFileCache() {
+    static LangFileCache cache;
+    return cache;
+}
+
+// The parsed file of the current language, read at the first lookup after the language was set or
+// the program folder changed; null when there is none or it was refused. The cache's lock is held.
+const platform::IniFile* cachedLangFile(LangFileCache& c) {
+    const QString folder = ExeDir();
+    if (!c.filled || c.folder != folder || c.language != Language()) {
+        c.filled = true;
+        c.folder = folder;
+        c.language = Language();
+        c.bytes.clear();
+        c.refused.clear();
+        c.read = readLangFile(&c.bytes, &c.refused);
+        c.parsedFor = -1;
+    }
+    if (!c.read) return nullptr;
+    if (c.parsedFor != langCodePage) {
+        c.ini = platform::IniFile();
+        c.ini.parse(decodeLangFile(c.bytes).toUtf8());
+        c.parsedFor = langCodePage;
+    }
+    return &c.ini;
+}
+
 QString decodeNarrow(const QByteArray& bytes, int codePage) {
     if (codePage == 0 || codePage == 65001) return QString::fromUtf8(bytes);
     return platform::decodeCodePage(bytes, codePage);
@@ -50,12 +93,18 @@ QString decodeNarrow(const QByteArray& bytes, int codePage) {
 } // namespace
 
 void SetLanguage(const QString& name) {
+    LangFileCache& c = langFileCache();
+    QMutexLocker g(&c.lock);
     languageName() = name;
+    // Setting a language, the same one too, reads its file again at the next lookup.
+    c.filled = false;
 }
 QString Language() {
     return languageName();
 }
 void SetLangCodePage(int codePage) {
+    LangFileCache& c = langFileCache();
+    QMutexLocker g(&c.lock);
     langCodePage = codePage;
 }
 int LangCodePage() {
@@ -95,22 +144,22 @@ QByteArray WideToAnsi(const QString& wide, int count, int codePage) {
 }
 
 QString LangFileRefused() {
-    QByteArray bytes;
-    QString refused;
-    readLangFile(&bytes, &refused);
-    return refused;
+    LangFileCache& c = langFileCache();
+    QMutexLocker g(&c.lock);
+    cachedLangFile(c);
+    return c.refused;
 }
 
 QString GetLangText(const QString& section, const QString& key, const QString& def) {
     QString value = def.left(kMaxChars);
-    QByteArray bytes;
-    QString refused;
-    if (readLangFile(&bytes, &refused)) {
-        platform::IniFile ini;
-        ini.parse(decodeLangFile(bytes).toUtf8());
-        const QString sec = section.left(kMaxChars);
-        const QString k = key.left(kMaxChars);
-        if (ini.hasKey(sec, k)) value = ini.readString(sec, k).left(kMaxChars);
+    {
+        LangFileCache& c = langFileCache();
+        QMutexLocker g(&c.lock);
+        if (const platform::IniFile* ini = cachedLangFile(c)) {
+            const QString sec = section.left(kMaxChars);
+            const QString k = key.left(kMaxChars);
+            if (ini->hasKey(sec, k)) value = ini->readString(sec, k).left(kMaxChars);
+        }
     }
     const QString narrowed =
         decodeNarrow(WideToAnsi(value, static_cast<int>(value.size()), langCodePage), langCodePage);

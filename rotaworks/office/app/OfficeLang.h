@@ -12,6 +12,8 @@ namespace rotaworks {
 // `LanguageOptions` …; every lookup has a built-in default.
 
 // The language name (settings key SYSCONTROL/Language), "Chinese" until the settings are read.
+// The language file is read once, at the first lookup after its language was set (the same name
+// again reads it anew) or the program folder changed; the lookups until then use what was read.
 void SetLanguage(const QString& name);
 QString Language();
 

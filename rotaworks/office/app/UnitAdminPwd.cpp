@@ -27,10 +27,10 @@ TFrmAdminPwd::TFrmAdminPwd(QWidget* parent) : QDialog(parent) {
     L_Again->setObjectName(QStringLiteral("L_Again"));
     P_Pass = new QLineEdit(this);
     P_Pass->setObjectName(QStringLiteral("P_Pass"));
-    P_Pass->setEchoMode(QLineEdit::Password);
+    platform::StarPasswordEdit(P_Pass);
     P_Again = new QLineEdit(this);
     P_Again->setObjectName(QStringLiteral("P_Again"));
-    P_Again->setEchoMode(QLineEdit::Password);
+    platform::StarPasswordEdit(P_Again);
     SP_OK = new QPushButton(QStringLiteral("确定(&O)"), this);
     SP_OK->setObjectName(QStringLiteral("SP_OK"));
     SP_OK->setDefault(true);

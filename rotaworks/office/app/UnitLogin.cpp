@@ -42,7 +42,7 @@ TFrmLogin::TFrmLogin(QSqlDatabase db, uint16_t legacyKey, QWidget* parent)
     U_name_cmb->setGeometry(165, 80, 150, 22);
     U_Pass = new QLineEdit(this);
     U_Pass->setObjectName(QStringLiteral("U_Pass"));
-    U_Pass->setEchoMode(QLineEdit::Password);
+    platform::StarPasswordEdit(U_Pass);
     U_Pass->setGeometry(165, 118, 150, 22);
     SP_OK = new QPushButton(QStringLiteral("确定(&O)"), this);
     SP_OK->setObjectName(QStringLiteral("SP_OK"));

@@ -52,13 +52,20 @@ bool TDataSet::openInstead(const QString& sql, const Params& params, QString* er
     Params bound;
     for (const auto& [name, value] : params)
         bound.emplace_back(name, tallydb::DbValue(value));
-    const QString unsorted;
-    if (!openQuery(connection_, sql, bound, error, &unsorted)) return false;
-    statement_ = sql;
-    params_ = std::move(bound);
+    // The new rows come in the statement's order: unsorted already while the views take them, so
+    // that no header marks a column the rows no longer follow. A failed statement keeps the former
+    // rows and their sorting.
+    const auto sorting = std::tuple(sortColumn_, sortOrder_, sortOfOrder_);
     sortColumn_ = -1;
     sortOrder_ = Qt::AscendingOrder;
     sortOfOrder_.clear();
+    const QString unsorted;
+    if (!openQuery(connection_, sql, bound, error, &unsorted)) {
+        std::tie(sortColumn_, sortOrder_, sortOfOrder_) = sorting;
+        return false;
+    }
+    statement_ = sql;
+    params_ = std::move(bound);
     return true;
 }
 
@@ -189,15 +196,19 @@ void TDataSet::sort(int column, Qt::SortOrder order) {
         return;
     }
     if (!expression.isEmpty() && order == Qt::DescendingOrder) expression += QStringLiteral(" DESC");
-    sortOfOrder_.insert(chosenOrder(), {sortColumn_, sortOrder_});
+    const std::pair former(sortColumn_, sortOrder_);
+    sortOfOrder_.insert(chosenOrder(), former);
+    // Sorted by the column already while the views take the rows in its order, so that the header
+    // marks it.
+    sortColumn_ = column;
+    sortOrder_ = order;
     QString error;
     if (!setOrder(expression, &error)) {
+        std::tie(sortColumn_, sortOrder_) = former;
         emit failed(error);
         return;
     }
     sortOfOrder_.insert(chosenOrder(), {column, order});
-    sortColumn_ = column;
-    sortOrder_ = order;
 }
 
 } // namespace rotaworks

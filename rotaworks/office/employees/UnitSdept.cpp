@@ -61,11 +61,16 @@ TFrmSdept::TFrmSdept(TDM& dm, QStringList userids, QWidget* parent)
                    this);
 }
 
-void TFrmSdept::showEvent(QShowEvent* event) {
-    ApplyFontSet(this);
-    ApplyWindowCaption(this, kSection);
-    ApplyControlCaptions(this, kSection);
-    QDialog::showEvent(event);
+void TFrmSdept::setVisible(bool visible) {
+    if (visible && !isVisible()) {
+        ApplyFontSet(this);
+        ApplyWindowCaption(this, kSection);
+        ApplyControlCaptions(this, kSection);
+        // In the middle of the screen, at the size its font gives it, not over the employee window;
+        // placed before its native window is made, so that the window manager puts it there.
+        platform::CentreOnScreen(this);
+    }
+    QDialog::setVisible(visible);
 }
 
 void TFrmSdept::S_OKClick() {

@@ -27,8 +27,7 @@ public:
     QPushButton* S_OK;
     QPushButton* S_Exit;
 
-protected:
-    void showEvent(QShowEvent* event) override;
+    void setVisible(bool visible) override;
 
 private:
     TDM& dm_;

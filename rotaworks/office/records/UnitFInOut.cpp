@@ -43,7 +43,7 @@ TFrmFInout::TFrmFInout(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     Label2 = NamedLabel("Label2", QStringLiteral("员工编号:"), this);
     U_Code = new QComboBox(this);
     U_Code->setObjectName(QStringLiteral("U_Code"));
-    U_Code->setMaxVisibleItems(10);
+    platform::LimitDropDownRows(U_Code, 10);
     Label3 = NamedLabel("Label3", QStringLiteral("考勤状态:"), this);
     U_type = new QComboBox(this);
     U_type->setObjectName(QStringLiteral("U_type"));

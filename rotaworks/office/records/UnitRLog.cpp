@@ -47,7 +47,7 @@ TFrmRLog::TFrmRLog(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     U_Dept = search.dept;
     Label2 = search.codeLabel;
     U_Code = search.code;
-    U_Code->setMaxVisibleItems(10);
+    platform::LimitDropDownRows(U_Code, 10);
     GroupBox1 = search.period.box;
     Label3 = search.period.fromLabel;
     S_Date = search.period.startDate;

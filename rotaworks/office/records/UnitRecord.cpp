@@ -90,9 +90,10 @@ TFrmRecord::TFrmRecord(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
             {QStringLiteral("DB_RecordColumn6"), QStringLiteral("机器号"), QStringLiteral("Sensorid")},
             {QStringLiteral("DB_RecordColumn7"), QStringLiteral("工作码"), QStringLiteral("WorkType")},
         });
-    const std::pair<int, int> widths[] = {{0, 90}, {1, 96}, {2, 80}, {4, 96}, {5, 88}};
+    const std::pair<int, int> widths[] = {{0, 90}, {1, 96}, {2, 80}, {3, 146}, {4, 96}, {5, 88}};
     for (const auto& [column, width] : widths)
         DB_Record->setColumnWidth(column, width);
+    // A larger font of the language file widens the moment column to a whole moment.
     DB_Record->fitColumnTo(3, platform::MomentSample);
     // Each row is coloured by its punch type.
     DB_Record->setBackgroundRule([this](int row, int, const QString&) -> QVariant {

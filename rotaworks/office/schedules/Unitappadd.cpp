@@ -3,6 +3,7 @@
 #include "DialogParts.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QListWidget>
 #include <algorithm>
 
@@ -15,6 +16,14 @@ TFrmappadd::TFrmappadd(TDM& dm, TSlotGrid* grid, QWidget* parent)
     CB_List->setFlow(QListView::TopToBottom);
     CB_List->setWrapping(true);
     CB_List->viewport()->installEventFilter(this);
+}
+
+void TFrmappadd::showEvent(QShowEvent* event) {
+    TSlotTimeDialog::showEvent(event);
+    // Each column holds the widest day label, weekday included, in the font just applied; the
+    // dialog grows where the list needs it.
+    CB_List->setMinimumWidth(2 * CB_List->sizeHintForColumn(0) + 2 * CB_List->frameWidth());
+    layout()->activate();
 }
 
 bool TFrmappadd::eventFilter(QObject* watched, QEvent* event) {

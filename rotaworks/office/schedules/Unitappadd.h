@@ -12,6 +12,7 @@ public:
     TFrmappadd(TDM& dm, TSlotGrid* grid, QWidget* parent = nullptr);
 
 protected:
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 

@@ -294,7 +294,7 @@ void TFrmCheck::buildTop() {
     Label2 = label("Label2", u"员工:");
     U_Code = new QComboBox(GroupBox1);
     U_Code->setObjectName(QStringLiteral("U_Code"));
-    U_Code->setMaxVisibleItems(10);
+    platform::LimitDropDownRows(U_Code, 10);
     row->addWidget(U_Code);
     Label3 = label("Label3", u"开始时间:");
     S_Date = new QDateEdit(QDate::currentDate(), GroupBox1);

@@ -127,6 +127,8 @@ TFieldGrid::TFieldGrid(QWidget* parent) : QTableView(parent), columns_(new TGrid
             horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     });
     verticalHeader()->setDefaultSectionSize(22);
+    // The grid holds the columns its window names and no column of row numbers.
+    verticalHeader()->hide();
     horizontalHeader()->setStretchLastSection(true);
     connect(columns_, &QAbstractItemModel::headerDataChanged, this, &TFieldGrid::fitColumns);
     connect(columns_, &QAbstractItemModel::modelReset, this, &TFieldGrid::fitColumns);

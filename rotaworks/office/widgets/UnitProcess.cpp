@@ -49,6 +49,13 @@ void TFrmProcess::showEvent(QShowEvent* event) {
     QFont bold = font();
     bold.setBold(true);
     N_Process->setFont(bold);
+    // Over the window of its owner, as every box of the program opens: left to the window manager,
+    // it would open at the screen's corner, over the main window's tool bar.
+    if (const QWidget* owner = parentWidget()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(owner->window()->frameGeometry().center());
+        move(frame.topLeft());
+    }
     QWidget::showEvent(event);
 }
 

@@ -22,6 +22,7 @@ void OfficeTest::SetUp() {
     Rule = {};
     RulesLoaded = false;
     Selinfo = TSelinfo{};
+    FontSet = TFontSet{};
     ChildDeptIds.clear();
     MainSettings = TMainSettings{};
     SetLanguage(QStringLiteral("Chinese"));
@@ -42,9 +43,12 @@ void OfficeTest::writeFile(const QString& name, const QString& text) {
 }
 
 void OfficeTest::writeBytes(const QString& name, const QByteArray& bytes) {
-    QFile f(folder.file(name));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    {
+        QFile f(folder.file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    if (name.endsWith(QLatin1String(".sta"), Qt::CaseInsensitive)) SetLanguage(Language());
 }
 
 void OfficeTest::connect() {

@@ -21,6 +21,9 @@ protected:
     void TearDown() override;
 
     // Writes a text file (UTF-8) into the program folder.
+    // Write a file into the program folder. A language file (".sta") written so is the one the
+    // program starts with: the language is set again, as reading the settings at start-up does, so
+    // that the next lookup reads it.
     void writeFile(const QString& name, const QString& text);
     void writeBytes(const QString& name, const QByteArray& bytes);
     // Connects the data module to the folder's database and creates the schema.

@@ -2,6 +2,7 @@
 #include "app/BasePara.h"
 #include "OfficeFixture.h"
 #include "app/OfficeGlobals.h"
+#include "app/OfficeLang.h"
 
 using namespace rotaworks;
 
@@ -73,6 +74,7 @@ TEST_F(OfficeTest, LoadBaseParaOverDatabaseStates) {
         dm->Disconnect();
         folder.removeDatabase();
         QFile::remove(folder.file("Chinese.sta"));
+        SetLanguage(Language()); // the run starts without a language file
         if (c.langFile) writeFile("Chinese.sta", c.langFile);
         connect();
         for (const QString& sql : c.setup)

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <sys/stat.h>
 
+#include <QFile>
+
 using namespace rotaworks;
 
 TEST_F(OfficeTest, LanguageTextsExpandLineBreaksAndFallBackToTheDefault) {
@@ -61,6 +63,33 @@ TEST_F(OfficeTest, LanguageFileInItsOwnCodePage) {
     EXPECT_EQ(GetLangText("Resource", "OK", "x"), "确定?");
     SetLangCodePage(0);
     EXPECT_EQ(GetLangText("Resource", "OK", "x"), "确定한");
+}
+
+// The language file is read once when its language is set: a change on disk shows only after the
+// language is set again; a new code page decodes the bytes already read.
+TEST_F(OfficeTest, LanguageFileIsReadOncePerLanguage) {
+    const auto overwrite = [this](const QByteArray& bytes) {
+        QFile f(folder.file("Chinese.sta"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const QByteArray big5 = platform::encodeCodePage(QStringLiteral("確定"), 950);
+    writeBytes("Chinese.sta", "[Resource]\r\nOK=" + big5 + "\r\n");
+    SetLangCodePage(950);
+    EXPECT_EQ(GetLangText("Resource", "OK", "x"), "確定");
+    overwrite("[Resource]\r\nOK=Changed\r\n");
+    EXPECT_EQ(GetLangText("Resource", "OK", "x"), "確定");
+    EXPECT_EQ(LangFileRefused(), "");
+    // The same bytes in another code page: no new read.
+    SetLangCodePage(936);
+    EXPECT_EQ(GetLangText("Resource", "OK", "x"), platform::decodeCodePage(big5, 936));
+    SetLanguage("Chinese");
+    EXPECT_EQ(GetLangText("Resource", "OK", "x"), "Changed");
+    // A file removed after it was read still gives its texts until the language is set again.
+    ASSERT_TRUE(QFile::remove(folder.file("Chinese.sta")));
+    EXPECT_EQ(GetLangText("Resource", "OK", "x"), "Changed");
+    SetLanguage("Chinese");
+    EXPECT_EQ(GetLangText("Resource", "OK", "x"), "x");
 }
 
 TEST_F(OfficeTest, LanguageFileInUtf16WithItsByteOrderMark) {

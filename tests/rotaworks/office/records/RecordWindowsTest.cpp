@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -247,6 +248,26 @@ TEST_F(RecordWindowsTest, TheStatusColumnSortsByItsCaption) {
     EXPECT_EQ(shown(form.DB_Record, {4}), ascending);
     form.DB_Record->sortByColumn(4, Qt::DescendingOrder);
     EXPECT_EQ(shown(form.DB_Record, {4}), QStringList(ascending.rbegin(), ascending.rend()));
+}
+
+// A new search shows its rows in the search's order again; the header then marks no column, also
+// when the search is the same as before.
+TEST_F(RecordWindowsTest, ANewSearchClearsTheHeadersSortMark) {
+    punch("1", "2024-03-01 17:00:00", "O");
+    punch("2", "2024-03-01 08:00:00", "I");
+    TFrmRecord form(*dm);
+    form.show();
+    searchDay(form, QDate(2024, 3, 1));
+    const QHeaderView* header = form.DB_Record->horizontalHeader();
+    EXPECT_EQ(header->sortIndicatorSection(), -1);
+    form.DB_Record->sortByColumn(3, Qt::DescendingOrder);
+    ASSERT_EQ(shown(form.DB_Record, {1}), QStringList({"1", "2"}));
+    ASSERT_EQ(header->sortIndicatorSection(), 3);
+    form.DB_Record->sortByColumn(3, Qt::AscendingOrder);
+    ASSERT_EQ(shown(form.DB_Record, {1}), QStringList({"2", "1"}));
+    searchDay(form, QDate(2024, 3, 1));
+    EXPECT_EQ(shown(form.DB_Record, {1}), QStringList({"1", "2"}));
+    EXPECT_EQ(header->sortIndicatorSection(), -1);
 }
 
 // More rows than the database hands over in one batch: the grid and every export hold all of them.

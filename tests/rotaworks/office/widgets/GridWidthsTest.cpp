@@ -210,6 +210,42 @@ TEST_F(GridWidthsTest, TheDaysOfATemporaryShiftStandInTwoColumns) {
     EXPECT_EQ(list->visualItemRect(list->item(1)).left(), 0);
 }
 
+// Each day of the list shows its whole label, the weekday included, in either column; also in the
+// larger font of a language file.
+TEST_F(GridWidthsTest, TheDaysOfATemporaryShiftShowTheirWholeLabels) {
+    for (const int fontSize : {9, 14}) {
+        FontSet.FontSize = fontSize;
+        TSlotGrid slotGrid;
+        slotGrid.SetDayCount(31);
+        for (int day = 1; day <= 31; ++day)
+            slotGrid.SetLabel(day, QStringLiteral("03-%1 星期三").arg(day, 2, 10, QLatin1Char('0')));
+        TFrmappadd dialog(*dm, &slotGrid);
+        dialog.show();
+        QCoreApplication::processEvents();
+        const QListWidget* list = dialog.CB_List;
+        QStringList cut;
+        for (int i = 0; i < list->count(); ++i) {
+            const QModelIndex index = list->model()->index(i, 0);
+            if (list->visualRect(index).width() < list->sizeHintForIndex(index).width())
+                cut << list->item(i)->text();
+        }
+        EXPECT_EQ(cut, QStringList()) << "font size " << fontSize;
+        dialog.close();
+    }
+}
+
+// The record browser's columns stand at the widths it names, in a font whose captions and moments
+// they hold (a larger one widens them: see above).
+TEST_F(GridWidthsTest, TheRecordBrowsersColumnsHaveTheirOwnWidths) {
+    FontSet.FontSize = 6;
+    TFrmRecord form(*dm);
+    form.show();
+    QCoreApplication::processEvents();
+    const std::pair<int, int> widths[] = {{0, 90}, {1, 96}, {2, 80}, {3, 146}, {4, 96}, {5, 88}};
+    for (const auto& [column, width] : widths)
+        EXPECT_EQ(form.DB_Record->columnWidth(column), width) << column;
+}
+
 // The dialogs of a fixed size of their own never cut what their layouts hold, also in the larger
 // font of a language file, which each applies as it shows.
 TEST_F(GridWidthsTest, FixedSizeDialogsHoldTheirLayoutsInALargerFont) {
