@@ -46,6 +46,8 @@ public:
     void printTable() const;
     // The steps whose longest gap is over `ms`.
     int freezesOver(double ms) const;
+    // The longest gap of the ended step `index`, counted from 0.
+    double longestMs(size_t index) const { return steps_.at(index).longestMs; }
 
 private:
     struct Step {

@@ -7,18 +7,24 @@
 // Prints seconds and punches per second of each. With --refused N instead, Rotaworks' record import
 // window reads a file of N lines that name no employee (a 2-byte line each) and lists them: seconds,
 // the peak memory of the process during the import, and the longest time the window did not
-// answer. With --db SETTING naming a PostgreSQL server, each run stores into a throw-away database
-// of its own on that server instead of a fresh file.
+// answer. With --window instead, the record import window over the N punches (new, then the same
+// file again, every punch a duplicate) and the employee import window over E employees (new, then
+// updated), each step with the longest time the window did not answer (--window-runs times, and
+// the median of those). With --db SETTING naming a PostgreSQL server, each run stores into a
+// throw-away database of its own on that server instead of a fresh file.
 #include "AppPath.h"
 #include "BenchDb.h"
 #include "Database.h"
+#include "FreezeProbe.h"
 #include "Schema.h"
 #include "SqlDialect.h"
 #include "app/CoreHost.h"
 #include "app/Globals.h"
+#include "app/OfficeGlobals.h"
 #include "database/DataModule.h"
 #include "imports/RecordImport.h"
 #include "imports/UnitInRecord.h"
+#include "imports/UnitInUser.h"
 #include "records/OldDates.h"
 #include "terminal/MachineInfo.h"
 #include "usbdisk/UsbDisk.h"
@@ -269,6 +275,75 @@ bool runRefused(qint64 n, const QString& serverSetting) {
     return ok;
 }
 
+// The import windows over files of the punches and of `employees` employees, each step under the
+// probe of the window's main loop; the longest gap of each step is added to `longest`.
+bool runWindows(const std::vector<BenchPunch>& punches, int employees, const QString& serverSetting,
+                std::vector<std::vector<double>>* longest) {
+    QTemporaryDir folder;
+    platform::setAppPath(folder.path());
+    const QString records = folder.filePath(QStringLiteral("records.txt"));
+    const QString people = folder.filePath(QStringLiteral("employees.txt"));
+    {
+        QByteArray text;
+        for (const BenchPunch& p : punches)
+            text += (p.userid + QStringLiteral("\t") + p.time + QStringLiteral("\t1\tI\r\n")).toLatin1();
+        QByteArray staff;
+        for (int e = 0; e < employees; ++e)
+            staff += QStringLiteral("%1\tW%2\t\r\n").arg(100000 + e).arg(e).toLatin1();
+        if (!writeFile(records, text) || !writeFile(people, staff)) return false;
+    }
+    const QString dbFile = folder.filePath(QStringLiteral("Tallydb.db"));
+    FreshDatabase fresh(serverSetting, dbFile, employees);
+    if (!fresh.ok()) return false;
+    {
+        QSqlQuery q(FreshDatabase::database());
+        if (!q.exec(QStringLiteral("INSERT INTO Dept (DeptName, SupDeptid) VALUES ('Root', 0)")))
+            return false;
+        rotaworks::CZY.DeptIds = q.lastInsertId().toString();
+    }
+    rotaworks::TDM dm;
+    QString error;
+    if (!dm.Connect(fresh.setting(dbFile), &error)) {
+        std::fprintf(stderr, "connect: %s\n", qPrintable(error));
+        return false;
+    }
+    FreezeProbe probe(QString(), 0, 5);
+    bool ok = true;
+    size_t step = 0;
+    const auto measure = [&](const QString& name, const std::function<bool()>& run) {
+        probe.begin(name);
+        const bool done = run();
+        probe.end();
+        if (!done) std::printf("  FAILED\n");
+        ok = ok && done;
+        if (longest->size() <= step) longest->emplace_back();
+        (*longest)[step].push_back(probe.longestMs(step));
+        ++step;
+    };
+    for (const char* pass : {"new", "duplicates"}) {
+        rotaworks::TFrmInRecord form(dm);
+        form.show();
+        form.Flname->setText(records);
+        measure(QStringLiteral("record import window, %1").arg(QLatin1String(pass)), [&] {
+            form.S_OK->click();
+            return form.LinesRead() == int(punches.size());
+        });
+    }
+    for (const char* pass : {"new", "updated"}) {
+        rotaworks::TFrmInUser form(dm);
+        form.show();
+        form.Flname->setText(people);
+        measure(QStringLiteral("employee import window, %1").arg(QLatin1String(pass)), [&] {
+            form.S_OK->click();
+            return form.Imported() == employees;
+        });
+    }
+    probe.printTable();
+    dm.Disconnect();
+    platform::setAppPath(QString());
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -289,6 +364,11 @@ int main(int argc, char** argv) {
     parser.addOption({QStringLiteral("refused"),
                       QStringLiteral("Instead: the record import window over a file of N lines it refuses."),
                       QStringLiteral("N")});
+    parser.addOption({QStringLiteral("window"),
+                      QStringLiteral("Instead: the record and employee import windows, with the longest "
+                                     "time each did not answer.")});
+    parser.addOption({QStringLiteral("window-runs"), QStringLiteral("Runs of --window (3)."),
+                      QStringLiteral("R"), QStringLiteral("3")});
     parser.process(app);
     bool okN = false, okE = false;
     const int n = parser.value(QStringLiteral("punches")).toInt(&okN);
@@ -310,6 +390,25 @@ int main(int argc, char** argv) {
             return 2;
         }
         return runRefused(refused, server) ? 0 : 1;
+    }
+    if (parser.isSet(QStringLiteral("window"))) {
+        const int runs = std::max(1, parser.value(QStringLiteral("window-runs")).toInt());
+        std::vector<std::vector<double>> longest;
+        bool ok = true;
+        for (int r = 0; r < runs; ++r)
+            ok = runWindows(makePunches(n, employees), employees, server, &longest) && ok;
+        std::printf("\nmedian of %d runs, longest gap:\n", runs);
+        for (size_t i = 0; i < longest.size(); ++i) {
+            std::vector<double> v = longest[i];
+            std::sort(v.begin(), v.end());
+            std::printf("  step %zu: %.0f ms (of %s)\n", i + 1, v[v.size() / 2], qPrintable([&] {
+                            QStringList all;
+                            for (const double ms : longest[i])
+                                all << QString::number(ms, 'f', 0);
+                            return all.join(QLatin1Char(' '));
+                        }()));
+        }
+        return ok ? 0 : 1;
     }
     return runAll(makePunches(n, employees), employees, server) ? 0 : 1;
 }

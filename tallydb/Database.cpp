@@ -3,6 +3,7 @@
 
 #include "DataProtect.h"
 #include "DateText.h"
+#include "RowFeed.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -168,6 +169,37 @@ sqlite3* SqliteHandle(const QSqlDatabase& db) {
     const QVariant handle = db.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
     return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+CheckpointAside::CheckpointAside(QSqlDatabase db) : db_(std::move(db)) {
+    sqlite3* handle = SqliteHandle(db_);
+    if (!handle) return;
+    const char* file = sqlite3_db_filename(handle, "main");
+    if (!file || !*file) return;
+    QSqlQuery q(db_);
+    if (!q.exec(QStringLiteral("PRAGMA wal_autocheckpoint")) || !q.next()) return;
+    saved_ = q.value(0).toInt();
+    if (!q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"))) saved_ = -1;
+    file_ = file;
+}
+
+CheckpointAside::~CheckpointAside() {
+    if (saved_ < 0) return;
+    QSqlQuery q(db_);
+    q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(saved_));
+}
+
+void CheckpointAside::CheckpointAfterCommit() {
+    if (saved_ < 0) return;
+    const QByteArray file = file_;
+    RunWhileWaiting([file] {
+        sqlite3* c = nullptr;
+        if (sqlite3_open_v2(file.constData(), &c, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+            // Through a statement: a connection finds the file in write-ahead mode when it reads it.
+            sqlite3_exec(c, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr);
+        sqlite3_close(c);
+        return true;
+    });
 }
 
 PGconn* ServerHandle(const QSqlDatabase& db) {

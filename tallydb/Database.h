@@ -84,6 +84,26 @@ bool CopySeesConnection(const QSqlDatabase& db);
 sqlite3* SqliteHandle(const QSqlDatabase& db);
 pg_conn* ServerHandle(const QSqlDatabase& db);
 
+// Keeps a long write's commit from copying its whole write-ahead log into the file on the caller's
+// thread: SQLite's automatic checkpoint runs inside the commit that passes its mark, and after a
+// transaction of megabytes it copies and syncs them all while the window waits. While the hold
+// lives the automatic checkpoint is off on `db`; `CheckpointAfterCommit` copies the log on a worker
+// thread over a connection of its own while the calling thread runs the WaitingForRows handler
+// (readers may leave a part for the next checkpoint). Nothing for a server or a database in memory.
+class CheckpointAside {
+public:
+    explicit CheckpointAside(QSqlDatabase db);
+    ~CheckpointAside();
+    CheckpointAside(const CheckpointAside&) = delete;
+    CheckpointAside& operator=(const CheckpointAside&) = delete;
+    void CheckpointAfterCommit();
+
+private:
+    QSqlDatabase db_;
+    int saved_ = -1;
+    QByteArray file_;
+};
+
 // Opens `db` again when it was closed, or when its server closed it (a server that stopped or
 // restarted): once, with the session settings of the programs' own. False with the driver's reason
 // when the database cannot be reached; the connection is then closed, and an operation a few

@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -57,6 +58,40 @@ TEST(Database, OpensInWalModeAndRefusesWhatIsNoDatabase) {
     EXPECT_FALSE(OpenSqlite("db-test", dir.filePath("junk.db"), &error));
     EXPECT_FALSE(OpenSqlite("db-test", dir.filePath("missing/folder/a.db"), &error));
     EXPECT_FALSE(QSqlDatabase::contains("db-test"));
+}
+
+// A long write's commit leaves its write-ahead log in the log: the copy into the file comes after,
+// off the caller's thread, and the automatic checkpoint is back once the hold ends.
+TEST(Database, ALongWriteCopiesItsLogIntoTheFileAfterItsCommit) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("aside.db");
+    QString error;
+    ASSERT_TRUE(OpenSqlite("aside", path, &error)) << error.toStdString();
+    {
+        QSqlDatabase db = QSqlDatabase::database("aside");
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("CREATE TABLE t (x BLOB)"));
+        ASSERT_TRUE(q.exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+        const qint64 before = QFileInfo(path).size();
+        {
+            CheckpointAside aside(db);
+            ASSERT_TRUE(q.exec("PRAGMA wal_autocheckpoint") && q.next());
+            EXPECT_EQ(q.value(0).toInt(), 0);
+            ASSERT_TRUE(db.transaction());
+            ASSERT_TRUE(q.prepare("INSERT INTO t (x) VALUES (?)"));
+            for (int i = 0; i < 2000; ++i) {
+                q.addBindValue(QByteArray(1000, char(i)));
+                ASSERT_TRUE(q.exec());
+            }
+            ASSERT_TRUE(db.commit());
+            EXPECT_EQ(QFileInfo(path).size(), before);
+            aside.CheckpointAfterCommit();
+            EXPECT_GT(QFileInfo(path).size(), before + 1000000);
+        }
+        ASSERT_TRUE(q.exec("PRAGMA wal_autocheckpoint") && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 1000);
+    }
+    CloseDbConnection("aside");
 }
 
 TEST(Database, ConnectionOfASettingRefusesOtherProviders) {

@@ -19,11 +19,14 @@ namespace rotaworks {
 
 // The employee under calculation, as the run reads it from `Userinfo`.
 struct CalcEmployee {
-    QString Userid; // trimmed
+    QString Userid; // trimmed: the id the employee's punches, schedules and leave are read by
     QString Name;
     QString DeptName;
     bool IsAtt = false;
     bool Isrest = false;
+    // As stored, blanks included: the statistics row names the employee by the stored number, so
+    // that it finds the `Userinfo` row it came from.
+    QString StoredUserid;
 };
 
 // The assignment being expanded.

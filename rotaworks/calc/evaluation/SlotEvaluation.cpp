@@ -225,7 +225,7 @@ MemStat EvaluateSlots(QList<MemTab>& memTab, const QList<MemRecord>& memRecord, 
     MarkSlotsToEvaluate(memTab);
 
     EmployeeTotals t;
-    t.stat.Ucode = employee.Userid;
+    t.stat.Ucode = employee.StoredUserid;
     t.stat.Udept = employee.DeptName;
     t.stat.Uname = employee.Name;
     t.stat.LeaveClassValues.fill(0.0, ctx.leaveClasses.size());

@@ -42,6 +42,30 @@ QString DeptPowerToIdList(const QString& deptpower) {
     return DeptIdList(DeptPowerIds(deptpower));
 }
 
+QList<int> DeptIdsOfList(const QString& list) {
+    QList<int> ids;
+    for (const QString& piece : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int id = piece.trimmed().toInt(&ok);
+        if (ok) ids << id;
+    }
+    if (ids.isEmpty()) ids << -1;
+    return ids;
+}
+
+QString DeptScopeCondition(const QString& deptidColumn, const QList<int>& ids, const QString& placeholders) {
+    const QString list = placeholders.isEmpty() ? DeptIdList(ids) : placeholders;
+    const QString listed = QStringLiteral("%1 IN (%2)").arg(deptidColumn, list);
+    if (ids.isEmpty() || ids == QList<int>{-1}) return QLatin1Char('(') + listed + QLatin1Char(')');
+    return QStringLiteral("(%1 OR (NOT EXISTS (SELECT 1 FROM Dept sd WHERE sd.Deptid = %2) AND "
+                          "NOT EXISTS (SELECT 1 FROM Dept sd WHERE sd.Deptid NOT IN (%3))))")
+        .arg(listed, deptidColumn, list);
+}
+
+QString DeptScopeCondition(const QString& deptidColumn, const QString& idList) {
+    return DeptScopeCondition(deptidColumn, DeptIdsOfList(idList));
+}
+
 namespace {
 
 struct DeptRow {

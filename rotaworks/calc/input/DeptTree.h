@@ -22,6 +22,23 @@ QList<int> DeptPowerIds(const QString& deptpower);
 QString DeptIdList(const QList<int>& ids);
 // DeptIdList of DeptPowerIds.
 QString DeptPowerToIdList(const QString& deptpower);
+// The ids of a list joined by "," (an operator's department id list, a department and those below
+// it): every piece that is a whole number, in order; -1 alone when none is, so that a filter on the
+// list matches nothing.
+QList<int> DeptIdsOfList(const QString& list);
+
+// The condition that picks the employees of the departments `ids`, for a statement in which
+// `deptidColumn` names the `Deptid` of a `Userinfo` row with its table or alias ("u.Deptid"): the
+// employees of those departments and, when the list holds every department of `Dept`, also those of
+// no department (none, 0, or one since deleted: terminals deliver their users without one), since the
+// company's root stands for everybody there. An operator limited to some departments, and a
+// department with those below it, never reach them. The ids are written as numbers, or, with
+// `placeholders`, the list's text between the parentheses is that (names the caller binds to the same
+// ids). Every window's employee list and the calculation run choose their employees with it.
+QString DeptScopeCondition(const QString& deptidColumn, const QList<int>& ids,
+                           const QString& placeholders = {});
+// The same for a list joined by "," (DeptIdsOfList).
+QString DeptScopeCondition(const QString& deptidColumn, const QString& idList);
 
 // One department of a tree, with its children in the order of their ids.
 struct DeptNode {

@@ -190,7 +190,7 @@ RunEnd RunCalculation(CalcReader& reader, const CalcSettings& settings, const QL
         if (observer.cancelRequested()) return RunEnd::Cancelled;
         observer.progress(
             platform::FillText(settings.texts.CheckRecordProcess2,
-                               {employee.Name + QLatin1Char('(') + employee.Userid + QLatin1Char(')')}),
+                               {employee.Name + QLatin1Char('(') + employee.StoredUserid + QLatin1Char(')')}),
             ++position);
         if (!employee.IsAtt) continue;
         CalculateEmployee(reader, run, ctx, settings, employee, range, tables, memo);

@@ -87,22 +87,24 @@ QList<CalcEmployee> SelectEmployees(const QSqlDatabase& db, const CountSelection
         q.addBindValue(id);
         if (!q.exec()) fail(q);
     } else {
-        QString ids = DeptPowerToIdList(selection.Deptpower);
+        QList<int> ids = DeptPowerIds(selection.Deptpower);
         if (selection.Deptid) {
             QString error;
             const auto tree = LoadDeptTree(db, selection.Deptpower, DeptScope::Operator, &error);
             if (!error.isEmpty()) throw CalcError(error);
             bool hasParent = false;
             const QList<int> below = DeptAndChildIds(tree, *selection.Deptid, &hasParent);
-            if (hasParent) ids = DeptIdList(below);
+            if (hasParent) ids = below;
         }
-        exec(q, kEmployeeColumns + QStringLiteral("where Userinfo.Deptid in (%1)").arg(ids) + order);
+        exec(q, kEmployeeColumns + QStringLiteral("where ") +
+                    DeptScopeCondition(QStringLiteral("Userinfo.Deptid"), ids) + order);
     }
 
     QList<CalcEmployee> employees;
     while (q.next()) {
         CalcEmployee e;
-        e.Userid = q.value(0).toString().trimmed();
+        e.StoredUserid = q.value(0).toString();
+        e.Userid = e.StoredUserid.trimmed();
         e.Name = q.value(1).toString();
         e.IsAtt = q.value(2).toBool();
         e.Isrest = q.value(3).toBool();

@@ -45,10 +45,11 @@ struct CountResult {
     QString error;
 };
 
-// The employees the selection chooses, in stored order, their ids trimmed. A chosen department that
-// the operator's department tree (LoadDeptTree) shows under another one stands for itself and every
-// department below it there; a root department, or none, for the operator's departments. Throws
-// CalcError when `Dept` or `Userinfo` cannot be read.
+// The employees the selection chooses, in stored order, each id trimmed beside the stored one. A
+// chosen department that the operator's department tree (LoadDeptTree) shows under another one stands
+// for itself and every department below it there; a root department, or none, for the operator's
+// departments, and, when those are every department, for the employees of none as well
+// (DeptScopeCondition). Throws CalcError when `Dept` or `Userinfo` cannot be read.
 QList<CalcEmployee> SelectEmployees(const QSqlDatabase& db, const CountSelection& selection,
                                     const QString& SelAll);
 

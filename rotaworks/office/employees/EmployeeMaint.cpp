@@ -6,6 +6,7 @@
 #include "TemplateFile.h"
 #include "TextWidth.h"
 #include "app/OpLog.h"
+#include "input/DeptTree.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -123,20 +124,13 @@ SaveResult SaveEmployee(QSqlDatabase& db, SaveMode mode, int deptId, const Emplo
 }
 
 QList<int> ParseDeptIds(const QString& ids) {
-    QList<int> out;
-    for (const QString& part : ids.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const int id = part.trimmed().toInt(&ok);
-        if (ok) out << id;
-    }
-    if (out.isEmpty()) out << -1;
-    return out;
+    return DeptIdsOfList(ids);
 }
 
 namespace {
 
-// The employees of the listed departments and, only when the list holds every department there is,
-// those whose department is missing or deleted: they belong to no operator's part of the company.
+// The employees of the listed departments and, with `unassigned`, those of no department as the
+// company's root reaches them (DeptScopeCondition); the ids are bound.
 EmployeeQuery scopeQuery(const QString& deptIds, bool unassigned) {
     EmployeeQuery query;
     const QList<int> ids = ParseDeptIds(deptIds);
@@ -146,12 +140,9 @@ EmployeeQuery scopeQuery(const QString& deptIds, bool unassigned) {
         query.params.append({names.last(), ids[i]});
     }
     const QString list = names.join(QLatin1Char(','));
-    query.sql = QStringLiteral("SELECT * FROM Userinfo WHERE (Deptid IN (") + list + QLatin1Char(')');
-    if (unassigned && ids != QList<int>{-1})
-        query.sql += QStringLiteral(" OR (NOT EXISTS (SELECT 1 FROM Dept WHERE Dept.Deptid = Userinfo.Deptid)"
-                                    " AND NOT EXISTS (SELECT 1 FROM Dept WHERE Dept.Deptid NOT IN (") +
-                     list + QStringLiteral(")))");
-    query.sql += QLatin1Char(')');
+    query.sql = QStringLiteral("SELECT * FROM Userinfo WHERE ") +
+                (unassigned ? DeptScopeCondition(QStringLiteral("Userinfo.Deptid"), ids, list)
+                            : QStringLiteral("(Userinfo.Deptid IN (") + list + QStringLiteral("))"));
     return query;
 }
 

@@ -8,6 +8,7 @@
 #include "database/DbTransaction.h"
 #include "imports/ImportText.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <algorithm>
@@ -43,58 +44,78 @@ TRecordImport::TRecordImport(QSqlDatabase db)
                              QStringLiteral("CheckType"), QStringLiteral("Sensorid")}) {}
 
 bool TRecordImport::Run(const NextLine& next, const ShareDone& done, QString* error) {
+    tallydb::CheckpointAside checkpoint(db_);
     TDbTransaction transaction(db_);
     if (!transaction.begun(error)) return false;
     std::vector<Result> results;
     QStringList share;
     share.reserve(kShare);
+    // What storing one punch took in the share before: a share ends once its lines and the storing
+    // they still need would keep the window from its events longer than a turn. The first share
+    // counts with a slow store, a server's far away or the file's own duplicates.
+    double storeNsPerPunch = 100e3;
     for (bool more = true; more;) {
+        QElapsedTimer turn;
+        turn.start();
         share.clear();
+        results.clear();
+        qsizetype punches = 0;
         QString readError;
-        for (QString line; share.size() < kShare && (more = next(&line, &readError));)
+        for (QString line; share.size() < kShare && (more = next(&line, &readError));) {
             share << line;
+            results.push_back(Result::Imported);
+            if (!takeLine(share.size() - 1, line, &results.back(), error)) return false;
+            if (results.back() == Result::Imported) ++punches;
+            if (double(turn.nsecsElapsed()) + double(punches) * storeNsPerPunch >= kTurnMs * 1e6) break;
+        }
         if (!readError.isEmpty()) {
             if (error) *error = readError;
             return false;
         }
         if (share.isEmpty()) break;
-        if (!importShare(share, &results, error)) return false;
+        QElapsedTimer storing;
+        storing.start();
+        if (!storeShare(&results, error)) return false;
+        if (punches > 0) storeNsPerPunch = double(storing.nsecsElapsed()) / double(punches);
         if (!done(share, results)) break;
     }
-    return transaction.commit(error);
+    if (!transaction.commit(error)) return false;
+    checkpoint.CheckpointAfterCommit();
+    return true;
 }
 
-bool TRecordImport::importShare(const QStringList& lines, std::vector<Result>* results, QString* error) {
-    results->assign(size_t(lines.size()), Result::Imported);
-    QSqlError failure;
-    for (qsizetype k = 0; k < lines.size(); ++k) {
-        Result& result = (*results)[size_t(k)];
-        if (HasNulCharacter(lines[k])) {
-            result = Result::Invalid;
-            continue;
-        }
-        const RecordLine r = SplitRecordLine(lines[k]);
-        bool known = false;
-        if (!punches_.IsEmployee(r.Userid, &known, &failure)) {
-            if (error) *error = tallydb::DbErrorText(failure);
-            return false;
-        }
-        if (!known) {
-            result = Result::UnknownEmployee;
-            continue;
-        }
-        const QString time = RecordTimeText(r.Checktime);
-        // Both engines refuse a text wider than its column alike (the file would store it whole).
-        if (time.isEmpty() || IsTooLongLine(lines[k]) ||
-            tallydb::FindTooLongText(
-                QStringLiteral("Checkinout"),
-                {{QStringLiteral("CheckType"), r.Checktype}, {QStringLiteral("Sensorid"), r.Sensorid}},
-                nullptr, nullptr)) {
-            result = Result::NotStored;
-            continue;
-        }
-        punches_.Add(size_t(k), {r.Userid, time, r.Checktype, r.Sensorid});
+bool TRecordImport::takeLine(qsizetype entry, const QString& line, Result* result, QString* error) {
+    if (HasNulCharacter(line)) {
+        *result = Result::Invalid;
+        return true;
     }
+    const RecordLine r = SplitRecordLine(line);
+    bool known = false;
+    QSqlError failure;
+    if (!punches_.IsEmployee(r.Userid, &known, &failure)) {
+        if (error) *error = tallydb::DbErrorText(failure);
+        return false;
+    }
+    if (!known) {
+        *result = Result::UnknownEmployee;
+        return true;
+    }
+    const QString time = RecordTimeText(r.Checktime);
+    // Both engines refuse a text wider than its column alike (the file would store it whole).
+    if (time.isEmpty() || IsTooLongLine(line) ||
+        tallydb::FindTooLongText(
+            QStringLiteral("Checkinout"),
+            {{QStringLiteral("CheckType"), r.Checktype}, {QStringLiteral("Sensorid"), r.Sensorid}}, nullptr,
+            nullptr)) {
+        *result = Result::NotStored;
+        return true;
+    }
+    punches_.Add(size_t(entry), {r.Userid, time, r.Checktype, r.Sensorid});
+    return true;
+}
+
+bool TRecordImport::storeShare(std::vector<Result>* results, QString* error) {
+    QSqlError failure;
     const auto stored = [&](size_t k, bool added) {
         (*results)[k] = added ? Result::Imported : Result::NotStored;
     };

@@ -25,7 +25,8 @@ RecordLine SplitRecordLine(const QString& line);
 QString RecordTimeText(const QString& text);
 
 // The record import: every line of one file inside one transaction, stored a share of lines at a
-// time (a statement per line would cost a server a round trip each).
+// time (a statement per line would cost a server a round trip each). A share is as many lines as
+// fit in a turn of the window: it ends once its lines and their storing would take longer.
 class TRecordImport {
 public:
     enum class Result {
@@ -37,8 +38,10 @@ public:
         NotStored,
         Invalid, // the line holds a NUL character
     };
-    // The lines of one share.
+    // The most lines of one share.
     static constexpr qsizetype kShare = 1000;
+    // How long a share may keep the window from its events, in milliseconds.
+    static constexpr qint64 kTurnMs = 25;
     // Gives the next line of the file; false at the end of its contents, with the reason in `error`
     // when the file could not be read to its end.
     using NextLine = std::function<bool(QString* line, QString* error)>;
@@ -53,7 +56,10 @@ public:
     bool Run(const NextLine& next, const ShareDone& done, QString* error);
 
 private:
-    bool importShare(const QStringList& lines, std::vector<Result>* results, QString* error);
+    // Looks at line `entry` of the share: its result, and its punch added for storing when it is one.
+    bool takeLine(qsizetype entry, const QString& line, Result* result, QString* error);
+    // Stores the punches of the share and tells each line's result of it.
+    bool storeShare(std::vector<Result>* results, QString* error);
 
     QSqlDatabase db_;
     tallydb::PunchImport punches_;

@@ -1,6 +1,7 @@
 // The record import window: punches of a text file appended to the stored ones.
 #include "imports/UnitInRecord.h"
 
+#include "RowFeed.h"
 #include "app/LangCaptions.h"
 #include "app/OpLog.h"
 #include "database/DataModule.h"
@@ -96,6 +97,11 @@ void TFrmInRecord::S_OKClick() {
     const QString duplicate = text("Line2", "重复记录：");
     const QString invalid = text("Line6", "记录有误：");
     TRecordImport import(dm_.db());
+    // The window answers while the stored punches are copied into the file at the end.
+    const tallydb::WaitingForRows waiting([] {
+        QApplication::processEvents();
+        return true;
+    });
     const bool ok = import.Run(
         [&](QString* line, QString* readError) {
             if (reader.Next(line)) return true;

@@ -88,7 +88,7 @@ bool TFrmInUser::importText(TEmployeeImport& import, QString* error) {
     if (!reader.Open(Flname->text(), AnsiCodePage(), error)) return reader.Stopped();
     QString line;
     while (reader.Next(&line)) {
-        if (read_ % 256 == 255 && !keepGoing()) return true;
+        if (turn_.due() && !keepGoing()) return true;
         ++read_;
         switch (import.ImportLine(line, error)) {
         case TEmployeeImport::Result::Imported:
@@ -133,7 +133,7 @@ bool TFrmInUser::importSheet(TEmployeeImport& import, QString* error) {
     if (!readSheet(&sheet, error)) return stopAsked_;
     for (int row = 1; row < kEmployeeSheetRows; ++row) {
         if (sheet.cell(row, 0).isEmpty()) break;
-        if (row % 256 == 255 && !keepGoing()) return true;
+        if (turn_.due() && !keepGoing()) return true;
         ++read_;
         QStringList cells;
         for (int col = 0; col < kEmployeeSheetColumns; ++col)

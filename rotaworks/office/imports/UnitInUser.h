@@ -1,6 +1,7 @@
 // The employee import window: employees added or updated from a text file or a spreadsheet.
 #pragma once
 
+#include "ProgressThrottle.h"
 #include "imports/ImportDialogParts.h"
 
 #include <QDialog>
@@ -54,6 +55,9 @@ private:
     bool dateRefused_ = false;             // a date cell that is no date ended the run
     int read_ = 0;
     int imported_ = 0;
+    // The window answers once a turn's time is spent, however long each employee takes to store.
+    static constexpr qint64 kTurnMs = 25;
+    platform::ProgressThrottle turn_{kTurnMs};
 };
 
 } // namespace rotaworks

@@ -2,6 +2,7 @@
 #include "leave/LeaveEdit.h"
 
 #include "database/DbTransaction.h"
+#include "input/DeptTree.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -90,8 +91,8 @@ Statement LeaveSearch(const QString& from, const QString& to, const QString& use
     s.sql = kSelect + QStringLiteral("((l.EndTime >= :Rq1 AND l.BeginTime <= :Rq2) AND ");
     s.params = {{QStringLiteral(":Rq1"), from}, {QStringLiteral(":Rq2"), to}};
     if (userid.isEmpty()) {
-        s.sql += QStringLiteral("l.Userid IN (SELECT Userid FROM Userinfo WHERE Deptid IN (%1)))")
-                     .arg(DeptIdListSql(deptIds));
+        s.sql += QStringLiteral("l.Userid IN (SELECT Userid FROM Userinfo WHERE %1))")
+                     .arg(DeptScopeCondition(QStringLiteral("Userinfo.Deptid"), deptIds));
     } else {
         s.sql += QStringLiteral("l.Userid = :Userid)");
         s.params.emplace_back(QStringLiteral(":Userid"), userid);

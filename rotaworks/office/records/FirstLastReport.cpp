@@ -4,6 +4,7 @@
 #include "RowFeed.h"
 #include "app/OfficeGlobals.h"
 #include "app/OfficeLang.h"
+#include "input/DeptTree.h"
 #include "records/LogSearch.h"
 #include "statistics/StatReports.h"
 #include "tables/DecimalRound.h"
@@ -112,7 +113,7 @@ bool ForEachReportPunch(const QSqlDatabase& db, const QString& from, const QStri
     if (!userid.isEmpty())
         sql += QStringLiteral("AND c.Userid = :Userid ");
     else
-        sql += QStringLiteral("AND u.Deptid IN (%1) ").arg(DeptIdListSql(deptIds));
+        sql += QStringLiteral("AND %1 ").arg(DeptScopeCondition(QStringLiteral("u.Deptid"), deptIds));
     sql += QStringLiteral("ORDER BY c.Userid, c.CheckTime");
     // Read on a worker: the caller's window answers (and may stop) while the database sorts, and
     // grids may read on the same connection meanwhile.

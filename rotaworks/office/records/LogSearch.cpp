@@ -1,6 +1,8 @@
 // The statements of the log viewers and of the employee lists that choose whose rows they show.
 #include "records/LogSearch.h"
 
+#include "input/DeptTree.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -8,13 +10,7 @@
 namespace rotaworks {
 
 QString DeptIdListSql(const QString& ids) {
-    QStringList out;
-    for (const QString& piece : ids.split(QLatin1Char(','))) {
-        bool ok = false;
-        const int id = piece.trimmed().toInt(&ok);
-        if (ok) out << QString::number(id);
-    }
-    return out.isEmpty() ? QStringLiteral("-1") : out.join(QLatin1Char(','));
+    return DeptIdList(DeptIdsOfList(ids));
 }
 
 Statement CheckLogSearch(const QString& from, const QString& to, const QString& userid,
@@ -26,8 +22,8 @@ Statement CheckLogSearch(const QString& from, const QString& to, const QString& 
                        "LEFT JOIN Userinfo u ON u.Userid = l.Userid LEFT JOIN Dept d ON d.Deptid = u.Deptid "
                        "WHERE (l.Checktime BETWEEN :Rq1 AND :Rq2) AND ");
     if (userid.isEmpty()) {
-        s.sql += QStringLiteral("(l.Userid IN (SELECT Userid FROM Userinfo WHERE Deptid IN (%1)))")
-                     .arg(DeptIdListSql(deptIds));
+        s.sql += QStringLiteral("(l.Userid IN (SELECT Userid FROM Userinfo WHERE %1))")
+                     .arg(DeptScopeCondition(QStringLiteral("Userinfo.Deptid"), deptIds));
     } else {
         s.sql += QStringLiteral("(l.Userid = :Userid)");
         s.params.emplace_back(QStringLiteral("Userid"), userid);
@@ -55,8 +51,8 @@ bool EmployeesOfDepts(QSqlDatabase& db, const QString& deptIds, std::vector<Empl
                       QString* error) {
     employees->clear();
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT Userid, Name FROM Userinfo WHERE Deptid IN (%1) ORDER BY Userid")
-                    .arg(DeptIdListSql(deptIds)))) {
+    if (!q.exec(QStringLiteral("SELECT Userid, Name FROM Userinfo WHERE %1 ORDER BY Userid")
+                    .arg(DeptScopeCondition(QStringLiteral("Userinfo.Deptid"), deptIds)))) {
         if (error) *error = q.lastError().text();
         return false;
     }

@@ -6,6 +6,7 @@
 #include "app/OfficeLang.h"
 #include "database/DataModule.h"
 #include "database/DbTransaction.h"
+#include "input/DeptTree.h"
 #include "records/LogSearch.h"
 #include "widgets/FormParts.h"
 #include "widgets/OfficeBoxes.h"
@@ -136,10 +137,9 @@ void TFrmCDoor::showEvent(QShowEvent* event) {
 void TFrmCDoor::reload() {
     QSqlQuery q(dm_.db());
     DB_User->setRowCount(0);
-    if (!q.exec(
-            QStringLiteral("SELECT u.Userid, u.Name, d.DeptName, u.MgFlag FROM Userinfo u "
-                           "LEFT JOIN Dept d ON d.Deptid = u.Deptid WHERE u.Deptid IN (%1) ORDER BY u.Userid")
-                .arg(DeptIdListSql(CZY.DeptIds)))) {
+    if (!q.exec(QStringLiteral("SELECT u.Userid, u.Name, d.DeptName, u.MgFlag FROM Userinfo u "
+                               "LEFT JOIN Dept d ON d.Deptid = u.Deptid WHERE %1 ORDER BY u.Userid")
+                    .arg(DeptScopeCondition(QStringLiteral("u.Deptid"), CZY.DeptIds)))) {
         DatabaseErrorBox(q.lastError().text(), this);
         return;
     }

@@ -7,6 +7,7 @@
 #include "app/OfficeGlobals.h"
 #include "app/OfficeLang.h"
 #include "database/DataModule.h"
+#include "input/DeptTree.h"
 #include "records/LogSearch.h"
 #include "statistics/StatReports.h"
 #include "widgets/DeptWidgets.h"
@@ -53,7 +54,7 @@ bool LoadDoorOpenRecords(const QSqlDatabase& db, const QString& from, const QStr
     if (!userid.isEmpty())
         sql += QStringLiteral("AND c.Userid = ? ");
     else
-        sql += QStringLiteral("AND u.Deptid IN (%1) ").arg(DeptIdListSql(deptIds));
+        sql += QStringLiteral("AND %1 ").arg(DeptScopeCondition(QStringLiteral("u.Deptid"), deptIds));
     sql += QStringLiteral("ORDER BY c.Userid, c.CheckTime");
     QSqlQuery q(db);
     if (!q.prepare(sql)) {

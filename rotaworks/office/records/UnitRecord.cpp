@@ -11,6 +11,7 @@
 #include "database/DataModule.h"
 #include "imports/ImportText.h"
 #include "imports/RecordImport.h"
+#include "input/DeptTree.h"
 #include "records/LogSearch.h"
 #include "records/UnitRLog.h"
 #include "statistics/StatReports.h"
@@ -246,8 +247,8 @@ void TFrmRecord::S_SearchClick() {
         userid = ChosenUserid(U_Code);
         who = QStringLiteral("c.Userid = :Userid");
     } else if (U_Code->currentIndex() == 0) {
-        who = QStringLiteral("c.Userid IN (SELECT Userid FROM Userinfo WHERE Deptid IN (%1))")
-                  .arg(DeptIdListSql(SelectedDeptIds(U_Dept)));
+        who = QStringLiteral("c.Userid IN (SELECT Userid FROM Userinfo WHERE %1)")
+                  .arg(DeptScopeCondition(QStringLiteral("Userinfo.Deptid"), SelectedDeptIds(U_Dept)));
     } else {
         who = QStringLiteral("0 = 1"); // no employee chosen: nothing is found
     }

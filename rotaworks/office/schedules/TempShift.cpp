@@ -3,6 +3,7 @@
 
 #include "DateText.h"
 #include "database/DbTransaction.h"
+#include "input/DeptTree.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -91,7 +92,9 @@ bool DeleteTempShifts(QSqlDatabase& db, const QStringList& userids, const QDate&
 }
 
 Statement DeptEmployees(const QString& deptIds) {
-    return {QStringLiteral("Select * from Userinfo where Deptid in (%1)").arg(DeptIdListSql(deptIds)), {}};
+    return {QStringLiteral("Select * from Userinfo where %1")
+                .arg(DeptScopeCondition(QStringLiteral("Userinfo.Deptid"), deptIds)),
+            {}};
 }
 
 Statement SearchEmployees(const QString& text, const QString& deptIds) {

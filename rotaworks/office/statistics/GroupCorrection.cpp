@@ -6,6 +6,7 @@
 #include "DateText.h"
 #include "SqlDialect.h"
 #include "database/DbTransaction.h"
+#include "input/DeptTree.h"
 #include "records/LogSearch.h"
 #include "records/PunchEdit.h"
 
@@ -111,10 +112,10 @@ bool EmployeesOfShift(QSqlDatabase& db, const QString& deptIds, int Schid, const
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(QStringLiteral(
-                       "SELECT Userid, Name FROM Userinfo WHERE Deptid IN (%1) AND Userid IN "
+                       "SELECT Userid, Name FROM Userinfo WHERE %1 AND Userid IN "
                        "(SELECT Userid FROM Usershift WHERE Schid = ? AND BeginDate <= ? AND EndDate >= ?) "
                        "ORDER BY Userid")
-                       .arg(DeptIdListSql(deptIds)))) {
+                       .arg(DeptScopeCondition(QStringLiteral("Userinfo.Deptid"), deptIds)))) {
         if (error) *error = q.lastError().text();
         return false;
     }

@@ -28,8 +28,9 @@ public:
     MemoryCalcReader db;
     TBasePar par;
     CalcTexts texts;
-    CalcEmployee employee{QStringLiteral("0012"), QStringLiteral(u"张三"), QStringLiteral(u"生产部"), true,
-                          true};
+    CalcEmployee employee{
+        QStringLiteral("0012"), QStringLiteral(u"张三"), QStringLiteral(u"生产部"), true, true,
+        QStringLiteral("0012")};
 
     // A time table of 480 minutes and one workday that tolerates 10 minutes of early leaving; the
     // windows default to one hour either side of the start and of the end.

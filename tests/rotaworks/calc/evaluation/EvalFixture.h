@@ -23,8 +23,9 @@ public:
     QList<HolidayRow> holidays;
     QList<LeaveClassRow> leaveClasses{{1, QStringLiteral(u"事假"), 0, QStringLiteral("S")},
                                       {2, QStringLiteral(u"病假"), 0, QStringLiteral("B")}};
-    CalcEmployee employee{QStringLiteral("0012"), QStringLiteral(u"张三"), QStringLiteral(u"生产部"), true,
-                          true};
+    CalcEmployee employee{
+        QStringLiteral("0012"), QStringLiteral(u"张三"), QStringLiteral(u"生产部"), true, true,
+        QStringLiteral("0012")};
 
     QList<MemTab> slotRows;
     QList<MemRecord> records;

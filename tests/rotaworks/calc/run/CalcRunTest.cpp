@@ -202,7 +202,7 @@ TEST(CalcRun, BlocksOfEmployeesGetTheirOwnRows) {
 
     const CalcSettings settings = minuteSettings(m.par);
     const auto employee = [](const char* id, bool IsAtt = true) {
-        return CalcEmployee{QLatin1String(id), QLatin1String(id), "Dept", IsAtt, true};
+        return CalcEmployee{QLatin1String(id), QLatin1String(id), "Dept", IsAtt, true, QLatin1String(id)};
     };
     const QList<CalcEmployee> employees{employee("a1"), employee("b2"), employee("c3"), employee("d4", false),
                                         employee("E5"), employee("f6"), employee("a1")};
@@ -443,6 +443,65 @@ TEST_F(RunTest, TheRootDepartmentMeansTheOperatorsDepartments) {
     EXPECT_EQ(statIds(), QStringList({"0012", "0013"}));
     selection.Deptpower.clear();
     EXPECT_EQ(run().outcome, CountOutcome::NoUser);
+}
+
+// Terminals deliver their users without a department; a department may be deleted under its
+// employees. The company's root reaches them for an operator who holds every department, as the
+// employee window lists them, and nobody else does: a part of the company, or a department below the
+// root, never does.
+TEST_F(RunTest, EmployeesOfNoDepartmentCountUnderTheRootOfEveryDepartment) {
+    d.exec("insert into Userinfo (Userid, Name, IsAtt, Isrest) values (?, ?, ?, ?)",
+           {"0020", "None", true, true});
+    d.addEmployee("0021", "Zero", 0);
+    d.addEmployee("0022", "Gone", 9999);
+    for (const char* id : {"0020", "0021", "0022"})
+        d.exec("insert into Checkinout (Userid, CheckTime, CheckType) values (?, '2024-03-04 08:00:00', 'I')",
+               {QString::fromLatin1(id)});
+    const QString every = selection.Deptpower + DeptItem(sales);
+    const struct {
+        QString Deptpower;
+        std::optional<int> Deptid;
+        QStringList computed;
+    } cases[] = {
+        {every, root, {"0020", "0021", "0022", "0012", "0013", "0014"}},
+        {every, std::nullopt, {"0020", "0021", "0022", "0012", "0013", "0014"}},
+        {every, production, {"0012", "0013"}},
+        {selection.Deptpower, root, {"0012", "0013"}},
+        {selection.Deptpower, std::nullopt, {"0012", "0013"}},
+    };
+    for (const auto& c : cases) {
+        selection.Deptpower = c.Deptpower;
+        selection.Deptid = c.Deptid;
+        EXPECT_EQ(run().outcome, CountOutcome::Completed);
+        EXPECT_EQ(statIds(), c.computed) << c.Deptpower.toStdString() << " " << c.Deptid.value_or(0);
+    }
+    // Their punches are in the views and their statistics in the database.
+    selection.Deptpower = every;
+    selection.Deptid = root;
+    run();
+    QStringList punched;
+    for (const MemRecord& r : tables.memRecord2)
+        punched << r.Ucode;
+    EXPECT_EQ(punched, QStringList({"0020", "0021", "0022"}));
+    EXPECT_EQ(storedStats(d).size(), 6);
+}
+
+// The statistics name the employee by the number as stored, blanks included; the punches, the slots
+// and the day map belong to the number without them, which is also how the punches are found.
+TEST_F(RunTest, TheStatisticsKeepTheStoredNumber) {
+    d.addEmployee("a1 ", "Blank", production);
+    d.exec("insert into Checkinout (Userid, CheckTime, CheckType) values ('a1', '2024-03-04 08:00:00', 'I')");
+    d.exec(
+        "insert into Checkinout (Userid, CheckTime, CheckType) values ('a1 ', '2024-03-04 09:00:00', 'I')");
+    selection.Deptid = production;
+    run();
+    EXPECT_EQ(statIds(), QStringList({"0012", "0013", "a1 "}));
+    EXPECT_EQ(dayIds(), QStringList({"0012", "0013", "a1"}));
+    ASSERT_EQ(tables.memRecord2.size(), 1u);
+    EXPECT_EQ(tables.memRecord2[0].Ucode, "a1");
+    EXPECT_EQ(tables.memRecord2[0].Checktime, "2024-03-04 08:00:00");
+    EXPECT_EQ(d.rows("select Userid || '|' from MemStat order by Lsh"),
+              QStringList({"0012|", "0013|", "a1 |"}));
 }
 
 TEST_F(RunTest, OneEmployeeByItsEntry) {

@@ -205,7 +205,10 @@ TEST_F(OperatorsTest, RightsAndDepartmentsAreChangedAndStored) {
     TFrmop form(*dm);
     form.show();
     selectOperator(form, "Empty");
-    // An empty rights text grants nothing and shows nothing granted.
+    // An empty rights text grants nothing and shows nothing granted. Kept on purpose against showing
+    // all 16 ticked: the main window's rights rule says an empty text withholds every right, and a
+    // form that ticked them all would show rights the menus refuse, and a save without a look would
+    // grant them all.
     EXPECT_EQ(checkedRights(form), QString(16, 'N'));
     form.T_Edit->trigger();
     EXPECT_EQ(form.state(), TFrmop::State::Changing);

@@ -1,6 +1,7 @@
 // The employee window, its fingerprint tab with a file-backed scanner, the transfer dialog and the
 // picture dialog, driven through their named parts.
 #include "CheckedDate.h"
+#include "DbTestSupport.h"
 #include "OpsFixture.h"
 #include "QltScanner.h"
 #include "TemplateFile.h"
@@ -475,6 +476,30 @@ TEST_F(EmployeeWindowTest, TransferMovesTheChosenEmployees) {
     EXPECT_EQ(
         rows("SELECT Userid FROM Userinfo WHERE Deptid = " + QString::number(team) + " ORDER BY Userid"),
         QStringList({"1", "2", "3"}));
+}
+
+// Kept on purpose against keeping the employees moved before a failed write: the moves of one transfer
+// belong together and run in one transaction, so a failure leaves no half-done transfer (some of the
+// chosen employees moved, the rest not, with nothing on the screen telling which).
+TEST_F(EmployeeWindowTest, AFailedTransferMovesNobody) {
+    open();
+    choose({"1", "2"});
+    QSqlDatabase d = db();
+    ASSERT_TRUE(RefuseWrites(d, "NoMove2", "UPDATE", "Userinfo", "NEW.Userid = '2'", "refused"));
+    setModalRunner([&](QDialog& d) {
+        auto& dialog = static_cast<TFrmSdept&>(d);
+        dialog.DeptList->setCurrentItem(node(dialog.DeptList, "一组"));
+        dialog.S_OK->click();
+        // The dialog stays open for another choice.
+        EXPECT_EQ(dialog.result(), 0);
+        return dialog.result();
+    });
+    form->T_move->trigger();
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_TRUE(messages.boxes[0].contains("refused")) << messages.boxes[0].toStdString();
+    EXPECT_EQ(
+        rows("SELECT Userid FROM Userinfo WHERE Deptid = " + QString::number(team) + " ORDER BY Userid"),
+        QStringList({"3"}));
 }
 
 TEST_F(EmployeeWindowTest, MovedEmployeesStayListedUntilTheNextListing) {

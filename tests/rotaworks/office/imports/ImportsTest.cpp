@@ -404,11 +404,13 @@ TEST_F(ImportsTest, CancelStopsARunningImport) {
     form.SpeedButton1->click();
     const ClickWhen cancel(form.S_Exit, [&] { return form.LinesRead() > 0; });
     form.S_OK->click();
-    EXPECT_EQ(form.LinesRead(), int(TRecordImport::kShare));
-    EXPECT_EQ(punches().size(), TRecordImport::kShare);
+    // The run stops after the share in hand, whose size a turn of the window decides.
+    EXPECT_GT(form.LinesRead(), 0);
+    EXPECT_LE(form.LinesRead(), int(TRecordImport::kShare));
+    EXPECT_EQ(punches().size(), form.LinesRead());
     const QStringList lines = memo(form.Infoview);
     EXPECT_TRUE(lines[lines.size() - 2].endsWith("导入已停止！"));
-    EXPECT_EQ(lines.last(), QString("考勤记录总数：%1 ；导入成功：%1").arg(TRecordImport::kShare));
+    EXPECT_EQ(lines.last(), QString("考勤记录总数：%1 ；导入成功：%1").arg(form.LinesRead()));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM OPLog").toInt(), 2);
     EXPECT_FALSE(form.S_OK->isEnabled());
 

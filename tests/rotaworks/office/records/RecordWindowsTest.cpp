@@ -5,8 +5,13 @@
 #include "OwnPgServer.h"
 #include "TextCodec.h"
 #include "ZipMember.h"
+#include "employees/EmployeeMaint.h"
+#include "leave/LeaveEdit.h"
 #include "main/UnitAbout.h"
+#include "records/FirstLastReport.h"
+#include "records/UnitOpendoor.h"
 #include "records/UnitRecord.h"
+#include "schedules/TempShift.h"
 #include "statistics/UnitSet.h"
 #include "widgets/DeptWidgets.h"
 #include "widgets/Dialogs.h"
@@ -22,6 +27,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlError>
 #include <QSpinBox>
 #include <QTest>
 
@@ -132,6 +138,130 @@ TEST_F(RecordWindowsTest, BrowserSearchesByDepartmentEmployeeAndPeriod) {
     form.reject();
     EXPECT_EQ(Selinfo.SelectedUser, form.U_Code->currentIndex());
     EXPECT_EQ(Selinfo.FromDate, QDate(2024, 3, 3));
+}
+
+// Terminals deliver their users without a department, and a deleted department leaves its employees
+// without one. Every window's employee list and search takes the company's root as the employee
+// window does: for an operator who holds every department it reaches them too; a part of the company
+// or a department below the root never does.
+TEST_F(RecordWindowsTest, EveryListTakesTheEmployeesOfNoDepartmentAsTheEmployeeWindowDoes) {
+    ASSERT_TRUE(exec("INSERT INTO Userinfo (Userid, Name) VALUES ('5', 'Eve')"));
+    employee("6", "Fay", 0);
+    employee("7", "Gil", 9999);
+    for (const char* id : {"1", "3", "5", "6", "7"}) {
+        punch(id, "2024-03-01 08:00:00", "M");
+        QSqlQuery q(db());
+        ASSERT_TRUE(q.prepare("INSERT INTO CheckLog (Userid, Checktime, Checktype, OPFlag) "
+                              "VALUES (?, '2024-03-01 08:00:00', 'I', 3)"));
+        q.addBindValue(QString::fromLatin1(id));
+        ASSERT_TRUE(q.exec());
+        ASSERT_TRUE(q.prepare("INSERT INTO UserLeave (Userid, BeginTime, EndTime, LeaveClassid) "
+                              "VALUES (?, '2024-03-01 08:00:00', '2024-03-01 17:00:00', 0)"));
+        q.addBindValue(QString::fromLatin1(id));
+        ASSERT_TRUE(q.exec());
+    }
+    const QString from = "2024-03-01 00:00:01", to = "2024-03-01 23:59:59";
+    const auto run = [this](const QString& sql, const std::vector<std::pair<QString, QVariant>>& params) {
+        QSqlQuery q(db());
+        EXPECT_TRUE(q.prepare(sql)) << q.lastError().text().toStdString();
+        for (const auto& [name, value] : params)
+            q.bindValue(name.startsWith(':') ? name : ':' + name, value);
+        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        QStringList ids;
+        while (q.next())
+            ids << q.value(QStringLiteral("Userid")).toString();
+        return ids;
+    };
+    using List = std::function<QStringList(const QString& deptIds)>;
+    const std::vector<std::pair<const char*, List>> lists = {
+        {"employee window",
+         [&](const QString& ids) {
+             const EmployeeQuery e = DeptEmployeesQuery(ids, true);
+             return run(e.sql, {e.params.begin(), e.params.end()});
+         }},
+        {"employee lists",
+         [&](const QString& ids) {
+             std::vector<EmployeeEntry> found;
+             QSqlDatabase d = db();
+             EXPECT_TRUE(EmployeesOfDepts(d, ids, &found));
+             QStringList out;
+             for (const EmployeeEntry& e : found)
+                 out << e.Userid;
+             return out;
+         }},
+        {"schedules",
+         [&](const QString& ids) {
+             const Statement st = DeptEmployees(ids);
+             return run(st.sql, st.params);
+         }},
+        {"record log",
+         [&](const QString& ids) {
+             const Statement st = CheckLogSearch(from, to, QString(), ids);
+             return run(st.sql, st.params);
+         }},
+        {"leave",
+         [&](const QString& ids) {
+             const Statement st = LeaveSearch(from, to, QString(), ids, {});
+             return run(st.sql, st.params);
+         }},
+        {"door records",
+         [&](const QString& ids) {
+             std::vector<DoorOpenRecord> found;
+             EXPECT_TRUE(LoadDoorOpenRecords(db(), from, to, QString(), ids, &found));
+             QStringList out;
+             for (const DoorOpenRecord& r : found)
+                 out << r.Userid;
+             return out;
+         }},
+        {"first and last punches",
+         [&](const QString& ids) {
+             QStringList out;
+             EXPECT_TRUE(ForEachReportPunch(db(), from, to, QString(), ids, [&](const ReportPunch& p) {
+                 out << p.Userid;
+                 return true;
+             }));
+             return out;
+         }},
+    };
+    const auto join = [](std::initializer_list<int> ids) {
+        QStringList out;
+        for (const int id : ids)
+            out << QString::number(id);
+        return out.join(',');
+    };
+    const struct {
+        QString deptIds;
+        QStringList found; // of the employees 1 (Sales), 3 (Other), 5, 6 and 7 (no department)
+    } cases[] = {
+        {join({root, sales, east, otherDept}), {"1", "3", "5", "6", "7"}},
+        {join({root, sales, east}), {"1"}},
+        {join({sales, east}), {"1"}},
+        {"-1", {}},
+    };
+    for (const auto& [name, list] : lists)
+        for (const auto& c : cases) {
+            QStringList found = list(c.deptIds);
+            found.removeIf([](const QString& id) { return id == "2" || id == "4"; });
+            found.sort();
+            EXPECT_EQ(found, c.found) << name << " " << c.deptIds.toStdString();
+        }
+
+    // The record browser's employee list and search under the root, for an operator of every
+    // department and for one of a part.
+    for (const bool every : {true, false}) {
+        login(addOperator(every ? "Every" : "Part", "", QString(32, 'Y'),
+                          DeptItem(root) + DeptItem(sales) + DeptItem(east) +
+                              (every ? DeptItem(otherDept) : QString())));
+        TFrmRecord form(*dm);
+        form.show();
+        form.U_Dept->setCurrentIndex(form.U_Dept->findText("总公司"));
+        EXPECT_EQ(form.U_Code->findText("5    Eve") >= 0, every);
+        EXPECT_EQ(form.U_Code->findText("7    Gil") >= 0, every);
+        searchDay(form, QDate(2024, 3, 1));
+        EXPECT_EQ(shown(form.DB_Record, {1}),
+                  every ? QStringList({"1", "3", "5", "6", "7"}) : QStringList({"1"}));
+        form.reject();
+    }
 }
 
 TEST_F(RecordWindowsTest, ARememberedEmployeeBeyondTheListFindsNothing) {
