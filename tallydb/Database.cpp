@@ -13,20 +13,23 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTimeZone>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <dirent.h>
 #include <fcntl.h>
 #include <libpq-fe.h>
 #include <mutex>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace tallydb {
@@ -252,12 +255,92 @@ QString serverOptions(int answerLimitSeconds) {
 // Seconds the server-side limit and the client's own cut of a hung connection are apart: the
 // server's cancel, with its own message, comes first whenever the server still answers.
 constexpr int kCutGraceSeconds = 5;
+// How often the watcher looks.
+constexpr auto kWatchTick = std::chrono::milliseconds(250);
 
-// Watches the sockets of the server connections from a thread of its own: a connection that sent a
-// request and has received nothing since, for longer than its answer limit and the grace, has its
-// socket shut down, so that the statement waiting in libpq ends with an error at once (the server
-// rolls back whatever the connection left open). The kernel's TCP figures tell when data last went
-// each way; a copy of the descriptor keeps the watched socket from being confused with a later one.
+// A thread of this program blocked in libpq's wait on a socket: a poll of that one socket, for the
+// answer or for room to send the request. `switches` counts the times the thread has gone to sleep:
+// the same count at two looks means the same wait, unbroken between them.
+struct SocketWait {
+    pid_t thread = 0;
+    long long switches = -1;
+};
+
+// A small file of /proc as text; empty when it cannot be read.
+QByteArray procText(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    char buffer[2048];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    return n > 0 ? QByteArray(buffer, int(n)) : QByteArray();
+}
+
+long long sleepsOf(const QByteArray& task) {
+    const QByteArray status = procText(("/proc/self/task/" + task + "/status").constData());
+    const QByteArray key = "\nvoluntary_ctxt_switches:";
+    const qsizetype at = status.indexOf(key);
+    if (at < 0) return -1;
+    bool ok = false;
+    const long long count = status.mid(at + key.size()).trimmed().split('\n').value(0).toLongLong(&ok);
+    return ok ? count : -1;
+}
+
+// The socket thread `task` waits on in a poll of that one socket, or -1. The kernel shows the system
+// call a blocked thread is in with its arguments; the poll's one entry is read from this process's
+// memory through the kernel, which refuses rather than faults if the thread has moved on meanwhile.
+int polledSocket(const QByteArray& task) {
+    const QList<QByteArray> call = procText(("/proc/self/task/" + task + "/syscall").constData()).split(' ');
+    bool ok = false;
+    const long number = call.value(0).toLong(&ok);
+    if (!ok || call.size() < 3) return -1;
+#ifdef SYS_poll
+    const bool poll = number == SYS_poll;
+#else
+    const bool poll = false;
+#endif
+    if (!poll && number != SYS_ppoll) return -1;
+    const quintptr entries = call.value(1).toULongLong(&ok, 16);
+    if (!ok || call.value(2).toULongLong(&ok, 16) != 1 || !ok) return -1;
+    pollfd entry{};
+    iovec local{&entry, sizeof entry};
+    iovec remote{reinterpret_cast<void*>(entries), sizeof entry};
+    if (::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0) != ssize_t(sizeof entry)) return -1;
+    return entry.fd;
+}
+
+// The threads of this program now blocked in a poll of one of `sockets`, by socket. A thread is
+// taken only when it slept as often before as after its call was read: it was in that very wait
+// all along.
+std::unordered_map<int, SocketWait> socketWaits(const std::vector<int>& sockets) {
+    std::unordered_map<int, SocketWait> waits;
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (!tasks) return waits;
+    while (const dirent* entry = ::readdir(tasks)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+        const QByteArray task(entry->d_name);
+        const long long before = sleepsOf(task);
+        const int socket = polledSocket(task);
+        if (socket < 0 || std::find(sockets.begin(), sockets.end(), socket) == sockets.end()) continue;
+        if (before < 0 || sleepsOf(task) != before) continue;
+        waits[socket] = {pid_t(task.toInt()), before};
+    }
+    ::closedir(tasks);
+    return waits;
+}
+
+// Watches the server connections from a thread of its own: a statement whose thread has waited for
+// the server longer than the answer limit and the grace without a byte coming has its connection's
+// socket shut down, so that the wait ends with an error at once (the server rolls back whatever the
+// connection left open). The time counts from the request or from the last piece of the answer,
+// and only while a thread of the program waits for the server: an idle connection, or a result read
+// part of the way (a forward-only query walked row by row) while the program does other work, is
+// never cut. libpq waits for a server in a poll of the connection's socket, and a byte that arrives
+// ends that poll; the kernel tells which call a thread is blocked in and how often it has slept, so
+// a thread seen in the same poll at two looks received nothing between them. That holds for any
+// socket: a server on this host's Unix socket is watched as one over TCP (a kernel that shows no
+// thread's system call lets no wait be seen, and nothing is cut). A copy of the descriptor keeps the
+// watched socket from being confused with a later one.
 class AnswerWatch {
 public:
     static AnswerWatch& instance() {
@@ -268,14 +351,10 @@ public:
         const int socket = PQsocket(conn);
         struct stat st {};
         if (socket < 0 || ::fstat(socket, &st) != 0) return;
-        tcp_info info{};
-        socklen_t size = sizeof info;
-        // Only TCP connections: a server on this host's socket cannot hang behind a network.
-        if (::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0) return;
         const int copy = ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
         if (copy < 0) return;
         const std::lock_guard hold(lock_);
-        watched_.push_back({conn, socket, copy, st.st_ino, limitMs});
+        watched_.push_back({conn, socket, copy, st.st_ino, limitMs, {}, {}});
         if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
         wake_.notify_all();
     }
@@ -296,12 +375,15 @@ public:
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
     struct Watched {
         PGconn* conn;
         int socket;
         int copy;
         ino_t inode;
         int limitMs;
+        SocketWait wait; // the wait seen at the last look, if any
+        Clock::time_point waitSeen;
     };
     ~AnswerWatch() {
         {
@@ -320,31 +402,48 @@ private:
                 wake_.wait(hold, [this] { return stop_ || !watched_.empty(); });
                 continue;
             }
-            if (wake_.wait_for(hold, std::chrono::milliseconds(500), [this] { return stop_; })) break;
-            for (auto w = watched_.begin(); w != watched_.end();) {
-                struct stat st {};
-                // The connection closed its socket (its descriptor may since name another file).
-                if (::fstat(w->socket, &st) != 0 || st.st_ino != w->inode) {
-                    ::close(w->copy);
-                    w = watched_.erase(w);
-                    continue;
-                }
-                tcp_info info{};
-                socklen_t size = sizeof info;
-                // Waiting: a statement runs (libpq's own state, one word read), nothing came back since
-                // the request went out (the kernel counts in ticks of a few ms, so a request sent in
-                // the tick of the last answer counts as after it), and that for longer than allowed.
-                if (::getsockopt(w->copy, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
-                    info.tcpi_last_data_sent <= info.tcpi_last_data_recv &&
-                    qint64(info.tcpi_last_data_recv) > qint64(w->limitMs) + kCutGraceSeconds * 1000 &&
-                    PQtransactionStatus(w->conn) == PQTRANS_ACTIVE) {
-                    // Noted before the cut: the statement it ends reads the note as soon as it wakes.
-                    lastCutLimit_ = w->limitMs;
-                    lastCut_ = QDateTime::currentMSecsSinceEpoch();
-                    ::shutdown(w->copy, SHUT_RDWR);
-                }
-                ++w;
+            if (wake_.wait_for(hold, kWatchTick, [this] { return stop_; })) break;
+            look();
+        }
+    }
+    void look() {
+        std::vector<int> busy;
+        for (auto w = watched_.begin(); w != watched_.end();) {
+            struct stat st {};
+            // The connection closed its socket (its descriptor may since name another file).
+            if (::fstat(w->socket, &st) != 0 || st.st_ino != w->inode) {
+                ::close(w->copy);
+                w = watched_.erase(w);
+                continue;
             }
+            // A statement runs (libpq's own state, one word read): only then may a thread wait on it.
+            if (PQtransactionStatus(w->conn) == PQTRANS_ACTIVE)
+                busy.push_back(w->socket);
+            else
+                w->wait = {};
+            ++w;
+        }
+        if (busy.empty()) return;
+        const std::unordered_map<int, SocketWait> waits = socketWaits(busy);
+        const Clock::time_point now = Clock::now();
+        for (Watched& w : watched_) {
+            if (std::find(busy.begin(), busy.end(), w.socket) == busy.end()) continue;
+            const auto seen = waits.find(w.socket);
+            if (seen == waits.end()) {
+                w.wait = {};
+                continue;
+            }
+            if (seen->second.thread != w.wait.thread || seen->second.switches != w.wait.switches) {
+                w.wait = seen->second;
+                w.waitSeen = now;
+                continue;
+            }
+            if (now - w.waitSeen <= std::chrono::milliseconds(w.limitMs + kCutGraceSeconds * 1000)) continue;
+            // Noted before the cut: the statement it ends reads the note as soon as it wakes.
+            lastCutLimit_ = w.limitMs;
+            lastCut_ = QDateTime::currentMSecsSinceEpoch();
+            ::shutdown(w.copy, SHUT_RDWR);
+            w.wait = {};
         }
     }
 
@@ -494,14 +593,31 @@ QSqlDatabase LiveDatabase(const QString& name, QString* error) {
 QString DbErrorText(const QSqlError& error) {
     const QString text = error.text().trimmed();
     if (text.isEmpty()) return QStringLiteral("no connection to the database");
-    // libpq names a connection cut for want of an answer as one the server closed.
+    // libpq names a connection cut for want of an answer as one the server closed, or, cut while a
+    // request waited for room to be sent, as one it could not send on.
     const AnswerWatch& watch = AnswerWatch::instance();
-    if (text.contains(QLatin1String("server closed the connection unexpectedly")) &&
+    if ((text.contains(QLatin1String("server closed the connection unexpectedly")) ||
+         text.contains(QLatin1String("could not send data to server"))) &&
         QDateTime::currentMSecsSinceEpoch() - watch.lastCutMs() < 10000)
         return QStringLiteral("the database server did not answer within %1 s\n")
                    .arg(watch.lastCutLimitMs() / 1000 + kCutGraceSeconds) +
                text;
     return text;
+}
+
+QSqlError DbLastError(const QSqlDatabase& db) {
+    const QSqlError error = db.lastError();
+    if (!error.text().trimmed().isEmpty()) return error;
+    // Qt's drivers refuse a transaction step on a connection they see closed without a word; a
+    // server connection's libpq still says how it ended.
+    QString why;
+    if (PGconn* conn = ServerHandle(db)) why = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    if (why.isEmpty()) why = QStringLiteral("no connection to the database");
+    return QSqlError(QString(), why, QSqlError::ConnectionError);
+}
+
+QString DbErrorText(const QSqlDatabase& db) {
+    return DbErrorText(DbLastError(db));
 }
 
 QString DbErrorText(const QSqlQuery& q) {

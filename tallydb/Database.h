@@ -114,6 +114,12 @@ bool ReopenIfClosed(QSqlDatabase& db, QString* error = nullptr);
 QSqlDatabase LiveDatabase(const QString& name, QString* error = nullptr);
 // The reason of a database error as the driver gives it, never empty; the statement is no part of it.
 QString DbErrorText(const QSqlError& error);
+// The error of the last transaction step of `db` (begin, commit, rollback). Qt's drivers give none
+// when the connection is already lost (the server closed it, or it was cut for want of an answer):
+// a server connection's own last message stands in then, or that there is no connection.
+QSqlError DbLastError(const QSqlDatabase& db);
+// The reason a transaction step of `db` failed, never empty (DbErrorText of DbLastError).
+QString DbErrorText(const QSqlDatabase& db);
 // The reason a statement failed: its error, or for a statement that never reached the database
 // (the connection is closed) the reason the connection could not be opened.
 QString DbErrorText(const QSqlQuery& q);

@@ -28,7 +28,7 @@ bool IsRefusedRow(const QSqlError& error) {
 }
 
 bool TDbTransaction::begun(QString* error) const {
-    if (!open_ && error) *error = db_.lastError().text();
+    if (!open_ && error) *error = DbErrorText(db_);
     return open_;
 }
 
@@ -42,7 +42,7 @@ bool TDbTransaction::commit(QString* error) {
     if (!open_) return false;
     open_ = false;
     if (db_.commit()) return true;
-    if (error) *error = db_.lastError().text();
+    if (error) *error = DbErrorText(db_);
     db_.rollback();
     return false;
 }

@@ -1,6 +1,7 @@
 // Creates the shared database from the one schema file and upgrades an older one in place.
 #include "Schema.h"
 
+#include "Database.h"
 #include "SqlDialect.h"
 
 #include <QFile>
@@ -60,8 +61,7 @@ bool CreateSchema(QSqlDatabase& db, QString* error) {
         return false;
     }
     if (!db.transaction()) {
-        if (error)
-            *error = db.lastError().text();
+        if (error) *error = DbErrorText(db);
         return false;
     }
     statements = tallydb::DialectPreamble(db) + statements;
@@ -75,8 +75,7 @@ bool CreateSchema(QSqlDatabase& db, QString* error) {
         }
     }
     if (!db.commit()) {
-        if (error)
-            *error = db.lastError().text();
+        if (error) *error = DbErrorText(db);
         db.rollback();
         return false;
     }

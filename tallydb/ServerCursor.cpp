@@ -81,7 +81,7 @@ ServerCursor::ServerCursor(const QSqlDatabase& db, const QString& statement, con
         return;
     }
     if (!db_.transaction()) {
-        error_ = DbErrorText(db_.lastError());
+        error_ = DbErrorText(db_);
         return;
     }
     inTransaction_ = true;

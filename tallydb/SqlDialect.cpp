@@ -222,6 +222,11 @@ bool DuplicateSkippingInsert::readServerTypes(QSqlError* error) {
     QHash<QString, QString> typeOf;
     while (q.next())
         typeOf.insert(q.value(0).toString(), q.value(1).toString());
+    // Rows come one by one: a connection lost among them ends the walk early.
+    if (q.lastError().isValid()) {
+        *error = q.lastError();
+        return false;
+    }
     // A column the table lacks leaves the INSERT to report it.
     serverTypes_.clear();
     for (const QString& column : std::as_const(columns_))
@@ -276,6 +281,10 @@ bool DuplicateSkippingInsert::insertOnServer(const std::vector<QVariantList>& ro
                 key << keyPart(q.value(k));
             const auto it = rowsOf.find(key);
             if (it != rowsOf.end() && it->added < it->rows.size()) (*added)[it->rows[it->added++]] = true;
+        }
+        if (q.lastError().isValid()) {
+            *error = q.lastError();
+            return false;
         }
         q.finish();
     }

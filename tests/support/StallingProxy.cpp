@@ -2,6 +2,7 @@
 #include "StallingProxy.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -82,8 +83,16 @@ void StallingProxy::run() {
             const Pair& p = pairs[(i - 2) / 2];
             const int from = fds[i].fd;
             const int to = from == p.client ? p.server : p.client;
+            // With a bound, what the server sends is passed on up to it, and then nothing.
+            const qint64 left = from == p.server ? answerLeft_.load() : -1;
+            if (left == 0) {
+                stalled_ = true;
+                continue;
+            }
             char buffer[65536];
-            const ssize_t n = ::read(from, buffer, sizeof buffer);
+            const size_t most = left > 0 ? std::min(sizeof buffer, size_t(left)) : sizeof buffer;
+            const ssize_t n = ::read(from, buffer, most);
+            if (left > 0 && n > 0 && (answerLeft_ -= n) == 0) stalled_ = true;
             bool ok = n > 0;
             for (ssize_t sent = 0; ok && sent < n;) {
                 const ssize_t w = ::write(to, buffer + sent, size_t(n - sent));

@@ -17,7 +17,12 @@ public:
     StallingProxy& operator=(const StallingProxy&) = delete;
 
     int port() const { return port_; }
-    void stall(bool on) { stalled_ = on; }
+    void stall(bool on) {
+        answerLeft_ = -1;
+        stalled_ = on;
+    }
+    // Passes on `bytes` more of what the server sends, then stalls: an answer that stops part-way.
+    void stallAfter(qint64 bytes) { answerLeft_ = bytes; }
 
 private:
     void run();
@@ -27,5 +32,6 @@ private:
     int port_ = 0;
     int wake_[2] = {-1, -1};
     std::atomic<bool> stalled_{false};
+    std::atomic<qint64> answerLeft_{-1}; // none: no bound
     std::thread thread_;
 };

@@ -14,7 +14,13 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 
 using namespace platform;
 using namespace tallydb;
@@ -285,6 +291,31 @@ QString ThroughProxy(const QString& setting, const StallingProxy& proxy, int ans
     return ServerConnectionString(parts);
 }
 
+// Runs `release` after `ms` unless it goes first: a statement the watcher fails to end is let go in
+// the end, so that the test fails instead of hanging.
+class ReleaseLater {
+public:
+    ReleaseLater(int ms, std::function<void()> release)
+        : thread_([this, ms, release = std::move(release)] {
+              std::unique_lock hold(lock_);
+              if (!gone_.wait_for(hold, std::chrono::milliseconds(ms), [this] { return done_; })) release();
+          }) {}
+    ~ReleaseLater() {
+        {
+            const std::lock_guard hold(lock_);
+            done_ = true;
+        }
+        gone_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable gone_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
 } // namespace
 
 // A server that accepts a connection and never answers: the opening gives up at its connect
@@ -303,9 +334,9 @@ TEST(Database, AServerThatNeverAnswersIsGivenUpAtTheConnectTimeOut) {
     CloseDbConnection("silent");
 }
 
-// A statement the server gets no answer to, and one that runs too long: each ends near the answer
-// limit with a message; nothing of its transaction is stored; once the server answers again the
-// next operation works.
+// A statement the server gets no answer to, one whose answer stops part-way, and one that runs too
+// long: each ends near the answer limit with a message, the step that would end its transaction
+// too; nothing of its transaction is stored; once the server answers again the next operation works.
 TEST(Database, AStatementWithoutAnAnswerEndsWithinTheLimit) {
     if (!ServerTests()) GTEST_SKIP() << "needs PostgreSQL (TALLY_TEST_PG)";
     OwnPgServer server;
@@ -320,14 +351,18 @@ TEST(Database, AStatementWithoutAnAnswerEndsWithinTheLimit) {
         << error.toStdString();
     ASSERT_TRUE(QSqlQuery(LiveDatabase(name)).exec("CREATE TABLE t (x integer)"));
 
+    const qint64 cutMs = (limit + 5) * 1000;
     struct Case {
         const char* what;
-        bool stall;
+        qint64 answerPassed; // bytes of the answer passed on before the relay stalls; -1 for all
         const char* statement;
         const char* reason;
+        qint64 fromMs;
     } cases[] = {
-        {"the server runs it too long", false, "SELECT pg_sleep(30)", "statement timeout"},
-        {"the server does not answer", true, "SELECT count(*) FROM t", "did not answer"},
+        {"the server runs it too long", -1, "SELECT pg_sleep(30)", "statement timeout", limit * 1000 - 200},
+        {"the server does not answer", 0, "SELECT count(*) FROM t", "did not answer", cutMs - 300},
+        {"the answer stops part-way", 3000, "SELECT repeat('x', 100) FROM generate_series(1, 20000)",
+         "did not answer", cutMs - 300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -335,15 +370,24 @@ TEST(Database, AStatementWithoutAnAnswerEndsWithinTheLimit) {
         ASSERT_TRUE(db.transaction());
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec("INSERT INTO t VALUES (1)"));
-        proxy.stall(c.stall);
+        if (c.answerPassed == 0) proxy.stall(true);
+        if (c.answerPassed > 0) proxy.stallAfter(c.answerPassed);
         QElapsedTimer took;
         took.start();
-        EXPECT_FALSE(q.exec(QString::fromLatin1(c.statement)));
+        {
+            const ReleaseLater release(int(cutMs) + 8000, [&proxy] { proxy.stall(false); });
+            EXPECT_FALSE(q.exec(QString::fromLatin1(c.statement)));
+        }
         const qint64 ms = took.elapsed();
-        EXPECT_GE(ms, limit * 1000 - 200);
-        EXPECT_LT(ms, (limit + 5) * 1000 + 2000);
+        EXPECT_GE(ms, c.fromMs);
+        EXPECT_LT(ms, cutMs + 1500);
         EXPECT_TRUE(DbErrorText(q.lastError()).contains(QLatin1String(c.reason)))
             << DbErrorText(q.lastError()).toStdString();
+        // Qt's driver refuses the commit of a lost connection without a word of its own.
+        if (c.answerPassed >= 0) {
+            EXPECT_FALSE(db.commit());
+            EXPECT_TRUE(DbErrorText(db).contains(QLatin1String(c.reason))) << DbErrorText(db).toStdString();
+        }
         db.rollback();
         q = QSqlQuery();
         proxy.stall(false);
@@ -354,7 +398,122 @@ TEST(Database, AStatementWithoutAnAnswerEndsWithinTheLimit) {
     CloseDbConnection(name);
 }
 
+// The keys an insert of many rows gets back come one by one: a connection lost among them fails the
+// insert with the reason, instead of leaving the rows not yet seen for duplicates.
+TEST(Database, AnInsertWhoseKeysStopPartWayFailsWithTheReason) {
+    if (!ServerTests()) GTEST_SKIP() << "needs PostgreSQL (TALLY_TEST_PG)";
+    ServerConnection parts;
+    ASSERT_TRUE(ParseServerConnection(qEnvironmentVariable("TALLY_TEST_PG"), &parts));
+    StallingProxy proxy(parts.host + QStringLiteral("/.s.PGSQL.%1").arg(parts.port));
+    const int limit = 2;
+    const QString name = QStringLiteral("inserting");
+    QString error;
+    ASSERT_TRUE(OpenDbConnection(name, ThroughProxy(qEnvironmentVariable("TALLY_TEST_PG"), proxy, limit),
+                                 QString(), &error))
+        << error.toStdString();
+    {
+        QSqlDatabase db = LiveDatabase(name);
+        ASSERT_TRUE(QSqlQuery(db).exec("CREATE TEMP TABLE keyed (x integer UNIQUE)"));
+        DuplicateSkippingInsert insert(db, "keyed", {"x"}, {"x"});
+        std::vector<bool> added;
+        QSqlError failure;
+        ASSERT_TRUE(db.transaction());
+        ASSERT_TRUE(insert.Insert({{-1}}, &added, &failure)) << failure.text().toStdString();
+        std::vector<QVariantList> rows;
+        for (int i = 0; i < 1000; ++i)
+            rows.push_back({i});
+        proxy.stallAfter(2000);
+        {
+            const ReleaseLater release((limit + 5) * 1000 + 8000, [&proxy] { proxy.stall(false); });
+            EXPECT_FALSE(insert.Insert(rows, &added, &failure));
+        }
+        EXPECT_TRUE(DbErrorText(failure).contains(QLatin1String("did not answer")))
+            << DbErrorText(failure).toStdString();
+        db.rollback();
+    }
+    CloseDbConnection(name);
+}
+
+// The bound counts only while the program waits for an answer: a connection left idle longer than
+// the limit takes a statement that needs a while, and a result read part of the way may rest while
+// the program does other work.
+TEST(Database, AnIdleConnectionIsNeverCut) {
+    if (!ServerTests()) GTEST_SKIP() << "needs PostgreSQL (TALLY_TEST_PG)";
+    ServerConnection parts;
+    ASSERT_TRUE(ParseServerConnection(qEnvironmentVariable("TALLY_TEST_PG"), &parts));
+    StallingProxy proxy(parts.host + QStringLiteral("/.s.PGSQL.%1").arg(parts.port));
+    const int limit = 2;
+    QString error;
+    for (const char* name : {"idle", "resting"})
+        ASSERT_TRUE(OpenDbConnection(name, ThroughProxy(qEnvironmentVariable("TALLY_TEST_PG"), proxy, limit),
+                                     QString(), &error))
+            << error.toStdString();
+    {
+        QSqlQuery resting(LiveDatabase("resting"));
+        resting.setForwardOnly(true);
+        ASSERT_TRUE(resting.exec("SELECT generate_series(1, 1000)") && resting.next());
+        // Longer than the limit and its grace.
+        std::this_thread::sleep_for(std::chrono::milliseconds((limit + 5) * 1000 + 1500));
+        QSqlQuery slow(LiveDatabase("idle"));
+        EXPECT_TRUE(slow.exec("SELECT pg_sleep(1)")) << DbErrorText(slow).toStdString();
+        int rows = 1;
+        while (resting.next())
+            ++rows;
+        EXPECT_EQ(rows, 1000);
+        EXPECT_FALSE(resting.lastError().isValid()) << DbErrorText(resting).toStdString();
+    }
+    CloseDbConnection("idle");
+    CloseDbConnection("resting");
+}
+
+// A server on this host's socket that stops (its process halted): the statement waiting for it ends
+// near the limit as over TCP, and once it runs again the next operation works.
+TEST(Database, AStoppedServerOnALocalSocketIsCutAtTheLimit) {
+    if (!ServerTests()) GTEST_SKIP() << "needs PostgreSQL (TALLY_TEST_PG)";
+    OwnPgServer server;
+    QString error;
+    ASSERT_TRUE(server.Start(&error)) << error.toStdString();
+    const int limit = 2;
+    const QString name = QStringLiteral("halted");
+    ASSERT_TRUE(OpenDbConnection(name, server.Setting() + QStringLiteral(";Command Timeout=%1").arg(limit),
+                                 QString(), &error))
+        << error.toStdString();
+    QSqlQuery q(LiveDatabase(name));
+    ASSERT_TRUE(q.exec("SELECT pg_backend_pid()") && q.next());
+    const pid_t process = pid_t(q.value(0).toLongLong());
+    ASSERT_EQ(::kill(process, SIGSTOP), 0);
+    const qint64 cutMs = (limit + 5) * 1000;
+    QElapsedTimer took;
+    took.start();
+    {
+        const ReleaseLater release(int(cutMs) + 8000, [process] { ::kill(process, SIGCONT); });
+        EXPECT_FALSE(q.exec("SELECT 1"));
+    }
+    const qint64 ms = took.elapsed();
+    ::kill(process, SIGCONT);
+    EXPECT_GE(ms, cutMs - 300);
+    EXPECT_LT(ms, cutMs + 1500);
+    EXPECT_TRUE(DbErrorText(q).contains(QLatin1String("did not answer"))) << DbErrorText(q).toStdString();
+    q = QSqlQuery();
+    QSqlQuery after(LiveDatabase(name));
+    EXPECT_TRUE(after.exec("SELECT 1") && after.next()) << DbErrorText(after).toStdString();
+    after = QSqlQuery();
+    CloseDbConnection(name);
+}
+
 TEST(Database, AnErrorTextIsTheReasonAndNeverEmpty) {
     EXPECT_EQ(DbErrorText(QSqlError()), "no connection to the database");
     EXPECT_EQ(DbErrorText(QSqlError("driver", "database", QSqlError::StatementError)), "database driver");
+    // The driver refuses a transaction step of a closed connection and says nothing.
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(OpenSqlite("closed", dir.filePath("a.db"), &error)) << error.toStdString();
+    {
+        QSqlDatabase db = QSqlDatabase::database("closed", false);
+        db.close();
+        EXPECT_FALSE(db.transaction());
+        EXPECT_EQ(DbErrorText(db), "no connection to the database");
+        EXPECT_FALSE(DbLastError(db).text().isEmpty());
+    }
+    CloseDbConnection("closed");
 }

@@ -100,7 +100,7 @@ bool BackupOldDates(CoreHost& host, QString* error) {
         if (q.next()) return true;
     }
     if (!db.transaction()) {
-        if (error) *error = db.lastError().text();
+        if (error) *error = tallydb::DbErrorText(db);
         return false;
     }
     // The period's punches of this terminal move in two statements, however many there are.
@@ -112,7 +112,7 @@ bool BackupOldDates(CoreHost& host, QString* error) {
              bounds, error) ||
         !run(db, QStringLiteral("DELETE FROM Checkinout WHERE ") + period, bounds, error))
         return false;
-    if (!db.commit()) return fail(db, db.lastError(), error);
+    if (!db.commit()) return fail(db, tallydb::DbLastError(db), error);
     MachineInfo.DatesChecked = 0;
     return true;
 }
@@ -122,7 +122,7 @@ bool RestoreOldDates(CoreHost& host, bool compare, QString* error) {
     const QString client = QString::number(MachineInfo.ClientNumber);
     QSqlDatabase db = host.Database();
     if (!db.transaction()) {
-        if (error) *error = db.lastError().text();
+        if (error) *error = tallydb::DbErrorText(db);
         return false;
     }
     qint64 count = 0;
@@ -169,7 +169,7 @@ bool RestoreOldDates(CoreHost& host, bool compare, QString* error) {
         return fail(db, mark.lastError(), error);
     mark.bindValue(QStringLiteral(":Clientid"), client);
     if (tallydb::ExecInsert(mark) == tallydb::InsertOutcome::Failed) return fail(db, mark.lastError(), error);
-    if (!db.commit()) return fail(db, db.lastError(), error);
+    if (!db.commit()) return fail(db, tallydb::DbLastError(db), error);
     return true;
 }
 

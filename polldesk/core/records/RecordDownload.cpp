@@ -1,6 +1,7 @@
 // Downloads punches batch by batch and marks them read on the terminal only once they are stored.
 #include "records/RecordDownload.h"
 
+#include "Database.h"
 #include "LangRules.h"
 #include "StreamedQuery.h"
 #include "app/Globals.h"
@@ -261,8 +262,8 @@ bool RestoreRecord(CoreHost& host, uint64_t userId, const QString& checkTime, in
 bool RestoreRecordsToDevice(CoreHost& host, int64_t deviceId) {
     QSqlDatabase db = host.Database();
     const auto readFailed = [&](const QSqlQuery& q) {
-        reportLine(host, MachineInfo.Name, QStringLiteral("ReadRecordError"), QStringLiteral("读取考勤记录失败："),
-                   q.lastError().text());
+        reportLine(host, MachineInfo.Name, QStringLiteral("ReadRecordError"),
+                   QStringLiteral("读取考勤记录失败："), tallydb::DbErrorText(q));
         return false;
     };
     int rows = 0;

@@ -140,7 +140,7 @@ bool StorePunches(QSqlDatabase& db, const std::vector<Punch>& punches, std::vect
         rows.push_back({p.Userid, p.CheckTime, p.CheckType, p.Sensorid, qint64(p.record.WorkCode),
                         int(p.record.VerifyMode)});
     if (!db.transaction()) {
-        *error = db.lastError();
+        *error = tallydb::DbLastError(db);
         return false;
     }
     // A duplicate is skipped inside the statement: on a server, a failed statement would end the
@@ -152,7 +152,7 @@ bool StorePunches(QSqlDatabase& db, const std::vector<Punch>& punches, std::vect
                                             {QStringLiteral("Userid"), QStringLiteral("CheckTime")});
     if (insert.Insert(rows, &inserted, error)) {
         if (db.commit()) return true;
-        *error = db.lastError();
+        *error = tallydb::DbLastError(db);
     }
     db.rollback();
     inserted.assign(punches.size(), false);
@@ -210,7 +210,7 @@ bool StorePunchesRetrying(QSqlDatabase& db, const std::vector<Punch>& punches, s
         if (currentStore(db, punches, inserted, &failure)) return true;
         // Another program's long transaction (an import) holds the lock: wait for it, within reason.
         if (!tallydb::IsLockedError(failure) || platform::monotonicMs() >= giveUp) {
-            *error = failure.text();
+            *error = tallydb::DbErrorText(failure);
             return false;
         }
         QThread::msleep(100);

@@ -241,7 +241,7 @@ bool UsbRecordImport::ImportRecords(const std::vector<UsbRecord>& records, std::
         const QString userid = QString::number(record.UserId);
         bool known = false;
         if (!punches_.IsEmployee(userid, &known, &failure)) {
-            if (error) *error = failure.text();
+            if (error) *error = tallydb::DbErrorText(failure);
             return false;
         }
         if (known)
@@ -252,7 +252,7 @@ bool UsbRecordImport::ImportRecords(const std::vector<UsbRecord>& records, std::
         (*results)[i] = added ? ImportResult::Stored : ImportResult::Duplicate;
     };
     if (punches_.Store(stored, &failure)) return true;
-    if (error) *error = failure.text();
+    if (error) *error = tallydb::DbErrorText(failure);
     return false;
 }
 
@@ -280,7 +280,7 @@ bool ReadUsbRecordFile(CoreHost& host, const QString& file, int deviceType, UsbC
 
     QSqlDatabase db = host.Database();
     if (!db.transaction()) {
-        stamped(host, text("UsbSaveError", "保存考勤记录失败：") + db.lastError().text());
+        stamped(host, text("UsbSaveError", "保存考勤记录失败：") + tallydb::DbErrorText(db));
         return false;
     }
     // A share of records is stored at once; its memo lines and progress follow in the file's order.
@@ -333,7 +333,7 @@ bool ReadUsbRecordFile(CoreHost& host, const QString& file, int deviceType, UsbC
         if ((share.size() == kShare || !readable || k + 1 == head.entries) && !storeShare()) return false;
     }
     if (!db.commit()) {
-        const QString error = db.lastError().text();
+        const QString error = tallydb::DbErrorText(db);
         db.rollback();
         stamped(host, text("UsbSaveError", "保存考勤记录失败：") + error);
         return false;
@@ -410,7 +410,7 @@ UsbReadResult ReadUsbUserFile(CoreHost& host, const QString& file, UsbFileKind k
         stamped(host, text("UsbUserSaveError", "保存人员资料失败：") + error);
         return UsbReadResult::DatabaseError;
     };
-    if (!db.transaction()) return databaseError(db.lastError().text());
+    if (!db.transaction()) return databaseError(tallydb::DbErrorText(db));
     int stored = 0;
     UsbEntryBytes entry{};
     bool whole = true;
@@ -426,7 +426,7 @@ UsbReadResult ReadUsbUserFile(CoreHost& host, const QString& file, UsbFileKind k
         if (added) ++stored;
         host.StepProgress();
     }
-    if (!db.commit()) return databaseError(db.lastError().text());
+    if (!db.commit()) return databaseError(tallydb::DbErrorText(db));
     counters.successes = stored;
     if (!whole) return UsbReadResult::Broken;
     stamped(host, FillText(text("Msg210", "人员资料总数：%d ；读取成功：%d"),

@@ -98,7 +98,7 @@ bool InsertEmployee(const QSqlDatabase& db, const EmployeeRow& row, const QStrin
     }
     QSqlDatabase conn = db;
     if (!conn.transaction()) {
-        if (error) *error = conn.lastError().text();
+        if (error) *error = tallydb::DbErrorText(conn);
         return false;
     }
     QSqlQuery q(db);
@@ -123,7 +123,7 @@ bool InsertEmployee(const QSqlDatabase& db, const EmployeeRow& row, const QStrin
         p.exec();
     }
     if (!conn.commit()) {
-        if (error) *error = conn.lastError().text();
+        if (error) *error = tallydb::DbErrorText(conn);
         conn.rollback();
         return false;
     }

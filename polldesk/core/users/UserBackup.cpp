@@ -3,6 +3,7 @@
 
 #include "terminal/BasicCommands.h"
 
+#include "Database.h"
 #include "app/Globals.h"
 #include "app/LangText.h"
 #include "app/UnitDM.h"
@@ -63,7 +64,7 @@ bool storeUser(const MemUserRow& row, const QString& clientNumber, QString* erro
         return false;
     }
     if (!db.transaction()) {
-        *error = db.lastError().text();
+        *error = tallydb::DbErrorText(db);
         return false;
     }
     QSqlQuery q(db);
@@ -119,7 +120,7 @@ bool storeUser(const MemUserRow& row, const QString& clientNumber, QString* erro
         if (!q.exec()) return fail();
     }
     if (!db.commit()) {
-        *error = db.lastError().text();
+        *error = tallydb::DbErrorText(db);
         db.rollback();
         return false;
     }

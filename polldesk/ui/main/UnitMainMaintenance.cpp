@@ -1,6 +1,7 @@
 // Terminal maintenance: adding, changing and deleting terminals.
 #include "main/UnitMain.h"
 
+#include "Database.h"
 #include "MessageBox.h"
 #include "app/CommandRun.h"
 #include "app/LangText.h"
@@ -118,7 +119,7 @@ void TFrmMain::S_DelCClick() {
             if (!(ok = q.exec())) break;
         }
         if (!ok || !db.commit()) {
-            const QString error = q.lastError().isValid() ? q.lastError().text() : db.lastError().text();
+            const QString error = q.lastError().isValid() ? q.lastError().text() : tallydb::DbErrorText(db);
             db.rollback();
             ReportError(error);
             return;

@@ -28,6 +28,12 @@ void run(QSqlQuery& q) {
     if (!q.exec()) fail(q);
 }
 
+// A server hands a forward-only result over row by row: a failure among the rows ends the walk
+// early, and fails the read.
+void walked(const QSqlQuery& q) {
+    if (q.lastError().isValid()) fail(q);
+}
+
 void runText(QSqlQuery& q, const QString& statement) {
     q.setForwardOnly(true);
     if (!q.exec(statement)) fail(q);
@@ -118,6 +124,7 @@ RunRows SqlCalcReader::readRun(QDate, QDate ToDate) {
     runText(q, QStringLiteral("select %1 from TimeTable").arg(kTimeColumns));
     while (q.next())
         rows.timeTables.append(timeTableAt(q, 0));
+    walked(q);
 
     runText(q, QStringLiteral("select Schid, Schname, Cycles, Units, AutoClass, BeginDay, %1 from V_Class "
                               "order by Schid, BeginDay, Timeid")
@@ -126,6 +133,7 @@ RunRows SqlCalcReader::readRun(QDate, QDate ToDate) {
         rows.classRows.append(VClassRow{q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt(),
                                         q.value(3).toInt(), q.value(4).toBool(), q.value(5).toInt(),
                                         timeTableAt(q, 6)});
+    walked(q);
 
     // Every holiday that began by the last day: a long one may still run into the range.
     q.setForwardOnly(true);
@@ -134,12 +142,14 @@ RunRows SqlCalcReader::readRun(QDate, QDate ToDate) {
     run(q);
     while (q.next())
         rows.holidays.append(HolidayRow{q.value(0).toString(), q.value(1).toInt()});
+    walked(q);
 
     runText(q,
             QStringLiteral("select Classid, Classname, ViewColor, Showas from LeaveClass order by Classid"));
     while (q.next())
         rows.leaveClasses.append(LeaveClassRow{q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt(),
                                                q.value(3).toString()});
+    walked(q);
     return rows;
 }
 
@@ -247,6 +257,7 @@ void SqlCalcReader::select(Table table, const QStringList& ids, const QVariantLi
     run(q);
     while (q.next())
         take(qsizetype(q.value(0).toLongLong()), q);
+    walked(q);
     q.finish();
 }
 

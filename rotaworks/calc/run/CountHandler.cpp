@@ -111,6 +111,8 @@ QList<CalcEmployee> SelectEmployees(const QSqlDatabase& db, const CountSelection
         e.DeptName = q.value(4).toString();
         employees.append(std::move(e));
     }
+    // A server hands the rows over one by one: a failure among them is no shorter list.
+    if (q.lastError().isValid()) fail(q);
     return employees;
 }
 
@@ -124,7 +126,7 @@ void WriteMemStat(const QSqlDatabase& db, const ViewRows<MemStat>& rows,
     constexpr int kColumns = 17;
     QSqlDatabase connection = db;
     if (!connection.transaction())
-        throw CalcError(QStringLiteral("MemStat: %1").arg(connection.lastError().text()));
+        throw CalcError(QStringLiteral("MemStat: %1").arg(tallydb::DbErrorText(connection)));
     try {
         QSqlQuery q(connection);
         if (!q.exec(QStringLiteral("delete from MemStat"))) fail(q);
@@ -160,7 +162,7 @@ void WriteMemStat(const QSqlDatabase& db, const ViewRows<MemStat>& rows,
             if (betweenStatements) betweenStatements();
         }
         if (!connection.commit())
-            throw CalcError(QStringLiteral("MemStat: %1").arg(connection.lastError().text()));
+            throw CalcError(QStringLiteral("MemStat: %1").arg(tallydb::DbErrorText(connection)));
     } catch (...) {
         connection.rollback();
         throw;

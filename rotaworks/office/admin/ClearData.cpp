@@ -1,6 +1,7 @@
 // Deletes attendance data older than a cut-off, which must lie at least 30 days back.
 #include "admin/ClearData.h"
 
+#include "Database.h"
 #include "DateText.h"
 #include "app/OfficeLang.h"
 #include "app/OpLog.h"
@@ -37,7 +38,7 @@ bool ClearOldData(QSqlDatabase& db, const QDate& cutoff, const std::function<voi
         return false;
     };
     if (!db.transaction()) {
-        if (error) *error = db.lastError().text();
+        if (error) *error = tallydb::DbErrorText(db);
         return false;
     }
     int shown = 0;
@@ -55,7 +56,7 @@ bool ClearOldData(QSqlDatabase& db, const QDate& cutoff, const std::function<voi
                                               QStringLiteral("清除 “ %s ” 之前的数据")),
                                   {date});
     if (!WriteOpLog(db, line, &logError)) return fail(logError);
-    if (!db.commit()) return fail(db.lastError().text());
+    if (!db.commit()) return fail(tallydb::DbErrorText(db));
     if (step) step(5);
     return true;
 }

@@ -2,6 +2,7 @@
 #include "app/OpLog.h"
 
 #include "Clock.h"
+#include "Database.h"
 #include "DateText.h"
 #include "app/OfficeGlobals.h"
 
@@ -18,7 +19,7 @@ bool WriteOpLog(QSqlDatabase& db, const QString& text, QString* error) {
         q.addBindValue(text);
         if (q.exec()) return true;
     }
-    if (error) *error = q.lastError().text();
+    if (error) *error = tallydb::DbErrorText(q);
     return false;
 }
 

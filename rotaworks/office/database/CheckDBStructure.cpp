@@ -1,6 +1,7 @@
 // Brings a connected database up to the one schema file in place at every connection.
 #include "database/CheckDBStructure.h"
 
+#include "Database.h"
 #include "Schema.h"
 #include "SqlDialect.h"
 
@@ -111,7 +112,7 @@ public:
     // Runs the statements in one transaction; any failure undoes them all.
     bool transaction(const QStringList& statements) {
         if (!db_.transaction()) {
-            fail(statements.value(0), db_.lastError());
+            fail(statements.value(0), tallydb::DbLastError(db_));
             return false;
         }
         for (const QString& sql : statements) {
@@ -123,7 +124,7 @@ public:
             }
         }
         if (db_.commit()) return true;
-        fail(statements.value(0), db_.lastError());
+        fail(statements.value(0), tallydb::DbLastError(db_));
         db_.rollback();
         return false;
     }

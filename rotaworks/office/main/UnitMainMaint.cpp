@@ -99,10 +99,15 @@ void TFrmmain::L1Click() {
                            this);
         return;
     }
-    // Into the database that is being left.
-    if (dbLinked_)
-        logAction(resText("WriteOPLog1", QStringLiteral("将数据库连接到：")) +
-                  tallydb::DbDisplayName(connection, ExeDir()));
+    // Into the database that is being left, while it can be reached: a server that is gone keeps no
+    // line, and the change goes on.
+    if (dbLinked_) {
+        QString unreachable;
+        tallydb::LiveDatabase(TDM::ConnectionName, &unreachable);
+        if (unreachable.isEmpty())
+            logAction(resText("WriteOPLog1", QStringLiteral("将数据库连接到：")) +
+                      tallydb::DbDisplayName(connection, ExeDir()));
+    }
     MainSettings.DBConnection = connection;
     dbLinked_ = ConnectDatabase();
     if (!dbLinked_) {

@@ -215,8 +215,10 @@ void TFrmRecord::FormShow() {
 
 void TFrmRecord::done(int result) {
     // FormClose: the selection for the next opening and for the settings file.
-    Selinfo.SelectedDept = U_Dept->currentText();
-    Selinfo.SelectedUser = U_Code->currentIndex();
+    // Only a choice from lists the database filled: lists it could not fill (the server was down)
+    // would leave an empty choice that finds nothing at every later opening.
+    if (U_Dept->currentIndex() >= 0) Selinfo.SelectedDept = U_Dept->currentText();
+    if (employeesListed_ && U_Code->currentIndex() >= 0) Selinfo.SelectedUser = U_Code->currentIndex();
     Selinfo.FromDate = S_Date->date();
     Selinfo.EndDate = E_Date->date();
     const RegistryBatch batch;
@@ -230,7 +232,8 @@ void TFrmRecord::U_DeptChange() {
     QSqlDatabase db = dm_.db();
     std::vector<EmployeeEntry> employees;
     QString error;
-    if (!EmployeesOfDepts(db, SelectedDeptIds(U_Dept), &employees, &error)) DatabaseErrorBox(error, this);
+    employeesListed_ = EmployeesOfDepts(db, SelectedDeptIds(U_Dept), &employees, &error);
+    if (!employeesListed_) DatabaseErrorBox(error, this);
     FillEmployeeCombo(U_Code, employees, MainSettings.SelAll);
     U_Code->setCurrentIndex(0);
 }

@@ -91,6 +91,7 @@ private:
 
     TDM& dm_;
     bool shown_ = false;
+    bool employeesListed_ = false; // the employee list holds what the database has
 };
 
 } // namespace rotaworks

@@ -23,6 +23,8 @@ public:
     CalcDb& operator=(const CalcDb&) = delete;
 
     QSqlDatabase db() const;
+    // The connection setting of its database.
+    QString setting() { return folder_.dbConnection(); }
     // Runs one statement with bound values; a failure fails the test.
     void exec(const QString& sql, const QVariantList& values = {});
     // Every row of a query, its columns as texts joined by blanks.

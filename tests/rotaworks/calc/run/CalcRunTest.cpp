@@ -1,7 +1,9 @@
 // Tests the run: both readers agree, parameters load as stored, department rights choose employees.
 #include "CalcDbFixture.h"
 #include "CalcFixture.h"
+#include "Database.h"
 #include "QtPrinters.h"
+#include "StallingProxy.h"
 #include "input/CalcParams.h"
 #include "input/DeptTree.h"
 #include "input/SqlCalcReader.h"
@@ -303,6 +305,38 @@ TEST(CalcRun, AFailedReadReportsTheReasonNotTheStatement) {
             << e.what();
         EXPECT_FALSE(message.contains("select", Qt::CaseInsensitive)) << e.what();
     }
+}
+
+// A server's answer that stops part-way through the rows of a read fails the run with the reason,
+// never as a shorter list of rows.
+TEST(CalcRun, AReadWhoseRowsStopComingFailsWithTheReason) {
+    if (!ServerTests()) GTEST_SKIP() << "needs PostgreSQL (TALLY_TEST_PG)";
+    CalcDb d;
+    for (int i = 0; i < 1000; ++i)
+        d.exec("insert into Holiday (Name, BDate, Days) values (?, ?, 1)",
+               {QString("Day %1").arg(i), QDate(2000, 1, 1).addDays(i).toString(Qt::ISODate)});
+    tallydb::ServerConnection parts;
+    ASSERT_TRUE(tallydb::ParseServerConnection(d.setting(), &parts));
+    StallingProxy proxy(parts.host + QStringLiteral("/.s.PGSQL.%1").arg(parts.port));
+    parts.host = "127.0.0.1";
+    parts.port = proxy.port();
+    parts.answerLimit = 2;
+    QString error;
+    ASSERT_TRUE(tallydb::OpenDbConnection("stalling", tallydb::ServerConnectionString(parts), {}, &error))
+        << error.toStdString();
+    {
+        SqlCalcReader reader(QSqlDatabase::database("stalling"));
+        ASSERT_NO_THROW(reader.readRun(QDate(2024, 1, 1), QDate(2024, 1, 31)));
+        // The time tables and the shifts pass, the holidays stop part-way.
+        proxy.stallAfter(6000);
+        try {
+            reader.readRun(QDate(2024, 1, 1), QDate(2024, 1, 31));
+            ADD_FAILURE() << "no error";
+        } catch (const CalcError& e) {
+            EXPECT_TRUE(QString::fromStdString(e.what()).contains("did not answer")) << e.what();
+        }
+    }
+    tallydb::CloseDbConnection("stalling");
 }
 
 TEST(CalcRun, DepartmentRightsAndTree) {

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "DbTestSupport.h"
 #include "OfficeFixture.h"
+#include "OwnPgServer.h"
 #include "admin/DbMaintenance.h"
 #include "admin/UnitCleanData.h"
 #include "admin/UnitProg.h"
@@ -199,6 +200,45 @@ TEST_F(MaintenanceWindowTest, MovingToAServerLogsTheServerAndKeepsThePasswordSea
     EXPECT_FALSE(folder.readText("RotaCheck.dat").contains("s3cret"));
     EXPECT_EQ(scalarIn(folder.file("Tallydb.db"), "SELECT OPlog FROM OPLog").toString(),
               "将数据库连接到：127.0.0.1:1/tally");
+}
+
+// The server being left is gone: the change goes on to the file without a box, as the line of the
+// change has no database to go into.
+TEST_F(MaintenanceWindowTest, MovingBackFromAServerThatIsGoneShowsNoEmptyBox) {
+    SKIP_ON_SERVER("moves from a server of its own back to the database file");
+    if (!OwnPgServer::Installed()) GTEST_SKIP() << "needs PostgreSQL's server programs";
+    OwnPgServer server;
+    QString error;
+    ASSERT_TRUE(server.Start(&error)) << error.toStdString();
+    tallydb::ServerConnection parts;
+    ASSERT_TRUE(tallydb::ParseServerConnection(server.Setting(), &parts));
+    start();
+    onDialog = [&parts](QDialog& d) {
+        auto& link = dynamic_cast<TFrmDBLink&>(d);
+        link.C_Provider->setCurrentIndex(1);
+        link.E_Host->setText(parts.host);
+        link.E_Port->setValue(parts.port);
+        link.E_Database->setText(parts.database);
+        link.E_User->setText(parts.user);
+        link.C_PassFile->setChecked(true);
+        link.S_OK->click();
+        return d.result();
+    };
+    trigger("L1");
+    ASSERT_TRUE(window->DBLinked()) << messages.boxes.join('|').toStdString();
+    ASSERT_TRUE(server.Stop(&error)) << error.toStdString();
+    const QString file = folder.file("Tallydb.db");
+    onDialog = [&file](QDialog& d) {
+        dynamic_cast<TFrmDBLink&>(d).C_Provider->setCurrentIndex(0);
+        d.findChild<QLineEdit*>("E_DataSource")->setText(file);
+        d.findChild<QPushButton*>("S_OK")->click();
+        return d.result();
+    };
+    messages.boxes.clear();
+    trigger("L1");
+    EXPECT_TRUE(messages.boxes.isEmpty()) << messages.boxes.join('|').toStdString();
+    EXPECT_TRUE(window->DBLinked());
+    EXPECT_EQ(MainSettings.DBConnection, "Provider=SQLite;Data Source=" + file);
 }
 
 TEST_F(MaintenanceWindowTest, AFailedConnectionLeavesOnlyTheDialogAndTheExit) {

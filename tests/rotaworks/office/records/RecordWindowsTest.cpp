@@ -647,6 +647,35 @@ TEST_F(RecordWindowsTest, BrowserSortsByEmployeeNumberWhateverTheNumbers) {
 // After the server restarted the browser searches and sorts as before, never showing the server's
 // farewell; while the server is down a search shows the reason in the error box and the grid keeps
 // its rows and its count.
+// Lists the database could not fill hold no choice: the one remembered stays for the next opening.
+// (Storing the lists' empty choice, as the form's letter has it, would find nothing at every opening
+// after one with the server down, without a word.)
+TEST_F(RecordWindowsTest, AListThatCouldNotBeFilledLeavesTheRememberedChoice) {
+    for (const char* table : {"Dept", "Userinfo"}) {
+        SCOPED_TRACE(table);
+        Selinfo.SelectedDept = "Sales";
+        Selinfo.SelectedUser = 2;
+        ASSERT_TRUE(QSqlQuery(db()).exec(QString("ALTER TABLE %1 RENAME TO Gone").arg(table)));
+        {
+            TFrmRecord form(*dm);
+            form.show();
+            form.reject();
+        }
+        EXPECT_FALSE(messages.boxes.isEmpty());
+        messages.boxes.clear();
+        EXPECT_EQ(Selinfo.SelectedDept, "Sales");
+        EXPECT_EQ(Selinfo.SelectedUser, 2);
+        ASSERT_TRUE(QSqlQuery(db()).exec(QString("ALTER TABLE Gone RENAME TO %1").arg(table)));
+    }
+    // A filled list's choice is kept as before.
+    TFrmRecord form(*dm);
+    form.show();
+    EXPECT_EQ(form.U_Code->currentIndex(), 2);
+    form.U_Code->setCurrentIndex(1);
+    form.reject();
+    EXPECT_EQ(Selinfo.SelectedUser, 1);
+}
+
 TEST_F(RecordWindowsTest, BrowserWorksOnAfterTheServerRestarted) {
     if (!ServerTests()) GTEST_SKIP() << "needs PostgreSQL (TALLY_TEST_PG)";
     OwnPgServer server;
