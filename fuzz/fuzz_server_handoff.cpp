@@ -3,7 +3,6 @@
 // HandleServerFrame, registrations and disconnections reach the window side, and an operation may
 // be talking to one of them. Nothing may be read or written outside a record or the list; a
 // registration leaves every listed connection with a terminal id that no other listed one has.
-#include "app/CoreHost.h"
 #include "link/CRC16.h"
 #include "link/PeerInfo.h"
 #include "link/ServerHandoff.h"
@@ -41,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MemoryTerminalItems items;
     for (int id = 1; id <= 4; ++id)
         items.AddItem(QString::number(id), QString::number(id));
-    CoreHost host;
-    TServerHandoff window(items, host);
+    TServerHandoff window(items);
     PeerPtr peers[kPeers];
     {
         std::lock_guard<std::mutex> guard(PeerList.lock);

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QTime>
 #include <algorithm>
+#include <utility>
 
 namespace termsim {
 
@@ -200,6 +201,8 @@ Response SimRecords::readBatch(Terminal& t, const Request& req) {
             Fault late;
             late.busyFrames = 1;
             late.busyPauseMs = f.lateAgainMs.front();
+            late.registerAtMs = std::exchange(f.registerAtMs, -1);
+            late.answerMeanwhile = f.answerMeanwhile;
             f.lateAgainMs.erase(f.lateAgainMs.begin());
             t.pushFault(late, req.code);
         }

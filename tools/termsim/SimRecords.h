@@ -38,6 +38,12 @@ struct BatchFault {
     // The batch's repeats (flag 0x10) in turn, each answered with a busy frame at once and the reply
     // only this many ms later, as a terminal still at work does.
     std::vector<int> lateAgainMs = {};
+    // The first of those late repeats also sends a registration frame unasked this many ms after
+    // the request (-1: none).
+    int registerAtMs = -1;
+    // Those late repeats' replies go out on their own clock: a registration query that comes
+    // meanwhile is answered first.
+    bool answerMeanwhile = false;
 };
 
 // The terminal's punches and the commands around them: counters (0x3C), record batches (0x40),

@@ -132,17 +132,35 @@ std::vector<Write> Terminal::handle(const QByteArray& frame) {
         pause = fault.busyPauseMs;
     }
     reply.prepend(fault.garbage);
+    size_t afterBusy = writes.size();
     const int parts = std::max(1, fault.splitParts);
     const int partSize = int((reply.size() + parts - 1) / parts);
     for (int i = 0; i < parts && i * partSize < reply.size(); ++i) {
         writes.push_back({i == 0 ? pause : fault.splitPauseMs, reply.mid(i * partSize, partSize)});
+    }
+    if (fault.registerAtMs >= 0) {
+        // Into the writes at its moment: the pause of the write it comes before is split.
+        size_t at = 0;
+        int elapsed = 0;
+        while (at < writes.size() && elapsed + writes[at].pauseBeforeMs < fault.registerAtMs)
+            elapsed += writes[at++].pauseBeforeMs;
+        const int before = fault.registerAtMs - elapsed;
+        if (at < writes.size()) writes[at].pauseBeforeMs -= before;
+        writes.insert(writes.begin() + long(at), Write{before, registrationFrame()});
+        if (at < afterBusy) ++afterBusy;
     }
     if (fault.disconnect) {
         if (writes.empty())
             writes.push_back({pause, {}});
         writes.back().closeAfter = true;
     }
+    if (fault.answerMeanwhile && afterBusy < writes.size()) writes[afterBusy].meanwhile = true;
     return writes;
+}
+
+QByteArray Terminal::registrationFrame() const {
+    std::lock_guard g(mutex_);
+    return polldesk::ReplyFrame(deviceId_, polldesk::kRegistrationCode, 0, registrationData);
 }
 
 } // namespace termsim

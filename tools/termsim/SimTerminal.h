@@ -48,6 +48,11 @@ struct Fault {
     int sendBytes = -1;         // >= 0: send only the first bytes of the reply
     bool disconnect = false;    // close the connection after the writes
     QByteArray leading;         // sent first, in its own write (say, a reply to another request)
+    int registerAtMs = -1;      // >= 0: a registration frame (0xB8) sent unasked this long after the
+                                // request came, among the other writes
+    bool answerMeanwhile = false; // what follows the busy frames goes out on its own clock: a
+                                  // registration query (0x38) that comes meanwhile is answered
+                                  // first, any other request only after it
 };
 
 // One write of the terminal, after a pause.
@@ -55,6 +60,7 @@ struct Write {
     int pauseBeforeMs = 0;
     QByteArray bytes;
     bool closeAfter = false;
+    bool meanwhile = false; // this write and those after it do not hold up a registration query
 };
 
 // A simulated attendance terminal: its state and one handler per command code. Transports feed
@@ -87,6 +93,8 @@ public:
 
     // The 6 data bytes of the registration frame (answer to 0x38).
     QByteArray registrationData;
+    // The registration frame as the terminal sends it, asked or not.
+    QByteArray registrationFrame() const;
 
 private:
     mutable std::recursive_mutex mutex_;

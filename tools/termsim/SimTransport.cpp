@@ -49,6 +49,14 @@ void FdLink::stop() {
     stop_ = true;
     if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id())
         thread_.join();
+    finishLater();
+}
+
+void FdLink::finishLater() {
+    std::lock_guard g(laterLock_);
+    for (std::thread& t : later_)
+        if (t.joinable()) t.join();
+    later_.clear();
 }
 
 bool FdLink::send(const QByteArray& bytes) {
@@ -106,23 +114,41 @@ void FdLink::feed(const char* data, int n) {
             return;
         const QByteArray frame = pending_.left(len);
         pending_.remove(0, len);
-        for (const auto& w : terminal_.handle(frame)) {
-            if (w.pauseBeforeMs > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(w.pauseBeforeMs));
-            if (!w.bytes.isEmpty())
-                send(w.bytes);
-            if (w.closeAfter) {
-                std::lock_guard g(writeLock_);
-                closed_ = true;
-                ::shutdown(fd_, SHUT_RDWR);
-                if (ownsFd_) {
-                    ::close(fd_);
-                    fd_ = -1;
-                }
-                return;
+        // Only the registration query goes ahead of writes still to come.
+        if (uint8_t(frame[5]) != polldesk::Cmd::Query) finishLater();
+        const std::vector<Write> writes = terminal_.handle(frame);
+        for (size_t i = 0; i < writes.size(); ++i) {
+            if (writes[i].meanwhile) {
+                // The rest goes out on its own clock while the next requests are answered.
+                std::vector<Write> rest(writes.begin() + long(i), writes.end());
+                std::lock_guard g(laterLock_);
+                later_.emplace_back([this, rest] {
+                    for (const Write& w : rest)
+                        if (!perform(w)) return;
+                });
+                break;
             }
+            if (!perform(writes[i])) return;
         }
     }
+}
+
+bool FdLink::perform(const Write& w) {
+    // A pause ends early when the link stops.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(w.pauseBeforeMs);
+    while (!stop_ && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (stop_) return false;
+    if (!w.bytes.isEmpty()) send(w.bytes);
+    if (!w.closeAfter) return !closed_;
+    std::lock_guard g(writeLock_);
+    closed_ = true;
+    ::shutdown(fd_, SHUT_RDWR);
+    if (ownsFd_) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    return false;
 }
 
 TcpServer::TcpServer(Terminal& terminal) : terminal_(terminal) {}

@@ -29,6 +29,10 @@ public:
 private:
     void run();
     void feed(const char* data, int n);
+    // Makes one write after its pause; false when the link is closed or stopping.
+    bool perform(const Write& w);
+    // Waits until the writes that went out on their own clock are made.
+    void finishLater();
 
     Terminal& terminal_;
     int fd_;
@@ -38,6 +42,9 @@ private:
     std::mutex writeLock_;
     QByteArray pending_;
     std::thread thread_;
+    // The writes that go out while the link answers a registration query.
+    std::mutex laterLock_;
+    std::vector<std::thread> later_;
 };
 
 // A terminal reached by the PC over TCP (link mode 1): listens on a port.

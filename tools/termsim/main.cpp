@@ -87,6 +87,15 @@ int main(int argc, char** argv) {
                         "with a busy frame and the reply only MS, MS2, ... later."),
          QStringLiteral("B:MS[,MS2...]")});
     parser.addOption(
+        {QStringLiteral("register-at"),
+         QStringLiteral("With --late-again: the first late repeat also sends a registration frame "
+                        "unasked MS after its request."),
+         QStringLiteral("MS")});
+    parser.addOption(
+        {QStringLiteral("query-first"),
+         QStringLiteral("With --late-again: a registration query that comes while a late reply is "
+                        "still to come is answered first.")});
+    parser.addOption(
         {QStringLiteral("users"),
          QStringLiteral(
              "Keep N users (ids 1..N, fingers 1 and 2 enrolled) for the user and template commands."),
@@ -127,6 +136,14 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "termsim: --late-again wants B:MS[,MS2...]\n");
             return 2;
         }
+        if (parser.isSet(QStringLiteral("register-at"))) {
+            fault.registerAtMs = parser.value(QStringLiteral("register-at")).toInt(&ok);
+            if (!ok || fault.registerAtMs < 0) {
+                std::fprintf(stderr, "termsim: --register-at wants a number of milliseconds\n");
+                return 2;
+            }
+        }
+        fault.answerMeanwhile = parser.isSet(QStringLiteral("query-first"));
         records.setBatchFault(batch, fault);
     }
     if (parser.isSet(QStringLiteral("model"))) {

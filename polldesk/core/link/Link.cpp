@@ -219,44 +219,20 @@ bool TcpSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t* r
 
 namespace {
 
-// Sends a request on the server connection and waits `NET_RespTimeout` seconds from the send for
-// the reply of `expectedCode`; a dropped frame ends the wait as a damaged reply unless `waitPastDamage`.
-// A time-out leaves the connection out of step.
-PeerReply serverExchange(CoreHost& host, TPeerInfo& peer, const uint8_t* frame, int length,
-                         uint8_t expectedCode, uint8_t* reply, bool waitPastDamage = false) {
-    if (!logRequest(host, frame, length)) return PeerReply::Closed;
-    ClearPeerReply(peer);
-    if (peer.Closed.load() || !peer.Send || !peer.Send(frame, length)) {
-        reportLinkError(host, QStringLiteral("SendError"), QStringLiteral("数据发送失败，连接已断开"));
-        return PeerReply::Closed;
-    }
-    // Busy frames never reach the hand-over, so they do not extend the wait.
+// A request on this connection timed out and its reply may still come: a later request of the
+// same code would take it for its own (a batch counted and marked read that was never stored).
+// So the next request waits for that reply first. Once it came (and was let go), the terminal owes
+// nothing and the next reply of a request's code is that request's own, whatever the terminal
+// sends unasked meanwhile (registrations, replies of other codes) and in whatever order it works
+// through what it was sent. When it does not come within the time-out nothing proves that it will
+// not come later: the connection is closed, as a TCP connection is at the end of every operation,
+// and the terminal calls in again on a new one.
+bool catchUp(TPeerInfo& peer) {
     const qint64 deadline = platform::monotonicMs() + static_cast<qint64>(Settings.NET_RespTimeout) * 1000;
-    PeerReply got = TakePeerReply(peer, expectedCode, deadline, reply, &ProcessMessages);
-    while (waitPastDamage && got == PeerReply::Damaged)
-        got = TakePeerReply(peer, expectedCode, deadline, reply, &ProcessMessages);
-    if (got == PeerReply::TimedOut) peer.OutOfStep = true;
-    return got;
-}
-
-// A terminal answers its requests in the order it got them, but may answer one only after the
-// exchange gave up on it; a batch request that is asked again would then take the late reply of
-// the one before, and every later batch the reply of the one before it: batches counted and
-// marked read that were never stored. So after a time-out the terminal is sent its query first:
-// once its registration frame is back, every reply it owed has come before it and was let go (it
-// had another code), and the next reply is the next request's own. False when the terminal did
-// not answer the query in time either; the connection stays out of step.
-bool catchUp(CoreHost& host, TPeerInfo& peer, const uint8_t* request) {
-    uint8_t query[kFrameBufferSize];
-    const uint32_t id = (uint32_t(request[1]) << 24) | (uint32_t(request[2]) << 16) |
-                        (uint32_t(request[3]) << 8) | request[4];
-    const int length = BuildRequestFrame(query, id, Cmd::Query, nullptr, 0);
-    uint8_t answer[kFrameBufferSize];
-    // A late reply damaged on its way is no answer to the query.
-    if (serverExchange(host, peer, query, length, kRegistrationCode, answer, true) != PeerReply::Taken)
-        return false;
-    peer.OutOfStep = false;
-    return true;
+    if (AwaitOwedReply(peer, deadline, &ProcessMessages)) return true;
+    peer.Closed.store(true);
+    if (peer.Disconnect) peer.Disconnect();
+    return false;
 }
 
 } // namespace
@@ -264,8 +240,16 @@ bool catchUp(CoreHost& host, TPeerInfo& peer, const uint8_t* request) {
 bool ServerSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t* reply) {
     const PeerPtr peer = CurrentPeer;
     if (!peer) return false;
-    if (peer->OutOfStep && !catchUp(host, *peer, frame)) return false;
-    return serverExchange(host, *peer, frame, length, ReplyCodeOf(frame[5]), reply) == PeerReply::Taken;
+    if (!catchUp(*peer)) return false;
+    if (!logRequest(host, frame, length)) return false;
+    ClearPeerReply(*peer);
+    if (peer->Closed.load() || !peer->Send || !peer->Send(frame, length)) {
+        reportLinkError(host, QStringLiteral("SendError"), QStringLiteral("数据发送失败，连接已断开"));
+        return false;
+    }
+    // Busy frames never reach the hand-over, so they do not extend the wait.
+    const qint64 deadline = platform::monotonicMs() + static_cast<qint64>(Settings.NET_RespTimeout) * 1000;
+    return TakePeerReply(*peer, ReplyCodeOf(frame[5]), deadline, reply, &ProcessMessages) == PeerReply::Taken;
 }
 
 bool UsbSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t* reply) {

@@ -32,10 +32,17 @@ void SetCurrentPeer(PeerPtr peer) {
 
 void HandOverReply(TPeerInfo& peer) {
     std::unique_lock<std::mutex> lock(peer.ReplyLock);
-    peer.ReplyReady.store(1, std::memory_order_release);
-    peer.ReplyChanged.notify_all();
-    while (isCurrent(peer) && peer.ReplyReady.load(std::memory_order_acquire) == 1 && !peer.Closed.load())
-        peer.ReplyChanged.wait_for(lock, kWaitSlice);
+    if (peer.OwedReply != 0 && peer.Received > 5 && peer.Frame[5] == peer.OwedReply) {
+        // No request is sent while a reply is owed, so a frame of its code is that reply, however
+        // late and whatever came before it.
+        peer.OwedReply = 0;
+        peer.ReplyChanged.notify_all();
+    } else if (isCurrent(peer)) {
+        peer.ReplyReady.store(1, std::memory_order_release);
+        peer.ReplyChanged.notify_all();
+        while (isCurrent(peer) && peer.ReplyReady.load(std::memory_order_acquire) == 1 && !peer.Closed.load())
+            peer.ReplyChanged.wait_for(lock, kWaitSlice);
+    }
     peer.Received = 0;
     peer.ReplyReady.store(0, std::memory_order_release);
 }
@@ -78,11 +85,33 @@ PeerReply TakePeerReply(TPeerInfo& peer, uint8_t expectedCode, qint64 deadlineMs
         if (peer.Closed.load()) return PeerReply::Closed;
         if (platform::monotonicMs() > deadlineMs) {
             peer.ReplyReady.store(0, std::memory_order_release);
+            // Decided under the lock the connection thread hands frames over under: a reply that
+            // comes from now on is the owed one.
+            peer.OwedReply = expectedCode;
             peer.ReplyChanged.notify_all();
             return PeerReply::TimedOut;
         }
         peer.ReplyChanged.wait_for(lock, kWaitSlice);
         if (idle && !peer.ReplyReady.load(std::memory_order_acquire)) {
+            lock.unlock();
+            idle();
+            lock.lock();
+        }
+    }
+}
+
+bool AwaitOwedReply(TPeerInfo& peer, qint64 deadlineMs, const std::function<void()>& idle) {
+    std::unique_lock<std::mutex> lock(peer.ReplyLock);
+    for (;;) {
+        if (peer.ReplyReady.load(std::memory_order_acquire)) {
+            // Not the owed reply (an unasked frame): the connection thread may go on.
+            peer.ReplyReady.store(0, std::memory_order_release);
+            peer.ReplyChanged.notify_all();
+        }
+        if (peer.OwedReply == 0) return true;
+        if (peer.Closed.load() || platform::monotonicMs() > deadlineMs) return false;
+        peer.ReplyChanged.wait_for(lock, kWaitSlice);
+        if (idle) {
             lock.unlock();
             idle();
             lock.lock();

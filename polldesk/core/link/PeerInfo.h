@@ -47,10 +47,10 @@ struct TPeerInfo {
     // waits: a peer that sends registrations faster than the window takes them replaces the waiting
     // one instead of queueing another.
     std::atomic<int64_t> PendingRegistration{-1};
-    // UI thread only: a request on this connection timed out, so its reply may still come and
-    // would be taken for the reply to a later request of the same code. The next request waits
-    // until the terminal has answered all it was sent (ServerSendCommand).
-    bool OutOfStep = false;
+    // Under ReplyLock: the reply code of a request that timed out on this connection, 0 when none.
+    // Its reply may still come and would be taken for the reply to a later request of the same
+    // code; until it has come (and been let go) no request is sent (ServerSendCommand).
+    uint8_t OwedReply = 0;
 };
 
 using PeerPtr = std::shared_ptr<TPeerInfo>;
@@ -71,9 +71,10 @@ void SetCurrentPeer(PeerPtr peer);
 // Lets one complete frame at a time, of all server connections, through HandleServerFrame.
 extern std::mutex ServerLock;
 
-// Connection thread: hands the frame assembled in `peer.Frame` to the exchange waiting on this
-// connection and returns once that exchange took it or let it go, or the connection is no longer
-// current or closed. Leaves `Received` and `ReplyReady` at 0.
+// Connection thread: the frame assembled in `peer.Frame` is let go when it is the reply owed to a
+// request that timed out, or when the connection is not current; otherwise it is handed to the
+// exchange waiting on this connection, and the call returns once that exchange took it or let it
+// go, or the connection is no longer current or closed. Leaves `Received` and `ReplyReady` at 0.
 void HandOverReply(TPeerInfo& peer);
 // Connection thread: a frame of this connection was dropped (checksum or length). While the
 // connection is current, the waiting exchange ends as on a damaged reply to its request.
@@ -85,8 +86,12 @@ void ClearPeerReply(TPeerInfo& peer);
 enum class PeerReply { Taken, Damaged, Closed, TimedOut };
 // UI thread: waits until `deadlineMs` (monotonic) for a reply whose code is `expectedCode`, copying
 // it into `reply`; frames with another code are let go. A damaged frame leaves `expectedCode` in
-// reply byte 5, so the request may be asked for again. `idle` runs between waits (the window's messages).
+// reply byte 5, so the request may be asked for again. On a time-out the reply becomes owed
+// (`OwedReply`). `idle` runs between waits (the window's messages).
 PeerReply TakePeerReply(TPeerInfo& peer, uint8_t expectedCode, qint64 deadlineMs, uint8_t* reply,
                         const std::function<void()>& idle);
+// UI thread: waits until `deadlineMs` for the owed reply, letting go every frame handed over
+// meanwhile; true when none is owed (any more), false when the connection closed or the time is up.
+bool AwaitOwedReply(TPeerInfo& peer, qint64 deadlineMs, const std::function<void()>& idle);
 
 } // namespace polldesk

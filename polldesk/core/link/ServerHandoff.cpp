@@ -2,8 +2,6 @@
 #include "link/ServerHandoff.h"
 
 #include "Clock.h"
-#include "app/CoreHost.h"
-#include "app/LangText.h"
 #include "link/Frame.h"
 
 #include <algorithm>
@@ -13,10 +11,6 @@ namespace polldesk {
 namespace {
 constexpr uint8_t kIgnoredCode = 0xFF;
 constexpr int kIdTextWidth = 10;
-// A peer that keeps registering one terminal id from changing addresses gets one memo line a
-// minute for it, not one per registration.
-constexpr int kTakeoverLineSeconds = 60;
-constexpr int kTakeoverCheckMs = 1000;
 
 void discard(TPeerInfo& peer) {
     peer.Received = 0;
@@ -35,54 +29,7 @@ QString nowText() {
 }
 } // namespace
 
-TServerHandoff::TServerHandoff(TerminalItems& items, CoreHost& host, QObject* parent)
-    : QObject(parent), items_(items), host_(host) {
-    takeoverTimer_.setInterval(kTakeoverCheckMs);
-    connect(&takeoverTimer_, &QTimer::timeout, this, &TServerHandoff::writeDueTakeovers);
-}
-
-void TServerHandoff::noteTakeover(const QString& idText, const QString& from, const QString& to) {
-    Takeovers& t = takeovers_[idText];
-    ++t.unwritten;
-    t.from = from;
-    t.to = to;
-    writeDueTakeovers();
-}
-
-void TServerHandoff::writeDueTakeovers() {
-    const QDateTime now = platform::now();
-    bool waiting = false;
-    for (auto it = takeovers_.begin(); it != takeovers_.end();) {
-        Takeovers& t = it->second;
-        const bool due = !t.lastLine.isValid() || now >= t.lastLine.addSecs(kTakeoverLineSeconds);
-        if (!due) {
-            waiting = waiting || t.unwritten > 0;
-            ++it;
-            continue;
-        }
-        if (t.unwritten == 0) {
-            // Nothing untold and the minute is over: the next takeover is told at once.
-            it = takeovers_.erase(it);
-            continue;
-        }
-        QString text =
-            FillText(GetLangText(QStringLiteral("Message"), QStringLiteral("PeerReplaced"),
-                                 QStringLiteral("机器号 %s 的连接已被另一地址取代：原地址 %s，新地址 %s")),
-                     {it->first, t.from, t.to});
-        if (t.unwritten > 1)
-            text += FillText(GetLangText(QStringLiteral("Message"), QStringLiteral("PeerReplacedCount"),
-                                         QStringLiteral("（上次提示以来共 %d 次）")),
-                             {QString::number(t.unwritten)});
-        host_.AppendInfo(MemoTimeStamp() + text);
-        t.lastLine = now;
-        t.unwritten = 0;
-        ++it;
-    }
-    if (!waiting)
-        takeoverTimer_.stop();
-    else if (!takeoverTimer_.isActive())
-        takeoverTimer_.start();
-}
+TServerHandoff::TServerHandoff(TerminalItems& items, QObject* parent) : QObject(parent), items_(items) {}
 
 void TServerHandoff::PostRegistration(const PeerPtr& peer, uint32_t deviceId) {
     // The protocol has no authentication: a peer may send nothing but registrations. One call per
@@ -122,7 +69,6 @@ void TServerHandoff::RegisterPeer(const PeerPtr& peer, uint32_t deviceId) {
         // Unlisted, the older connection could never be reached again; it would only hold its place.
         older->Closed.store(true);
         if (older->Disconnect) older->Disconnect();
-        if (older->PeerIP != peer->PeerIP) noteTakeover(idText, older->PeerIP, peer->PeerIP);
     }
     const int item = findItem(items_, idText);
     if (item < 0) return;
@@ -159,18 +105,10 @@ void HandleServerFrame(const PeerPtr& peer, TServerHandoff& window) {
         return;
     }
     if (code == kRegistrationCode) {
+        // A terminal may register whenever it likes: the frame is never a reply to a request.
         const uint32_t id = (uint32_t(p.Frame[1]) << 24) | (uint32_t(p.Frame[2]) << 16) |
                             (uint32_t(p.Frame[3]) << 8) | p.Frame[4];
         window.PostRegistration(peer, id);
-        // The current operation may be waiting for it: the answer to the query that brings the
-        // connection back in step.
-        if (CurrentPeerRecord.load(std::memory_order_acquire) == &p)
-            HandOverReply(p);
-        else
-            discard(p);
-        return;
-    }
-    if (CurrentPeerRecord.load(std::memory_order_acquire) != &p) {
         discard(p);
         return;
     }

@@ -2,7 +2,9 @@
 #include "link/TerminalServer.h"
 
 #include "Clock.h"
+#include "app/CoreHost.h"
 #include "app/Globals.h"
+#include "app/LangText.h"
 #include "link/Frame.h"
 #include "link/ServerFrames.h"
 
@@ -39,6 +41,8 @@ constexpr int kPoolThreads = 2;
 constexpr int kLongestWaitMs = 1000;
 // What one connection may read in one turn before the others get theirs.
 constexpr int kReadsPerTurn = 8;
+// A flood of connections from one address writes one memo line a minute, not one per connection.
+constexpr int kRefusalLineSeconds = 60;
 
 // The socket of one connection. Its pool thread reads it; any thread may write to it under the lock.
 // Only the pool thread closes it, under the same lock, so no write ever reaches a descriptor number
@@ -310,7 +314,7 @@ private:
 };
 
 TTerminalServer::TTerminalServer(TerminalItems& items, CoreHost& host, QObject* parent)
-    : QTcpServer(parent), handoff_(items, host) {}
+    : QTcpServer(parent), host_(host), handoff_(items) {}
 
 TTerminalServer::~TTerminalServer() {
     Stop();
@@ -387,11 +391,30 @@ void TTerminalServer::incomingConnection(qintptr socketDescriptor) {
     std::shared_ptr<Connection> c;
     {
         std::lock_guard<std::mutex> guard(connectionsLock_);
-        const auto fromThere =
-            std::count_if(connections_.begin(), connections_.end(),
-                          [&](const auto& entry) { return entry.second->peer->PeerIP == address; });
-        if (pool_.empty() || int(connections_.size()) >= maxConnections_ || fromThere >= maxPerAddress_) {
+        if (pool_.empty()) {
             ::close(fd);
+            return;
+        }
+        if (int(connections_.size()) >= maxConnections_) {
+            ::close(fd);
+            reportRefusal(address, QStringLiteral("ConnectionsFull"),
+                          QStringLiteral("终端连接已达上限 %d 个，已拒绝来自 %s 的连接"),
+                          {QString::number(maxConnections_), address});
+            return;
+        }
+        // Only connections that have not registered count: a registered one is a terminal of the
+        // list, and a site may have any number of them behind one router.
+        int waiting = 0;
+        {
+            std::lock_guard<std::mutex> listGuard(PeerList.lock);
+            for (const auto& [serial, other] : connections_)
+                waiting += other->peer->PeerIP == address && other->peer->DeviceId.isEmpty();
+        }
+        if (waiting >= maxPerAddress_) {
+            ::close(fd);
+            reportRefusal(address, QStringLiteral("ConnectionsUnregistered"),
+                          QStringLiteral("来自 %s 的未登记连接已达 %d 个，已拒绝新连接"),
+                          {address, QString::number(maxPerAddress_)});
             return;
         }
         c = std::make_shared<Connection>(++nextSerial_, fd);
@@ -406,6 +429,20 @@ void TTerminalServer::incomingConnection(qintptr socketDescriptor) {
     };
     c->peer->Disconnect = [socket = c->socket] { socket->Shutdown(); };
     pool_[nextWorker_++ % pool_.size()]->Add(std::move(c));
+}
+
+void TTerminalServer::reportRefusal(const QString& address, const QString& key, const QString& text,
+                                    const QStringList& args) {
+    const QDateTime now = platform::now();
+    const auto recent = [&](const QDateTime& at) {
+        return at <= now && now < at.addSecs(kRefusalLineSeconds);
+    };
+    const auto it = refusalLines_.find(address);
+    if (it != refusalLines_.end() && recent(it->second)) return;
+    // Only the addresses told of within the minute are kept, however many addresses call.
+    std::erase_if(refusalLines_, [&](const auto& entry) { return !recent(entry.second); });
+    refusalLines_[address] = now;
+    host_.AppendInfo(MemoTimeStamp() + FillText(GetLangText(QStringLiteral("Message"), key, text), args));
 }
 
 void TTerminalServer::forget(quint64 serial) {

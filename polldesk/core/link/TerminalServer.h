@@ -4,6 +4,7 @@
 #include "link/ServerHandoff.h"
 #include "link/TerminalItems.h"
 
+#include <QDateTime>
 #include <QTcpServer>
 #include <map>
 #include <memory>
@@ -18,9 +19,11 @@ class CoreHost;
 // sent the terminal query, and passes the frames it receives one at a time (under `ServerLock`) to
 // `HandleServerFrame`. Connections are served without a thread each: a small pool of threads waits
 // on all their sockets at once. Since the protocol knows no authentication, the server bounds what
-// a peer can hold: at most `NETMaxConnections` connections, `NETMaxPerAddress` from one address (a
-// connection beyond either is closed at once), a connection that has not registered within the
-// registration time-out is closed. A registered connection lives until it closes, unless
+// a peer can hold: at most `NETMaxConnections` connections, of which at most `NETMaxPerAddress` from
+// one address that have not registered (a site's terminals behind one router are served whatever
+// their number, once registered); a connection beyond either bound is closed at once, and the memo
+// says so, at most once a minute per address (program clock). A connection that has not registered
+// within the registration time-out is closed. A registered connection lives until it closes, unless
 // `NETIdleTimeout` names the seconds of silence after which it is closed (terminals that call in
 // register again when they reconnect). Lives on the window thread, beside the terminal list it
 // updates.
@@ -62,8 +65,15 @@ private:
     void stopPool();
     // A worker closed a connection.
     void forget(quint64 serial);
+    // The memo line of a connection closed at once, unless one for `address` was written within the
+    // last minute.
+    void reportRefusal(const QString& address, const QString& key, const QString& text,
+                       const QStringList& args);
 
+    CoreHost& host_;
     TServerHandoff handoff_;
+    // When the memo last told of a refused connection, per address.
+    std::map<QString, QDateTime> refusalLines_;
     std::vector<std::unique_ptr<Worker>> pool_;
     size_t nextWorker_ = 0;
     mutable std::mutex connectionsLock_;

@@ -55,15 +55,6 @@ bool fetchBatch(CoreHost& host, int64_t deviceId, uint8_t flag, int asked, Reply
            ResendOutcome::Accepted;
 }
 
-// Marks `count` records read at the end of a download. A mark the terminal did not acknowledge has
-// its memo line but leaves the download a success: its punches are stored, the records come again
-// next time and the database skips what it holds; the terminal is not taken for offline.
-void markRead(CoreHost& host, const QString& caption, int count, int64_t deviceId, bool writeLines) {
-    if (!ClearNewRecordFlag(host, caption, count, deviceId) && writeLines)
-        ReportCommand(host, caption, QStringLiteral("MarkRecordsError"),
-                      QStringLiteral("标记考勤记录已读失败"));
-}
-
 bool downloadRecords(CoreHost& host, const QString& caption, int64_t deviceId, bool all) {
     // Downloads of new records repeat every few seconds under the monitor: they stay quiet then.
     const bool monitorOff = !host.MonitorRunning();
@@ -153,14 +144,16 @@ bool downloadRecords(CoreHost& host, const QString& caption, int64_t deviceId, b
             return false;
         }
     }
-    // What the marking or erasing does changes nothing of the result: the punches are stored.
+    // What the marking or erasing does changes nothing of the result: the punches are stored. A mark
+    // the terminal did not acknowledge stays silent: the records come again next time and the
+    // database skips what it holds.
     const bool mayErase = Settings.AutoDelRec && (all || monitorOff);
     const int firstNew = first.NewRecordCount;
     if (!mayErase) {
         if (!all)
-            markRead(host, caption, done, deviceId, writeLines);
+            ClearNewRecordFlag(host, caption, done, deviceId);
         else if (firstNew != 0)
-            markRead(host, caption, firstNew, deviceId, writeLines);
+            ClearNewRecordFlag(host, caption, firstNew, deviceId);
         return true;
     }
     // Erase only when no punch arrived during the download; otherwise mark what was there. The
@@ -171,7 +164,7 @@ bool downloadRecords(CoreHost& host, const QString& caption, int64_t deviceId, b
     if (now.AllRecordCount == first.AllRecordCount)
         ClearRecords(host, caption, deviceId);
     else if (!all || firstNew != 0)
-        markRead(host, caption, firstNew, deviceId, writeLines);
+        ClearNewRecordFlag(host, caption, firstNew, deviceId);
     return true;
 }
 

@@ -49,6 +49,9 @@ TEST_F(CommandShapeTest, SuccessNeedsReplyCodeAndZeroStatus) {
     status.status = 1;
     terminal.pushFault(status);
     EXPECT_FALSE(RunCommand(host, "1[Door]", 1, Cmd::OpenDoor, {}, texts));
+    // Another reply code fails after the time-out, not at once: the frame may be an earlier
+    // request's late reply with this one's still to come (the price of never taking a late reply
+    // for a later request's).
     termsim::Fault code;
     code.replyCode = 0xDD;
     terminal.pushFault(code);

@@ -70,6 +70,9 @@ TEST(ReplyAssembler, Outcomes) {
         {"split reply", {ok.left(4), ok.mid(4, 5), ok.mid(9)}, S::Accepted, S::Accepted},
         {"busy then reply", {busy, ok}, S::Accepted, S::Accepted},
         {"busy, then nothing: no code left", {busy}, S::NeedMore, S::NeedMore, 0},
+        // A frame of another code does not fail the exchange at once: it may be an earlier request's
+        // late reply with this one's still to come. A terminal that answers with another code so fails
+        // only after the time-out, the price of never taking a late reply for a later request's.
         {"late reply of another request, then reply", {late, ok}, S::Accepted, S::Accepted},
         {"late reply alone: no code left", {late}, S::NeedMore, S::NeedMore, 0},
         {"busy and next start in one read", {busy + ok.left(3), ok.mid(3)}, S::Accepted, S::Accepted},

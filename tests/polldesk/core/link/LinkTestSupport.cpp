@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "SerialPort.h"
 
+#include <QCoreApplication>
 #include <QTcpSocket>
 
 using namespace polldesk;
@@ -55,3 +56,32 @@ bool LinkTest::exchange(uint8_t code, const QByteArray& data, Reply* reply) {
 }
 
 termsim::Response okWith(const QByteArray& data) { return termsim::Response::ok(data); }
+
+CalledInLink::CalledInLink(CoreHost& host, termsim::Terminal& terminal)
+    : host_(host), terminal_(terminal), callingIn_(terminal) {}
+
+CalledInLink::~CalledInLink() {
+    if (opened_ && LinkOpenFlag) CloseDevice(host_);
+    callingIn_.disconnect();
+    server_.Stop();
+}
+
+bool CalledInLink::open() {
+    const QString id = QString::number(terminal_.deviceId());
+    items_.AddItem(id, id);
+    opened_ = true;
+    if (!server_.Start(0) || !callingIn_.connectTo(QStringLiteral("127.0.0.1"), server_.serverPort()))
+        return false;
+    QElapsedTimer t;
+    t.start();
+    while (items_.SubItemText(0, SubItem::Online) != QLatin1String("1") && t.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    MachineInfo.LinkMode = LinkServer;
+    MachineInfo.DeviceId = terminal_.deviceId();
+    return OpenDevice(host_);
+}
+
+bool CalledInLink::reopen() {
+    CloseDevice(host_);
+    return OpenDevice(host_);
+}

@@ -9,6 +9,8 @@
 #include "app/Globals.h"
 #include "link/Link.h"
 #include "link/PeerInfo.h"
+#include "link/TerminalItems.h"
+#include "link/TerminalServer.h"
 #include "terminal/MachineInfo.h"
 
 #include <QElapsedTimer>
@@ -30,6 +32,26 @@ protected:
     TempAppFolder folder;
     polldesk::CoreHost host;
     termsim::Terminal terminal{1};
+};
+
+// A terminal that calls in to the PC's server (link mode 4) on a free loopback port, registered as
+// the only item of a terminal list, with the link of the current terminal open on its connection.
+class CalledInLink {
+public:
+    CalledInLink(polldesk::CoreHost& host, termsim::Terminal& terminal);
+    ~CalledInLink();
+    // False when the server does not start, the terminal does not register or the link does not open.
+    bool open();
+    // Closes and opens the link again, as the next operation does.
+    bool reopen();
+
+private:
+    polldesk::CoreHost& host_;
+    termsim::Terminal& terminal_;
+    polldesk::MemoryTerminalItems items_;
+    polldesk::TTerminalServer server_{items_, host_};
+    termsim::ClientLink callingIn_;
+    bool opened_ = false;
 };
 
 // The reply data a handler gives for the test command.

@@ -267,12 +267,17 @@ TEST_F(TerminalServerTest, BusyFramesAreDroppedWhileTheCommandWaits) {
     EXPECT_EQ(answer, "seven");
 }
 
-TEST_F(TerminalServerTest, AReplyLaterThanTheTimeOutIsNotTaken) {
+// A reply that comes after its exchange gave up is never taken, not even by the next request of
+// the same code: that request waits for the late reply to come and be let go, then gets its own.
+// One that does not come within the time-out either leaves the connection out of step for good: it
+// is closed (the terminal calls in again) and the request fails.
+TEST_F(TerminalServerTest, AReplyLaterThanTheTimeOutIsNeverTaken) {
     items.AddItem("1", "7");
     Terminal t7{7};
-    answerWith(t7, "seven");
-    t7.setHandler(Cmd::GetRecordCount,
-                  [](Terminal&, const termsim::Request&) { return termsim::Response::ok("count"); });
+    int answers = 0;
+    t7.setHandler(kTestCmd, [&answers](Terminal&, const termsim::Request&) {
+        return termsim::Response::ok(QByteArray::number(++answers));
+    });
     ClientLink link{t7};
     callIn(link, 0);
     MachineInfo.DeviceId = 7;
@@ -286,11 +291,24 @@ TEST_F(TerminalServerTest, AReplyLaterThanTheTimeOutIsNotTaken) {
     EXPECT_FALSE(ExchangeCommand(host, 7, kTestCmd, {}, reply));
     EXPECT_GE(t.elapsed(), 1000);
     EXPECT_LT(t.elapsed(), 1400);
-    // The late reply arrives and waits, flagged, until the next request clears it.
-    const PeerPtr peer = CurrentPeer;
-    ASSERT_TRUE(waitFor([&] { return peer->ReplyReady.load() == 1; }));
-    ASSERT_TRUE(ExchangeCommand(host, 7, Cmd::GetRecordCount, {}, reply));
-    EXPECT_EQ(reply.code(), Cmd::GetRecordCount + 0x80);
+    ASSERT_TRUE(ExchangeCommand(host, 7, kTestCmd, {}, reply));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(reply.data()), reply.dataLength()), "2");
+    EXPECT_GE(t.elapsed(), 1500);
+
+    late.delayMs = 2500;
+    t7.pushFault(late);
+    EXPECT_FALSE(ExchangeCommand(host, 7, kTestCmd, {}, reply));
+    t.restart();
+    EXPECT_FALSE(ExchangeCommand(host, 7, kTestCmd, {}, reply));
+    EXPECT_GE(t.elapsed(), 1000);
+    EXPECT_TRUE(waitFor([&] { return !link.connected() && !online(0); }));
+    EXPECT_EQ(t7.receivedCount(kTestCmd), 3);
+    CloseDevice(host);
+    ASSERT_TRUE(link.reconnect());
+    ASSERT_TRUE(waitFor([&] { return online(0); }));
+    QByteArray answer;
+    EXPECT_TRUE(command(7, &answer));
+    EXPECT_EQ(answer, "4");
 }
 
 TEST_F(TerminalServerTest, TheTerminalLeavingMidExchangeEndsIt) {
@@ -420,14 +438,13 @@ TEST_F(TerminalServerTest, StopClosesEveryConnectionAndTheServerStartsAgain) {
     callIn(link7, 0);
     callIn(link8, 1);
 
-    // Terminal 7's late reply holds its connection thread in the hand-off when the server stops.
+    // A frame terminal 7 sends between two requests of an operation holds its connection thread in
+    // the hand-off when the server stops.
     MachineInfo.DeviceId = 7;
     ASSERT_TRUE(OpenDevice(host));
-    Fault late;
-    late.delayMs = 1200;
-    t7.pushFault(late);
     Reply reply;
-    EXPECT_FALSE(ExchangeCommand(host, 7, kTestCmd, {}, reply));
+    ASSERT_TRUE(ExchangeCommand(host, 7, kTestCmd, {}, reply));
+    ASSERT_TRUE(link7.send(ReplyFrame(7, Cmd::ReadRecords + 0x80, 0, {})));
     const PeerPtr peer = CurrentPeer;
     ASSERT_TRUE(waitFor([&] { return peer->ReplyReady.load() == 1; }));
 
@@ -455,58 +472,23 @@ TEST_F(TerminalServerTest, StopClosesEveryConnectionAndTheServerStartsAgain) {
     EXPECT_EQ(answer, "seven");
 }
 
-TEST_F(TerminalServerTest, ATakeoverFromAnotherAddressIsInTheMemoAndClosesTheOlderConnection) {
+// A takeover closes the older connection: unlisted, it could never be reached again and would
+// only hold its place.
+TEST_F(TerminalServerTest, ATakeoverFromAnotherAddressClosesTheOlderConnection) {
     items.AddItem("1", "7");
     Terminal first{7}, intruder{7};
     answerWith(first, "first");
     answerWith(intruder, "intruder");
     ClientLink a{first}, b{intruder};
     callIn(a, 0);
-    clockTime = kConnectTime.addSecs(90);
     ASSERT_TRUE(b.connectTo(QStringLiteral("127.0.0.1"), port, QStringLiteral("127.0.0.2")));
     ASSERT_TRUE(waitFor([&] { return !a.connected() && sub(0, SubItem::Address) == "127.0.0.2"; }));
-    ASSERT_EQ(host.infoLines.size(), 1);
-    EXPECT_EQ(host.infoLines[0],
-              "[2014-01-02 03:05:35]机器号 7 的连接已被另一地址取代：原地址 127.0.0.1，新地址 127.0.0.2");
     QByteArray answer;
     EXPECT_TRUE(command(7, &answer));
     EXPECT_EQ(answer, "intruder");
     EXPECT_TRUE(online(0));
     EXPECT_TRUE(waitFor([&] { return server.ConnectionCount() == 1; }));
-}
-
-// A peer that registers one terminal id again and again from changing addresses: the memo tells
-// of it once a minute with the count, not once per registration.
-TEST_F(TerminalServerTest, RepeatedTakeoversAreToldOnceAMinuteWithTheirCount) {
-    items.AddItem("1", "7");
-    std::vector<std::unique_ptr<Terminal>> terminals;
-    std::vector<std::unique_ptr<ClientLink>> links;
-    const auto takeOver = [&](const QString& from) {
-        terminals.push_back(std::make_unique<Terminal>(7));
-        links.push_back(std::make_unique<ClientLink>(*terminals.back()));
-        ClientLink* previous = links.size() > 1 ? links[links.size() - 2].get() : nullptr;
-        ASSERT_TRUE(links.back()->connectTo(QStringLiteral("127.0.0.1"), port, from));
-        ASSERT_TRUE(waitFor(
-            [&] { return sub(0, SubItem::Address) == from && (!previous || !previous->connected()); }));
-    };
-    const QString kLine = QStringLiteral("机器号 7 的连接已被另一地址取代：原地址 %1，新地址 %2");
-    takeOver(QStringLiteral("127.0.0.1"));
-    constexpr int kTakeovers = 20;
-    for (int i = 0; i < kTakeovers; ++i)
-        takeOver(i % 2 == 0 ? QStringLiteral("127.0.0.2") : QStringLiteral("127.0.0.3"));
-    EXPECT_EQ(host.infoLines, QStringList{"[2014-01-02 03:04:05]" + kLine.arg("127.0.0.1", "127.0.0.2")});
-
-    // The minute is over: one line tells of the others.
-    clockTime = kConnectTime.addSecs(60);
-    ASSERT_TRUE(waitFor([&] { return host.infoLines.size() == 2; }, 10000));
-    EXPECT_EQ(host.infoLines[1], "[2014-01-02 03:05:05]" + kLine.arg("127.0.0.2", "127.0.0.3") +
-                                     QStringLiteral("（上次提示以来共 %1 次）").arg(kTakeovers - 1));
-    // The next is counted again until the next minute is over.
-    takeOver(QStringLiteral("127.0.0.2"));
-    EXPECT_EQ(host.infoLines.size(), 2);
-    clockTime = kConnectTime.addSecs(120);
-    ASSERT_TRUE(waitFor([&] { return host.infoLines.size() == 3; }, 10000));
-    EXPECT_EQ(host.infoLines[2], "[2014-01-02 03:06:05]" + kLine.arg("127.0.0.3", "127.0.0.2"));
+    EXPECT_TRUE(host.infoLines.isEmpty());
 }
 
 TEST_F(TerminalServerTest, ConnectionsBeyondTheCapsAreClosedAtOnce) {
@@ -536,6 +518,9 @@ TEST_F(TerminalServerTest, ConnectionsBeyondTheCapsAreClosedAtOnce) {
     for (size_t i = 0; i < links.size(); ++i)
         EXPECT_EQ(links[i]->connected(), cases[i].kept) << i;
     EXPECT_EQ(server.ConnectionCount(), 3);
+    EXPECT_EQ(host.infoLines,
+              QStringList({"[2014-01-02 03:04:05]来自 127.0.0.1 的未登记连接已达 2 个，已拒绝新连接",
+                           "[2014-01-02 03:04:05]终端连接已达上限 3 个，已拒绝来自 127.0.0.3 的连接"}));
 
     // A place that comes free takes the next connection.
     links[0]->disconnect();
@@ -543,6 +528,72 @@ TEST_F(TerminalServerTest, ConnectionsBeyondTheCapsAreClosedAtOnce) {
     ASSERT_TRUE(links[4]->reconnect());
     EXPECT_TRUE(waitFor([&] { return terminals[4]->receivedCount(Cmd::Query) == 1; }));
     EXPECT_TRUE(links[4]->connected());
+}
+
+// A site's terminals behind one router all call in from one address: once registered they no
+// longer count against the bound of that address, however many they are.
+TEST_F(TerminalServerTest, RegisteredTerminalsFromOneAddressAreServedBeyondItsBound) {
+    constexpr int kTerminals = 80; // beyond the 64 an address may hold unregistered
+    std::vector<std::unique_ptr<Terminal>> terminals;
+    std::vector<std::unique_ptr<ClientLink>> links;
+    for (int i = 0; i < kTerminals; ++i) {
+        items.AddItem(QString::number(i + 1), QString::number(100 + i));
+        terminals.push_back(std::make_unique<Terminal>(100 + i));
+        answerWith(*terminals.back(), QByteArray::number(100 + i));
+        links.push_back(std::make_unique<ClientLink>(*terminals.back()));
+        callIn(*links.back(), i);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(server.ConnectionCount(), kTerminals);
+    QByteArray answer;
+    EXPECT_TRUE(command(100 + kTerminals - 1, &answer));
+    EXPECT_EQ(answer, QByteArray::number(100 + kTerminals - 1));
+    EXPECT_TRUE(host.infoLines.isEmpty());
+}
+
+// Connections that never register: one address holds at most 64 of them; the memo tells of the
+// refusals once a minute per address. Other addresses are not held back.
+TEST_F(TerminalServerTest, SilentConnectionsFromOneAddressAreBoundedAndToldOnceAMinute) {
+    // A connection that says nothing; true when the server keeps it (it is sent the query).
+    std::vector<int> sockets;
+    const auto silentCall = [&](const char* from) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockets.push_back(fd);
+        sockaddr_in local{}, addr{};
+        local.sin_family = addr.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &local.sin_addr);
+        ::inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
+        addr.sin_port = htons(port);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+            ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+            return false;
+        char buf[16];
+        ssize_t n = -1;
+        waitFor([&] {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 0) != 1) return false;
+            n = ::recv(fd, buf, sizeof buf, 0);
+            return true;
+        });
+        return n == 10;
+    };
+    const QString kLine = QStringLiteral("来自 127.0.0.1 的未登记连接已达 64 个，已拒绝新连接");
+    for (int i = 0; i < 64; ++i)
+        ASSERT_TRUE(silentCall("127.0.0.1")) << i;
+    EXPECT_FALSE(silentCall("127.0.0.1"));
+    EXPECT_FALSE(silentCall("127.0.0.1"));
+    EXPECT_EQ(host.infoLines, QStringList{"[2014-01-02 03:04:05]" + kLine});
+    EXPECT_TRUE(silentCall("127.0.0.2"));
+    clockTime = kConnectTime.addSecs(59);
+    EXPECT_FALSE(silentCall("127.0.0.1"));
+    EXPECT_EQ(host.infoLines.size(), 1);
+    clockTime = kConnectTime.addSecs(60);
+    EXPECT_FALSE(silentCall("127.0.0.1"));
+    EXPECT_EQ(host.infoLines,
+              QStringList({"[2014-01-02 03:04:05]" + kLine, "[2014-01-02 03:05:05]" + kLine}));
+    EXPECT_EQ(server.ConnectionCount(), 65);
+    for (const int fd : sockets)
+        ::close(fd);
 }
 
 TEST_F(TerminalServerTest, UnregisteredAndSilentConnectionsAreClosedInTime) {

@@ -7,8 +7,7 @@
 #include "SerialPort.h"
 #include "app/Globals.h"
 #include "link/Link.h"
-#include "link/TerminalItems.h"
-#include "link/TerminalServer.h"
+#include "link/LinkTestSupport.h"
 #include "records/AttRecord.h"
 #include "records/RecordStore.h"
 #include "records/RecordTestSupport.h"
@@ -535,7 +534,7 @@ enum class Via { Tcp, Serial, Server };
 class LinkSwitch {
 public:
     LinkSwitch(Via via, CoreHost& host, termsim::Terminal& terminal)
-        : via_(via), host_(host), pty_(terminal), callingIn_(terminal) {
+        : via_(via), host_(host), pty_(terminal), calledIn_(host, terminal) {
         if (via == Via::Tcp) return;
         CloseDevice(host);
         if (via == Via::Serial) {
@@ -545,23 +544,14 @@ public:
             MachineInfo.Address = "6";
             Settings.DelayTime = 0;
             Settings.COM_RespTimeout = 1;
+            EXPECT_TRUE(OpenDevice(host));
         } else {
-            items_.AddItem("1", "1");
-            EXPECT_TRUE(server_.Start(0));
-            EXPECT_TRUE(callingIn_.connectTo("127.0.0.1", server_.serverPort()));
-            QElapsedTimer t;
-            t.start();
-            while (items_.SubItemText(0, SubItem::Online) != "1" && t.elapsed() < 3000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            MachineInfo.LinkMode = LinkServer;
+            EXPECT_TRUE(calledIn_.open());
         }
-        EXPECT_TRUE(OpenDevice(host));
     }
     ~LinkSwitch() {
         if (via_ == Via::Tcp) return;
         CloseDevice(host_);
-        callingIn_.disconnect();
-        server_.Stop();
         platform::serial::clearComDevices();
     }
     // Closes and opens the link again, as the next operation does.
@@ -574,9 +564,7 @@ private:
     Via via_;
     CoreHost& host_;
     termsim::PtyLink pty_;
-    MemoryTerminalItems items_;
-    TTerminalServer server_{items_, host_};
-    termsim::ClientLink callingIn_;
+    CalledInLink calledIn_;
 };
 
 // The punches the terminal counts as read, as "Userid|CheckTime".
@@ -703,6 +691,56 @@ TEST_F(RecordDownloadTest, ALateReplyToARepeatedBatchIsNeverTakenForALaterOne) {
     }
 }
 
+// On the server link a batch's reply is damaged and its repeat answered with a busy frame and the
+// reply only after the exchange gave up (the time-outs are 1 s, the late reply comes at 1.4 s); the
+// next repeat is answered 0.5 s after a busy frame. The terminal registers unasked at one moment
+// or another, and it answers in the order it was asked or answers a registration query before its
+// late reply. Neither a registration nor an early answer is taken for a sign that the connection
+// is back in step: every punch marked read is stored, the memo tells of all of them, and the next
+// download finds nothing new.
+TEST_F(RecordDownloadTest, UnaskedRegistrationsAndEarlyAnswersNeverShiftTheBatchesOnTheServerLink) {
+    const struct {
+        const char* name;
+        int registerAtMs;
+        bool answerMeanwhile;
+    } cases[] = {
+        {"in order", -1, false},
+        {"in order, registration with the busy frame", 0, false},
+        {"in order, registration between busy frame and late reply", 1200, false},
+        {"in order, registration after the late reply", 1500, false},
+        {"query answered first", -1, true},
+        {"query answered first, registration with the busy frame", 0, true},
+        {"query answered first, registration between busy frame and late reply", 1200, true},
+        {"query answered first, registration after the late reply", 1500, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(exec("DELETE FROM Checkinout"));
+        sim.clear();
+        sim.add(makeRecords(100));
+        sim.setBatchFault(1, {.damaged = 1,
+                              .lateAgainMs = {1400, 500},
+                              .registerAtMs = c.registerAtMs,
+                              .answerMeanwhile = c.answerMeanwhile});
+        LinkSwitch link(Via::Server, host, terminal);
+        host.infoLines.clear();
+        EXPECT_TRUE(DownloadNewRecords(host, kCaption, 1));
+        const QStringList keys = punchKeys();
+        const QSet<QString> stored(keys.begin(), keys.end());
+        for (const QString& key : readKeys(sim))
+            EXPECT_TRUE(stored.contains(key)) << key.toStdString() << " marked read, not stored";
+        EXPECT_EQ(keys.size(), 100);
+        EXPECT_EQ(sim.readCount(), 100);
+        EXPECT_EQ(host.infoLines, QStringList{doneLine(100)});
+
+        QThread::msleep(1300); // whatever was still to come has come
+        link.reopen();
+        host.infoLines.clear();
+        EXPECT_TRUE(DownloadNewRecords(host, kCaption, 1));
+        EXPECT_EQ(host.infoLines, QStringList{line("没有新记录")});
+    }
+}
+
 // A reply damaged on its way whose data holds 0xA5 at record byte 3 (users 42240 to 42495): the
 // bytes behind it make a false frame head. On every link the batch is asked for again at once and
 // stored on the first download, whatever that head holds: a length that waits for bytes that never
@@ -744,9 +782,10 @@ TEST_F(RecordDownloadTest, ADamagedReplyHoldingAStartByteIsAskedForAgainOnEveryL
 }
 
 // The mark or erase is the last step: one the terminal refuses, or answers with another reply,
-// has its line, but the download stays a success: its punches are stored, and the terminal is not
-// taken for offline.
-TEST_F(RecordDownloadTest, AnUnacknowledgedMarkOrEraseKeepsItsLineAndTheDownload) {
+// leaves the download a success: its punches are stored, and the terminal is not taken for
+// offline. A refused mark is silent (the records come again and are skipped as duplicates); a
+// refused erase has its line.
+TEST_F(RecordDownloadTest, AnUnacknowledgedMarkOrEraseLeavesTheDownloadASuccess) {
     termsim::Fault refused;
     refused.status = 1;
     termsim::Fault otherReply;
@@ -767,8 +806,9 @@ TEST_F(RecordDownloadTest, AnUnacknowledgedMarkOrEraseKeepsItsLineAndTheDownload
             if (!autoDel) {
                 EXPECT_EQ(int(sim.records().size()), 30); // a mark erases nothing
             }
-            EXPECT_EQ(host.infoLines, QStringList({doneLine(30), line(autoDel ? "清除考勤记录失败"
-                                                                              : "标记考勤记录已读失败")}));
+            QStringList memo{doneLine(30)};
+            if (autoDel) memo << line("清除考勤记录失败");
+            EXPECT_EQ(host.infoLines, memo);
         }
     }
 }

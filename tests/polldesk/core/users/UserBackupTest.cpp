@@ -3,7 +3,9 @@
 #include "TemplateFile.h"
 #include "users/UserTestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QThread>
 
 using namespace polldesk;
 using namespace fingerprint;
@@ -183,6 +185,9 @@ TEST_F(UserBackupTest, AShortBatchIsStoredAsItCame) {
 TEST_F(UserBackupTest, RefusedOrMissingBatchEndsAtOnce) {
     ASSERT_TRUE(start("KR700"));
     users.add(simUser(5, "x"));
+    // Another reply code fails after the time-out, not at once: the frame may be an earlier
+    // request's late reply with this one's still to come (the price of never taking a late reply
+    // for a later request's).
     const termsim::Fault faults[] = {statusFault(2), codeFault(0xC2), silentFault()};
     for (const termsim::Fault& f : faults) {
         host.infoLines.clear();
@@ -220,4 +225,59 @@ TEST_F(UserBackupTest, StopAndDatabaseErrors) {
     ASSERT_EQ(host.infoLines.size(), 3);
     EXPECT_TRUE(host.infoLines[2].startsWith(line(kCaption, "人员资料数据库操作失败：")));
     EXPECT_TRUE(sent(Cmd::DownloadTemplate).empty());
+}
+
+// On the server link the first batch's reply is damaged and its repeat answered with a busy frame
+// and the reply only after the exchange gave up (the time-outs are 1 s, the late reply comes at
+// 1.4 s); the next repeat is answered 0.5 s after a busy frame. The terminal registers unasked at
+// one moment or another, and it answers in the order it was asked or answers a registration query
+// before its late reply. No batch takes another's reply: the backup reports done only with every
+// user and template stored.
+TEST_F(UserBackupTest, UnaskedRegistrationsAndEarlyAnswersNeverShiftTheBatchesOnTheServerLink) {
+    const struct {
+        const char* name;
+        int registerAtMs;
+        bool answerMeanwhile;
+    } cases[] = {
+        {"in order", -1, false},
+        {"in order, registration between busy frame and late reply", 1200, false},
+        {"in order, registration after the late reply", 1500, false},
+        {"query answered first", -1, true},
+        {"query answered first, registration between busy frame and late reply", 1200, true},
+    };
+    termsim::InstallModel(terminal, QStringLiteral("KR700"));
+    users.InstallCounters();
+    MachineInfo.Model = QStringLiteral("KR700");
+    constexpr int kUsers = 60; // five batches of 12
+    for (int i = 1; i <= kUsers; ++i)
+        users.add(simUser(uint64_t(i), "N" + QByteArray::number(i), {1}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM Userinfo");
+        exec("DELETE FROM UserPower");
+        for (const QString& file : QDir(folder.path() + "/Template").entryList(QDir::Files))
+            QFile::remove(folder.path() + "/Template/" + file);
+        termsim::Fault late;
+        late.busyFrames = 1;
+        late.busyPauseMs = 1400;
+        late.registerAtMs = c.registerAtMs;
+        late.answerMeanwhile = c.answerMeanwhile;
+        termsim::Fault lateAgain;
+        lateAgain.busyFrames = 1;
+        lateAgain.busyPauseMs = 500;
+        lateAgain.answerMeanwhile = c.answerMeanwhile;
+        for (const termsim::Fault& f : {damagedFault(), late, lateAgain})
+            terminal.pushFault(f, Cmd::ReadUsers30);
+        CalledInLink link(host, terminal);
+        ASSERT_TRUE(link.open());
+        host.infoLines.clear();
+        EXPECT_TRUE(BackupUsers30(host, kCaption, 1));
+        EXPECT_EQ(rows("SELECT count(*) FROM Userinfo"), QStringList{QString::number(kUsers)});
+        EXPECT_EQ(rows("SELECT count(*) FROM UserPower"), QStringList{QString::number(kUsers)});
+        EXPECT_EQ(QDir(folder.path() + "/Template").entryList(QDir::Files).size(), kUsers);
+        EXPECT_EQ(host.infoLines,
+                  QStringList({line(kCaption, readLine(kUsers, kUsers)),
+                               line(kCaption, "开始备份人员指纹..."), line(kCaption, "备份人员完成")}));
+        QThread::msleep(1000); // whatever was still to come has come
+    }
 }

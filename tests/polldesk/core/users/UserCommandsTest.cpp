@@ -80,6 +80,9 @@ TEST_F(UserCommandsTest, UploadMaskTellsWhichUsersWereStored) {
     EXPECT_FALSE(UploadUsers30(host, three, 3, 1, mask));
     EXPECT_EQ(mask, kUploadFailed);
     users.failUploads = false;
+    // Another reply code fails after the time-out, not at once: the frame may be an earlier
+    // request's late reply with this one's still to come (the price of never taking a late reply
+    // for a later request's).
     terminal.pushFault(codeFault(0xC3), Cmd::WriteUsers30);
     EXPECT_FALSE(UploadUsers30(host, three, 3, 1, mask));
     EXPECT_EQ(mask, kUploadFailed);
@@ -151,6 +154,7 @@ TEST_F(UserCommandsTest, RefusedDeletesKeepTheRow) {
     } cases[] = {
         {"refused", 21, true, true, {}, true},
         {"status 2", 22, true, false, statusFault(2), false},
+        // Fails after the time-out, not at once (the frame may be an earlier request's late reply).
         {"another reply code", 23, true, false, codeFault(0xCD), false},
         {"not on the terminal", 24, false, false, {}, false},
     };
