@@ -144,7 +144,7 @@ bool importText(const QStringList& lines) {
     QString error;
     qsizetype next = 0;
     const bool ok = import.Run(
-        [&](QString* line, QString*) {
+        [&](QString* line, bool*, QString*) {
             if (next == lines.size()) return false;
             *line = lines[next++];
             return true;

@@ -48,23 +48,30 @@ bool TRecordImport::Run(const NextLine& next, const ShareDone& done, QString* er
     std::vector<Result> results;
     QStringList share;
     share.reserve(kShare);
+    std::vector<bool> undecodable;
     for (bool more = true; more;) {
         share.clear();
+        undecodable.clear();
         QString readError;
-        for (QString line; share.size() < kShare && (more = next(&line, &readError));)
+        for (QString line; share.size() < kShare;) {
+            bool damaged = false;
+            if (!(more = next(&line, &damaged, &readError))) break;
             share << line;
+            undecodable.push_back(damaged);
+        }
         if (!readError.isEmpty()) {
             if (error) *error = readError;
             return false;
         }
         if (share.isEmpty()) break;
-        if (!importShare(share, &results, error)) return false;
+        if (!importShare(share, undecodable, &results, error)) return false;
         if (!done(share, results)) break;
     }
     return transaction.commit(error);
 }
 
-bool TRecordImport::importShare(const QStringList& lines, std::vector<Result>* results, QString* error) {
+bool TRecordImport::importShare(const QStringList& lines, const std::vector<bool>& undecodable,
+                                std::vector<Result>* results, QString* error) {
     results->assign(size_t(lines.size()), Result::Imported);
     QSqlError failure;
     for (qsizetype k = 0; k < lines.size(); ++k) {
@@ -85,7 +92,7 @@ bool TRecordImport::importShare(const QStringList& lines, std::vector<Result>* r
         }
         const QString time = RecordTimeText(r.Checktime);
         // Both engines refuse a text wider than its column alike (the file would store it whole).
-        if (time.isEmpty() || IsTooLongLine(lines[k]) ||
+        if (time.isEmpty() || undecodable[size_t(k)] || IsTooLongLine(lines[k]) ||
             tallydb::FindTooLongText(
                 QStringLiteral("Checkinout"),
                 {{QStringLiteral("CheckType"), r.Checktype}, {QStringLiteral("Sensorid"), r.Sensorid}},

@@ -97,8 +97,11 @@ void TFrmInRecord::S_OKClick() {
     const QString invalid = text("Line6", "记录有误：");
     TRecordImport import(dm_.db());
     const bool ok = import.Run(
-        [&](QString* line, QString* readError) {
-            if (reader.Next(line)) return true;
+        [&](QString* line, bool* undecodable, QString* readError) {
+            if (reader.Next(line)) {
+                *undecodable = reader.Undecodable();
+                return true;
+            }
             *readError = reader.Error();
             return false;
         },

@@ -456,6 +456,49 @@ TEST_F(ImportsTest, ALineWithANulCharacterIsRefused) {
     EXPECT_TRUE(memo(users.Infoview).contains(QString("记录有误：3001\tE") + QChar(0xFFFD) + "ve\tSales"));
 }
 
+// A byte that is a character of neither UTF-8 nor the code page (a damaged file) would be stored as
+// some other character: its line is listed as one that cannot be stored, and every other line is
+// read in the file's own encoding, UTF-8 or the code page alike.
+TEST_F(ImportsTest, ALineWithADamagedByteIsListedAndTheRestReadInTheFilesEncoding) {
+    const struct {
+        const char* name;
+        int codePage;  // 0: UTF-8
+        QString shown; // the damaged byte as the list shows it
+    } cases[] = {{"GBK", 936, "?"}, {"UTF-8", 0, QString(QChar(0xFFFD))}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto encode = [&](const QString& text) {
+            return c.codePage ? platform::encodeCodePage(text, c.codePage) : text.toUtf8();
+        };
+        QSqlQuery(db()).exec("DELETE FROM Checkinout");
+        QSqlQuery(db()).exec("DELETE FROM Userinfo WHERE Userid LIKE '3%'");
+        writeBytes("rec.txt", encode("1001\t2024-03-05 08:01:00\t门1\tI\r\n") +
+                                  "1001\t2024-03-05 09:00:00\t3\t\xFF\r\n" +
+                                  encode("1002\t2024-03-05 10:00:00\t门2\tO\r\n"));
+        choose("rec.txt");
+        TFrmInRecord form(*dm);
+        form.SpeedButton1->click();
+        form.S_OK->click();
+        EXPECT_TRUE(messages.boxes.isEmpty()) << messages.boxes.join("|").toStdString();
+        EXPECT_EQ(punches(),
+                  QStringList({"1001|2024-03-05 08:01:00|门1|I", "1002|2024-03-05 10:00:00|门2|O"}));
+        EXPECT_TRUE(memo(form.Infoview).contains("重复记录：1001\t2024-03-05 09:00:00\t3\t" + c.shown))
+            << memo(form.Infoview).join("|").toStdString();
+        EXPECT_EQ(memo(form.Infoview).last(), "考勤记录总数：3 ；导入成功：2");
+
+        writeBytes("users.txt", encode("3001\t张三\tSales\r\n") + "3002\tF\xFFy\tSales\r\n");
+        choose("users.txt");
+        TFrmInUser users(*dm);
+        users.SpeedButton1->click();
+        users.S_OK->click();
+        EXPECT_TRUE(messages.boxes.isEmpty()) << messages.boxes.join("|").toStdString();
+        EXPECT_EQ(rows("SELECT Userid, Name FROM Userinfo WHERE Userid LIKE '3%'"),
+                  QStringList({"3001|张三"}));
+        EXPECT_TRUE(memo(users.Infoview).contains("更新有误:3002\tF" + c.shown + "y\tSales"))
+            << memo(users.Infoview).join("|").toStdString();
+    }
+}
+
 // A file that is no regular file could never end (a FIFO waits for a writer, a device gives bytes
 // for ever): every import refuses it unread, with a box that says so, and stores nothing.
 TEST_F(ImportsTest, AFileThatIsNoRegularFileIsRefusedByEveryImport) {
