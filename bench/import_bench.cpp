@@ -10,8 +10,12 @@
 // answer. With --window instead, the record import window over the N punches (new, then the same
 // file again, every punch a duplicate) and the employee import window over E employees (new, then
 // updated), each step with the longest time the window did not answer (--window-runs times, and
-// the median of those). With --db SETTING naming a PostgreSQL server, each run stores into a
-// throw-away database of its own on that server instead of a fresh file.
+// the median of those). With --sheets instead, the employee import's workbook reading of two
+// files, a few kilobytes of 6.7 million empty shared strings and a worksheet that unpacks to 30 MB:
+// the peak memory above the process's own before the reading, and how long the reading goes on
+// after Stop (the longest of several stops at different moments). With --db SETTING naming a
+// PostgreSQL server, each run stores into a throw-away database of its own on that server instead
+// of a fresh file.
 #include "AppPath.h"
 #include "BenchDb.h"
 #include "Database.h"
@@ -22,7 +26,9 @@
 #include "app/Globals.h"
 #include "app/OfficeGlobals.h"
 #include "database/DataModule.h"
+#include "imports/EmployeeImport.h"
 #include "imports/RecordImport.h"
+#include "imports/SheetRead.h"
 #include "imports/UnitInRecord.h"
 #include "imports/UnitInUser.h"
 #include "records/OldDates.h"
@@ -35,6 +41,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlError>
@@ -42,10 +49,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 #include <optional>
+#include <thread>
 #include <vector>
+#include <zlib.h>
 
 namespace {
 
@@ -150,7 +161,7 @@ bool importText(const QStringList& lines) {
     QString error;
     qsizetype next = 0;
     const bool ok = import.Run(
-        [&](QString* line, QString*) {
+        [&](QString* line, bool*, QString*) {
             if (next == lines.size()) return false;
             *line = lines[next++];
             return true;
@@ -344,6 +355,133 @@ bool runWindows(const std::vector<BenchPunch>& punches, int employees, const QSt
     return ok;
 }
 
+// A zip archive of deflated members, as a spreadsheet program writes a workbook.
+QByteArray deflatedZip(const std::vector<std::pair<QByteArray, QByteArray>>& members) {
+    const auto le = [](quint32 v, int bytes) {
+        QByteArray b;
+        for (int i = 0; i < bytes; ++i)
+            b += char(v >> (8 * i));
+        return b;
+    };
+    QByteArray body;
+    QByteArray directory;
+    for (const auto& [name, data] : members) {
+        z_stream z{};
+        deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+        QByteArray packed(qsizetype(deflateBound(&z, uLong(data.size()))), '\0');
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+        z.avail_in = uInt(data.size());
+        z.next_out = reinterpret_cast<Bytef*>(packed.data());
+        z.avail_out = uInt(packed.size());
+        deflate(&z, Z_FINISH);
+        packed.resize(qsizetype(z.total_out));
+        deflateEnd(&z);
+        const quint32 crc =
+            quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
+        const QByteArray common = le(20, 2) + le(0, 2) + le(8, 2) + le(0, 4) + le(crc, 4) +
+                                  le(quint32(packed.size()), 4) + le(quint32(data.size()), 4) +
+                                  le(quint32(name.size()), 2) + le(0, 2);
+        directory += le(0x02014b50, 4) + le(20, 2) + common + le(0, 2) + le(0, 2) + le(0, 2) + le(0, 4) +
+                     le(quint32(body.size()), 4) + name;
+        body += le(0x04034b50, 4) + common + name + packed;
+    }
+    return body + directory + le(0x06054b50, 4) + le(0, 4) + le(quint32(members.size()), 2) +
+           le(quint32(members.size()), 2) + le(quint32(directory.size()), 4) + le(quint32(body.size()), 4) +
+           le(0, 2);
+}
+
+QByteArray workbookOf(const QByteArray& sheet, const QByteArray& shared) {
+    return deflatedZip(
+        {{"xl/workbook.xml",
+          R"(<workbook xmlns:r="r"><sheets><sheet name="S" r:id="rId1"/></sheets></workbook>)"},
+         {"xl/_rels/workbook.xml.rels",
+          R"(<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>)"},
+         {"xl/sharedStrings.xml", "<sst>" + shared + "</sst>"},
+         {"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + sheet + "</sheetData></worksheet>"}});
+}
+
+// The employee import's reading of one workbook file: the peak memory above what the process held
+// before, and the longest the reading went on after Stop.
+bool runSheet(const char* what, const QString& file) {
+    malloc_trim(0);
+    const long long before = ProcStatusKb("VmRSS");
+    ResetPeakMemory();
+    QElapsedTimer clock;
+    clock.start();
+    rotaworks::SheetCells cells;
+    QString error;
+    const bool ok = rotaworks::ReadSheetFile(file, rotaworks::kEmployeeSheetRows,
+                                             rotaworks::kEmployeeSheetColumns, &cells, &error);
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const double peak = PeakMemoryMb() - double(before) / 1024.0;
+    const size_t rows = cells.rows.size();
+    cells.rows.clear();
+    // Stop at several moments of the reading: the longest wait for it to end.
+    qint64 longestStop = 0;
+    for (const double share : {0.1, 0.3, 0.5, 0.7}) {
+        const int afterMs = int(seconds * 1000 * share);
+        std::atomic<bool> stop{false};
+        QElapsedTimer sinceStop;
+        bool stopped = false;
+        QString stopError;
+        std::thread reader([&] {
+            rotaworks::SheetCells some;
+            stopped = !rotaworks::ReadSheetFile(file, rotaworks::kEmployeeSheetRows,
+                                                rotaworks::kEmployeeSheetColumns, &some, &stopError, &stop);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+        sinceStop.start();
+        stop = true;
+        reader.join();
+        longestStop = std::max(longestStop, sinceStop.elapsed());
+        if (!stopped || stopError != QLatin1String("stopped")) {
+            std::fprintf(stderr, "%s: the stop at %d ms was not seen (%s)\n", what, afterMs,
+                         qPrintable(stopError));
+            return false;
+        }
+    }
+    std::printf(
+        "%-34s %6.2f s, %zu rows, peak %.0f MB above the process's own, Stop ends it within %lld ms%s\n",
+        what, seconds, rows, peak, static_cast<long long>(longestStop),
+        ok ? "" : qPrintable(QStringLiteral("  FAILED: ") + error));
+    return ok;
+}
+
+bool runSheets() {
+    QTemporaryDir folder;
+    const QString flood = folder.filePath(QStringLiteral("flood.xlsx"));
+    const QString large = folder.filePath(QStringLiteral("large.xlsx"));
+    {
+        // As many empty strings as the bound of a part allows, and a sheet that names the last.
+        constexpr int kStrings = 6700000;
+        if (!writeFile(flood, workbookOf("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>" +
+                                             QByteArray::number(kStrings - 1) + "</v></c></row>",
+                                         QByteArray("<si/>").repeated(kStrings))))
+            return false;
+    }
+    {
+        // 14 columns of employees, as the import reads them, to 30 MB unpacked.
+        QByteArray sheet;
+        for (int r = 1; sheet.size() < 30 * 1024 * 1024; ++r) {
+            const QByteArray n = QByteArray::number(r);
+            sheet += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + QByteArray::number(100000 + r) +
+                     "</v></c><c r=\"B" + n + "\" t=\"s\"><v>" + QByteArray::number(r % 1000) + "</v></c>";
+            for (char c = 'C'; c <= 'N'; ++c)
+                sheet += QByteArray("<c r=\"") + c + n + "\" t=\"inlineStr\"><is><t>v" + n + "</t></is></c>";
+            sheet += "</row>";
+        }
+        QByteArray shared;
+        for (int i = 0; i < 1000; ++i)
+            shared += "<si><t>Name " + QByteArray::number(i) + "</t></si>";
+        if (!writeFile(large, workbookOf(sheet, shared))) return false;
+    }
+    std::printf("files: %lld and %lld bytes\n", static_cast<long long>(QFileInfo(flood).size()),
+                static_cast<long long>(QFileInfo(large).size()));
+    const bool floodOk = runSheet("6.7 million empty shared strings", flood);
+    const bool largeOk = runSheet("a sheet of 30 MB unpacked", large);
+    return floodOk && largeOk;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -361,6 +499,9 @@ int main(int argc, char** argv) {
                       QStringLiteral("A PostgreSQL server's setting on which each run makes a throw-away "
                                      "database (default: a fresh file)."),
                       QStringLiteral("SETTING")});
+    parser.addOption({QStringLiteral("sheets"),
+                      QStringLiteral("Instead: the employee import's reading of two large workbooks: memory "
+                                     "and the time Stop takes.")});
     parser.addOption({QStringLiteral("refused"),
                       QStringLiteral("Instead: the record import window over a file of N lines it refuses."),
                       QStringLiteral("N")});
@@ -382,6 +523,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "--db names a PostgreSQL server\n");
         return 2;
     }
+    if (parser.isSet(QStringLiteral("sheets"))) return runSheets() ? 0 : 1;
     if (parser.isSet(QStringLiteral("refused"))) {
         bool okR = false;
         const qint64 refused = parser.value(QStringLiteral("refused")).toLongLong(&okR);

@@ -9,19 +9,24 @@
 #include "terminal/MachineInfoFile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <fuzzer/FuzzedDataProvider.h>
+#include <iconv.h>
 
 using namespace polldesk;
 
 namespace {
 
 QTemporaryDir* folder = nullptr;
+iconv_t gbk = nullptr;
 
 void put(const QString& name, const QByteArray& bytes) {
     QFile file(folder->filePath(name));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) std::abort();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) ||
+        file.write(bytes) != bytes.size())
+        std::abort();
 }
 
 // Written back and read again, the profile holds the same sections, keys and values.
@@ -40,14 +45,24 @@ void checkRoundTrip(const platform::IniFile& ini) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     new QCoreApplication(*argc, *argv);
-    folder = new QTemporaryDir;
+    // Every input writes a file and reads it again: in memory where the system has such a folder.
+    folder = QDir(QStringLiteral("/dev/shm")).exists()
+                 ? new QTemporaryDir(QStringLiteral("/dev/shm/fuzz_settings_files-XXXXXX"))
+                 : new QTemporaryDir;
     platform::setAppPath(folder->path());
+    // The GBK converter stays loaded: opened and closed by every read, it would be loaded from disk
+    // again for each input.
+    gbk = iconv_open("UTF-16LE", "CP936");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
     const int which = input.ConsumeIntegralInRange(0, 2);
+    // One door group and one door period of the terminal settings an input: each read loads the
+    // whole file again, and reading all 47 of them every time made the target crawl.
+    const int group = input.ConsumeIntegralInRange(2, 16);
+    const int period = input.ConsumeIntegralInRange(1, 32);
     const std::string rest = input.ConsumeRemainingBytesAsString();
     const QByteArray bytes(rest.data(), qsizetype(rest.size()));
 
@@ -69,11 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         put(QStringLiteral("MachineInfo.dat"), bytes);
         LoadKRParams();
         LoadBells();
-        for (int group = 2; group <= 16; ++group)
-            LoadGroup(group);
+        LoadGroup(group);
         WeekPickers pickers;
-        for (int period = 1; period <= 32; ++period)
-            LoadDoorPeriod(period, pickers);
+        LoadDoorPeriod(period, pickers);
         break;
     }
     default: {

@@ -50,10 +50,22 @@ bool SameFile(const QString& a, const QString& b) {
     return spelled(a) == spelled(b);
 }
 
+QByteArray ReadToBound(QFile& file, qint64 maxBytes) {
+    QByteArray bytes;
+    // Each read is sized to what the file holds, not to the bound: a read sets aside all it may take.
+    while (bytes.size() <= maxBytes) {
+        const qint64 held = qMax<qint64>(file.size() - file.pos(), 0);
+        const QByteArray piece = file.read(qMin(held, maxBytes - bytes.size()) + 1);
+        if (piece.isEmpty()) break;
+        bytes += piece;
+    }
+    return bytes;
+}
+
 bool ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, QString* error) {
     QFile file;
     if (!OpenRegularFile(file, path, maxBytes, error)) return false;
-    *bytes = file.read(maxBytes + 1);
+    *bytes = ReadToBound(file, maxBytes);
     if (bytes->size() <= maxBytes) return true;
     bytes->clear();
     if (error) *error = path + QStringLiteral(": ") + PlatformText(kFileTooLargeKey);

@@ -11,6 +11,10 @@ namespace platform {
 // writer or reading a byte of it; so is a larger file. False with the reason in `error`.
 bool OpenRegularFile(QFile& file, const QString& path, qint64 maxBytes, QString* error);
 
+// What is left of an open file, read to `maxBytes` and one byte beyond at most, so that a caller
+// tells a file larger than the bound (also one that grows meanwhile) by the size.
+QByteArray ReadToBound(QFile& file, qint64 maxBytes);
+
 // The whole of a regular file of at most `maxBytes`, read to that bound only (a file that grows
 // meanwhile is refused too); false with the reason as OpenRegularFile gives it.
 bool ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, QString* error);

@@ -154,10 +154,11 @@ TEmployeeImport::Result TEmployeeImport::write(const QString& updateSql, const Q
     return part.release(error) ? Result::Imported : Result::Failed;
 }
 
-TEmployeeImport::Result TEmployeeImport::ImportLine(const QString& line, QString* error) {
+TEmployeeImport::Result TEmployeeImport::ImportLine(const QString& line, bool undecodable, QString* error) {
     const EmployeeLine e = SplitEmployeeLine(line);
     if (e.Userid.isEmpty() || HasNulCharacter(line)) return Result::Invalid;
     if (IsTooLongLine(line)) return Result::TooLong;
+    if (undecodable) return Result::Rejected;
     QVariant deptid;
     if (!DeptidOf(e.Deptname, &deptid, error)) return Result::Failed;
     QVariantMap values{{QStringLiteral("Userid"), e.Userid}, {QStringLiteral("Deptid"), deptid}};

@@ -40,7 +40,8 @@ public:
         Imported,
         Invalid,    // no employee number (text)
         NoDate,     // a date cell that is no date (spreadsheet): the run ends, what is stored stays
-        Rejected,   // the database refused the row (a constraint): listed, the import goes on
+        Rejected,   // the database refused the row (a constraint), or the text line holds a byte
+                    // that is no character of the file's encoding: listed, the import goes on
         TooLong,    // a text longer than its column: listed, the import goes on
         OutOfScope, // the employee or the department lies outside the operator's departments
         Failed,     // any other database error: the import cannot go on
@@ -51,8 +52,9 @@ public:
     ~TEmployeeImport();
 
     bool Begin(QString* error);
-    // A line of the text file: number, name (kept when empty) and department.
-    Result ImportLine(const QString& line, QString* error);
+    // A line of the text file: number, name (kept when empty) and department. `undecodable`: the
+    // line holds bytes that are no character of the file's encoding, and cannot be stored.
+    Result ImportLine(const QString& line, bool undecodable, QString* error);
     // A spreadsheet row: the cells of columns 1 to 14 (missing ones empty); every column is written.
     Result ImportRow(const QStringList& cells, QString* error);
     bool Commit(QString* error);

@@ -20,21 +20,21 @@ constexpr qint64 kChunkBytes = 1024 * 1024;
 
 // A line of a UTF-8 file: a byte-order mark at its start is a character of the line (only the
 // file's own mark, at its very start, is dropped before).
-QString utf8Line(const char* bytes, qsizetype size) {
+QString utf8Line(QByteArrayView bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    return decoder.decode(QByteArrayView(bytes, size));
+    return decoder.decode(bytes);
 }
 
-bool isAscii(const char* bytes, qsizetype size) {
-    return std::all_of(bytes, bytes + size, [](char c) { return uchar(c) < 0x80; });
+bool isAscii(QByteArrayView bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
 }
 
 // Whether bytes fed piece by piece are valid UTF-8 (no overlong forms, no surrogates, nothing
 // beyond U+10FFFF, no sequence cut off at the end).
 class Utf8Check {
 public:
-    void feed(const QByteArray& bytes) {
+    void feed(QByteArrayView bytes) {
         const char* at = bytes.constData();
         const char* const end = at + bytes.size();
         while (at < end && !bad_) {
@@ -49,6 +49,11 @@ public:
         }
     }
     bool valid() const { return !bad_ && need_ == 0; }
+    static bool valid(QByteArrayView bytes) {
+        Utf8Check check;
+        check.feed(bytes);
+        return check.valid();
+    }
 
 private:
     void step(uchar c) {
@@ -103,24 +108,38 @@ void ImportLineReader::Open(const QByteArray& bytes, int codePage) {
     start(codePage, nullptr);
 }
 
-// The encoding is the whole file's: a first pass tells whether all of it is valid UTF-8.
+// The encoding is the whole file's, told by a first pass over its lines: UTF-8 unless a line that is
+// no UTF-8 is one of the code page. A line that is neither (a damaged byte) decides nothing: it is
+// given marked as such, and the other lines are read as the file is.
 bool ImportLineReader::start(int codePage, QString* error) {
     codePage_ = codePage;
-    ended_ = false;
-    stopped_ = false;
-    read_ = 0;
-    buffer_.clear();
-    at_ = 0;
-    error_.clear();
-    Utf8Check check;
-    for (QByteArray chunk; !(chunk = piece()).isEmpty();)
-        check.feed(chunk);
-    utf8_ = check.valid();
+    utf8_ = true;
+    const QByteArray codePageName = platform::codePageName(codePage);
+    const auto restart = [this] {
+        ended_ = false;
+        stopped_ = false;
+        read_ = 0;
+        buffer_.clear();
+        at_ = 0;
+        skipLf_ = false;
+        head_.clear();
+        error_.clear();
+    };
+    restart();
+    for (QByteArrayView line; utf8_ && nextBytes(&line);) {
+        // A cut line may end inside a character: it tells nothing.
+        if (cut_ || isAscii(line) || Utf8Check::valid(line)) continue;
+        QString text;
+        utf8_ = !platform::decodeStrict(line.toByteArray(), codePageName.constData(), &text);
+    }
+    // The rest is read too, so that a file beyond the bound is refused before the run.
+    while (!stopped_ && error_.isEmpty() && !piece().isEmpty()) {
+    }
     if (stopped_ || !error_.isEmpty()) {
         if (error) *error = error_;
         return false;
     }
-    read_ = 0;
+    restart();
     if (device_->seek(0)) {
         if (device_->peek(3) == "\xEF\xBB\xBF") device_->skip(3);
         return true;
@@ -161,16 +180,21 @@ bool ImportLineReader::fill() {
     return true;
 }
 
-bool ImportLineReader::Next(QString* line) {
+bool ImportLineReader::nextBytes(QByteArrayView* line) {
     if (ended_ || !device_) return false;
-    QByteArray head; // the kept start of a line longer than the bound
+    if (skipLf_) { // the LF of the last line's CR LF
+        skipLf_ = false;
+        if (at_ == buffer_.size()) fill();
+        if (at_ < buffer_.size() && buffer_[at_] == '\n') ++at_;
+    }
+    head_.clear(); // the kept start of a line longer than the bound
     qsizetype end = at_;
     for (;;) {
         while (end < buffer_.size() && buffer_[end] != '\n' && buffer_[end] != '\r')
             ++end;
         if (end < buffer_.size()) break;
-        if (head.isEmpty() && end - at_ > kMaxImportLineBytes) head = buffer_.mid(at_, kMaxImportLineBytes);
-        if (!head.isEmpty()) at_ = end; // the rest of a cut line is only looked through
+        if (head_.isEmpty() && end - at_ > kMaxImportLineBytes) head_ = buffer_.mid(at_, kMaxImportLineBytes);
+        if (!head_.isEmpty()) at_ = end; // the rest of a cut line is only looked through
         // The buffer moves when it is filled: the scanned part is counted from the line's start.
         const qsizetype scanned = end - at_;
         const bool more = fill();
@@ -181,25 +205,34 @@ bool ImportLineReader::Next(QString* line) {
         ended_ = true;
         return false;
     }
-    if (head.isEmpty() && end == at_) { // the first empty line, or the end of the file, ends the contents
+    if (head_.isEmpty() && end == at_) { // the first empty line, or the end of the file, ends the contents
         ended_ = true;
         return false;
     }
-    const char* bytes = head.isEmpty() ? buffer_.constData() + at_ : head.constData();
-    const qsizetype size = head.isEmpty() ? qMin(end - at_, kMaxImportLineBytes) : head.size();
-    if (utf8_)
-        *line = utf8Line(bytes, size);
-    else if (isAscii(bytes, size))
-        *line = QString::fromLatin1(bytes, size);
-    else
-        *line = platform::decodeCodePage(QByteArray(bytes, size), codePage_);
+    cut_ = !head_.isEmpty() || end - at_ > kMaxImportLineBytes;
+    *line = head_.isEmpty() ? QByteArrayView(buffer_.constData() + at_, qMin(end - at_, kMaxImportLineBytes))
+                            : QByteArrayView(head_);
     at_ = end;
-    if (at_ < buffer_.size() && buffer_[at_] == '\r') {
+    if (at_ < buffer_.size()) {
+        skipLf_ = buffer_[at_] == '\r';
         ++at_;
-        if (at_ == buffer_.size()) fill();
-        if (at_ < buffer_.size() && buffer_[at_] == '\n') ++at_;
-    } else if (at_ < buffer_.size()) {
-        ++at_;
+    }
+    return true;
+}
+
+bool ImportLineReader::Next(QString* line) {
+    QByteArrayView bytes;
+    if (!nextBytes(&bytes)) return false;
+    undecodable_ = false;
+    if (isAscii(bytes)) {
+        *line = QString::fromLatin1(bytes);
+    } else if (utf8_) {
+        undecodable_ = !Utf8Check::valid(bytes);
+        *line = utf8Line(bytes); // a damaged byte shows as U+FFFD
+    } else {
+        const QByteArray raw = bytes.toByteArray();
+        undecodable_ = !platform::decodeStrict(raw, platform::codePageName(codePage_).constData(), line);
+        if (undecodable_) *line = platform::decodeCodePage(raw, codePage_); // a damaged byte shows as '?'
     }
     return true;
 }

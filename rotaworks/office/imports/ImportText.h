@@ -11,8 +11,8 @@
 namespace rotaworks {
 
 // Text files from outside (record and employee imports), read a line at a time up to a bound,
-// decoded as UTF-8 when the whole file is valid UTF-8 (a byte-order mark is dropped), else in the
-// PC's ANSI code page.
+// decoded as UTF-8 (a byte-order mark is dropped) unless a line that is no UTF-8 is one of the PC's
+// ANSI code page, else in that code page. A line that holds a byte of neither is marked.
 
 inline constexpr qint64 kMaxImportFileBytes = 64 * 1024 * 1024;
 // No line of any import file holds more characters than this (no column is nearly as wide): a
@@ -42,6 +42,10 @@ public:
     void Open(const QByteArray& bytes, int codePage);
     // The next line; false at the end of the contents, or when reading failed (Error() then says why).
     bool Next(QString* line);
+    // Whether the line Next gave holds bytes that are no character of the file's encoding (a
+    // damaged byte): such a line is no text that could be stored. It is given with a replacement
+    // character in their place, to be shown.
+    bool Undecodable() const { return undecodable_; }
     QString Error() const { return error_; }
     bool Stopped() const { return stopped_; }
 
@@ -51,6 +55,8 @@ private:
     // when reading failed.
     QByteArray piece();
     bool fill();
+    // The bytes of the next line, cut to kMaxImportLineBytes (cut_ tells); valid until the next call.
+    bool nextBytes(QByteArrayView* line);
 
     std::unique_ptr<QIODevice> device_;
     int codePage_ = 936;
@@ -61,6 +67,10 @@ private:
     std::function<bool()> keepGoing_;
     QByteArray buffer_;
     qsizetype at_ = 0;
+    bool skipLf_ = false;
+    QByteArray head_;
+    bool cut_ = false;
+    bool undecodable_ = false;
     QString error_;
 };
 

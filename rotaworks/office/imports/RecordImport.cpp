@@ -61,10 +61,12 @@ bool TRecordImport::Run(const NextLine& next, const ShareDone& done, QString* er
         results.clear();
         qsizetype punches = 0;
         QString readError;
-        for (QString line; share.size() < kShare && (more = next(&line, &readError));) {
+        for (QString line; share.size() < kShare;) {
+            bool undecodable = false;
+            if (!(more = next(&line, &undecodable, &readError))) break;
             share << line;
             results.push_back(Result::Imported);
-            if (!takeLine(share.size() - 1, line, &results.back(), error)) return false;
+            if (!takeLine(share.size() - 1, line, undecodable, &results.back(), error)) return false;
             if (results.back() == Result::Imported) ++punches;
             if (double(turn.nsecsElapsed()) + double(punches) * storeNsPerPunch >= kTurnMs * 1e6) break;
         }
@@ -84,7 +86,8 @@ bool TRecordImport::Run(const NextLine& next, const ShareDone& done, QString* er
     return true;
 }
 
-bool TRecordImport::takeLine(qsizetype entry, const QString& line, Result* result, QString* error) {
+bool TRecordImport::takeLine(qsizetype entry, const QString& line, bool undecodable, Result* result,
+                             QString* error) {
     if (HasNulCharacter(line)) {
         *result = Result::Invalid;
         return true;
@@ -102,7 +105,7 @@ bool TRecordImport::takeLine(qsizetype entry, const QString& line, Result* resul
     }
     const QString time = RecordTimeText(r.Checktime);
     // Both engines refuse a text wider than its column alike (the file would store it whole).
-    if (time.isEmpty() || IsTooLongLine(line) ||
+    if (time.isEmpty() || undecodable || IsTooLongLine(line) ||
         tallydb::FindTooLongText(
             QStringLiteral("Checkinout"),
             {{QStringLiteral("CheckType"), r.Checktype}, {QStringLiteral("Sensorid"), r.Sensorid}}, nullptr,

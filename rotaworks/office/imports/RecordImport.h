@@ -33,8 +33,8 @@ public:
         Imported,
         UnknownEmployee, // no such Userid in Userinfo
         // A known employee's punch that cannot be stored: the employee has a punch at that moment
-        // already (stored or earlier in the file), the time is no moment, or a text is wider than
-        // its column.
+        // already (stored or earlier in the file), the time is no moment, a text is wider than its
+        // column, or the line holds a byte that is no character of the file's encoding.
         NotStored,
         Invalid, // the line holds a NUL character
     };
@@ -43,8 +43,9 @@ public:
     // How long a share may keep the window from its events, in milliseconds.
     static constexpr qint64 kTurnMs = 25;
     // Gives the next line of the file; false at the end of its contents, with the reason in `error`
-    // when the file could not be read to its end.
-    using NextLine = std::function<bool(QString* line, QString* error)>;
+    // when the file could not be read to its end. `undecodable`: the line holds bytes that are no
+    // character of the file's encoding (ImportLineReader::Undecodable): it cannot be stored.
+    using NextLine = std::function<bool(QString* line, bool* undecodable, QString* error)>;
     // Told after each share is stored: its lines and the result of each. Returning false stops the
     // import there: what is stored so far stays.
     using ShareDone = std::function<bool(const QStringList& lines, const std::vector<Result>& results)>;
@@ -56,8 +57,8 @@ public:
     bool Run(const NextLine& next, const ShareDone& done, QString* error);
 
 private:
-    // Looks at line `entry` of the share: its result, and its punch added for storing when it is one.
-    bool takeLine(qsizetype entry, const QString& line, Result* result, QString* error);
+    // Looks at line `entry` of the share (`undecodable`: see NextLine): its result, and its punch added for storing when it is one.
+    bool takeLine(qsizetype entry, const QString& line, bool undecodable, Result* result, QString* error);
     // Stores the punches of the share and tells each line's result of it.
     bool storeShare(std::vector<Result>* results, QString* error);
 

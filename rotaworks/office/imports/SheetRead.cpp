@@ -6,16 +6,19 @@
 #include "RegularFile.h"
 #include "imports/XlsCellsProtocol.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
-#include <QLocale>
 #include <QProcess>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <zlib.h>
 
 namespace rotaworks {
@@ -111,11 +114,42 @@ private:
     bool ok_ = true;
 };
 
-// The shortest decimal digits that read back as `value`, never with an exponent: 100000 stays
-// "100000" and 0.000015 is "0.000015", as the number would be typed.
-QString shortestNumber(double value) {
+// A number as a spreadsheet shows it in its General format: rounded to 15 significant digits, the
+// most a spreadsheet keeps of any number it is given (0.1 + 0.2, held as 0.30000000000000004, shows
+// "0.3"), without trailing zeros. It is written out in full while its whole part fits in those 15
+// digits, "1E+20" style beyond: the digits past the 15th are not known, and written as zeros they
+// would read as a true number - an employee number or ID card that is somebody else's. Below
+// 0.00001 it takes an exponent as well ("1E-06"), rather than a run of zeros longer than the digits.
+QString sheetNumber(double value) {
     if (!std::isfinite(value)) return QString::number(value);
-    return QString::number(value, 'f', QLocale::FloatingPointShortest);
+    if (value == 0) return QStringLiteral("0"); // -0 included
+    // "d.dddddddddddddde+XX": the 15 digits, rounded, and where the point belongs.
+    const QString e = QString::number(std::fabs(value), 'e', 14);
+    const qsizetype at = e.indexOf(QLatin1Char('e'));
+    const int exponent = e.mid(at + 1).toInt();
+    QString digits = e.left(1) + e.mid(2, at - 2);
+    while (digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+    QString text = value < 0 ? QStringLiteral("-") : QString();
+    if (exponent >= 15 || exponent < -5) {
+        text += digits.left(1);
+        if (digits.size() > 1) text += QLatin1Char('.') + digits.mid(1);
+        return text + (exponent < 0 ? QStringLiteral("E-") : QStringLiteral("E+")) +
+               QStringLiteral("%1").arg(std::abs(exponent), 2, 10, QLatin1Char('0'));
+    }
+    if (exponent < 0) return text + QStringLiteral("0.") + QString(-exponent - 1, QLatin1Char('0')) + digits;
+    if (digits.size() <= exponent + 1)
+        return text + digits + QString(exponent + 1 - digits.size(), QLatin1Char('0'));
+    return text + digits.left(exponent + 1) + QLatin1Char('.') + digits.mid(exponent + 1);
+}
+
+// Whether a number cell's text is an integer as written ("-" and digits): such a text is the
+// cell's exact value, whatever its length, and is taken as it stands.
+bool isIntegerText(const QString& text) {
+    const qsizetype start = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (text.size() == start) return false;
+    return std::all_of(text.cbegin() + start, text.cend(),
+                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
 // Puts a cell into the kept part of the sheet.
@@ -127,7 +161,105 @@ void putCell(SheetCells* out, qint64 row, qint64 col, const QString& text, int m
     r[size_t(col)] = text;
 }
 
-// A zip archive read in memory: its central directory, and each member inflated up to the bound.
+// One member of a zip archive, handed out a piece at a time as it is inflated: no part is ever held
+// whole, however large it unpacks, and a stop is seen between two pieces. Its checksum is known
+// once it has been read to its end (`finish`).
+class PartReader : public QIODevice {
+public:
+    explicit PartReader(const std::atomic<bool>* stop) : stop_(stop) {}
+    PartReader(const PartReader&) = delete;
+    PartReader& operator=(const PartReader&) = delete;
+    ~PartReader() override {
+        if (inflating_) inflateEnd(&z_);
+    }
+    // `method` 0 (stored) or 8 (deflated); false for another one.
+    bool start(const char* src, quint32 size, quint16 method, quint32 crc) {
+        src_ = src;
+        size_ = size;
+        method_ = method;
+        crc_ = crc;
+        if (method == 8) {
+            if (inflateInit2(&z_, -MAX_WBITS) != Z_OK) return false;
+            inflating_ = true;
+            z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(src));
+            z_.avail_in = size;
+        } else if (method != 0) {
+            return false;
+        }
+        return open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+    // Reads what the XML reader left of the part and checks it whole: false when it is damaged or
+    // larger than the bound, or the reading was stopped (`stopped` tells).
+    bool finish() {
+        char rest[kPieceBytes];
+        while (state_ == State::Reading && !ended_)
+            readData(rest, sizeof rest);
+        if (state_ == State::Reading && quint32(sum_) != crc_) state_ = State::Damaged;
+        return state_ == State::Reading;
+    }
+    bool stopped() const { return state_ == State::Stopped; }
+    bool tooLarge() const { return state_ == State::TooLarge; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        if (state_ != State::Reading) return -1;
+        if (stop_ && stop_->load(std::memory_order_relaxed)) {
+            state_ = State::Stopped;
+            return -1;
+        }
+        const qint64 room = qMin<qint64>(maxSize, kPieceBytes);
+        qint64 produced = 0;
+        if (method_ == 0) {
+            produced = qMin<qint64>(room, qint64(size_) - at_);
+            std::memcpy(data, src_ + at_, size_t(produced));
+            at_ += produced;
+            ended_ = at_ == qint64(size_);
+        } else {
+            z_.next_out = reinterpret_cast<Bytef*>(data);
+            z_.avail_out = uInt(room);
+            while (!ended_ && z_.avail_out == uInt(room)) {
+                const int rc = inflate(&z_, Z_NO_FLUSH);
+                if (rc == Z_STREAM_END) {
+                    ended_ = true;
+                } else if (rc != Z_OK) { // damaged, or cut off: no input left before the end
+                    state_ = State::Damaged;
+                    return -1;
+                }
+            }
+            produced = room - qint64(z_.avail_out);
+        }
+        total_ += produced;
+        // A part that unpacks beyond the bound is refused, whatever it would hold.
+        if (total_ > kMaxSheetPartBytes) {
+            state_ = State::TooLarge;
+            return -1;
+        }
+        sum_ = crc32(sum_, reinterpret_cast<const Bytef*>(data), uInt(produced));
+        return produced;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    // The XML reader asks for a few kilobytes at a time; a piece is inflated in well under a
+    // millisecond, so a stop is seen at once.
+    static constexpr qint64 kPieceBytes = 64 * 1024;
+    enum class State { Reading, Damaged, TooLarge, Stopped };
+    const std::atomic<bool>* stop_;
+    const char* src_ = nullptr;
+    quint32 size_ = 0;
+    quint16 method_ = 0;
+    quint32 crc_ = 0;
+    uLong sum_ = crc32(0, nullptr, 0);
+    qint64 at_ = 0;
+    qint64 total_ = 0;
+    z_stream z_{};
+    bool inflating_ = false;
+    bool ended_ = false;
+    State state_ = State::Reading;
+};
+
+// A zip archive read in memory: its central directory, and each member as a PartReader.
 // (libxlsxwriter carries its own copy of minizip, whose symbols a second zip library would clash
 // with in one program, so the reading is done here on zlib.)
 class ZipArchive {
@@ -148,7 +280,8 @@ public:
         return false;
     }
     bool contains(const QString& name) const { return members_.contains(name.toLower()); }
-    bool read(const QString& name, QByteArray* out, QString* error) const {
+    // Starts `part` on the member `name`.
+    bool read(const QString& name, PartReader* part, QString* error) const {
         const auto it = members_.constFind(name.toLower());
         if (it == members_.cend()) return fail(error, QStringLiteral("missing part %1").arg(name));
         const Member& m = *it;
@@ -157,20 +290,11 @@ public:
         const qint64 start = qint64(m.local) + 30 + u16(m.local + 26) + u16(m.local + 28);
         if (start + qint64(m.compressed) > data_.size())
             return fail(error, QStringLiteral("damaged part %1").arg(name));
-        const char* src = data_.constData() + start;
-        out->clear();
-        if (m.method == 0) {
-            if (m.compressed > kMaxSheetPartBytes) return fail(error, partTooLarge(name));
-            *out = QByteArray(src, qsizetype(m.compressed));
-        } else if (m.method == 8) {
-            bool tooLarge = false;
-            if (!inflateRaw(src, m.compressed, out, &tooLarge))
-                return fail(error,
-                            tooLarge ? partTooLarge(name) : QStringLiteral("damaged part %1").arg(name));
-        } else {
+        if (m.method == 0 && m.compressed > kMaxSheetPartBytes)
+            return fail(error, partTooLarge(name));
+        if (m.method != 0 && m.method != 8)
             return fail(error, QStringLiteral("unsupported part %1").arg(name));
-        }
-        if (quint32(crc32(0, reinterpret_cast<const Bytef*>(out->constData()), uInt(out->size()))) != m.crc)
+        if (!part->start(data_.constData() + start, m.compressed, m.method, m.crc))
             return fail(error, QStringLiteral("damaged part %1").arg(name));
         return true;
     }
@@ -207,28 +331,6 @@ private:
         }
         return true;
     }
-    static bool inflateRaw(const char* src, quint32 size, QByteArray* out, bool* tooLarge) {
-        z_stream z{};
-        if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(src));
-        z.avail_in = size;
-        char buffer[65536];
-        int rc = Z_OK;
-        while (rc == Z_OK) {
-            z.next_out = reinterpret_cast<Bytef*>(buffer);
-            z.avail_out = sizeof buffer;
-            rc = inflate(&z, Z_NO_FLUSH);
-            const qsizetype produced = qsizetype(sizeof buffer - z.avail_out);
-            if (out->size() + produced > kMaxSheetPartBytes) {
-                *tooLarge = true;
-                rc = Z_MEM_ERROR;
-            } else
-                out->append(buffer, produced);
-            if (rc == Z_BUF_ERROR && z.avail_in == 0) break; // truncated stream
-        }
-        inflateEnd(&z);
-        return rc == Z_STREAM_END;
-    }
 
     QByteArray data_;
     QHash<QString, Member> members_;
@@ -246,7 +348,7 @@ constexpr int kMaxNesting = 64;
 // damaged, and a reading that is stopped ends at the next token.
 class XmlWalk {
 public:
-    XmlWalk(const QByteArray& data, const std::atomic<bool>* stop) : xml(data), stop_(stop) {}
+    XmlWalk(QIODevice* part, const std::atomic<bool>* stop) : xml(part), stop_(stop) {}
     // Reads the next token; false at the end of the part or on an error.
     bool next() {
         if (xml.atEnd()) return false;
@@ -285,7 +387,7 @@ private:
 };
 
 // The shared strings of a workbook, kept as one text and where each ends: a part of millions of
-// empty strings costs a few bytes for each, not a string object.
+// empty strings costs four bytes for each, in blocks that never move, not a string object.
 class SharedStrings {
 public:
     void add(const QString& text) {
@@ -295,22 +397,24 @@ public:
     qsizetype size() const { return qsizetype(ends_.size()); }
     // The string at `index`; one object for every cell that names it.
     QString at(qsizetype index) {
+        const quint32 start = index == 0 ? 0 : ends_[size_t(index - 1)];
+        const quint32 end = ends_[size_t(index)];
+        if (end == start) return {};
         const auto it = made_.constFind(index);
         if (it != made_.cend()) return *it;
-        const quint32 start = index == 0 ? 0 : ends_[size_t(index - 1)];
-        return made_.insert(index, text_.mid(start, ends_[size_t(index)] - start)).value();
+        return made_.insert(index, text_.mid(start, end - start)).value();
     }
 
 private:
     QString text_;
-    std::vector<quint32> ends_;
+    std::deque<quint32> ends_;
     QHash<qsizetype, QString> made_;
 };
 
 // The shared strings: each <si> is the concatenation of its <t> texts (runs included).
-bool readSharedStrings(const QByteArray& data, SharedStrings* strings, QString* error,
+bool readSharedStrings(QIODevice* part, SharedStrings* strings, QString* error,
                        const std::atomic<bool>* stop) {
-    XmlWalk walk(data, stop);
+    XmlWalk walk(part, stop);
     QString current;
     bool inSi = false;
     while (walk.next()) {
@@ -353,12 +457,12 @@ bool isDateFormat(int id, const QString& code) {
 }
 
 // For each cell style index, whether it shows a date.
-std::vector<bool> readDateStyles(const QByteArray& data, const std::atomic<bool>* stop) {
+std::vector<bool> readDateStyles(QIODevice* part, const std::atomic<bool>* stop) {
     // No workbook has nearly this many cell styles or number formats.
     constexpr size_t kMaxStyles = 65536;
     std::vector<bool> styles;
     QHash<int, QString> codes;
-    XmlWalk walk(data, stop);
+    XmlWalk walk(part, stop);
     const QXmlStreamReader& xml = walk.xml;
     bool inXfs = false;
     while (walk.next()) {
@@ -381,9 +485,10 @@ std::vector<bool> readDateStyles(const QByteArray& data, const std::atomic<bool>
     return styles;
 }
 
-// A serial day of the spreadsheet's scale (day 0 is 1899-12-30) as date text.
+// A serial day of the spreadsheet's scale (day 0 is 1899-12-30) as date text; empty out of the
+// years 1900 to 9999.
 QString serialDateText(double serial) {
-    if (!(serial >= 1 && serial < 2958466)) return shortestNumber(serial); // out of 1900..9999
+    if (!(serial >= 1 && serial < 2958466)) return {};
     const qint64 day = qint64(serial);
     const qint64 seconds = qint64((serial - double(day)) * 86400.0 + 0.5);
     const QDate date = QDate(1899, 12, 30).addDays(day);
@@ -392,46 +497,69 @@ QString serialDateText(double serial) {
            QTime(0, 0).addSecs(int(seconds)).toString(QStringLiteral("HH:mm:ss"));
 }
 
+// Reads the part `name` of the archive with `parse`, a piece at a time. The part is read to its end
+// and checked whole even when `parse` is done before: what a damaged part held is never taken.
+template <typename Parse>
+bool readPart(const ZipArchive& zip, const QString& name, QString* error, const std::atomic<bool>* stop,
+              Parse parse) {
+    PartReader part(stop);
+    if (!zip.read(name, &part, error)) return false;
+    QString parseError;
+    const bool parsed = parse(&part, &parseError);
+    if (!part.finish())
+        return fail(error, part.stopped()    ? QStringLiteral("stopped")
+                           : part.tooLarge() ? partTooLarge(name)
+                                             : QStringLiteral("damaged part %1").arg(name));
+    return parsed || fail(error, parseError);
+}
+
 // The path inside the archive of the sheet the workbook opens with.
-QString activeSheetPath(const ZipArchive& zip, QString* error) {
-    QByteArray book;
-    if (!zip.read(QStringLiteral("xl/workbook.xml"), &book, error)) return {};
+QString activeSheetPath(const ZipArchive& zip, QString* error, const std::atomic<bool>* stop) {
     int activeTab = 0;
     QStringList sheetIds;
-    XmlWalk walk(book, nullptr);
-    const QXmlStreamReader& xml = walk.xml;
-    while (walk.next()) {
-        if (!xml.isStartElement()) continue;
-        if (xml.name() == QLatin1String("workbookView")) {
-            activeTab = qMax(0, attr(xml, "activeTab").toInt());
-        } else if (xml.name() == QLatin1String("sheet")) {
-            for (const auto& a : xml.attributes())
-                if (a.name() == QLatin1String("id")) sheetIds << a.value().toString();
-        }
-    }
+    const bool bookRead =
+        readPart(zip, QStringLiteral("xl/workbook.xml"), error, stop, [&](QIODevice* part, QString*) {
+            XmlWalk walk(part, stop);
+            const QXmlStreamReader& xml = walk.xml;
+            while (walk.next()) {
+                if (!xml.isStartElement()) continue;
+                if (xml.name() == QLatin1String("workbookView")) {
+                    activeTab = qMax(0, attr(xml, "activeTab").toInt());
+                } else if (xml.name() == QLatin1String("sheet")) {
+                    for (const auto& a : xml.attributes())
+                        if (a.name() == QLatin1String("id")) sheetIds << a.value().toString();
+                }
+            }
+            return true;
+        });
+    if (!bookRead) return {};
     if (sheetIds.isEmpty()) {
         if (error) *error = QStringLiteral("no worksheet");
         return {};
     }
     const QString id = sheetIds.value(activeTab < sheetIds.size() ? activeTab : 0);
-    QByteArray rels;
-    if (!zip.read(QStringLiteral("xl/_rels/workbook.xml.rels"), &rels, error)) return {};
-    XmlWalk relsWalk(rels, nullptr);
-    const QXmlStreamReader& r = relsWalk.xml;
-    while (relsWalk.next()) {
-        if (r.isStartElement() && r.name() == QLatin1String("Relationship") && attr(r, "Id") == id) {
-            QString target = attr(r, "Target");
-            if (target.startsWith(QLatin1Char('/'))) return target.mid(1);
-            return QStringLiteral("xl/") + target;
-        }
+    QString target;
+    const bool relsRead = readPart(
+        zip, QStringLiteral("xl/_rels/workbook.xml.rels"), error, stop, [&](QIODevice* part, QString*) {
+            XmlWalk walk(part, stop);
+            const QXmlStreamReader& r = walk.xml;
+            while (target.isEmpty() && walk.next())
+                if (r.isStartElement() && r.name() == QLatin1String("Relationship") && attr(r, "Id") == id)
+                    target = attr(r, "Target");
+            return true;
+        });
+    if (!relsRead) return {};
+    if (target.isEmpty()) {
+        if (error) *error = QStringLiteral("no worksheet");
+        return {};
     }
-    if (error) *error = QStringLiteral("no worksheet");
-    return {};
+    if (target.startsWith(QLatin1Char('/'))) return target.mid(1);
+    return QStringLiteral("xl/") + target;
 }
 
-bool readSheetXml(const QByteArray& data, SharedStrings& shared, const std::vector<bool>& dateStyles,
-                  int maxRows, int maxCols, SheetCells* out, QString* error, const std::atomic<bool>* stop) {
-    XmlWalk walk(data, stop);
+bool readSheetXml(QIODevice* part, SharedStrings& shared, const std::vector<bool>& dateStyles, int maxRows,
+                  int maxCols, SheetCells* out, QString* error, const std::atomic<bool>* stop) {
+    XmlWalk walk(part, stop);
     QXmlStreamReader& xml = walk.xml;
     qint64 row = -1;
     qint64 col = -1;
@@ -463,6 +591,7 @@ bool readSheetXml(const QByteArray& data, SharedStrings& shared, const std::vect
                     walk.skip();
                 }
             }
+            if (row < 0 || col < 0 || row >= maxRows || col >= maxCols) continue; // not kept
             QString text;
             if (type == QLatin1String("s")) {
                 bool ok = false;
@@ -477,13 +606,11 @@ bool readSheetXml(const QByteArray& data, SharedStrings& shared, const std::vect
             } else if (!value.isEmpty()) {
                 bool ok = false;
                 const double number = value.toDouble(&ok);
-                if (!ok)
-                    text = value;
-                else if (styleOk && style >= 0 && size_t(style) < dateStyles.size() &&
-                         dateStyles[size_t(style)])
+                if (ok && styleOk && style >= 0 && size_t(style) < dateStyles.size() &&
+                    dateStyles[size_t(style)])
                     text = serialDateText(number);
-                else
-                    text = shortestNumber(number);
+                // An integer's digits are its value, however many there are.
+                if (text.isEmpty()) text = !ok || isIntegerText(value) ? value : sheetNumber(number);
             }
             putCell(out, row, col, text, maxRows, maxCols);
         }
@@ -501,25 +628,27 @@ bool ReadXlsxBytes(const QByteArray& bytes, int maxRows, int maxCols, SheetCells
         if (error) *error = QStringLiteral("not a workbook");
         return false;
     }
-    const QString sheetPath = activeSheetPath(zip, error);
+    const QString sheetPath = activeSheetPath(zip, error, stop);
     if (sheetPath.isEmpty()) return false;
-    // Each part is let go once it is read, so that no two inflated parts are held at once.
+    // Each part is read as it is inflated: none is ever held whole.
     SharedStrings shared;
-    if (zip.contains(QStringLiteral("xl/sharedStrings.xml"))) {
-        QByteArray part;
-        if (!zip.read(QStringLiteral("xl/sharedStrings.xml"), &part, error) ||
-            !readSharedStrings(part, &shared, error, stop))
-            return false;
-    }
+    if (zip.contains(QStringLiteral("xl/sharedStrings.xml")) &&
+        !readPart(zip, QStringLiteral("xl/sharedStrings.xml"), error, stop,
+                  [&](QIODevice* part, QString* partError) {
+                      return readSharedStrings(part, &shared, partError, stop);
+                  }))
+        return false;
     std::vector<bool> dateStyles;
-    if (zip.contains(QStringLiteral("xl/styles.xml"))) {
-        QByteArray part;
-        if (!zip.read(QStringLiteral("xl/styles.xml"), &part, error)) return false;
-        dateStyles = readDateStyles(part, stop);
-    }
-    QByteArray sheet;
-    if (!zip.read(sheetPath, &sheet, error)) return false;
-    if (readSheetXml(sheet, shared, dateStyles, maxRows, maxCols, out, error, stop)) return true;
+    if (zip.contains(QStringLiteral("xl/styles.xml")) &&
+        !readPart(zip, QStringLiteral("xl/styles.xml"), error, stop, [&](QIODevice* part, QString*) {
+            dateStyles = readDateStyles(part, stop);
+            return true;
+        }))
+        return false;
+    if (readPart(zip, sheetPath, error, stop, [&](QIODevice* part, QString* partError) {
+            return readSheetXml(part, shared, dateStyles, maxRows, maxCols, out, partError, stop);
+        }))
+        return true;
     out->rows.clear();
     return false;
 }
@@ -527,11 +656,19 @@ bool ReadXlsxBytes(const QByteArray& bytes, int maxRows, int maxCols, SheetCells
 bool ReadXlsxParts(const QByteArray& sheet, const QByteArray& sharedStrings, const QByteArray& styles,
                    int maxRows, int maxCols, SheetCells* out, QString* error, const std::atomic<bool>* stop) {
     out->rows.clear();
+    const auto device = [](const QByteArray& bytes) {
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(bytes);
+        buffer->open(QIODevice::ReadOnly);
+        return buffer;
+    };
     SharedStrings shared;
-    if (!sharedStrings.isEmpty() && !readSharedStrings(sharedStrings, &shared, error, stop)) return false;
+    if (!sharedStrings.isEmpty() && !readSharedStrings(device(sharedStrings).get(), &shared, error, stop))
+        return false;
     const std::vector<bool> dateStyles =
-        styles.isEmpty() ? std::vector<bool>() : readDateStyles(styles, stop);
-    if (readSheetXml(sheet, shared, dateStyles, maxRows, maxCols, out, error, stop)) return true;
+        styles.isEmpty() ? std::vector<bool>() : readDateStyles(device(styles).get(), stop);
+    if (readSheetXml(device(sheet).get(), shared, dateStyles, maxRows, maxCols, out, error, stop))
+        return true;
     out->rows.clear();
     return false;
 }
@@ -543,7 +680,10 @@ bool DecodeXlsCells(const QByteArray& bytes, int maxRows, int maxCols, SheetCell
     for (;;) {
         const int kind = in.u8();
         if (kind == xlscells::kEnd && in.atEnd()) return true;
-        if (kind == xlscells::kFailed && in.remaining() == 1) return fail(error, xlsFailureText(in.u8()));
+        if (kind == xlscells::kFailed && in.remaining() == 1) {
+            out->rows.clear(); // the cells before the failure are no sheet
+            return fail(error, xlsFailureText(in.u8()));
+        }
         if (kind != xlscells::kCellInt && kind != xlscells::kCellDouble && kind != xlscells::kCellText) break;
         const quint32 row = in.u32();
         const quint32 col = in.u16();
@@ -555,7 +695,7 @@ bool DecodeXlsCells(const QByteArray& bytes, int maxRows, int maxCols, SheetCell
             const quint64 bits = in.u64();
             double value = 0;
             std::memcpy(&value, &bits, sizeof value);
-            text = shortestNumber(value);
+            text = sheetNumber(value);
         } else {
             const quint32 length = in.u32();
             textBytes += length;
@@ -621,9 +761,8 @@ bool ReadSheetFile(const QString& path, int maxRows, int maxCols, SheetCells* ou
     if (!platform::OpenRegularFile(file, path, kMaxSheetPartBytes, error)) return false;
     if (file.peek(2) == "PK") {
         // Read to the bound only: a file that grows meanwhile is still held to it.
-        QByteArray bytes = file.read(kMaxSheetPartBytes + 1);
-        if (bytes.size() > kMaxSheetPartBytes)
-            return fail(error, platform::PlatformText(platform::kFileTooLargeKey));
+        QByteArray bytes = platform::ReadToBound(file, kMaxSheetPartBytes);
+        if (bytes.size() > kMaxSheetPartBytes) return fail(error, platform::PlatformText(platform::kFileTooLargeKey));
         file.close();
         return ReadXlsxBytes(bytes, maxRows, maxCols, out, error, stop);
     }

@@ -10,8 +10,10 @@ namespace rotaworks {
 
 // The cells of one worksheet as text, row 1 first: rows[r][c] is the cell of sheet row r + 1 and
 // column c + 1. Only the first `maxRows` rows and `maxCols` columns are kept; missing cells are
-// empty. A number is given as its shortest decimal text ("1001", never "1001.0" nor "1.001e+03"); a
-// cell that the file marks as a date as "yyyy-MM-dd" (with " HH:mm:ss" when it has a time of day).
+// empty. A number is given as a spreadsheet shows it: an .xlsx cell's integer as its file writes it,
+// however many digits ("1001", never "1001.0"), any other number rounded to 15 significant digits
+// ("0.3", "1.23456789012346E+19"); a cell that the file marks as a date as "yyyy-MM-dd" (with
+// " HH:mm:ss" when it has a time of day).
 struct SheetCells {
     std::vector<std::vector<QString>> rows;
     QString cell(int row, int col) const; // 0-based; empty outside the sheet
@@ -25,7 +27,8 @@ inline constexpr qint64 kMaxSheetPartBytes = 32 * 1024 * 1024;
 // is no regular file is refused unread. The reading may run on a thread of its own: once `stop`
 // turns true it soon ends, false with the error "stopped".
 // Whatever a file within the bounds holds, the reading keeps its memory within a few times
-// kMaxSheetPartBytes: every element, shared string and style is bounded by its part's size.
+// kMaxSheetPartBytes: every element, shared string and style is bounded by its part's size, and no
+// part is ever unpacked whole (each is read as it is inflated, and a stop ends it within a piece).
 bool ReadSheetFile(const QString& path, int maxRows, int maxCols, SheetCells* out, QString* error,
                    const std::atomic<bool>* stop = nullptr);
 

@@ -103,8 +103,11 @@ void TFrmInRecord::S_OKClick() {
         return true;
     });
     const bool ok = import.Run(
-        [&](QString* line, QString* readError) {
-            if (reader.Next(line)) return true;
+        [&](QString* line, bool* undecodable, QString* readError) {
+            if (reader.Next(line)) {
+                *undecodable = reader.Undecodable();
+                return true;
+            }
             *readError = reader.Error();
             return false;
         },

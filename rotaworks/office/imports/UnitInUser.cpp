@@ -90,7 +90,7 @@ bool TFrmInUser::importText(TEmployeeImport& import, QString* error) {
     while (reader.Next(&line)) {
         if (turn_.due() && !keepGoing()) return true;
         ++read_;
-        switch (import.ImportLine(line, error)) {
+        switch (import.ImportLine(line, reader.Undecodable(), error)) {
         case TEmployeeImport::Result::Imported:
             ++imported_;
             setProgress(line);

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cstring>
+#include <malloc.h>
 #include <sys/stat.h>
 
 using namespace rotaworks;
@@ -116,18 +117,22 @@ QByteArray storedZip(const QList<QPair<QByteArray, QByteArray>>& members) {
            le(0, 2);
 }
 
-// A workbook of one worksheet with the given cells of row 1 and shared strings.
-QByteArray workbook(const QByteArray& cells, const QByteArray& shared) {
+// A workbook of one worksheet with the given rows and shared strings.
+QByteArray sheetWorkbook(const QByteArray& rows, const QByteArray& shared) {
     QList<QPair<QByteArray, QByteArray>> members = {
         {"xl/workbook.xml",
          R"(<workbook xmlns:r="r"><sheets><sheet name="S" r:id="rId1"/></sheets></workbook>)"},
         {"xl/_rels/workbook.xml.rels",
          R"(<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>)"},
-        {"xl/worksheets/sheet1.xml",
-         "<worksheet><sheetData><row r=\"1\">" + cells + "</row></sheetData></worksheet>"},
+        {"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + rows + "</sheetData></worksheet>"},
     };
     if (!shared.isEmpty()) members.append({"xl/sharedStrings.xml", "<sst>" + shared + "</sst>"});
     return storedZip(members);
+}
+
+// A workbook of one worksheet with the given cells of row 1 and shared strings.
+QByteArray workbook(const QByteArray& cells, const QByteArray& shared) {
+    return sheetWorkbook("<row r=\"1\">" + cells + "</row>", shared);
 }
 
 } // namespace
@@ -453,6 +458,49 @@ TEST_F(ImportsTest, ALineWithANulCharacterIsRefused) {
     EXPECT_TRUE(memo(users.Infoview).contains(QString("记录有误：3001\tE") + QChar(0xFFFD) + "ve\tSales"));
 }
 
+// A byte that is a character of neither UTF-8 nor the code page (a damaged file) would be stored as
+// some other character: its line is listed as one that cannot be stored, and every other line is
+// read in the file's own encoding, UTF-8 or the code page alike.
+TEST_F(ImportsTest, ALineWithADamagedByteIsListedAndTheRestReadInTheFilesEncoding) {
+    const struct {
+        const char* name;
+        int codePage;  // 0: UTF-8
+        QString shown; // the damaged byte as the list shows it
+    } cases[] = {{"GBK", 936, "?"}, {"UTF-8", 0, QString(QChar(0xFFFD))}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto encode = [&](const QString& text) {
+            return c.codePage ? platform::encodeCodePage(text, c.codePage) : text.toUtf8();
+        };
+        QSqlQuery(db()).exec("DELETE FROM Checkinout");
+        QSqlQuery(db()).exec("DELETE FROM Userinfo WHERE Userid LIKE '3%'");
+        writeBytes("rec.txt", encode("1001\t2024-03-05 08:01:00\t门1\tI\r\n") +
+                                  "1001\t2024-03-05 09:00:00\t3\t\xFF\r\n" +
+                                  encode("1002\t2024-03-05 10:00:00\t门2\tO\r\n"));
+        choose("rec.txt");
+        TFrmInRecord form(*dm);
+        form.SpeedButton1->click();
+        form.S_OK->click();
+        EXPECT_TRUE(messages.boxes.isEmpty()) << messages.boxes.join("|").toStdString();
+        EXPECT_EQ(punches(),
+                  QStringList({"1001|2024-03-05 08:01:00|门1|I", "1002|2024-03-05 10:00:00|门2|O"}));
+        EXPECT_TRUE(memo(form.Infoview).contains("重复记录：1001\t2024-03-05 09:00:00\t3\t" + c.shown))
+            << memo(form.Infoview).join("|").toStdString();
+        EXPECT_EQ(memo(form.Infoview).last(), "考勤记录总数：3 ；导入成功：2");
+
+        writeBytes("users.txt", encode("3001\t张三\tSales\r\n") + "3002\tF\xFFy\tSales\r\n");
+        choose("users.txt");
+        TFrmInUser users(*dm);
+        users.SpeedButton1->click();
+        users.S_OK->click();
+        EXPECT_TRUE(messages.boxes.isEmpty()) << messages.boxes.join("|").toStdString();
+        EXPECT_EQ(rows("SELECT Userid, Name FROM Userinfo WHERE Userid LIKE '3%'"),
+                  QStringList({"3001|张三"}));
+        EXPECT_TRUE(memo(users.Infoview).contains("更新有误:3002\tF" + c.shown + "y\tSales"))
+            << memo(users.Infoview).join("|").toStdString();
+    }
+}
+
 // A file that is no regular file could never end (a FIFO waits for a writer, a device gives bytes
 // for ever): every import refuses it unread, with a box that says so, and stores nothing.
 TEST_F(ImportsTest, AFileThatIsNoRegularFileIsRefusedByEveryImport) {
@@ -688,6 +736,45 @@ TEST_F(ImportsTest, EmployeeSpreadsheetImport) {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM OPLog").toInt(), 1);
 }
 
+// Number cells longer than a double holds, as a program other than the spreadsheet writes them:
+// each employee is stored with the digits of the file, and the stored employee whose number a
+// double would have made of the first one keeps what it had.
+TEST_F(ImportsTest, LongNumbersOfASpreadsheetAreStoredWithTheirOwnDigits) {
+    employee("12345678901234567000", "Kept", east);
+    const auto text = [](const char* ref, const char* value) {
+        return QByteArray("<c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + value + "</t></is></c>";
+    };
+    const auto number = [](const char* ref, const char* value) {
+        return QByteArray("<c r=\"") + ref + "\"><v>" + value + "</v></c>";
+    };
+    writeBytes("users.xlsx",
+               sheetWorkbook("<row r=\"1\">" + text("A1", "编号") +
+                                 "</row>"
+                                 "<row r=\"2\">" +
+                                 number("A2", "12345678901234567890") + text("B2", "Zed") +
+                                 text("C2", "Sales") + number("D2", "12.300000000000001") +
+                                 number("K2", "9007199254740993") + number("M2", "110101199003077777") +
+                                 "</row>"
+                                 "<row r=\"3\">" +
+                                 number("A3", "9007199254740993") + text("B3", "Yul") + text("C3", "Sales") +
+                                 "</row>",
+                             {}));
+    choose("users.xlsx", 2);
+    TFrmInUser form(*dm);
+    form.SpeedButton1->click();
+    form.S_OK->click();
+    EXPECT_TRUE(messages.boxes.isEmpty()) << messages.boxes.join("|").toStdString();
+    EXPECT_EQ(
+        rows("SELECT Userid, Name, Deptid, Duty, Cardnum, IDCard FROM Userinfo WHERE Userid NOT IN "
+             "('1001', '1002', '12345678901234567000') ORDER BY Name"),
+        QStringList(
+            {QString("9007199254740993|Yul|%1|||").arg(sales),
+             QString("12345678901234567890|Zed|%1|12.3|9007199254740993|110101199003077777").arg(sales)}));
+    EXPECT_EQ(rows("SELECT Name, Deptid, IDCard FROM Userinfo WHERE Userid = '12345678901234567000'"),
+              QStringList({QString("Kept|%1|NULL").arg(east)}));
+    EXPECT_EQ(memo(form.Infoview).last(), "员工资料总数：2 ；导入成功：2");
+}
+
 // A date cell that is no date ends the run as a workbook that cannot be read does, with no summary
 // and no log line; the employees stored before its row stay.
 TEST_F(ImportsTest, ADateThatIsNoDateEndsTheSpreadsheetImport) {
@@ -829,8 +916,10 @@ TEST(SheetRead, TheLegacyReadersAnswerIsKeptWithinItsBounds) {
         const char* error;
     } cases[] = {
         {"complete", good + "E", true, ""},
-        {"no end: the reader died on the way", good, false, "the .xls reader gave no complete answer: the file is damaged"},
-        {"bytes after the end", good + "EE", false, "the .xls reader gave no complete answer: the file is damaged"},
+        {"no end: the reader died on the way", good, false,
+         "the .xls reader gave no complete answer: the file is damaged"},
+        {"bytes after the end", good + "EE", false,
+         "the .xls reader gave no complete answer: the file is damaged"},
         {"a row beyond the bound", good + cell('I', 10, 0, seven) + "E", false,
          "the .xls reader gave no complete answer: the file is damaged"},
         {"a column beyond the bound", good + cell('I', 0, 2, seven) + "E", false,
@@ -839,8 +928,10 @@ TEST(SheetRead, TheLegacyReadersAnswerIsKeptWithinItsBounds) {
          "the .xls reader gave no complete answer: the file is damaged"},
         {"a text longer than any cell", text(0, 0, "", 0x7fffffff) + "E", false,
          "the .xls reader gave no complete answer: the file is damaged"},
-        {"an unknown record", good + "Q", false, "the .xls reader gave no complete answer: the file is damaged"},
+        {"an unknown record", good + "Q", false,
+         "the .xls reader gave no complete answer: the file is damaged"},
         {"a reported failure", "F\x04", false, "damaged workbook"},
+        {"cells, then a reported failure", good + "F\x04", false, "damaged workbook"},
         {"a protected workbook", "F\x02", false, "protected workbook"},
         {"nothing", "", false, "the .xls reader gave no complete answer: the file is damaged"},
     };
@@ -913,28 +1004,89 @@ TEST(SheetRead, AMemberThatUnpacksBeyondTheBoundIsTooLarge) {
     EXPECT_TRUE(cells.rows.empty());
 }
 
-TEST(SheetRead, NumbersArePlainDecimalDigits) {
-    const char* const values[][2] = {
-        {"100000", "100000"},
-        {"200000", "200000"},
-        {"12000000", "12000000"},
-        {"13900000000", "13900000000"},
-        {"1.39E+10", "13900000000"},
-        {"1001.0", "1001"},
-        {"0.25", "0.25"},
-        {"0.000015", "0.000015"},
-        {"-12.5", "-12.5"},
+// A shared-strings part of three million empty strings packs into a few kilobytes; read, it takes
+// far less than its unpacked size: no part is unpacked whole, no string is made for an empty one.
+TEST(SheetRead, AFloodOfEmptySharedStringsIsReadInBoundedMemory) {
+    constexpr int kStrings = 3000000;
+    const QByteArray shared = QByteArray("<si/>").repeated(kStrings) + "<si><t>end</t></si>";
+    const QByteArray file =
+        workbook("<c r=\"A1\" t=\"s\"><v>" + QByteArray::number(kStrings) +
+                     "</v></c><c r=\"B1\" t=\"s\"><v>" + QByteArray::number(kStrings - 1) + "</v></c>",
+                 shared);
+    const auto statusKb = [](const char* field) {
+        QFile status("/proc/self/status");
+        if (!status.open(QIODevice::ReadOnly)) return -1LL;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith(QByteArray(field) + ':'))
+                return line.mid(qsizetype(std::strlen(field)) + 1).trimmed().split(' ')[0].toLongLong();
+        return -1LL;
     };
-    for (const auto& v : values) {
+#if !defined(__SANITIZE_ADDRESS__)
+    malloc_trim(0); // what the workbook's making set free is no longer counted
+#endif
+    QFile peak("/proc/self/clear_refs");
+    ASSERT_TRUE(peak.open(QIODevice::WriteOnly));
+    peak.write("5"); // the peak starts again from here
+    peak.close();
+    const long long before = statusKb("VmRSS");
+    SheetCells cells;
+    QString error;
+    ASSERT_TRUE(ReadXlsxBytes(file, 10, 2, &cells, &error)) << error.toStdString();
+    const long long grown = statusKb("VmHWM") - before;
+    EXPECT_EQ(cells.cell(0, 0), "end");
+    EXPECT_EQ(cells.cell(0, 1), "");
+#if defined(__SANITIZE_ADDRESS__)
+    (void)grown; // the sanitizer keeps freed memory aside: the process's peak tells nothing here
+#else
+    // Four bytes for each string, and the pieces in reading: the part itself is 15 MB.
+    EXPECT_LT(grown, 24 * 1024) << grown << " KB";
+#endif
+}
+
+// A number reads as a spreadsheet shows it: an .xlsx integer with the digits its file holds, however
+// many (an employee number or ID card of 18 digits taken through a double would become another
+// one); any other number, and every number of an .xls (a double in the file), rounded to the 15
+// significant digits a spreadsheet keeps, in plain digits while they fit and with an exponent beyond.
+TEST(SheetRead, NumbersReadAsASpreadsheetShowsThem) {
+    struct Case {
+        const char* v;    // the .xlsx cell's value text; its double is the .xls cell
+        const char* xlsx; // as read from the .xlsx
+        const char* xls;  // as read from the .xls
+    } cases[] = {
+        {"100000", "100000", "100000"},
+        {"200000", "200000", "200000"},
+        {"12000000", "12000000", "12000000"},
+        {"13900000000", "13900000000", "13900000000"},
+        {"1.39E+10", "13900000000", "13900000000"},
+        {"1001.0", "1001", "1001"},
+        {"0.25", "0.25", "0.25"},
+        {"0.000015", "0.000015", "0.000015"},
+        {"-12.5", "-12.5", "-12.5"},
+        {"123456789012345", "123456789012345", "123456789012345"},
+        {"12345678901234567890", "12345678901234567890", "1.23456789012346E+19"},
+        {"-12345678901234567890", "-12345678901234567890", "-1.23456789012346E+19"},
+        {"110101199003077777", "110101199003077777", "1.10101199003078E+17"},
+        {"9007199254740993", "9007199254740993", "9.00719925474099E+15"},
+        {"1.2345678901234567E+19", "1.23456789012346E+19", "1.23456789012346E+19"},
+        {"0.30000000000000004", "0.3", "0.3"},
+        {"12.300000000000001", "12.3", "12.3"},
+        {"0.1234567890123456789", "0.123456789012346", "0.123456789012346"},
+        {"999999999999999.9", "1E+15", "1E+15"},
+        {"1E+20", "1E+20", "1E+20"},
+        {"0.000001", "1E-06", "1E-06"},
+        {"-1.5E-7", "-1.5E-07", "-1.5E-07"},
+        {"0", "0", "0"},
+    };
+    for (const Case& c : cases) {
         SheetCells cells;
         QString error;
-        const QByteArray sheet = QByteArray("<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>") + v[0] +
+        const QByteArray sheet = QByteArray("<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>") + c.v +
                                  "</v></c></row></sheetData></worksheet>";
         ASSERT_TRUE(ReadXlsxParts(sheet, {}, {}, 10, 2, &cells, &error)) << error.toStdString();
-        EXPECT_EQ(cells.cell(0, 0), v[1]) << ".xlsx " << v[0];
+        EXPECT_EQ(cells.cell(0, 0), QString(c.xlsx)) << ".xlsx " << c.v;
 
         // The legacy reader hands a number over as a double.
-        const double number = QByteArray(v[0]).toDouble();
+        const double number = QByteArray(c.v).toDouble();
         quint64 bits = 0;
         std::memcpy(&bits, &number, sizeof bits);
         QByteArray answer("D");
@@ -942,7 +1094,7 @@ TEST(SheetRead, NumbersArePlainDecimalDigits) {
         for (int i = 0; i < 8; ++i)
             answer += char(bits >> (8 * i));
         ASSERT_TRUE(DecodeXlsCells(answer + "E", 10, 2, &cells, &error)) << error.toStdString();
-        EXPECT_EQ(cells.cell(0, 0), v[1]) << ".xls " << v[0];
+        EXPECT_EQ(cells.cell(0, 0), QString(c.xls)) << ".xls " << c.v;
     }
 }
 
