@@ -26,6 +26,20 @@ bool isNumber(const QVariant& v) {
     }
 }
 
+// A whole number beyond 2^53 has no double of its own: as a number cell it would show other digits
+// (an ID card or card number among them), so it is written as its text.
+bool fitsDouble(const QVariant& v) {
+    constexpr qint64 kExact = qint64(1) << 53;
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        return v.toLongLong() >= -kExact && v.toLongLong() <= kExact;
+    case QMetaType::ULongLong:
+        return v.toULongLong() <= quint64(kExact);
+    default:
+        return true;
+    }
+}
+
 } // namespace
 
 XlsxSheetWriter::XlsxSheetWriter(unsigned rowsPerSheet)
@@ -107,7 +121,7 @@ bool XlsxSheetWriter::writeRow(const std::vector<QVariant>& row) {
         const auto col = static_cast<lxw_col_t>(c);
         if (v.isNull()) continue;
         const lxw_error result =
-            isNumber(v) && !allText_
+            isNumber(v) && !allText_ && fitsDouble(v)
                 ? worksheet_write_number(sheet_, row_, col, v.toDouble(), nullptr)
                 : worksheet_write_string(sheet_, row_, col, v.toString().toUtf8().constData(), text_);
         if (result != LXW_NO_ERROR)

@@ -64,3 +64,23 @@ TEST(XlsxSheetTest, ARefusedWriteFailsTheWorkbookAndLeavesNoFile) {
     EXPECT_EQ(kept.readAll(), "old");
     EXPECT_FALSE(QFile::exists(path + ".part"));
 }
+
+// Whole numbers are number cells while a double holds them exactly; beyond 2^53 a number cell would
+// show other digits, so such a number is written as its text, digit for digit.
+TEST(XlsxSheetTest, AWholeNumberBeyondADoublesDigitsKeepsThemAsText) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("numbers.xlsx");
+    XlsxSheetWriter writer;
+    ASSERT_TRUE(writer.open(path, 4));
+    ASSERT_TRUE(
+        writer.addRow({QVariant(qint64(9007199254740992)), QVariant(qint64(9007199254740993)),
+                       QVariant(quint64(12345678901234567890ULL)), QVariant(qint64(-110101199003077777))}));
+    QString error;
+    ASSERT_TRUE(writer.finish(&error)) << error.toStdString();
+    const QByteArray sheet = sheetXml(path, 1);
+    const QByteArray all = sheet + ZipMember(path, "xl/sharedStrings.xml");
+    EXPECT_TRUE(sheet.contains("<c r=\"A1\"><v>9007199254740992</v></c>")) << sheet.toStdString();
+    for (const char* digits : {"9007199254740993", "12345678901234567890", "-110101199003077777"})
+        EXPECT_TRUE(all.contains(digits)) << digits;
+    EXPECT_FALSE(sheet.contains("<c r=\"B1\"><v>")) << sheet.toStdString();
+}
