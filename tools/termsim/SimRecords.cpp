@@ -199,8 +199,12 @@ Response SimRecords::readBatch(Terminal& t, const Request& req) {
         }
         if (flag == 0x10 && !f.lateAgainMs.empty()) {
             Fault late;
-            late.busyFrames = 1;
-            late.busyPauseMs = f.lateAgainMs.front();
+            if (f.withoutBusy) {
+                late.delayMs = f.lateAgainMs.front();
+            } else {
+                late.busyFrames = 1;
+                late.busyPauseMs = f.lateAgainMs.front();
+            }
             late.registerAtMs = std::exchange(f.registerAtMs, -1);
             late.answerMeanwhile = f.answerMeanwhile;
             f.lateAgainMs.erase(f.lateAgainMs.begin());

@@ -44,6 +44,8 @@ struct BatchFault {
     // Those late repeats' replies go out on their own clock: a registration query that comes
     // meanwhile is answered first.
     bool answerMeanwhile = false;
+    // Those late repeats send no busy frame first: nothing comes until the reply.
+    bool withoutBusy = false;
 };
 
 // The terminal's punches and the commands around them: counters (0x3C), record batches (0x40),

@@ -96,6 +96,9 @@ int main(int argc, char** argv) {
          QStringLiteral("With --late-again: a registration query that comes while a late reply is "
                         "still to come is answered first.")});
     parser.addOption(
+        {QStringLiteral("no-busy"),
+         QStringLiteral("With --late-again: the late repeats send no busy frame, only the reply.")});
+    parser.addOption(
         {QStringLiteral("users"),
          QStringLiteral(
              "Keep N users (ids 1..N, fingers 1 and 2 enrolled) for the user and template commands."),
@@ -144,6 +147,7 @@ int main(int argc, char** argv) {
             }
         }
         fault.answerMeanwhile = parser.isSet(QStringLiteral("query-first"));
+        fault.withoutBusy = parser.isSet(QStringLiteral("no-busy"));
         records.setBatchFault(batch, fault);
     }
     if (parser.isSet(QStringLiteral("model"))) {

@@ -13,7 +13,9 @@
 
 #include <QTcpSocket>
 #include <QThread>
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace polldesk {
 
@@ -47,6 +49,90 @@ int replyLength(const uint8_t* reply) {
     return reply[7] * 256 + reply[8] + 11;
 }
 
+// A request on the open serial line or TCP connection timed out with nothing of its reply, and the
+// reply may still come: a terminal still at work answers late, with or without a busy frame first
+// (a repeated batch, say, whose earlier try's reply came damaged). The next request of the same
+// code would take it for its own, and the reply to that request would go to the one after: a batch
+// stored twice, another never stored and still marked read. So no request is sent while a reply is
+// owed: the next one waits for it first and lets it go. When it does not come within the time-out,
+// nothing proves that it will not come later: the TCP connection is replaced by a new one (the late
+// reply can only come on the old one), and the serial line refuses every request until it is
+// closed, which fails the operation. A link that is opened starts owing nothing.
+struct OwedReply {
+    uint8_t code = 0;       // the reply code still to come, 0 when none
+    bool outOfStep = false; // the serial line waited for it in vain
+};
+OwedReply Owed;
+
+// Waits until `deadlineMs` for a whole frame of `code` among the bytes `read` delivers (at most
+// `capacity` a call, -1 when the link is gone), letting everything else go. The bytes after that
+// frame are read too: they came before the next request and are let go with it.
+bool awaitOwedFrame(uint8_t code, qint64 deadlineMs, const std::function<int(char*, int)>& read) {
+    uint8_t frame[kFrameBufferSize];
+    ReplyAssembler assembler(frame, code);
+    char chunk[kFrameBufferSize];
+    while (platform::monotonicMs() <= deadlineMs) {
+        const int n = read(chunk, kFrameBufferSize);
+        if (n < 0) return false;
+        for (int i = 0; i < n; ++i) {
+            switch (assembler.feedByte(static_cast<uint8_t>(chunk[i]))) {
+            case ReplyAssembler::State::NeedMore:
+                break;
+            case ReplyAssembler::State::Failed:
+                // A damaged frame proves nothing: wait on for the owed one.
+                assembler = ReplyAssembler(frame, code);
+                break;
+            case ReplyAssembler::State::Accepted:
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool serialCatchUp(int port) {
+    if (Owed.outOfStep) return false;
+    if (Owed.code == 0) return true;
+    const qint64 deadline = platform::monotonicMs() + static_cast<qint64>(Settings.COM_RespTimeout) * 1000;
+    const bool came = awaitOwedFrame(Owed.code, deadline, [port](char* buffer, int capacity) {
+        ProcessMessages();
+        QThread::msleep(1);
+        return std::max(0, sio_read(port, buffer, capacity));
+    });
+    Owed.code = 0;
+    Owed.outOfStep = !came;
+    return came;
+}
+
+bool connectClient(QTcpSocket& client) {
+    client.connectToHost(MachineInfo.Address, static_cast<quint16>(Settings.NETPort));
+    client.waitForConnected(3000);
+    return client.state() == QAbstractSocket::ConnectedState;
+}
+
+int tcpTimeoutMs(const CoreHost& host) {
+    return host.clientReadTimeoutMs > 0 ? host.clientReadTimeoutMs : Settings.NET_RespTimeout * 1000;
+}
+
+bool tcpCatchUp(CoreHost& host) {
+    if (Owed.code == 0) return true;
+    QTcpSocket& client = host.Client();
+    const qint64 deadline = platform::monotonicMs() + tcpTimeoutMs(host);
+    const bool came = awaitOwedFrame(Owed.code, deadline, [&client, deadline](char* buffer, int capacity) {
+        if (client.bytesAvailable() == 0) {
+            if (client.state() != QAbstractSocket::ConnectedState) return -1;
+            const qint64 left = deadline - platform::monotonicMs();
+            if (left < 0 || !client.waitForReadyRead(int(std::min<qint64>(left, 50)))) return 0;
+        }
+        return int(client.read(buffer, capacity));
+    });
+    Owed.code = 0;
+    if (came) return true;
+    // The late reply can only come on this connection: a new one starts in step.
+    client.abort();
+    return connectClient(client);
+}
+
 bool openSerial(int port, int baudCode) {
     if (sio_open(port) != 0) {
         sio_close(port);
@@ -64,6 +150,7 @@ bool openSerial(int port, int baudCode) {
 bool OpenDevice(CoreHost& host) {
     if (LinkOpenFlag) return false;
     LinkOpenFlag = 1;
+    Owed = {};
     switch (MachineInfo.LinkMode) {
     case LinkSerialAuto: {
         const int port = FindComPort();
@@ -76,9 +163,7 @@ bool OpenDevice(CoreHost& host) {
         if (client.state() != QAbstractSocket::UnconnectedState) {
             client.abort();
         }
-        client.connectToHost(MachineInfo.Address, static_cast<quint16>(Settings.NETPort));
-        client.waitForConnected(3000);
-        return client.state() == QAbstractSocket::ConnectedState;
+        return connectClient(client);
     }
     case LinkSerialPort: {
         bool ok = false;
@@ -132,6 +217,7 @@ void CloseDevice(CoreHost& host) {
     default:
         break;
     }
+    Owed = {};
     LinkOpenFlag = 0;
 }
 
@@ -155,6 +241,11 @@ bool SerialSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t
     bool ok = false;
     const int port = MachineInfo.Address.trimmed().toInt(&ok);
     if (!ok) return false;
+    if (!serialCatchUp(port)) {
+        // Nothing was sent: no reply code, so no repeat either.
+        reply[5] = 0;
+        return false;
+    }
     if (!logRequest(host, frame, length)) return false;
     // Bytes still pending belong to an earlier exchange that gave up on them.
     sio_flush(port, FlushInput);
@@ -169,8 +260,9 @@ bool SerialSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t
         QThread::msleep(1);
         const int n = sio_read(port, reinterpret_cast<char*>(chunk), kFrameBufferSize - 1);
         if (n <= 0) {
-            if (platform::monotonicMs() - silenceStart > limit) return false;
-            continue;
+            if (platform::monotonicMs() - silenceStart <= limit) continue;
+            if (assembler.collected() == 0) Owed.code = ReplyCodeOf(frame[5]);
+            return false;
         }
         silenceStart = platform::monotonicMs();
         switch (assembler.feedChunk(chunk, n)) {
@@ -186,6 +278,11 @@ bool SerialSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t
 
 bool TcpSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t* reply) {
     QTcpSocket& client = host.Client();
+    if (!tcpCatchUp(host)) {
+        // Nothing was sent: no reply code, so no repeat either.
+        reply[5] = 0;
+        return false;
+    }
     if (!logRequest(host, frame, length)) return false;
     // Bytes still pending belong to an earlier exchange that gave up on them.
     do {
@@ -197,10 +294,13 @@ bool TcpSendCommand(CoreHost& host, const uint8_t* frame, int length, uint8_t* r
         return false;
     }
     ReplyAssembler assembler(reply, ReplyCodeOf(frame[5]));
-    const int timeoutMs =
-        host.clientReadTimeoutMs > 0 ? host.clientReadTimeoutMs : Settings.NET_RespTimeout * 1000;
+    const int timeoutMs = tcpTimeoutMs(host);
     while (client.state() == QAbstractSocket::ConnectedState || client.bytesAvailable() > 0) {
-        if (client.bytesAvailable() == 0 && !client.waitForReadyRead(timeoutMs)) return false;
+        if (client.bytesAvailable() == 0 && !client.waitForReadyRead(timeoutMs)) {
+            if (client.state() == QAbstractSocket::ConnectedState && assembler.collected() == 0)
+                Owed.code = ReplyCodeOf(frame[5]);
+            return false;
+        }
         char byte = 0;
         while (client.getChar(&byte)) {
             switch (assembler.feedByte(static_cast<uint8_t>(byte))) {

@@ -82,6 +82,17 @@ bool CalledInLink::open() {
 }
 
 bool CalledInLink::reopen() {
+    const bool callAgain = CurrentPeer && CurrentPeer->Closed.load();
     CloseDevice(host_);
-    return OpenDevice(host_);
+    if (!callAgain) return OpenDevice(host_);
+    if (!callingIn_.reconnect()) return false;
+    // Open once the new connection registered: the closed one may still be listed.
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 3000) {
+        if (OpenDevice(host_) && !CurrentPeer->Closed.load()) return true;
+        CloseDevice(host_);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return false;
 }

@@ -42,7 +42,8 @@ public:
     ~CalledInLink();
     // False when the server does not start, the terminal does not register or the link does not open.
     bool open();
-    // Closes and opens the link again, as the next operation does.
+    // Closes and opens the link again, as the next operation does; a terminal whose connection the
+    // PC closed calls in again first.
     bool reopen();
 
 private:

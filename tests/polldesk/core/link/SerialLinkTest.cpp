@@ -70,6 +70,10 @@ TEST_F(SerialLinkTest, RepliesThatPassAndFail) {
         {"non-zero status passes the link", status, true},
     };
     for (const auto& c : cases) {
+        // Each case is an operation of its own: after a reply dropped whole the line waits for it
+        // and then refuses requests until it is closed.
+        CloseDevice(host);
+        ASSERT_TRUE(OpenDevice(host));
         terminal.pushFault(c.fault);
         EXPECT_EQ(exchange(kTestCmd), c.ok) << c.name;
         QThread::msleep(30); // let stray bytes of a failed case drain before the next
@@ -104,6 +108,52 @@ TEST_F(SerialLinkTest, SilenceEndsAfterTheTimeOut) {
     EXPECT_FALSE(exchange(kTestCmd));
     EXPECT_GE(t.elapsed(), 2000);
     EXPECT_LT(t.elapsed(), 2600);
+}
+
+// The terminal answers a request only after the exchange gave up (the time-out is 1 s). The next
+// request waits for that late reply and lets it go, so it never takes the reply to an earlier
+// request for its own. When the late reply does not come within the time-out the request fails,
+// and so does every later one without being sent, until the line is closed: the operation fails.
+TEST_F(SerialLinkTest, ALateReplyIsWaitedForAndNeverTakenByTheNextRequest) {
+    const struct {
+        const char* name;
+        int lateMs;
+        bool nextOk;
+    } cases[] = {
+        {"late reply within the next time-out", 1400, true},
+        {"late reply after the next time-out", 2600, false},
+    };
+    int answered = 0;
+    terminal.setHandler(kTestCmd, [&answered](termsim::Terminal&, const termsim::Request&) {
+        return okWith(QByteArray(1, char(++answered)));
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CloseDevice(host);
+        ASSERT_TRUE(OpenDevice(host));
+        answered = 0;
+        const int sentBefore = terminal.receivedCount(kTestCmd);
+        Fault late;
+        late.delayMs = c.lateMs;
+        terminal.pushFault(late);
+        EXPECT_FALSE(exchange(kTestCmd));
+        polldesk::Reply reply;
+        EXPECT_EQ(exchange(kTestCmd, {}, &reply), c.nextOk);
+        if (c.nextOk) {
+            EXPECT_EQ(reply.data()[0], 2); // its own reply, not the first request's
+        } else {
+            EXPECT_EQ(reply.code(), 0); // nothing sent: nothing to ask for again
+            QThread::msleep(1000);      // the late reply has come
+            EXPECT_FALSE(exchange(kTestCmd));
+            EXPECT_EQ(terminal.receivedCount(kTestCmd), sentBefore + 1);
+            // The next operation opens the line again and is answered.
+            CloseDevice(host);
+            ASSERT_TRUE(OpenDevice(host));
+            ASSERT_TRUE(exchange(kTestCmd, {}, &reply));
+            EXPECT_EQ(reply.data()[0], 2);
+        }
+        QThread::msleep(1700); // whatever was late has come
+    }
 }
 
 TEST_F(SerialLinkTest, UnwritableLogFailsTheExchangeWithAMemoLine) {

@@ -2,6 +2,7 @@
 #include "link/LinkTestSupport.h"
 
 #include <QTcpSocket>
+#include <QThread>
 
 using namespace polldesk;
 using termsim::Fault;
@@ -83,4 +84,36 @@ TEST_F(TcpLinkTest, ConnectFailsWhenNobodyListens) {
     EXPECT_FALSE(OpenDevice(host));
     EXPECT_EQ(LinkOpenFlag, 1);
     LinkOpenFlag = 0;
+}
+
+// The terminal answers a request only after the exchange gave up (the time-out is 1 s). The next
+// request waits for that late reply and lets it go, so it never takes the reply to an earlier
+// request for its own: when the late reply comes within the time-out, the next request goes on the
+// same connection; when it does not, on a new connection, where the late reply cannot come.
+TEST_F(TcpLinkTest, ALateReplyIsWaitedForAndNeverTakenByTheNextRequest) {
+    const struct {
+        const char* name;
+        int lateMs;
+    } cases[] = {
+        {"late reply within the next time-out", 1400},
+        {"late reply after the next time-out", 2600},
+    };
+    int answered = 0;
+    terminal.setHandler(kTestCmd, [&answered](termsim::Terminal&, const termsim::Request&) {
+        return okWith(QByteArray(1, char(++answered)));
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CloseDevice(host);
+        ASSERT_TRUE(OpenDevice(host));
+        answered = 0;
+        Fault late;
+        late.delayMs = c.lateMs;
+        terminal.pushFault(late);
+        EXPECT_FALSE(exchange(kTestCmd));
+        polldesk::Reply reply;
+        EXPECT_TRUE(exchange(kTestCmd, {}, &reply));
+        EXPECT_EQ(reply.data()[0], 2); // its own reply, not the first request's
+        QThread::msleep(1700);         // the late reply has come
+    }
 }

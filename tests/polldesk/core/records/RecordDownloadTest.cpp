@@ -554,8 +554,13 @@ public:
         CloseDevice(host_);
         platform::serial::clearComDevices();
     }
-    // Closes and opens the link again, as the next operation does.
+    // Closes and opens the link again, as the next operation does (a terminal whose connection the
+    // PC closed calls in again first).
     void reopen() {
+        if (via_ == Via::Server) {
+            EXPECT_TRUE(calledIn_.reopen());
+            return;
+        }
         CloseDevice(host_);
         EXPECT_TRUE(OpenDevice(host_));
     }
@@ -679,6 +684,90 @@ TEST_F(RecordDownloadTest, ALateReplyToARepeatedBatchIsNeverTakenForALaterOne) {
             // The server link asks again once the terminal answered all it owed.
             if (via == Via::Server) {
                 EXPECT_EQ(done, c.completesOnTheServerLink);
+            }
+
+            QThread::msleep(1500); // every late reply arrives
+            link.reopen();
+            EXPECT_TRUE(DownloadNewRecords(host, kCaption, 1));
+            EXPECT_EQ(count("SELECT count(*) FROM Checkinout"), 75);
+            EXPECT_EQ(sim.readCount(), 75);
+            EXPECT_EQ(readKeys(sim), punchKeys());
+        }
+    }
+}
+
+// A batch's reply is damaged (or holds a record fewer than asked) and the terminal answers a repeat
+// without a busy frame, only after the exchange gave up (the time-outs are 1 s): the repeat looks
+// unanswered while its reply is still to come, and the next repeat has to be sent. The next request
+// on any link waits for that late reply and lets it go: the download completes when it comes within
+// the time-out; otherwise TCP goes on over a new connection, and the serial and server links fail
+// with nothing marked. A late reply is never taken for a later
+// request's (that shifts every later batch by one: a batch stored twice and the last one marked
+// read unstored), every punch marked read is stored, none twice, and the next download brings the
+// rest.
+TEST_F(RecordDownloadTest, ARepeatAnsweredLateWithoutABusyFrameNeverShiftsTheBatches) {
+    const struct {
+        const char* name;
+        termsim::BatchFault fault;
+        bool completes;
+        bool completesOnTcp;
+    } cases[] = {
+        {"damaged, repeat answered 0.4 s after the time-out",
+         {.damaged = 1, .lateAgainMs = {1400, 300}, .withoutBusy = true},
+         true,
+         true},
+        {"short, repeat answered 0.4 s after the time-out",
+         {.shortReplies = 1, .lateAgainMs = {1400, 300}, .withoutBusy = true},
+         true,
+         true},
+        {"damaged, every repeat answered after the time-out",
+         {.damaged = 1, .lateAgainMs = {1400, 1400, 1400}, .withoutBusy = true},
+         false,
+         false},
+        {"damaged, repeat answered only after two time-outs",
+         {.damaged = 1, .lateAgainMs = {2600, 300}, .withoutBusy = true},
+         false,
+         true},
+    };
+    const std::pair<const char*, Via> links[] = {
+        {"tcp", Via::Tcp}, {"serial", Via::Serial}, {"server", Via::Server}};
+    for (const auto& [name, via] : links) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << name << ", " << c.name);
+            ASSERT_TRUE(exec("DELETE FROM Checkinout"));
+            sim.clear();
+            sim.add(makeRecords(75)); // three batches of 25: a shifted reply holds as many records as asked
+            sim.setBatchFault(1, c.fault);
+            {
+                // The terminal takes a moment for the next batch, so that its reply never arrives
+                // in one read with the reply before it.
+                std::lock_guard g(terminal.mutex());
+                sim.onBatch = [&](termsim::SimRecords&, int b) {
+                    termsim::Fault slow;
+                    slow.delayMs = 100;
+                    if (b == 2) terminal.pushFault(slow, Cmd::ReadRecords);
+                };
+            }
+            LinkSwitch link(via, host, terminal);
+            host.infoLines.clear();
+            const bool done = DownloadNewRecords(host, kCaption, 1);
+            {
+                std::lock_guard g(terminal.mutex());
+                sim.onBatch = nullptr;
+            }
+            const QStringList keys = punchKeys();
+            const QSet<QString> stored(keys.begin(), keys.end());
+            for (const QString& key : readKeys(sim))
+                EXPECT_TRUE(stored.contains(key)) << key.toStdString() << " marked read, not stored";
+            EXPECT_EQ(keys.size(), stored.size()) << "a punch stored twice";
+            EXPECT_EQ(done, via == Via::Tcp ? c.completesOnTcp : c.completes);
+            if (done) {
+                EXPECT_EQ(sim.readCount(), 75);
+                EXPECT_EQ(keys.size(), 75);
+                EXPECT_EQ(host.infoLines, QStringList{doneLine(75)});
+            } else {
+                EXPECT_EQ(sim.readCount(), 0);
+                EXPECT_EQ(host.infoLines.last(), kReadFailed);
             }
 
             QThread::msleep(1500); // every late reply arrives
