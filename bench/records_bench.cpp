@@ -12,6 +12,7 @@
 // preview figures alone.
 // --exports-only leaves out the grid path and the preview; --polldesk adds the terminal program's
 // record exports (text and .xlsx, every field) of the same rows against the office's text export.
+// --polldesk-xlsx gives only the pairs of .xlsx exports of --polldesk, after the search.
 // --grid-report [ROWS] (default 420000) gives only the statistics window's print of a punch grid
 // of that many rows held in memory (no database).
 
@@ -387,7 +388,7 @@ void gridReportFigures(int rows) {
 // field, each against the office's export of the same kind, run just before it; the better of two
 // such pairs, as other work on the machine slows either at times.
 void polldeskExports(const QString& from, const QString& to, int found, const GridRows& officeRows,
-                     QTemporaryDir& temp) {
+                     QTemporaryDir& temp, bool xlsxOnly) {
     polldesk::RecordGridModel grid;
     QString error;
     if (!grid.search(kConnection, from, to, &error)) {
@@ -400,6 +401,7 @@ void polldeskExports(const QString& from, const QString& to, int found, const Gr
     for (int bit = 0; bit < polldesk::kExportFieldCount; ++bit)
         fieldTexts << QStringLiteral("F%1").arg(bit);
     for (const polldesk::ExportKind kind : {polldesk::ExportKind::Text, polldesk::ExportKind::Excel}) {
+        if (xlsxOnly && kind == polldesk::ExportKind::Text) continue;
         const bool text = kind == polldesk::ExportKind::Text;
         options.kind = kind;
         const QString file = temp.filePath(polldesk::WithExportExtension(QStringLiteral("polldesk"), kind));
@@ -540,10 +542,15 @@ int main(int argc, char** argv) {
         const int found = records.rowCount();
         std::printf("rows found %d\nfirst screen %.1f ms, whole count %.1f ms\n", found, firstScreen,
                     wholeCount);
-        const bool exportsOnly = args.contains(QStringLiteral("--exports-only"));
+        const bool polldeskXlsx = args.contains(QStringLiteral("--polldesk-xlsx"));
+        const bool exportsOnly = polldeskXlsx || args.contains(QStringLiteral("--exports-only"));
         if (!exportsOnly) WalkAndPrintGridPath(records, grid, db, path, statement, from, to, countBlock);
         if (args.contains(QStringLiteral("--grid-only"))) return 0;
         grid.sortByColumn(-1, Qt::AscendingOrder);
+        if (polldeskXlsx) {
+            polldeskExports(from, to, found, GridRowsOf(grid), temp, true);
+            return 0;
+        }
 
         // The floor: the same statement read forward into a TAB file.
         const QString floorFile = temp.filePath(QStringLiteral("floor.txt"));
@@ -628,7 +635,7 @@ int main(int argc, char** argv) {
             lines, textRows, cells, sheetsInFile, xlsxRows, found,
             lines == found && cells == found ? "all" : "MISSING");
         std::printf("peak memory of search and exports %.1f MB\n", exportPeak);
-        if (args.contains(QStringLiteral("--polldesk"))) polldeskExports(from, to, found, rows, temp);
+        if (args.contains(QStringLiteral("--polldesk"))) polldeskExports(from, to, found, rows, temp, false);
         if (!exportsOnly) previewFigures(statement);
     }
     tallydb::CloseDbConnection(kConnection);
