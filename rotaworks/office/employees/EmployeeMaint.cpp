@@ -123,17 +123,13 @@ SaveResult SaveEmployee(QSqlDatabase& db, SaveMode mode, int deptId, const Emplo
     return q.numRowsAffected() > 0 ? SaveResult::Saved : SaveResult::NotFound;
 }
 
-QList<int> ParseDeptIds(const QString& ids) {
-    return DeptIdsOfList(ids);
-}
-
 namespace {
 
 // The employees of the listed departments and, with `unassigned`, those of no department as the
 // company's root reaches them (DeptScopeCondition); the ids are bound.
 EmployeeQuery scopeQuery(const QString& deptIds, bool unassigned) {
     EmployeeQuery query;
-    const QList<int> ids = ParseDeptIds(deptIds);
+    const QList<int> ids = DeptIdsOfList(deptIds);
     QStringList names;
     for (qsizetype i = 0; i < ids.size(); ++i) {
         names << QStringLiteral(":Dept") + QString::number(i);

@@ -68,10 +68,6 @@ struct TooLongField {
 SaveResult SaveEmployee(QSqlDatabase& db, SaveMode mode, int deptId, const EmployeeForm& form,
                         QString* error = nullptr, TooLongField* tooLong = nullptr);
 
-// The department ids of a comma-separated list as numbers; anything that is not a number is
-// dropped, and an empty list gives -1 so that the statement matches nobody.
-QList<int> ParseDeptIds(const QString& ids);
-
 // A statement with its named parameters and their values.
 struct EmployeeQuery {
     QString sql;

@@ -7,6 +7,7 @@
 #include "employees/EmployeeMaint.h"
 #include "imports/ImportText.h"
 #include "imports/RecordImport.h"
+#include "input/DeptTree.h"
 
 #include <QSqlError>
 #include <algorithm>
@@ -48,7 +49,7 @@ QString EmployDateText(const QString& text) {
 }
 
 TEmployeeImport::TEmployeeImport(QSqlDatabase db, const QString& deptIds)
-    : db_(db), scope_(ParseDeptIds(deptIds)) {}
+    : db_(db), scope_(DeptIdsOfList(deptIds)) {}
 
 TEmployeeImport::~TEmployeeImport() = default;
 

@@ -57,7 +57,8 @@ public:
     bool Run(const NextLine& next, const ShareDone& done, QString* error);
 
 private:
-    // Looks at line `entry` of the share (`undecodable`: see NextLine): its result, and its punch added for storing when it is one.
+    // Looks at line `entry` of the share (`undecodable`: see NextLine): its result, and its punch added for
+    // storing when it is one.
     bool takeLine(qsizetype entry, const QString& line, bool undecodable, Result* result, QString* error);
     // Stores the punches of the share and tells each line's result of it.
     bool storeShare(std::vector<Result>* results, QString* error);

@@ -290,8 +290,7 @@ public:
         const qint64 start = qint64(m.local) + 30 + u16(m.local + 26) + u16(m.local + 28);
         if (start + qint64(m.compressed) > data_.size())
             return fail(error, QStringLiteral("damaged part %1").arg(name));
-        if (m.method == 0 && m.compressed > kMaxSheetPartBytes)
-            return fail(error, partTooLarge(name));
+        if (m.method == 0 && m.compressed > kMaxSheetPartBytes) return fail(error, partTooLarge(name));
         if (m.method != 0 && m.method != 8)
             return fail(error, QStringLiteral("unsupported part %1").arg(name));
         if (!part->start(data_.constData() + start, m.compressed, m.method, m.crc))
@@ -762,7 +761,8 @@ bool ReadSheetFile(const QString& path, int maxRows, int maxCols, SheetCells* ou
     if (file.peek(2) == "PK") {
         // Read to the bound only: a file that grows meanwhile is still held to it.
         QByteArray bytes = platform::ReadToBound(file, kMaxSheetPartBytes);
-        if (bytes.size() > kMaxSheetPartBytes) return fail(error, platform::PlatformText(platform::kFileTooLargeKey));
+        if (bytes.size() > kMaxSheetPartBytes)
+            return fail(error, platform::PlatformText(platform::kFileTooLargeKey));
         file.close();
         return ReadXlsxBytes(bytes, maxRows, maxCols, out, error, stop);
     }

@@ -9,10 +9,6 @@
 
 namespace rotaworks {
 
-QString DeptIdListSql(const QString& ids) {
-    return DeptIdList(DeptIdsOfList(ids));
-}
-
 Statement CheckLogSearch(const QString& from, const QString& to, const QString& userid,
                          const QString& deptIds) {
     Statement s;

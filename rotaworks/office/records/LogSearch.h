@@ -12,10 +12,6 @@ namespace rotaworks {
 // The statements of the log viewers and of the employee lists that choose whose rows they show.
 // Values are always bound; department lists are rebuilt from the integers they hold.
 
-// "1,5,12" from a comma list of department ids: every piece that is a whole number, in order;
-// "-1" when none is left, so that a filter on the list matches nothing.
-QString DeptIdListSql(const QString& ids);
-
 struct Statement {
     QString sql;
     std::vector<std::pair<QString, QVariant>> params;

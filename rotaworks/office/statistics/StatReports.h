@@ -52,8 +52,8 @@ struct ReportDoc {
     // Lines too many to hold (rows read from a query): read again, after `lines`, at every drawing,
     // so that a report of any length is drawn page by page.
     ReportLineSource stream;
-    QString footer; // Cell1: "制表：" and the operator
-    QString note;   // a line above the page footer on every page (the symbol legend)
+    QString footer;            // Cell1: "制表：" and the operator
+    QString note;              // a line above the page footer on every page (the symbol legend)
     bool shadedGroups = false; // the group headings stand on a grey ground
 };
 

@@ -3,6 +3,7 @@
 #include "OpsFixture.h"
 #include "admin/UnitOpLog.h"
 #include "database/DataModule.h"
+#include "input/DeptTree.h"
 #include "records/LogSearch.h"
 #include "widgets/FieldGrid.h"
 
@@ -66,9 +67,9 @@ TEST(OpLogSearchTest, StatementsBindEveryValue) {
     EXPECT_TRUE(one.sql.contains("(OPid = :Opid)"));
     EXPECT_EQ(one.params.front().second.toInt(), 7);
     // Department lists hold whole numbers only.
-    EXPECT_EQ(DeptIdListSql("1, 5,x,12"), "1,5,12");
-    EXPECT_EQ(DeptIdListSql("1) OR (1=1"), "-1");
-    EXPECT_EQ(DeptIdListSql(""), "-1");
+    EXPECT_EQ(DeptIdList(DeptIdsOfList("1, 5,x,12")), "1,5,12");
+    EXPECT_EQ(DeptIdList(DeptIdsOfList("1) OR (1=1")), "-1");
+    EXPECT_EQ(DeptIdList(DeptIdsOfList("")), "-1");
     EXPECT_TRUE(CheckLogSearch("a", "b", "", "3,x").sql.contains("Deptid IN (3)"));
 }
 

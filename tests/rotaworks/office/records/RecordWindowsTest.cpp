@@ -27,8 +27,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QSqlError>
 #include <QSpinBox>
+#include <QSqlError>
 #include <QTest>
 
 using namespace rotaworks;
