@@ -25,7 +25,14 @@ using namespace tallydb;
 
 namespace {
 
-class RecordDownloadTest : public RecordTest {};
+class RecordDownloadTest : public RecordTest {
+protected:
+    // Every punch the terminal counts as read is stored, and none is stored twice; the stored ones.
+    QStringList expectReadPunchesStoredOnce();
+    // Once every late reply has come (`settleMs`), the next download over the link opened again
+    // brings the rest: all `total` punches stored and read, in the terminal's order.
+    template <typename Link> void expectTheNextDownloadBringsTheRest(Link& link, int total, int settleMs);
+};
 
 QString line(const QString& text) {
     return "[2014-01-02 03:04:05]1[Gate]" + text;
@@ -583,6 +590,25 @@ QStringList readKeys(const termsim::SimRecords& sim) {
 
 } // namespace
 
+QStringList RecordDownloadTest::expectReadPunchesStoredOnce() {
+    const QStringList keys = punchKeys();
+    const QSet<QString> stored(keys.begin(), keys.end());
+    for (const QString& key : readKeys(sim))
+        EXPECT_TRUE(stored.contains(key)) << key.toStdString() << " marked read, not stored";
+    EXPECT_EQ(keys.size(), stored.size()) << "a punch stored twice";
+    return keys;
+}
+
+template <typename Link>
+void RecordDownloadTest::expectTheNextDownloadBringsTheRest(Link& link, int total, int settleMs) {
+    QThread::msleep(settleMs);
+    link.reopen();
+    EXPECT_TRUE(DownloadNewRecords(host, kCaption, 1));
+    EXPECT_EQ(count("SELECT count(*) FROM Checkinout"), total);
+    EXPECT_EQ(sim.readCount(), total);
+    EXPECT_EQ(readKeys(sim), punchKeys());
+}
+
 // A terminal answers a batch request with a busy frame and sends the reply only after the
 // exchange gave up. On every link the download either ends complete or fails with nothing marked:
 // no later request takes the late reply for its own, every punch marked read is stored, and the
@@ -612,25 +638,14 @@ TEST_F(RecordDownloadTest, LateReplyAfterABusyFrameNeverShiftsTheBatches) {
                 std::lock_guard g(terminal.mutex());
                 sim.onBatch = nullptr;
             }
-            const QStringList keys = punchKeys();
-            const QSet<QString> stored(keys.begin(), keys.end());
-            const QStringList read = readKeys(sim);
-            for (const QString& key : read)
-                EXPECT_TRUE(stored.contains(key)) << key.toStdString() << " marked read, not stored";
+            expectReadPunchesStoredOnce();
             if (done) {
-                EXPECT_EQ(read.size(), 60);
+                EXPECT_EQ(sim.readCount(), 60);
             } else {
                 EXPECT_EQ(sim.readCount(), 0);
                 EXPECT_EQ(host.infoLines.last(), kReadFailed);
             }
-            EXPECT_EQ(keys.size(), stored.size()) << "a punch stored twice";
-
-            QThread::msleep(600); // the late reply arrives
-            link.reopen();
-            EXPECT_TRUE(DownloadNewRecords(host, kCaption, 1));
-            EXPECT_EQ(count("SELECT count(*) FROM Checkinout"), 60);
-            EXPECT_EQ(sim.readCount(), 60);
-            EXPECT_EQ(readKeys(sim), punchKeys());
+            expectTheNextDownloadBringsTheRest(link, 60, 600); // the late reply arrives
         }
     }
 }
@@ -668,11 +683,7 @@ TEST_F(RecordDownloadTest, ALateReplyToARepeatedBatchIsNeverTakenForALaterOne) {
             LinkSwitch link(via, host, terminal);
             host.infoLines.clear();
             const bool done = DownloadNewRecords(host, kCaption, 1);
-            const QStringList keys = punchKeys();
-            const QSet<QString> stored(keys.begin(), keys.end());
-            for (const QString& key : readKeys(sim))
-                EXPECT_TRUE(stored.contains(key)) << key.toStdString() << " marked read, not stored";
-            EXPECT_EQ(keys.size(), stored.size()) << "a punch stored twice";
+            const QStringList keys = expectReadPunchesStoredOnce();
             if (done) {
                 EXPECT_EQ(sim.readCount(), 75);
                 EXPECT_EQ(keys.size(), 75);
@@ -686,12 +697,7 @@ TEST_F(RecordDownloadTest, ALateReplyToARepeatedBatchIsNeverTakenForALaterOne) {
                 EXPECT_EQ(done, c.completesOnTheServerLink);
             }
 
-            QThread::msleep(1500); // every late reply arrives
-            link.reopen();
-            EXPECT_TRUE(DownloadNewRecords(host, kCaption, 1));
-            EXPECT_EQ(count("SELECT count(*) FROM Checkinout"), 75);
-            EXPECT_EQ(sim.readCount(), 75);
-            EXPECT_EQ(readKeys(sim), punchKeys());
+            expectTheNextDownloadBringsTheRest(link, 75, 1500); // every late reply arrives
         }
     }
 }
@@ -755,11 +761,7 @@ TEST_F(RecordDownloadTest, ARepeatAnsweredLateWithoutABusyFrameNeverShiftsTheBat
                 std::lock_guard g(terminal.mutex());
                 sim.onBatch = nullptr;
             }
-            const QStringList keys = punchKeys();
-            const QSet<QString> stored(keys.begin(), keys.end());
-            for (const QString& key : readKeys(sim))
-                EXPECT_TRUE(stored.contains(key)) << key.toStdString() << " marked read, not stored";
-            EXPECT_EQ(keys.size(), stored.size()) << "a punch stored twice";
+            const QStringList keys = expectReadPunchesStoredOnce();
             EXPECT_EQ(done, via == Via::Tcp ? c.completesOnTcp : c.completes);
             if (done) {
                 EXPECT_EQ(sim.readCount(), 75);
@@ -770,12 +772,7 @@ TEST_F(RecordDownloadTest, ARepeatAnsweredLateWithoutABusyFrameNeverShiftsTheBat
                 EXPECT_EQ(host.infoLines.last(), kReadFailed);
             }
 
-            QThread::msleep(1500); // every late reply arrives
-            link.reopen();
-            EXPECT_TRUE(DownloadNewRecords(host, kCaption, 1));
-            EXPECT_EQ(count("SELECT count(*) FROM Checkinout"), 75);
-            EXPECT_EQ(sim.readCount(), 75);
-            EXPECT_EQ(readKeys(sim), punchKeys());
+            expectTheNextDownloadBringsTheRest(link, 75, 1500); // every late reply arrives
         }
     }
 }
