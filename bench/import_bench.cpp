@@ -136,7 +136,8 @@ public:
     static QSqlDatabase database() { return QSqlDatabase::database(kConnection, false); }
     static int punchesStored() {
         QSqlQuery q(database());
-        return q.exec(QStringLiteral("SELECT count(*) FROM Checkinout")) && q.next() ? q.value(0).toInt() : -1;
+        return q.exec(QStringLiteral("SELECT count(*) FROM Checkinout")) && q.next() ? q.value(0).toInt()
+                                                                                     : -1;
     }
 
 private:
@@ -232,7 +233,6 @@ bool runAll(const std::vector<BenchPunch>& punches, int employees, const QString
     platform::setAppPath(QString());
     return allOk;
 }
-
 
 // The record import window over a file of `n` lines that name no employee.
 bool runRefused(qint64 n, const QString& serverSetting) {
@@ -418,6 +418,7 @@ bool runSheet(const char* what, const QString& file) {
     cells.rows.clear();
     // Stop at several moments of the reading: the longest wait for it to end.
     qint64 longestStop = 0;
+    int stopsSeen = 0;
     for (const double share : {0.1, 0.3, 0.5, 0.7}) {
         const int afterMs = int(seconds * 1000 * share);
         std::atomic<bool> stop{false};
@@ -433,17 +434,26 @@ bool runSheet(const char* what, const QString& file) {
         sinceStop.start();
         stop = true;
         reader.join();
-        longestStop = std::max(longestStop, sinceStop.elapsed());
-        if (!stopped || stopError != QLatin1String("stopped")) {
+        const qint64 waited = sinceStop.elapsed();
+        // A read that ended before the stop came (the later reads run faster than the first, whose
+        // memory was new) tells nothing of the stop.
+        if (!stopped && stopError.isEmpty()) continue;
+        if (stopError != QLatin1String("stopped")) {
             std::fprintf(stderr, "%s: the stop at %d ms was not seen (%s)\n", what, afterMs,
                          qPrintable(stopError));
             return false;
         }
+        longestStop = std::max(longestStop, waited);
+        ++stopsSeen;
     }
-    std::printf(
-        "%-34s %6.2f s, %zu rows, peak %.0f MB above the process's own, Stop ends it within %lld ms%s\n",
-        what, seconds, rows, peak, static_cast<long long>(longestStop),
-        ok ? "" : qPrintable(QStringLiteral("  FAILED: ") + error));
+    if (stopsSeen == 0) {
+        std::fprintf(stderr, "%s: every read ended before its stop\n", what);
+        return false;
+    }
+    std::printf("%-34s %6.2f s, %zu rows, peak %.0f MB above the process's own, Stop ends it within %lld ms "
+                "(%d stops)%s\n",
+                what, seconds, rows, peak, static_cast<long long>(longestStop), stopsSeen,
+                ok ? "" : qPrintable(QStringLiteral("  FAILED: ") + error));
     return ok;
 }
 
@@ -491,10 +501,10 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Punch import benchmark."));
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("punches"), QStringLiteral("Punches of the file (100000)."), QStringLiteral("N"),
-                      QStringLiteral("100000")});
-    parser.addOption({QStringLiteral("employees"), QStringLiteral("Employees punching (500)."), QStringLiteral("E"),
-                      QStringLiteral("500")});
+    parser.addOption({QStringLiteral("punches"), QStringLiteral("Punches of the file (100000)."),
+                      QStringLiteral("N"), QStringLiteral("100000")});
+    parser.addOption({QStringLiteral("employees"), QStringLiteral("Employees punching (500)."),
+                      QStringLiteral("E"), QStringLiteral("500")});
     parser.addOption({QStringLiteral("db"),
                       QStringLiteral("A PostgreSQL server's setting on which each run makes a throw-away "
                                      "database (default: a fresh file)."),
